@@ -10,6 +10,9 @@
 #include "engine/driver/exportpages.h"
 #include "engine/driver/log.h"
 #include "engine/driver/progress.h"
+#include "engine/driver/slideend.h"
+#include "engine/driver/slidekeys.h"
+#include "engine/driver/slidestart.h"
 #include "engine/driver/tempfiles.h"
 #include "platform/fs.h"
 
@@ -134,12 +137,16 @@ EntryArguments CheckEntryArguments(const char* descriptionPath, const char* outp
 void StartConversion(Conversion& c, const EntryArguments& args) {
   ResetSettingsForConversion();
   c.args = args;
+  StartConversionTables(c.slides.tables);
 }
 
 const HandlerTable& KeyHandlers() {
   static const HandlerTable table = [] {
     HandlerTable groups{};
     groups[static_cast<size_t>(HandlerGroup::Header)] = HeaderKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::SlideStart)] = SlideStartKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Slide)] = SlideKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::SlideEnd)] = SlideEndKeyHandlers();
     return groups;
   }();
   return table;
@@ -203,7 +210,7 @@ int32_t FinishConversion(Conversion& c) {
   if (!c.cancelled) headerFailed = FinishMainMovie(c) != 0;
   DeleteUnwantedMovies(c);
   if (!c.cancelled && !headerFailed) {
-    CheckFrameLimit(c.movies.main.frameCounter, false);
+    CheckFrameLimit(c.movies.main.framesWritten, c.slides.slideMovieOverLimit);
     CompressFinishedMovie(c);
   }
   Settings().AsOption = 0;

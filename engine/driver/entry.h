@@ -14,6 +14,7 @@
 #include "engine/driver/moviecontext.h"
 #include "engine/driver/picconvert.h"
 #include "engine/driver/playerkeys.h"
+#include "engine/driver/slidestate.h"
 #include "engine/driver/utils.h"
 
 namespace driver {
@@ -77,6 +78,7 @@ struct Conversion {
   // Work tables.
   assembly::AsoIndexArrays asoIndex;
   ConvertedSoundTable convertedSounds;
+  SlideRun slides;
 
   bool Stopped() const { return failed || cancelled || endNow; }
 };

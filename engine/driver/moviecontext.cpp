@@ -27,11 +27,16 @@ int32_t CloseFrame(Conversion& c, uint8_t mainMovie) {
       movie.frameCounter, movie.slideStartFrame, movie.previousEndFrame, c.asoIndex);
   const int32_t shown = swf::WriteShowFrame(movie.pair);
   if (rc == 0) rc = shown;
-  ++movie.frameCounter;
+  CountFrame(movie);
   const bool slideMovieFrame = mainMovie == 0;
   assembly::WriteListingFrameEnd(static_cast<int32_t>(h.extraConv), &h.listing, movie.frameCounter,
                                  slideMovieFrame ? slide : 0, slideMovieFrame ? 1 : 0);
   return rc;
+}
+
+void CountFrame(MovieContext& movie) {
+  ++movie.frameCounter;
+  ++movie.framesWritten;
 }
 
 void CloseMovie(Conversion& c, swf::MovieFilePair& pair, const std::string& name) {

@@ -17,6 +17,7 @@ struct MovieContext {
   swf::MovieFilePair pair;
   std::string path;           // the movie file the pair writes
   uint16_t frameCounter = 0;  // ShowFrame tags written so far: the frame being built
+  uint32_t framesWritten = 0;  // the same count without the 16-bit wrap, for the frame limit
   uint16_t nextCharacterId = 1;
   assembly::FrameScriptFlags scriptFlags{};  // frames that carry an AS3 frame script
   uint16_t slideStartFrame = 0;
@@ -42,6 +43,10 @@ void SwitchToMainMovie(MovieContexts& contexts);
 // the listing's frame-end line. mainMovie 1 for a frame of the main movie, 0 for one of a slide
 // movie. 0, or the first write error.
 int32_t CloseFrame(Conversion& c, uint8_t mainMovie);
+
+// Counts one closed frame: frame counter + 1 (16 bits) and the unwrapped count. Every frame
+// closed without CloseFrame is counted with this.
+void CountFrame(MovieContext& movie);
 
 // Closes a movie pair (both files). A pair whose writes failed is logged as an "ERRORINFO:" line
 // with its name and marks the conversion failed, so the result never reports such a movie as

@@ -1,0 +1,9 @@
+#include "engine/driver/firstframe.h"
+
+#include "engine/driver/entry.h"
+
+namespace driver {
+
+void WriteSlideFirstFrame(Conversion&) {}
+
+}  // namespace driver
