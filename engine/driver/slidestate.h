@@ -11,6 +11,7 @@
 #include "engine/driver/objecttable.h"
 #include "engine/driver/playerkeys.h"
 #include "engine/driver/utils.h"
+#include "engine/swf/output.h"
 
 namespace driver {
 
@@ -131,6 +132,15 @@ struct SlideRun {
   std::string slideMovieFileName;
   std::string previousSlideMovieFileName;
   bool slideMovieOverLimit = false;
+  // ScriptMode 3 slide movie: its AS3 splice point (-1 none) and its first-frame stream
+  // ("FRAME1.DAT"), recorded when the slide movie is opened.
+  int64_t slideAs3SplicePoint = -1;
+  swf::MovieFilePair slideFrame1Stream;
+
+  // Status bar (STATUSBAR 1) of the current movie: the stop bar (depth 10003) and the end bar
+  // (10002) with their x scales, as the slide start placed them; a bar not placed is never moved.
+  bool stopBarPlaced = false, endBarPlaced = false;
+  double stopBarScale = 1.0, endBarScale = 1.0;
 
   DepthPlan plan;
   int32_t transitionHandled = 0;
