@@ -142,6 +142,15 @@ struct SlideRun {
   bool stopBarPlaced = false, endBarPlaced = false;
   double stopBarScale = 1.0, endBarScale = 1.0;
 
+  // The slide's page in the web-page export (filelist.xml), found at SLIDENUM for every page
+  // reader of the slide.
+  int32_t pageNumber = 0;
+  // Video output: the folder of the captured frames, ending in a separator (first slide).
+  std::string videoFrameFolder;
+  // Once-per-conversion lines of what the slide start leaves out.
+  bool loadingScreenLeftOutLogged = false;
+  bool statusBarPicturesLeftOutLogged = false;
+
   DepthPlan plan;
   int32_t transitionHandled = 0;
 
@@ -158,6 +167,9 @@ struct SlideRun {
   std::vector<TextListAnimation> textListAnimations;
 
   bool tablesFullLogged = false;  // the over-1000-slides line was written
+  // Once-per-conversion lines of what the first frame and the build steps leave out.
+  bool clipActionsMissingLogged = false;
+  bool animationSoundsMissingLogged = false;
 };
 
 // The slide's index into the per-slide tables, or -1 past them (logged once per conversion).
