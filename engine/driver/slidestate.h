@@ -153,6 +153,7 @@ struct SlideRun {
 
   DepthPlan plan;
   int32_t transitionHandled = 0;
+  bool slideSoundLeftOutLogged = false;  // the slide end's once-per-conversion sound line
 
   // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
   double advanceTime = -1.0;
