@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""Conversion benchmark: slides with 1280 x 720 JPEG backgrounds through the pipe host.
+
+    convert_bench.py [--build BUILD] [--sizes 50,200,800] [--repeat 1]
+
+For each size N it writes a work folder of N slides, each with its own background picture,
+starts a pipe host server, converts through one client call (compressed movie, no pages, no
+HTML5), and prints:
+- wall time of the conversion call and slides per second;
+- output bytes (the compressed movie);
+- peak resident memory of the server process (the engine's process), from wait4;
+- a floor measured on the same machine in the same run: copying the N input pictures plus
+  deflating the uncompressed movie with zlib at its default level; and conversion / floor.
+Targets printed with the figures: conversion / floor under 2.0, and the peak memory of the
+largest size within 10% of the smallest (memory does not grow with the slide count).
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(TOP, "scripts"))
+import slide_pictures  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 720
+RATIO_TARGET = 2.0
+MEMORY_TARGET = 0.10
+
+
+def describe(work, count):
+    """The description file of a plain deck: header, then one timed slide per picture."""
+    lines = [
+        "LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1", "LOGDIR:" + work, "TEMPDIR:" + work,
+        "FPS:12", "SIZESCALE:10000", "SIZEWIDTH:%d" % WIDTH, "SIZEHEIGHT:%d" % HEIGHT,
+        "HQJPEG:0", "IMAGETYPE:0", "TITLE:bench", "SLIDECOUNT:%d" % count, "DEBUG:0",
+        "SLIDENUMSTR:", "DIVISION:0",
+    ]
+    for n in range(1, count + 1):
+        lines += ["SLIDENUM:%d" % n, "SLIDETIME:2", "SLIDEEFFECT:None",
+                  "BACKGROUND:%sbg%08d.jpg" % (work, n), "SLIDEEND"]
+    with open(os.path.join(work, "convert.txt"), "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+
+
+class Server:
+    """A pipe host server of our own, on a socket in a private runtime folder."""
+
+    def __init__(self, pipehost, work, runtime, log_path):
+        self.pipehost, self.work = pipehost, work
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        self.log_path = log_path
+        self.log = open(log_path, "wb")
+        self.proc = subprocess.Popen([pipehost, work, "INIT"] + ["x"] * 10, env=self.env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            with open(log_path, "rb") as f:
+                if b"PipeIN connect start" in f.read():
+                    return
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.02)
+        raise RuntimeError("pipe host server did not start: " + open(log_path).read())
+
+    def call(self, name, *fields):
+        fields = list(fields) + [""] * (10 - len(fields))
+        return subprocess.run([self.pipehost, self.work, name] + fields, env=self.env,
+                              capture_output=True)
+
+    def shutdown(self):
+        """Ends the server; its peak resident memory in KiB."""
+        subprocess.run([self.pipehost, "SHUTDOWN"], env=self.env, capture_output=True)
+        _, status, usage = os.wait4(self.proc.pid, 0)
+        self.proc.returncode = os.waitstatus_to_exitcode(status)
+        self.log.close()
+        return usage.ru_maxrss
+
+
+def floor_seconds(pictures, scratch, movie_path):
+    """Copying the input pictures and deflating the uncompressed movie at zlib's default."""
+    with open(movie_path, "rb") as f:
+        data = f.read()
+    if data[:3] == b"CWS":
+        body = zlib.decompress(data[8:])
+    else:
+        body = data[8:]
+    os.makedirs(scratch, exist_ok=True)
+    start = time.perf_counter()
+    for p in pictures:
+        shutil.copyfile(p, os.path.join(scratch, os.path.basename(p)))
+    zlib.compress(body)
+    return time.perf_counter() - start
+
+
+def run_size(pipehost, pool, root, count):
+    work = os.path.join(root, "work%d" % count) + "/"
+    runtime = os.path.join(root, "runtime%d" % count)
+    os.makedirs(work)
+    os.makedirs(runtime, mode=0o700)
+    pictures = [os.path.join(pool, "bg%08d.jpg" % n) for n in range(1, count + 1)]
+    for p in pictures:  # the conversion deletes its inputs as work files: a copy of its own
+        shutil.copyfile(p, os.path.join(work, os.path.basename(p)))
+    describe(work, count)
+    movie = os.path.join(root, "bench%d.swf" % count)
+
+    server = Server(pipehost, work, runtime, os.path.join(root, "server%d.log" % count))
+    start = time.perf_counter()
+    client = server.call("stagebuild", work + "convert.txt", movie, "80", "100", "1", "0", "0")
+    seconds = time.perf_counter() - start
+    peak_kib = server.shutdown()
+    with open(os.path.join(work, "EXEOUT.DAT"), "rb") as f:
+        result = f.readline().strip().decode("ascii", "replace")
+    if client.returncode != 0 or result != "0" or not os.path.exists(movie):
+        log = os.path.join(work, "logfile.txt")
+        tail = open(log, errors="replace").read()[-2000:] if os.path.exists(log) else ""
+        raise RuntimeError("conversion of %d slides failed (client %d, result %s)\n%s"
+                           % (count, client.returncode, result, tail))
+    floor = floor_seconds(pictures, os.path.join(root, "floor%d" % count), movie)
+    return {
+        "n": count, "seconds": seconds, "bytes": os.path.getsize(movie), "peak_kib": peak_kib,
+        "floor": floor, "input_bytes": sum(os.path.getsize(p) for p in pictures),
+    }
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--build", default=os.path.join(TOP, "build"))
+    p.add_argument("--sizes", default="50,200,800")
+    p.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    a = p.parse_args()
+    sizes = [int(s) for s in a.sizes.split(",")]
+    pipehost = os.path.join(a.build, "pipehost")
+    picconv = os.path.join(a.build, "libpicconv.so")
+    for path in (pipehost, picconv, os.path.join(a.build, "libstagebuild.so")):
+        if not os.path.exists(path):
+            sys.exit("not built: %s (run bash scripts/build.sh %s)" % (path, a.build))
+
+    root = tempfile.mkdtemp(prefix="qov-bench.")
+    try:
+        pool = os.path.join(root, "pictures")
+        start = time.perf_counter()
+        slide_pictures.make_pictures(picconv, pool, 1, max(sizes), WIDTH, HEIGHT)
+        print("%d distinct %dx%d JPEG backgrounds made in %.1f s (%s)" % (
+            max(sizes), WIDTH, HEIGHT, time.perf_counter() - start, pool))
+        print("machine: %d CPUs, %s" % (os.cpu_count(), " ".join(os.uname()[2:4])))
+        print()
+        head = "%6s %9s %9s %12s %12s %10s %9s %7s" % (
+            "slides", "wall s", "slides/s", "input bytes", "output bytes", "peak KiB",
+            "floor s", "ratio")
+        print(head)
+        rows = []
+        for count in sizes:
+            r = run_size(pipehost, pool, root, count)
+            rows.append(r)
+            print("%6d %9.2f %9.1f %12d %12d %10d %9.3f %7.2f" % (
+                r["n"], r["seconds"], r["n"] / r["seconds"], r["input_bytes"], r["bytes"],
+                r["peak_kib"], r["floor"], r["seconds"] / r["floor"]), flush=True)
+        print()
+        worst = max(r["seconds"] / r["floor"] for r in rows)
+        print("target: conversion / floor under %.1f -> worst %.2f: %s" % (
+            RATIO_TARGET, worst, "met" if worst < RATIO_TARGET else "NOT met"))
+        small, large = min(rows, key=lambda r: r["n"]), max(rows, key=lambda r: r["n"])
+        growth = large["peak_kib"] / small["peak_kib"] - 1.0
+        print("target: peak memory of %d slides within %d%% of %d slides -> %+.1f%%: %s" % (
+            large["n"], MEMORY_TARGET * 100, small["n"], growth * 100,
+            "met" if abs(growth) <= MEMORY_TARGET else "NOT met"))
+    finally:
+        if a.keep:
+            print("kept " + root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# convert-example.sh [output-folder]: converts the bundled example presentation (examples/deck)
+# into a movie, its host pages and its HTML5 package, the way the add-in does it: the engine runs
+# in a pipe host server and one client call runs the conversion.
+#
+# Installs what is missing and builds the project first (scripts/setup.sh, scripts/build.sh into
+# QOV_BUILD_DIR, default ./build of the repository). The output folder (default ./example-output)
+# gets example.swf, example.html, example.js, example.html5.html, example.html5.files/ and the
+# conversion's logfile.txt. The movie is then read with Debian's swfparser.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${QOV_BUILD_DIR:-$top/build}
+out=${1:-$PWD/example-output}
+name=example
+slides=4
+py=/usr/bin/python3
+
+bash "$top/scripts/setup.sh"
+bash "$top/scripts/build.sh" "$build"
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+# The pipe host joins the call's fields with commas and carries each in 255 bytes.
+case "$out" in *,*)
+  echo "The output folder must not contain a comma: $out" >&2
+  exit 1
+  ;;
+esac
+if [ ${#out} -gt 200 ]; then
+  echo "The output folder's path is too long for a pipe host call (200 bytes at most): $out" >&2
+  exit 1
+fi
+
+run=$(mktemp -d "${TMPDIR:-/tmp}/qov-example.XXXXXX")
+work=$run/work/
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then kill "$server_pid"; fi
+  rm -rf "$run"
+}
+trap cleanup EXIT
+
+# A fresh copy of the work folder as the add-in leaves it, with its absolute paths filled in.
+mkdir -p "$work" "$run/runtime"
+chmod 700 "$run/runtime"
+cp "$top"/examples/deck/work/* "$work"
+"$py" - "$work/convert.txt" "$work" "$top/examples/deck/install/" <<'EOF'
+import sys
+path, work, install = sys.argv[1:4]
+text = open(path, "rb").read()
+# The description file is in the ANSI code page (CP932): so are the paths in it.
+for key, value in ((b"@WORK@", work), (b"@INSTALL@", install)):
+    try:
+        text = text.replace(key, value.encode("cp932"))
+    except UnicodeEncodeError:
+        sys.exit("This path cannot be written in the description file (CP932): " + value)
+open(path, "wb").write(text)
+EOF
+
+# Old outputs of an earlier run go, so that what is checked below is this run's.
+rm -rf "$out/$name.swf" "$out/$name.html" "$out/$name.js" "$out/$name.html5.html" \
+  "$out/$name.html5.files" "$out/logfile.txt"
+
+# The server listens on a socket in its own runtime folder, apart from any other pipe host.
+export XDG_RUNTIME_DIR=$run/runtime
+pipehost=$build/pipehost
+none=(x x x x x x x x x x)
+"$pipehost" "$work" INIT "${none[@]}" >"$run/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 600); do
+  grep -q 'PipeIN connect start' "$run/server.log" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q 'PipeIN connect start' "$run/server.log"; then
+  echo "The pipe host server did not start:" >&2
+  cat "$run/server.log" "$work/EXEOUT.DAT" >&2 2>/dev/null || true
+  exit 1
+fi
+
+# stagebuild(description, output, JPEG quality 80, scale 100 %, compressed, host pages, no loop)
+echo "Converting $work""convert.txt ..."
+status=0
+"$pipehost" "$work" stagebuild "$work/convert.txt" "$out/$name.swf" 80 100 1 1 0 "" "" "" \
+  >"$run/client.log" 2>&1 || status=$?
+result=$(head -n 1 "$work/EXEOUT.DAT" 2>/dev/null | tr -d '\r' || true)
+"$pipehost" SHUTDOWN >/dev/null 2>&1 || true
+wait "$server_pid" || true
+server_pid=
+[ -f "$work/logfile.txt" ] && cp "$work/logfile.txt" "$out/logfile.txt"
+
+if [ "$status" -ne 0 ] || [ "$result" != "0" ]; then
+  echo "The conversion failed (client exit $status, stagebuild result '${result}')." >&2
+  echo "--- client:" >&2
+  cat "$run/client.log" >&2
+  echo "--- server:" >&2
+  cat "$run/server.log" >&2
+  [ -f "$out/logfile.txt" ] && { echo "--- log ($out/logfile.txt):" >&2; cat "$out/logfile.txt" >&2; }
+  exit 1
+fi
+
+missing=0
+for f in "$name.swf" "$name.html" "$name.js" "$name.html5.html" "$name.html5.files/config.xml" \
+  "$name.html5.files/list.xml"; do
+  [ -f "$out/$f" ] || { echo "missing: $out/$f" >&2; missing=1; }
+done
+for n in $(seq "$slides"); do
+  f=$(printf '%s.html5.files/%04d.xml' "$name" "$n")
+  [ -f "$out/$f" ] || { echo "missing: $out/$f" >&2; missing=1; }
+done
+
+echo
+echo "Output in $out:"
+echo "  movie        $out/$name.swf"
+echo "  host page    $out/$name.html (with $name.js)"
+echo "  HTML5 page   $out/$name.html5.html"
+echo "  HTML5 data   $out/$name.html5.files/ ($(find "$out/$name.html5.files" -type f | wc -l) files)"
+echo "  log          $out/logfile.txt"
+echo
+"$py" "$top/scripts/check_movie.py" "$out/$name.swf" --slides "$slides" || missing=1
+exit "$missing"
