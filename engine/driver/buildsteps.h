@@ -20,4 +20,12 @@ void WriteBuildSteps(Conversion& c);
 // the slide time evenly ((i + 1) x time / (n + 1)). Empty when no step waits for a click.
 std::vector<double> EvenClickTimes(std::span<const BuildStep> steps, double slideTime);
 
+// STATUSBAR 1: each bar the slide start placed moves to the movie's bottom edge when shown, below
+// it (by STATUSBARHEIGHT) when hidden; the stop bar is moved first. Nothing otherwise.
+void MoveStatusBars(Conversion& c, bool stopBarShown, bool endBarShown);
+
+// A double truncated toward zero as the engine's 32-bit platform converts it: a value outside the
+// int32 range (or not a number) gives -2147483648.
+int32_t TruncateToInt32(double value);
+
 }  // namespace driver

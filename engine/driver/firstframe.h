@@ -2,12 +2,24 @@
 // loaded, media clips that start here, the hyperlink hot-spots and the animations' first frames.
 #pragma once
 
+#include <cstdint>
+
 namespace driver {
 
 struct Conversion;
+struct MovieContext;
 
 // Writes and closes the slide's first frame into the current movie (the slide movie of a divided
 // output, which switches to the main movie for the media clips and back).
 void WriteSlideFirstFrame(Conversion& c);
+
+// The depth index after an object of pieceCount pieces: + 2 for one piece, + 2 x pieces - 2
+// otherwise, in 16 bits (the object stands at the index before + 1).
+uint16_t AdvanceDepthIndex(uint16_t depthIndex, uint16_t pieceCount);
+
+// Appends frame `offset` of animation entry `entry` to the movie's current frame and, in
+// ScriptMode 3, the entry's script of that offset to the frame's script (the frame's script file
+// made on first use). Used by the first frame and by the build steps.
+void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, uint16_t offset);
 
 }  // namespace driver
