@@ -1,36 +1,226 @@
 #include "engine/driver/closingframes.h"
 
+#include <algorithm>
+
+#include "engine/assembly/as3sections.h"
+#include "engine/assembly/clipcontrol.h"
+#include "engine/assembly/fragments.h"
 #include "engine/assembly/labels.h"
+#include "engine/assembly/movieload.h"
+#include "engine/assembly/navigation.h"
+#include "engine/assembly/sprites.h"
 #include "engine/assembly/timelinescripts.h"
+#include "engine/driver/engine.h"
 #include "engine/driver/entry.h"
 #include "engine/driver/moviecontext.h"
 #include "engine/swf/displaylist.h"
 
 namespace driver {
+namespace {
+
+// Holder depths of a divided output's slide copies and their rows in the holder tables.
+constexpr int32_t kUpperHolderDepth = 6;
+constexpr int32_t kLowerHolderDepth = 3;
+constexpr size_t HolderRow(int32_t depth) { return static_cast<size_t>(depth - 3); }
+
+class ClosingWriter {
+ public:
+  explicit ClosingWriter(Conversion& c)
+      : c_(c), main_(c.movies.main), folder_(c.header.workFolder) {}
+
+  int32_t Run() {
+    const uint32_t slideCount = Settings().SLIDECOUNT;
+    for (uint32_t n = 1; n <= slideCount; ++n) WriteSlide(n);
+
+    Keep(assembly::WriteFrameLabelEnd(main_.pair));
+    EndFrame();
+    // The last frame stops, or plays the show again from the first slide.
+    if (c_.args.loop == 0) {
+      Keep(assembly::WriteStopScript(folder_, main_.pair, Frame(), Flags()));
+    } else {
+      Keep(assembly::WriteRootGotoLabelScript(folder_, main_.pair, "1.0", 1, Frame(), Flags()));
+    }
+    EndFrame();
+    Keep(swf::WriteEndTag(main_.pair));
+    return rc_;
+  }
+
+ private:
+  void Keep(int32_t result) {
+    if (rc_ == 0) rc_ = result;
+  }
+  uint32_t Frame() const { return main_.frameCounter; }
+  assembly::FrameScriptFlags* Flags() { return &main_.scriptFlags; }
+  void EndFrame() { Keep(CloseFrame(c_, 1)); }
+  void MoveTo(int32_t depth, int32_t x, int32_t y) {
+    Keep(swf::WritePlaceObject2Move(main_.pair, depth, x, y, 0, 255, 1.0, 1.0));
+  }
+  void StopClip(const char* prefix, uint16_t number) {
+    Keep(assembly::WriteClipStopScript(
+        folder_, main_.pair, swf::Format("%s%u", prefix, static_cast<unsigned>(number)), Frame(),
+        Flags()));
+  }
+
+  void WriteSlide(uint32_t n) {
+    const auto slide = static_cast<int32_t>(n);
+    // Jump entry: nextlabel := "n.0", then the shown slide's end sequence runs.
+    Keep(assembly::WriteFrameLabelSlideJump(main_.pair, slide));
+    Keep(assembly::WriteJumpToSlideScript(folder_, main_.pair, slide, Frame(), Flags()));
+    EndFrame();
+
+    Keep(swf::WriteFrameLabelSlideEnd(main_.pair, slide));
+    MoveMedia(n);
+    Keep(assembly::AppendSlideEndFragment(main_.pair, folder_, static_cast<uint16_t>(n)));
+    if (c_.header.division == 0) {
+      Keep(swf::WriteRemoveObject2(main_.pair, 3));
+      Keep(swf::WriteRemoveObject2(main_.pair, 6));
+      // A slide that never reached its end has no end sprite: nothing undefined is placed.
+      const int32_t index = SlideTableIndex(c_.slides, n);
+      const uint16_t spriteId =
+          index >= 0 ? c_.slides.slideEndSpriteIds[static_cast<size_t>(index)] : uint16_t{0};
+      if (spriteId != 0) {
+        Keep(swf::WritePlaceObject2(main_.pair, spriteId, 3, 0, 0, 0, 255));
+        Keep(swf::WritePlaceObject2(main_.pair, spriteId, 6, 0, 0, 0, 255));
+      }
+    } else {
+      LoadSlideCopies(n);
+    }
+    EndFrame();
+
+    Keep(assembly::WriteGotoNextLabelScript(folder_, main_.pair, Frame(), Flags()));
+    EndFrame();
+  }
+
+  // Media clips that start or end with slide n come into view or leave it and stop.
+  void MoveMedia(uint32_t n) {
+    const SlideObjectTables& tables = c_.slides.tables;
+    const size_t count = std::min<size_t>(tables.mediaCount, tables.media.size());
+    for (size_t i = 0; i < count; ++i) {
+      const SlideObject& media = tables.media[i];
+      const int32_t depth = kMediaDepthBase + static_cast<int32_t>(i);
+      if (media.firstSlide == n && media.movieNumber != 0) MoveTo(depth, media.x, media.y);
+      if (media.lastSlide != n) continue;
+      if (media.movieNumber != 0) {
+        MoveTo(depth, static_cast<int16_t>(-media.x), static_cast<int16_t>(-media.y));
+        StopClip("m", media.movieNumber);
+      }
+      if (media.soundNumber != 0) StopClip("s", media.soundNumber);
+    }
+  }
+
+  // Divided output: slide n's movie is loaded into the holders at depths 6 and 3, each time in
+  // its last state, and the main movie waits until each load reports ready.
+  void LoadSlideCopies(uint32_t n) {
+    const std::string base = c_.header.moviePath.size() >= 4
+                                 ? c_.header.moviePath.substr(0, c_.header.moviePath.size() - 4)
+                                 : std::string();
+    const std::string movieName =
+        GetFileNamePart(base + swf::Format("%04u.swf", static_cast<unsigned>(n)));
+    const bool as3 = Settings().ScriptMode == 3;
+
+    HideHolder(kUpperHolderDepth);
+    Keep(assembly::WriteStartLabel6LastScript(folder_, main_.pair, Frame(), Flags()));
+    if (as3) {
+      Keep(assembly::AddFrameScript(folder_, LastLoaderScript(), Frame(), Flags()));
+      const std::string loader = NextLoader();
+      Keep(assembly::AppendFunctionSection(
+          folder_, LoadCompleteHandler(loader, StartLabelName(kUpperHolderDepth))));
+    }
+    LoadAndWait(movieName, kUpperHolderDepth);
+    MoveTo(kUpperHolderDepth, 0, 0);
+
+    HideHolder(kLowerHolderDepth);
+    Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
+    const std::string loader = NextLoader();
+    if (as3) {
+      Keep(assembly::AppendFunctionSection(
+          folder_, LoadCompleteHandler(loader, StartLabelName(kLowerHolderDepth))));
+    }
+    LoadAndWait(movieName, kLowerHolderDepth);
+    MoveTo(kLowerHolderDepth, 0, 0);
+  }
+
+  const std::string& HolderName(int32_t depth) const {
+    return c_.slides.holderNames[HolderRow(depth)];
+  }
+  const std::string& StartLabelName(int32_t depth) const {
+    return c_.slides.startLabelNames[HolderRow(depth)];
+  }
+
+  // The holder at the depth leaves the stage; in ActionScript 3 a new empty holder takes its
+  // place first.
+  void HideHolder(int32_t depth) {
+    const auto width = static_cast<int32_t>(c_.header.width);
+    const auto height = static_cast<int32_t>(c_.header.height);
+    if (Settings().ScriptMode != 1) {
+      Keep(swf::WriteRemoveObject2(main_.pair, depth));
+      const uint16_t holderId = main_.nextCharacterId;
+      Keep(assembly::WriteEmptySprite(main_.pair, folder_, holderId));
+      c_.slides.holderNames[HolderRow(depth)] =
+          swf::Format("S%05u", static_cast<unsigned>(holderId));
+      ++main_.nextCharacterId;
+      c_.slides.startLabelNames[HolderRow(depth)] = swf::Format("startlabel%d", depth);
+      Keep(assembly::PlaceMovieHolderClip(folder_, main_.pair, holderId, depth, width, height,
+                                          HolderName(depth), StartLabelName(depth)));
+    }
+    MoveTo(depth, width, height);
+  }
+
+  std::string NextLoader() {
+    ++c_.slides.loaderCount;
+    loaderName_ = assembly::LoaderVariableName(c_.slides.loaderCount);
+    return loaderName_;
+  }
+
+  // The load frame, the wait frame (on once the loaded movie set wait to 1) and the loop back.
+  void LoadAndWait(const std::string& movieName, int32_t depth) {
+    Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
+                                        "on" + loaderName_ + "_LOADCOMPLETE",
+                                        c_.slides.loaderCount, 0, Frame(), Flags()));
+    EndFrame();
+    Keep(assembly::WriteJumpIfVariableScript(folder_, main_.pair, "", "wait", 1,
+                                             static_cast<uint16_t>(Frame() + 2), Frame(),
+                                             Flags()));
+    EndFrame();
+    Keep(assembly::WriteGotoFramePlayScript(folder_, main_.pair,
+                                            static_cast<uint16_t>(Frame() - 1), Frame(), Flags()));
+    EndFrame();
+  }
+
+  Conversion& c_;
+  MovieContext& main_;
+  const std::string& folder_;
+  std::string loaderName_;
+  int32_t rc_ = 0;
+};
+
+}  // namespace
+
+std::string LastLoaderScript() {
+  return "var i:int;\r\n"
+         "var s:String;\r\n"
+         "if (lastloader3!=null){\r\n"
+         "for (i=0;i<numChildren;i++){\r\n"
+         "s=getChildAt(i).name;\r\n"
+         "if (s.charAt(0)==\"S\"){\r\n"
+         "tmpmc=MovieClip(getChildAt(i));\r\n"
+         "tmpmc.addChild(lastloader3);\r\n"
+         "break;\r\n"
+         "}\r\n"
+         "}\r\n"
+         "}\r\n";
+}
+
+std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable) {
+  return "public function on" + loaderName + "_LOADCOMPLETE(e:Event):void{\r\n" + "loadmc=" +
+         loaderName + ".content as MovieClip;\r\n" + "loadmc.startlabelname=\"" + labelVariable +
+         "\";\r\n" + "}\r\n";
+}
 
 int32_t WriteMainMovieClosingFrames(Conversion& c) {
   SwitchToMainMovie(c.movies);
-  MovieContext& main = c.movies.main;
-  if (!main.pair.MovieOpen()) return 0;
-  const std::string& folder = c.header.workFolder;
-  int32_t rc = 0;
-  auto keep = [&rc](int32_t result) {
-    if (rc == 0) rc = result;
-  };
-
-  keep(assembly::WriteFrameLabelEnd(main.pair));
-  keep(CloseFrame(c, 1));
-
-  // The last frame stops, or plays the show again from the first slide.
-  if (c.args.loop == 0) {
-    keep(assembly::WriteStopScript(folder, main.pair, main.frameCounter, &main.scriptFlags));
-  } else {
-    keep(assembly::WriteRootGotoLabelScript(folder, main.pair, "1.0", 1, main.frameCounter,
-                                            &main.scriptFlags));
-  }
-  keep(CloseFrame(c, 1));
-  keep(swf::WriteEndTag(main.pair));
-  return rc;
+  if (!c.movies.main.pair.MovieOpen()) return 0;
+  return ClosingWriter(c).Run();
 }
 
 }  // namespace driver

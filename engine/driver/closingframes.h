@@ -1,15 +1,26 @@
-// The main movie's closing frames: the "END" frame, the final stop or loop frame and the End tag.
+// The main movie's closing frames: every slide's jump entry ("L%d") and end sequence ("%d.END"),
+// then the "END" frame, the final stop or loop frame and the End tag.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace driver {
 
 struct Conversion;
 
-// Writes the closing frames into the main movie, which must be the current movie. The per-slide
-// jump entries and end sequences are not written here yet (the slide tables they read do not
-// exist), so a movie gets exactly two more frames. 0, or the first write error.
+// Frames each slide adds to the closing frames: jump entry, end frame and continue frame; a
+// divided output also loads the slide movie twice (three frames each).
+inline constexpr uint32_t kClosingFramesPerSlide = 3;
+inline constexpr uint32_t kClosingFramesPerDividedSlide = 9;
+
+// Writes the closing frames into the main movie, which becomes the current movie. Nothing when
+// the main movie is not open. 0, or the first write error of the frames' own tags.
 int32_t WriteMainMovieClosingFrames(Conversion& c);
+
+// The AS3 frame script that moves the loader of the last depth-3 copy into the new holder.
+std::string LastLoaderScript();
+// The AS3 completion handler of a loader: the loaded slide movie starts at the holder's label.
+std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable);
 
 }  // namespace driver

@@ -1,14 +1,19 @@
 #include "engine/driver/endconversion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/clipcontrol.h"
 #include "engine/driver/engine.h"
 #include "engine/driver/entry.h"
 #include "engine/driver/log.h"
 #include "engine/driver/utils.h"
 #include "engine/player/hostpages.h"
+#include "engine/player/html5config.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"
 
@@ -29,13 +34,28 @@ void LogByLanguage(const char* japanese, const std::string& english, const std::
   }
 }
 
-// The ActionScript 3 class gets the show's numbers, then is compiled and spliced into the movie.
-// No click stops are written into a movie yet, so the stop count is 0.
+// Slides whose frame marks and placeholders were recorded: the slides started in this
+// conversion, as far as SLIDECOUNT and the per-slide tables reach. A slide that never started has
+// no placeholder to patch.
+uint32_t RecordedSlides(const Conversion& c) {
+  return std::min({static_cast<uint32_t>(Settings().SLIDECOUNT), c.slideCounter,
+                   kSlideTableSize});
+}
+
+// The ActionScript 3 class gets every slide's frame range and the show's numbers, then is
+// compiled and spliced into the movie.
 void FinishAs3Movie(Conversion& c) {
   const HeaderOptions& h = c.header;
   MovieContext& main = c.movies.main;
-  const uint32_t stopCount = 0;
-  assembly::AppendClassSection(h.workFolder, "stopcount=" + std::to_string(stopCount) + ";\r\n");
+  const SlideFrameMarks& marks = c.slides.marks;
+  const uint32_t slides = RecordedSlides(c);
+  const std::vector<uint16_t>& starts = h.division == 0 ? marks.slideStartFrame
+                                                        : marks.mainStartFrame;
+  const std::vector<uint32_t> registrationFrames(starts.begin(), starts.begin() + slides);
+  assembly::AddSlideFrameRangeScripts(h.workFolder, marks.slideStartFrame, marks.slideEndFrame,
+                                      registrationFrames, slides, &main.scriptFlags);
+  assembly::AppendClassSection(h.workFolder,
+                               "stopcount=" + std::to_string(c.slides.stopCount) + ";\r\n");
   assembly::AppendClassSection(h.workFolder, "slidewidth=" + std::to_string(h.width) + ";\r\n");
   assembly::AppendClassSection(h.workFolder, "slideheight=" + std::to_string(h.height) + ";\r\n");
   if (h.as3SplicePoint == -1) return;
@@ -45,6 +65,19 @@ void FinishAs3Movie(Conversion& c) {
                                    &main.scriptFlags, ".AS", static_cast<uint8_t>(h.asOutput),
                                    userAbc) != 0) {
     ShowAs3CompileFailedMessage();
+  }
+}
+
+// The AVM1 placeholders of the frame ranges and the stop count get their real values (nothing
+// happens in an ActionScript 3 movie). Failures are logged by the patchers.
+void PatchRecordedScripts(Conversion& c) {
+  const std::string& path = c.movies.main.path;
+  const SlideRun& run = c.slides;
+  assembly::PatchSlideFrameRanges(path, run.frameRangeOffsets, run.marks.slideStartFrame,
+                                  run.marks.slideEndFrame, RecordedSlides(c));
+  if (run.stopCountOffset >= 0 && run.stopCountOffset <= UINT32_MAX) {
+    assembly::PatchStopCount(path, static_cast<uint32_t>(run.stopCountOffset),
+                             static_cast<uint16_t>(run.stopCount));
   }
 }
 
@@ -69,9 +102,22 @@ int32_t FinishMainMovie(Conversion& c) {
     LogError("cannot rewrite the movie header of " + main.path);
     result = 1;
   }
+  PatchRecordedScripts(c);
   LogByLanguage("出力ファイル:", "outputfile:", c.args.outputPath);
   if (!h.slideSelection.empty()) Log("SLIDENUMSTR:" + h.slideSelection);
   return result;
+}
+
+void CloseHtml5Output(Conversion& c) {
+  const EngineSettings& s = Settings();
+  if (s.DisplayListEnabled == 0) return;
+  if (!s.Html5PlayList.empty()) {
+    Log("HTML5 sound track not built: the slide sounds of the HTML5 output are left out");
+  }
+  player::WriteSlideListXml(c.player.slideList.titles, s.SLIDECOUNT);
+  const PlayerOptions& p = c.player;
+  player::WriteConfigXml(p.naviFontColor, p.naviBackColor, p.naviBtnColor, p.naviWindowColor,
+                         static_cast<int32_t>(p.naviIndexSlideNumber));
 }
 
 void CompressFinishedMovie(Conversion& c) {

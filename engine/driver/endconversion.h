@@ -1,5 +1,6 @@
-// The finishing steps of a conversion that ran to its end: the movie header with the real length
-// and frame count, the output log lines, the frame limit, compression and the host pages.
+// The finishing steps of a conversion that ran to its end: the HTML5 package files, the movie
+// header with the real length and frame count, the patched scripts, the output log lines, the
+// frame limit, compression and the host pages.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,19 @@ inline constexpr uint32_t kFrameLimit = 16000;
 // stays as written. 1 when over the limit, else 0.
 int32_t CheckFrameLimit(uint32_t frameCount, bool slideMovieOverLimit);
 
-// In ActionScript 3 (not for a slide-movie folder) the class gets the stop count and the slide
-// size and the compiled script is spliced in; a failed compilation shows its message and keeps
-// the movie's frames. Then the main movie's header is rewritten with its real length, the stage size (plus the status bar)
-// and the frame count, then the "outputfile:" and "SLIDENUMSTR:" log lines. 0, or 1 when the
-// header could not be rewritten (logged as an "ERRORINFO:" line).
+// In ActionScript 3 (not for a slide-movie folder) every slide's frame range is registered, the
+// class gets the stop count and the slide size and the compiled script is spliced in; a failed
+// compilation shows its message and keeps the movie's frames. Then the main movie's header is
+// rewritten with its real length, the stage size (plus the status bar) and the frame count, the
+// AVM1 frame-range and stop-count placeholders are patched, then the "outputfile:" and
+// "SLIDENUMSTR:" log lines. 0, or 1 when the header could not be rewritten (logged as an
+// "ERRORINFO:" line).
 int32_t FinishMainMovie(Conversion& c);
+
+// While the HTML5 output is on: the slide list ("list.xml", the slide titles) and the control bar
+// settings ("config.xml") in the HTML5 folder. The sound track of the HTML5 output is not built;
+// a conversion that has one to build logs that it is left out.
+void CloseHtml5Output(Conversion& c);
 
 // Compresses the movie when the compress argument asks, the main movie is selected and the
 // output is not a slide-movie folder. A failed compression keeps the uncompressed movie and is

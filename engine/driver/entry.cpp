@@ -199,8 +199,12 @@ int32_t FinishConversion(Conversion& c) {
     c.failed = true;
   }
   // A failure exit still closes the frames of the movie it leaves; a cancel does not.
-  if (!c.cancelled && !c.endNow) WriteMainMovieClosingFrames(c);
+  if (!c.cancelled && !c.endNow) {
+    CloseHtml5Output(c);
+    WriteMainMovieClosingFrames(c);
+  }
   CloseConversionFiles(c);
+  CloseMovie(c, c.slides.slideFrame1Stream, "FRAME1.DAT");
   if (c.endNow || (c.failed && !c.cancelled)) {
     CallGdiPlusEnd();
     return 1;
