@@ -296,5 +296,22 @@ TEST_F(FirstFrame, SameObjectInOneStepWithAnotherStartShowsOnlyTheFirst) {
   EXPECT_EQ(Labels(CloseAndRead(*c).at(0)), std::vector<std::string>{"A0.0"});
 }
 
+TEST_F(FirstFrame, ActionScript3InitialStateBringsItsAnimationScript) {
+  auto c = OpenConversion(root, {"FLASHVERSION:1", "ASVERSION:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  c->slides.steps = {{2, 0, 2}};
+  c->slides.entries = {{2, 0, 100, 0, 0}, {2, 0, 300, 0, 0}};
+  for (uint16_t e = 0; e < 2; ++e) MarkEntryFragments(root.work(), e, 1);
+  c->slides.animScriptRows[0][3] = 1;  // entry 0 has a script at offset 0; entry 1 has none
+  entry_test::WriteAll(root.work() + "FA0000000000.ASANIM", "fa();\r\n");
+  entry_test::WriteAll(root.work() + "FA0000100000.ASANIM", "fb();\r\n");
+  WriteSlideFirstFrame(*c);
+  EXPECT_EQ(c->movies.main.scriptFlags[0], 1);
+  const std::string script = steps_test::ReadAll(root.work() + "F00000.AS");
+  EXPECT_NE(script.find("fa();\r\n"), std::string::npos) << script;
+  EXPECT_EQ(script.find("fb();"), std::string::npos) << script;
+  EXPECT_EQ(Labels(CloseAndRead(*c).at(0)), (std::vector<std::string>{"A0.0", "A1.0"}));
+}
+
 }  // namespace
 }  // namespace driver
