@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "engine/assembly/aso.h"
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/aso.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/movieload.h"
 #include "engine/assembly/navigation.h"
@@ -63,9 +63,9 @@ void ReserveMaskIds(Conversion& c, uint16_t& base) {
   MovieContext& movie = TransitionMovie(c);
   base = movie.nextCharacterId;
   if (transitions::IsMaskTransition(c.slides.settings.transition) != 0) {
-    movie.nextCharacterId = static_cast<uint16_t>(
-        movie.nextCharacterId +
-        transitions::GetTransitionFrames(TransitionSpeedCode(c), c.header.fps));
+    movie.nextCharacterId =
+        static_cast<uint16_t>(movie.nextCharacterId + transitions::GetTransitionFrames(
+                                                          TransitionSpeedCode(c), c.header.fps));
   }
 }
 
@@ -209,8 +209,8 @@ void LayOutSlides(Conversion& c) {
         RemoveAndClear(c, main.pair, 6);
         swf::WriteShowFrame(main.pair);
         CountFrame(main);
-        assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv),
-                                       &c.header.listing, main.frameCounter, 0, 0);
+        assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv), &c.header.listing,
+                                       main.frameCounter, 0, 0);
         RemoveAndClear(c, main.pair, 3);
       } else if (SlideMovieTakesTransition(c)) {
         RemoveAndClear(c, c.movies.slide.pair, 3);

@@ -1,0 +1,372 @@
+// The transition part of a slide end: layering by class, mask ids, blank transition frames, the
+// removal of the slide pictures, the loader frames of a divided output and the media that leave.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/driver/entry.h"
+#include "engine/driver/moviecontext.h"
+#include "engine/driver/objecttable.h"
+#include "engine/driver/slideend.h"
+#include "engine/driver/slidetransition.h"
+#include "tests/entry/entry_util.h"
+#include "tests/slideend/slideend_util.h"
+#include "tests/support/swfdecode.h"
+
+namespace driver {
+namespace {
+
+using slideend_test::Actions;
+using slideend_test::DescribeFirst;
+using slideend_test::PushedStrings;
+using Strings = std::vector<std::string>;
+
+class Transition : public slideend_test::SlideEndTest {};
+
+// Steps 3 to 15 of a slide end, as EndSlide runs them (the slide sound is not built).
+void RunTransitionSteps(Conversion& c) {
+  const bool divided = c.header.division != 0;
+  WriteSlideStartPicture(c);
+  MarkOldSlideDepths(c);
+  MoveLeavingMedia(c);
+  LayOutSlides(c);
+  WriteStopFrameBeforeTransition(c);
+  DispatchSlideTransition(c);
+  if (divided) SwitchToMainMovie(c.movies);
+  WriteTransitionFrames(c);
+  RemoveSlidePictures(c);
+  WriteLoadersAfterTransition(c);
+  SwitchToMainMovie(c.movies);
+}
+
+Strings Repeat(const std::string& text, size_t count) { return Strings(count, text); }
+Strings Join(std::initializer_list<Strings> parts) {
+  Strings all;
+  for (const Strings& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<std::string> SetTargets(const swftest::Tag& tag) {
+  std::vector<std::string> out;
+  for (const swftest::Action& a : Actions(tag)) {
+    if (a.code == swftest::kActionSetTarget && !a.strings.empty()) out.push_back(a.strings[0]);
+  }
+  return out;
+}
+
+int32_t GotoFrameTarget(const swftest::Tag& tag) {
+  for (const swftest::Action& a : Actions(tag)) {
+    if (a.code == swftest::kActionGotoFrame && !a.ints.empty()) return a.ints[0];
+  }
+  return -1;
+}
+
+std::vector<int32_t> UsedDepths(const Conversion& c) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < c.slides.depths.flags.size(); ++i) {
+    if (c.slides.depths.flags[i] != 0) out.push_back(static_cast<int32_t>(i + 1));
+  }
+  return out;
+}
+
+// ---- The three names that draw nothing ----
+
+class NoTransition : public slideend_test::SlideEndTest,
+                     public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoTransition, OldSlideAloneForOneFrameThenNoTransitionFrames) {
+  Begin(0);
+  SetTransition(GetParam(), 2);  // a drawn transition would take 12 frames here
+  const uint16_t sprite = c->movies.main.nextCharacterId;
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  EXPECT_EQ(c->slides.transitionHandled, 1);
+  const auto tags = FinishAndReadFrom(start);
+  EXPECT_EQ(DescribeFirst(tags, 4),
+            (Strings{"Sprite " + std::to_string(sprite), "Remove 6", "Show", "Remove 3"}));
+}
+
+TEST_P(NoTransition, StepsTakeExactlyOneFrameAndLeaveNoDepthInUse) {
+  Begin(0);
+  SetTransition(GetParam(), 2);
+  const uint16_t before = c->movies.main.frameCounter;
+  RunTransitionSteps(*c);
+  EXPECT_EQ(c->movies.main.frameCounter, before + 1);
+  EXPECT_EQ(c->movies.main.framesWritten, before + 1u);
+  EXPECT_TRUE(UsedDepths(*c).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NoTransition, ::testing::Values("Cut", "None", "Random"));
+
+// ---- Transitions nobody draws yet: their time in blank frames ----
+
+struct BlankCase {
+  const char* name;
+  int32_t speedCode;
+  const char* fps;
+  size_t frames;
+};
+
+void PrintTo(const BlankCase& t, std::ostream* out) {
+  *out << t.name << " speed " << t.speedCode << " at " << t.fps << " fps";
+}
+
+class UndrawnTransition : public slideend_test::SlideEndTest,
+                          public ::testing::WithParamInterface<BlankCase> {};
+
+TEST_P(UndrawnTransition, KeepsItsTimeWithBlankFrames) {
+  const BlankCase& t = GetParam();
+  Begin(0, {std::string("FPS:") + t.fps});
+  SetTransition(t.name, t.speedCode);
+  const std::string sprite = std::to_string(c->movies.main.nextCharacterId);
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  EXPECT_EQ(c->slides.transitionHandled, 0);
+  const auto tags = FinishAndReadFrom(start);
+  // New slide at 5 over the old one at 3, the copy at 6 gone; the blank frames; the pictures
+  // removed in the frame after them.
+  const Strings expected = Join({{"Sprite " + sprite, "Place 5 id " + sprite, "Remove 6"},
+                                 Repeat("Show", t.frames),
+                                 {"Remove 3", "Remove 5"}});
+  EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, UndrawnTransition,
+    ::testing::Values(BlankCase{"Fade", 2, "12", 12}, BlankCase{"Fade", 1, "12", 10},
+                      BlankCase{"Fade", 3, "12", 14}, BlankCase{"PushLeft", 3, "24", 28},
+                      BlankCase{"WipeDown", 2, "12", 12},  // a mask transition
+                      BlankCase{"Sparkle", 2, "12", 12},   // a name no table knows
+                      BlankCase{"Fade", 0, "12", 0}));     // before any SLIDESPEED
+
+// ---- Depth plan and mask ids per class ----
+
+struct PlanCase {
+  const char* name;
+  DepthPlan plan;  // depths expected; the id bases as offsets from the sprite id
+  uint16_t idsTaken;
+  std::vector<int32_t> usedDepths;
+};
+
+void PrintTo(const PlanCase& t, std::ostream* out) { *out << t.name; }
+
+class LayOut : public slideend_test::SlideEndTest,
+               public ::testing::WithParamInterface<PlanCase> {};
+
+TEST_P(LayOut, PlacesTheNewSlideAndReservesMaskIds) {
+  const PlanCase& t = GetParam();
+  Begin(0);
+  SetTransition(t.name, 2);  // 12 frames at 12 per second
+  const uint16_t sprite = c->movies.main.nextCharacterId;
+  WriteSlideStartPicture(*c);
+  EXPECT_EQ(c->slides.slideStartSpriteId, sprite);
+  MarkOldSlideDepths(*c);
+  LayOutSlides(*c);
+  const DepthPlan& p = c->slides.plan;
+  EXPECT_EQ(p.newDepth, t.plan.newDepth);
+  EXPECT_EQ(p.oldDepth, t.plan.oldDepth);
+  EXPECT_EQ(p.maskDepth, t.plan.maskDepth);
+  EXPECT_EQ(p.maskedDepth, t.plan.maskedDepth);
+  EXPECT_EQ(p.newDepth2, t.plan.newDepth2);
+  EXPECT_EQ(p.oldDepth2, t.plan.oldDepth2);
+  EXPECT_EQ(p.maskDepth2, t.plan.maskDepth2);
+  EXPECT_EQ(p.maskedDepth2, t.plan.maskedDepth2);
+  EXPECT_EQ(p.maskIdBase, sprite + t.plan.maskIdBase);
+  EXPECT_EQ(p.maskIdBase2, t.plan.maskIdBase2 == 0 ? 0 : sprite + t.plan.maskIdBase2);
+  EXPECT_EQ(c->movies.main.nextCharacterId, sprite + 1 + t.idsTaken);
+  EXPECT_EQ(UsedDepths(*c), t.usedDepths);
+}
+
+DepthPlan Plan(int32_t newDepth, int32_t oldDepth, int32_t newDepth2, int32_t oldDepth2,
+               int32_t maskDepth, int32_t maskedDepth, int32_t maskDepth2, int32_t maskedDepth2,
+               uint16_t base, uint16_t base2) {
+  DepthPlan p;
+  p.newDepth = newDepth;
+  p.oldDepth = oldDepth;
+  p.newDepth2 = newDepth2;
+  p.oldDepth2 = oldDepth2;
+  p.maskDepth = maskDepth;
+  p.maskedDepth = maskedDepth;
+  p.maskDepth2 = maskDepth2;
+  p.maskedDepth2 = maskedDepth2;
+  p.maskIdBase = base;
+  p.maskIdBase2 = base2;
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, LayOut,
+    ::testing::Values(
+        // Class 0 with masks: 12 ids kept free after the base.
+        PlanCase{"WipeDown", Plan(5, 3, 0, 0, 4, 5, 0, 0, 1, 0), 12, {3, 5}},
+        PlanCase{"Fade", Plan(5, 3, 0, 0, 4, 5, 0, 0, 1, 0), 0, {3, 5}},
+        PlanCase{"UncoverLeft", Plan(4, 6, 0, 0, 5, 6, 0, 0, 1, 0), 0, {4, 6}},
+        // The comb: each placement gets its own 12 ids.
+        PlanCase{"CombVertical", Plan(4, 3, 7, 6, 2, 4, 5, 7, 1, 13), 24, {3, 4, 6, 7}}));
+
+TEST_F(Transition, CombShowsTheNewSlideTwice) {
+  Begin(0);
+  SetTransition("CombHorizontal", 2);
+  const std::string sprite = std::to_string(c->movies.main.nextCharacterId);
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  const auto tags = FinishAndReadFrom(start);
+  const Strings expected =
+      Join({{"Sprite " + sprite, "Place 4 id " + sprite, "Place 7 id " + sprite},
+            Repeat("Show", 12),
+            {"Remove 3", "Remove 4", "Remove 6", "Remove 7"}});
+  EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
+}
+
+// ---- Divided output: the slide movie loaded into holders of the main movie ----
+
+// One loader sequence of the main movie after its holder: the wait flag and label, the load,
+// and the three frames in which the main movie waits.
+Strings LoaderFrames() { return {"Action", "Action", "Show", "Action", "Show", "Action", "Show"}; }
+
+TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
+  Begin(1);
+  SetTransition("Fade", 2);
+  const std::string holder = std::to_string(c->movies.main.nextCharacterId);
+  const uint16_t loadersBefore = c->slides.loaderCount;
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  EXPECT_EQ(c->slides.loaderCount, loadersBefore + 3);
+  EXPECT_EQ(c->slides.depth3LoaderNumber, loadersBefore + 2);
+  const auto tags = FinishAndReadFrom(start, false);
+  const Strings expected = Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
+                                 LoaderFrames(),
+                                 {"Move 5 (0,0)", "Move 6 (800,600)"},
+                                 Repeat("Show", 12),
+                                 {"Move 3 (800,600)"},
+                                 LoaderFrames(),
+                                 {"Move 3 (0,0)", "Move 6 (800,600)"},
+                                 LoaderFrames(),
+                                 {"Move 6 (0,0)", "Action", "Action", "Remove 5"}});
+  ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
+
+  // The first sequence: wait = 0 and startlabel5 = "READY", the slide movie into "slide5".
+  EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel5", "READY"}));
+  EXPECT_EQ(PushedStrings(tags[4].tag), (Strings{"out0001.swf", "slide5"}));
+  // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
+  EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
+  EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
+  // After the transition the existing holders start at "START".
+  EXPECT_EQ(PushedStrings(tags[25].tag), (Strings{"wait", "startlabel3", "START"}));
+  EXPECT_EQ(PushedStrings(tags[34].tag), (Strings{"wait", "startlabel6", "START"}));
+  // The copy at depth 3 stops at the slide's last state, the copy at 6 plays.
+  const size_t n = expected.size();
+  EXPECT_EQ(PushedStrings(tags[n - 3].tag), (Strings{"LAST"}));
+  EXPECT_EQ(SetTargets(tags[n - 3].tag), (Strings{"slide3", ""}));
+  EXPECT_EQ(SetTargets(tags[n - 2].tag), (Strings{"slide6", ""}));
+}
+
+TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
+  Begin(1);
+  SetTransition("Cut", 2);
+  const std::string holder = std::to_string(c->movies.main.nextCharacterId);
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  const auto tags = FinishAndReadFrom(start, false);
+  const Strings expected = Join({{"Sprite " + holder, "Place 7 id " + holder, "Move 7 (800,600)"},
+                                 LoaderFrames(),
+                                 {"Move 7 (0,0)", "Show", "Move 3 (800,600)"}});
+  ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
+  EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel7", "READY"}));
+}
+
+TEST_F(Transition, DividedVideoRecordsItsWaitFrames) {
+  Begin(1);
+  c->player.avi = 1;
+  SetTransition("Fade", 2);
+  const uint16_t f0 = c->movies.main.frameCounter;
+  RunTransitionSteps(*c);
+  const SlideFrameMarks& m = c->slides.marks;
+  // Three loader frames and the stop frame; twelve transition frames and the frame before the
+  // loaders; their six frames and the frame after them.
+  EXPECT_EQ(m.aviStopFrame[0], f0 + 4);
+  EXPECT_EQ(m.aviLoaderStartFrame[0], f0 + 4 + 12 + 1);
+  EXPECT_EQ(m.aviLoaderEndFrame[0], f0 + 4 + 12 + 1 + 6 + 1);
+  EXPECT_EQ(c->movies.main.frameCounter, m.aviLoaderEndFrame[0]);
+}
+
+TEST_F(Transition, DividedVideoStopsBeforeTheTransitionAndRestartsSpanningClips) {
+  Begin(1, {}, 2);
+  NextSlide();  // slide 2
+  c->player.avi = 1;
+  SetTransition("Fade", 0);
+  SlideObjectTables& t = c->slides.tables;
+  t.mediaCount = 1;
+  t.media[0].firstSlide = 1;
+  t.media[0].lastSlide = 3;
+  t.media[0].movieNumber = 4;
+  c->slides.marks.movieStartFrames[3] = 2;
+  c->slides.marks.mainStartFrame[1] = 5;
+  const int64_t start = MainOffset();
+  WriteSlideStartPicture(*c);
+  MarkOldSlideDepths(*c);
+  LayOutSlides(*c);
+  const int64_t stopFrame = MainOffset();
+  WriteStopFrameBeforeTransition(*c);
+  const uint16_t l = c->slides.marks.aviStopFrame[1];
+  EXPECT_EQ(l, c->movies.main.frameCounter);
+  c->player.avi = 0;  // the video route itself is not under test
+  const auto tags = FinishAndReadFrom(start, false);
+  size_t i = 0;
+  while (i < tags.size() && tags[i].tag.offset < static_cast<size_t>(stopFrame)) ++i;
+  ASSERT_LT(i + 3, tags.size());
+  EXPECT_EQ(
+      DescribeFirst(std::vector(tags.begin() + static_cast<std::ptrdiff_t>(i), tags.end()), 3),
+      (Strings{"Action", "Show", "Action"}));
+  EXPECT_EQ(Actions(tags[i].tag).size(), 1u);
+  EXPECT_EQ(Actions(tags[i].tag)[0].code, swftest::kActionStop);
+  // main + mainStart - stopFrame - start of the clip + 1, with no earlier slides.
+  EXPECT_EQ(SetTargets(tags[i + 2].tag), (Strings{"m4", ""}));
+  EXPECT_EQ(GotoFrameTarget(tags[i + 2].tag), 5 - 2 + 1);
+}
+
+TEST_F(Transition, DividedMediaLeaveWhenTheirSlidesAreOver) {
+  Begin(1, {}, 5);
+  for (int i = 0; i < 4; ++i) NextSlide();  // slide 5
+  ASSERT_EQ(c->slideCounter, 5u);
+  SlideObjectTables& t = c->slides.tables;
+  t.mediaCount = 3;
+  // A movie of slides 2 to 4, a sound that started on slide 4, a sound of slides 2 to 4.
+  t.media[0].firstSlide = 2;
+  t.media[0].lastSlide = 4;
+  t.media[0].movieNumber = 3;
+  t.media[0].width = 100;
+  t.media[0].height = 50;
+  t.media[1].firstSlide = 4;
+  t.media[1].lastSlide = 6;
+  t.media[1].soundNumber = 2;
+  t.media[1].width = 40;
+  t.media[1].height = 30;
+  t.media[2].firstSlide = 2;
+  t.media[2].lastSlide = 4;
+  t.media[2].soundNumber = 7;
+  const int64_t start = MainOffset();
+  MoveLeavingMedia(*c);
+  const auto tags = FinishAndReadFrom(start, false);
+  ASSERT_EQ(DescribeFirst(tags, 4),
+            (Strings{"Action", "Move 9800 (-100,-50)", "Move 9801 (-40,-30)", "Action"}));
+  EXPECT_EQ(SetTargets(tags[0].tag), (Strings{"m3", ""}));
+  EXPECT_EQ(SetTargets(tags[3].tag), (Strings{"s7", ""}));
+}
+
+TEST_F(Transition, SingleMovieLeavesMediaToTheSlideEndFrames) {
+  Begin(0, {}, 2);
+  NextSlide();
+  c->slides.tables.mediaCount = 1;
+  c->slides.tables.media[0].firstSlide = 1;
+  c->slides.tables.media[0].lastSlide = 1;
+  c->slides.tables.media[0].movieNumber = 1;
+  const int64_t start = MainOffset();
+  MoveLeavingMedia(*c);
+  EXPECT_EQ(MainOffset(), start);
+}
+
+}  // namespace
+}  // namespace driver
