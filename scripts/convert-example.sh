@@ -7,6 +7,7 @@
 # QOV_BUILD_DIR, default ./build of the repository). The output folder (default ./example-output)
 # gets example.swf, example.html, example.js, example.html5.html, example.html5.files/ and the
 # conversion's logfile.txt. The movie is then read with Debian's swfparser.
+# QOV_NO_BUILD=1 takes the build folder as it is (no package check, no build).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QOV_BUILD_DIR:-$top/build}
@@ -15,8 +16,10 @@ name=example
 slides=4
 py=/usr/bin/python3
 
-bash "$top/scripts/setup.sh"
-bash "$top/scripts/build.sh" "$build"
+if [ "${QOV_NO_BUILD:-0}" != 1 ]; then
+  bash "$top/scripts/setup.sh"
+  bash "$top/scripts/build.sh" "$build"
+fi
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
