@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver/engine.h"
 #include "engine/driver/entry.h"
 #include "engine/driver/moviecontext.h"
 #include "engine/driver/objecttable.h"
@@ -366,6 +367,100 @@ TEST_F(Transition, SingleMovieLeavesMediaToTheSlideEndFrames) {
   const int64_t start = MainOffset();
   MoveLeavingMedia(*c);
   EXPECT_EQ(MainOffset(), start);
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersTheirScripts) {
+  Begin(1, {"FLASHVERSION:1", "ASVERSION:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  SetTransition("Fade", 0);
+  const uint16_t holder = c->movies.main.nextCharacterId;
+  const uint16_t f0 = c->movies.main.frameCounter;
+  const uint16_t loaders = c->slides.loaderCount;
+  ASSERT_EQ(loaders, 0);  // the numbers below are the conversion's first loaders
+  RunTransitionSteps(*c);
+  const std::string work = root.work();
+  auto frameScript = [&](uint32_t frame) {
+    return entry_test::ReadAll(work + swf::Format("F%05u.AS", frame));
+  };
+  // Before the transition: a new holder at depth 5, named by its id.
+  EXPECT_EQ(c->slides.holderNames[2], swf::Format("S%05u", static_cast<unsigned>(holder)));
+  EXPECT_NE(frameScript(f0).find("wait=0;\r\nstartlabel5=\"READY\";\r\n"), std::string::npos)
+      << frameScript(f0);
+  // After it: new holders at depths 3 and 6, each loaded with "START".
+  EXPECT_EQ(c->slides.holderNames[0], swf::Format("S%05u", static_cast<unsigned>(holder + 1)));
+  EXPECT_EQ(c->slides.holderNames[3], swf::Format("S%05u", static_cast<unsigned>(holder + 2)));
+  EXPECT_EQ(c->slides.depth3LoaderNumber, 2);
+  EXPECT_EQ(c->slides.loaderCount, 3);
+  EXPECT_NE(frameScript(f0 + 3).find("wait=0;\r\nstartlabel3=\"START\";\r\n"), std::string::npos);
+  EXPECT_NE(frameScript(f0 + 6).find("wait=0;\r\nstartlabel6=\"START\";\r\n"), std::string::npos);
+  const std::string last = frameScript(f0 + 9);
+  EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\n"), std::string::npos) << last;
+  EXPECT_NE(last.find("loader_obj00002.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;
+  EXPECT_NE(last.find("loader_obj00003.content.play();"), std::string::npos) << last;
+  const std::string functions = entry_test::ReadAll(work + "FUNCTION.AS");
+  for (const char* n : {"00001", "00002", "00003"}) {
+    const std::string loader = std::string("loader_obj") + n;
+    EXPECT_NE(functions.find("public function on" + loader +
+                             "_LOADCOMPLETE(e:Event):void{\r\n"
+                             "loadmc=" +
+                             loader + ".content as MovieClip;\r\n"),
+              std::string::npos)
+        << functions;
+  }
+  EXPECT_NE(functions.find("loadmc.startlabelname=\"startlabel6\";\r\n}\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+TEST_F(Transition, SlideFolderWithTheOptionDrawsInsideTheSlideMovie) {
+  Begin(2, {"DIVISIONOPTION:1"});
+  SetTransition("WipeDown", 2);
+  ASSERT_TRUE(c->movies.slide.pair.MovieOpen());
+  const uint16_t mainId = c->movies.main.nextCharacterId;
+  const uint16_t slideId = c->movies.slide.nextCharacterId;
+  const int64_t mainStart = MainOffset();
+  const int64_t slideStart = c->movies.slide.pair.movie.file.Tell();
+  WriteSlideStartPicture(*c);
+  MarkOldSlideDepths(*c);
+  LayOutSlides(*c);
+  // The start sprite and the mask ids come from the slide movie, which gets the tags.
+  EXPECT_EQ(c->slides.slideStartSpriteId, slideId);
+  EXPECT_EQ(c->slides.plan.maskIdBase, slideId + 1);
+  EXPECT_EQ(c->movies.slide.nextCharacterId, slideId + 1 + 12);
+  EXPECT_EQ(c->movies.main.nextCharacterId, mainId);
+  EXPECT_EQ(MainOffset(), mainStart);
+  EXPECT_GT(c->movies.slide.pair.movie.file.Tell(), slideStart);
+  EXPECT_EQ(UsedDepths(*c), (std::vector<int32_t>{3, 5}));
+  const int64_t beforeRemoval = c->movies.slide.pair.movie.file.Tell();
+  RemoveSlidePictures(*c);
+  EXPECT_EQ(c->movies.slide.pair.movie.file.Tell(), beforeRemoval + 8);  // two RemoveObject2
+  EXPECT_TRUE(UsedDepths(*c).empty());
+}
+
+TEST_F(Transition, SlideFolderWithoutTheOptionWritesNoSlidePictures) {
+  Begin(2);
+  SetTransition("Fade", 2);
+  const int64_t mainStart = MainOffset();
+  const int64_t slideStart = c->movies.slide.pair.movie.file.Tell();
+  WriteSlideStartPicture(*c);
+  MarkOldSlideDepths(*c);
+  LayOutSlides(*c);
+  DispatchSlideTransition(*c);
+  RemoveSlidePictures(*c);
+  EXPECT_EQ(MainOffset(), mainStart);
+  EXPECT_EQ(c->movies.slide.pair.movie.file.Tell(), slideStart);
+  // The flags are set as for the other outputs; nothing removes them here.
+  EXPECT_EQ(UsedDepths(*c), (std::vector<int32_t>{3, 5, 6}));
 }
 
 }  // namespace
