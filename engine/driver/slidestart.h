@@ -11,6 +11,7 @@ namespace driver {
 
 struct Conversion;
 struct KeyHandler;
+struct SlideObject;
 
 std::span<const KeyHandler> SlideStartKeyHandlers();
 
@@ -22,7 +23,19 @@ void StartSlide(Conversion& c, const std::string& value);
 void SetUpMainMovie(Conversion& c);
 
 // The movie of slide n of a divided output: the movie path without its last 4 characters
-// followed by "%04d.swf" (DIVISION 1) or "\%d.swf" (DIVISION 2).
+// followed by "%04d.swf" (DIVISION 1), or a folder of that name holding "%d.swf" (DIVISION 2);
+// "" for an undivided output.
 std::string SlideMoviePath(const std::string& moviePath, uint32_t division, uint32_t slide);
+
+// Height of the stage clip rectangles: the movie height, plus the status bar's when it is on.
+uint32_t StageClipHeight(const Conversion& c);
+
+// The folder the captured frames of a video output go to, ending in a separator: the work
+// folder's "avi" for AVI 1, the output path with the extension "files" for AVI 2; "" otherwise.
+std::string VideoFrameFolder(const Conversion& c);
+
+// The scratch background record wrapped in sprites: the character, piece count 1, positions,
+// sizes and rotations 0, alphas 255, scales 1.0, no end fill colour.
+void SetScratchBackground(SlideObject& record, uint16_t characterId);
 
 }  // namespace driver
