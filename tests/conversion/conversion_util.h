@@ -1,0 +1,350 @@
+// Helpers of the end-to-end conversion tests: a fixture work folder copied into a temporary root
+// (its folder placeholders pointed at the root), movies read back frame by frame with the
+// independent decoder, and small JPEG pictures written with libjpeg.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/driver/entry.h"
+#include "tests/entry/entry_util.h"
+#include "tests/support/swfdecode.h"
+
+namespace conversion_test {
+
+using entry_test::Exists;
+using entry_test::ReadAll;
+using entry_test::Root;
+using entry_test::WriteAll;
+
+constexpr size_t npos = std::string::npos;
+
+// ---- Fixtures ----
+
+inline std::string FixtureFolder(const std::string& name) {
+  return std::string(QOV_SOURCE_DIR) + "/tests/fixtures/slides/" + name + "/";
+}
+
+// The lines of a CRLF text, without their line ends.
+inline std::vector<std::string> SplitCrlf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == npos ? npos : end - at));
+    at = end == npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
+inline void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+using LineEdit = std::function<void(std::vector<std::string>&)>;
+
+// Copies the fixture's pictures into the root's work folder and writes its description file
+// there (CP932 bytes kept, CRLF), with "@WORK@", "@LOGS@" and "@ROOT@" replaced by the root's
+// folders (each ending in a separator); edit may change the lines first.
+inline void InstallFixture(const Root& root, const std::string& name, const LineEdit& edit = {}) {
+  const std::string folder = FixtureFolder(name);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == "convert.txt") continue;
+    std::filesystem::copy_file(entry.path(), root.work() + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::vector<std::string> lines = SplitCrlf(ReadAll(folder + "convert.txt"));
+  ASSERT_FALSE(lines.empty()) << folder;
+  if (edit) edit(lines);
+  std::string out;
+  for (std::string line : lines) {
+    ReplaceAll(line, "@WORK@", root.work());
+    ReplaceAll(line, "@LOGS@", root.logs());
+    ReplaceAll(line, "@ROOT@", root.path() + "/");
+    out += line + "\r\n";
+  }
+  WriteAll(root.description(), out);
+}
+
+// The line whose key is `key` becomes key + ":" + value (added before DIVISION when missing).
+inline void SetKey(std::vector<std::string>& lines, const std::string& key,
+                   const std::string& value) {
+  for (std::string& line : lines) {
+    if (line.rfind(key + ":", 0) == 0 || line == key) {
+      line = key + ":" + value;
+      return;
+    }
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("DIVISION:", 0) == 0) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), key + ":" + value);
+      return;
+    }
+  }
+  lines.push_back(key + ":" + value);
+}
+
+// Drops slide `slide` (1-based; its SLIDENUM line up to and including its SLIDEEND).
+inline void DropSlide(std::vector<std::string>& lines, int slide) {
+  int seen = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("SLIDENUM:", 0) != 0 || ++seen != slide) continue;
+    size_t end = i;
+    while (end < lines.size() && lines[end] != "SLIDEEND") ++end;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                lines.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, lines.size())));
+    return;
+  }
+}
+
+// Inserts a line into slide `slide` right after its SLIDENUM line.
+inline void AddSlideLine(std::vector<std::string>& lines, int slide, const std::string& line) {
+  int seen = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("SLIDENUM:", 0) == 0 && ++seen == slide) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), line);
+      return;
+    }
+  }
+}
+
+inline int32_t Convert(const Root& root, const std::string& output, int32_t compress,
+                       int32_t loop) {
+  return stagebuild(root.description().c_str(), output.c_str(), 80, 100, compress, 0, loop, 0, 0);
+}
+
+// ---- Pictures ----
+
+// A baseline JPEG of a colour gradient.
+inline bool WriteJpeg(const std::string& path, int width, int height, int red, int green,
+                      int blue) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 75, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<JSAMPLE>((red + x * 4) & 255);
+      row[3 * x + 1] = static_cast<JSAMPLE>((green + y * 4) & 255);
+      row[3 * x + 2] = static_cast<JSAMPLE>(blue);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
+struct JpegSize {
+  int width = 0, height = 0;
+  bool operator==(const JpegSize&) const = default;
+};
+// The frame size of the first SOF segment, walking the markers (an SOI/EOI pair in front, as
+// some writers put it, is skipped); 0 x 0 when none is found.
+inline JpegSize ReadJpegSize(const swftest::Bytes& image) {
+  size_t at = 0;
+  while (at + 4 <= image.size() && image[at] == 0xFF) {
+    const uint8_t marker = image[at + 1];
+    if (marker == 0xD8 || marker == 0xD9) {
+      at += 2;
+      continue;
+    }
+    const size_t length = (static_cast<size_t>(image[at + 2]) << 8) | image[at + 3];
+    if (marker >= 0xC0 && marker <= 0xC2 && at + 9 <= image.size()) {
+      return {(image[at + 7] << 8) | image[at + 8], (image[at + 5] << 8) | image[at + 6]};
+    }
+    if (marker == 0xDA) break;  // entropy-coded data follows
+    at += 2 + length;
+  }
+  return {};
+}
+
+// ---- Movies read back ----
+
+struct Frame {
+  std::vector<const swftest::Tag*> tags;  // the frame's tags, its ShowFrame left out
+  std::vector<std::string> labels;
+  std::vector<swftest::Action> actions;  // of its DoAction tags, in order
+};
+
+struct MovieView {
+  swftest::Movie movie;
+  std::vector<Frame> frames;  // one per ShowFrame
+  std::vector<std::string> labels;
+  std::string error;       // the decoder refused the file: nothing else is filled
+  std::string checkError;  // CheckMovie's complaint about a tag of the parsed movie
+
+  // Index of the frame carrying the label, -1 when none does.
+  int FrameOf(const std::string& label) const {
+    for (size_t i = 0; i < frames.size(); ++i) {
+      for (const std::string& l : frames[i].labels) {
+        if (l == label) return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  std::vector<const swftest::Tag*> TagsOf(uint16_t code) const {
+    std::vector<const swftest::Tag*> out;
+    for (const swftest::Tag& tag : movie.tags) {
+      if (tag.code == code) out.push_back(&tag);
+    }
+    return out;
+  }
+};
+
+// Reads a movie (a CWS one is inflated) and splits it into frames. `error` says why the file
+// could not be read, `checkError` what a tag's own decoder refused (the frames are still there);
+// tags after the last ShowFrame (End) belong to no frame.
+inline MovieView ReadMovie(const std::string& path) {
+  MovieView view;
+  auto parsed = swftest::ParseMovieFile(path);
+  if (!parsed.ok()) {
+    view.error = parsed.error;
+    return view;
+  }
+  view.movie = std::move(parsed.value);
+  view.checkError = swftest::CheckMovie(view.movie);
+  Frame current;
+  for (const swftest::Tag& tag : view.movie.tags) {
+    if (tag.code == swftest::kTagShowFrame) {
+      view.frames.push_back(std::move(current));
+      current = Frame{};
+      continue;
+    }
+    current.tags.push_back(&tag);
+    if (tag.code == swftest::kTagFrameLabel) {
+      auto label = swftest::DecodeFrameLabel(tag);
+      if (label.ok()) {
+        current.labels.push_back(label.value.name);
+        view.labels.push_back(label.value.name);
+      }
+    } else if (tag.code == swftest::kTagDoAction) {
+      auto actions = swftest::DecodeDoAction(tag);
+      if (actions.ok()) {
+        current.actions.insert(current.actions.end(), actions.value.begin(), actions.value.end());
+      }
+    }
+  }
+  return view;
+}
+
+inline bool HasAction(const std::vector<swftest::Action>& actions, uint8_t code) {
+  for (const swftest::Action& a : actions) {
+    if (a.code == code) return true;
+  }
+  return false;
+}
+
+// A jump to label that plays on: GotoLabel label followed by Play, or label pushed right before a
+// GotoFrame2 with its play flag.
+inline bool JumpsToLabelAndPlays(const std::vector<swftest::Action>& actions,
+                                 const std::string& label) {
+  for (size_t i = 0; i + 1 < actions.size(); ++i) {
+    const swftest::Action& a = actions[i];
+    const swftest::Action& next = actions[i + 1];
+    if (a.code == swftest::kActionGotoLabel && !a.strings.empty() && a.strings[0] == label &&
+        next.code == swftest::kActionPlay) {
+      return true;
+    }
+    if (a.code == swftest::kActionPush && !a.values.empty() &&
+        a.values.back().type == swftest::PushValue::kString && a.values.back().text == label &&
+        next.code == swftest::kActionGotoFrame2 && !next.ints.empty() && (next.ints[0] & 1) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every string the actions push.
+inline std::vector<std::string> PushedStrings(const std::vector<swftest::Action>& actions) {
+  std::vector<std::string> out;
+  for (const swftest::Action& a : actions) {
+    if (a.code != swftest::kActionPush) continue;
+    for (const swftest::PushValue& v : a.values) {
+      if (v.type == swftest::PushValue::kString) out.push_back(v.text);
+    }
+  }
+  return out;
+}
+
+// Loads of `url` into some target: a GetURL2 whose pushed URL is url (AVM1 loadMovie).
+inline bool LoadsMovie(const std::vector<swftest::Action>& actions, const std::string& url) {
+  bool pushed = false;
+  for (const swftest::Action& a : actions) {
+    if (a.code == swftest::kActionPush) {
+      for (const swftest::PushValue& v : a.values) {
+        if (v.type == swftest::PushValue::kString && v.text == url) pushed = true;
+      }
+    } else if (a.code == swftest::kActionGetUrl2 && pushed) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The placements (PlaceObject2 with a character) of a frame.
+inline std::vector<swftest::PlaceObject> Placements(const Frame& frame, int swfVersion) {
+  std::vector<swftest::PlaceObject> out;
+  for (const swftest::Tag* tag : frame.tags) {
+    if (tag->code != swftest::kTagPlaceObject2) continue;
+    auto place = swftest::DecodePlaceObject2(*tag, swfVersion);
+    if (place.ok() && place.value.hasCharacter) out.push_back(place.value);
+  }
+  return out;
+}
+
+// The bitmap ids a shape's fills use.
+inline std::vector<uint16_t> ShapeBitmaps(const MovieView& view, uint16_t shapeId) {
+  std::vector<uint16_t> out;
+  for (uint16_t code : {swftest::kTagDefineShape, swftest::kTagDefineShape2,
+                        swftest::kTagDefineShape3, swftest::kTagDefineShape4}) {
+    for (const swftest::Tag* tag : view.TagsOf(code)) {
+      auto shape = swftest::DecodeDefineShape(*tag);
+      if (!shape.ok() || shape.value.id != shapeId) continue;
+      for (const swftest::FillStyle& fill : shape.value.shape.fills) {
+        if (fill.type >= 0x40 && fill.type <= 0x43) out.push_back(fill.bitmapId);
+      }
+    }
+  }
+  return out;
+}
+
+// Every regular file below folder, as paths relative to it.
+inline std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) {
+      out.push_back(std::filesystem::relative(it->path(), folder, ec).string());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace conversion_test

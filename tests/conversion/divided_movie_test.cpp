@@ -1,0 +1,131 @@
+// A divided conversion (DIVISION 1) through the public entry: the main movie that loads one movie
+// per slide, all compressed, each read back with the independent decoder and with swfparser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/driver/engine.h"
+#include "engine/driver/picconvert.h"
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/swfdecode.h"
+#include "tests/support/swfparser.h"
+
+namespace conversion_test {
+namespace {
+
+class DividedMovie : public entry_test::SettingsGuard {
+ protected:
+  void SetUp() override {
+    SettingsGuard::SetUp();
+    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
+    driver::ResetProgressForLoad();
+  }
+};
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
+  return out;
+}
+
+std::string SlideMovieName(int slide) {
+  char name[32];
+  std::snprintf(name, sizeof name, "deck%04d.swf", slide);
+  return name;
+}
+
+// True when one frame in [from, to) loads url.
+bool LoadedBetween(const MovieView& view, int from, int to, const std::string& url) {
+  for (int f = std::max(from, 0); f < to && f < static_cast<int>(view.frames.size()); ++f) {
+    if (LoadsMovie(view.frames[f].actions, url)) return true;
+  }
+  return false;
+}
+
+// The decoded compressed movie: CWS on disk, and its inflated header length is the real size.
+MovieView ReadCompressed(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  EXPECT_EQ(bytes.substr(0, 3), "CWS") << path;
+  MovieView view = ReadMovie(path);
+  EXPECT_TRUE(view.error.empty()) << path << ": " << view.error;
+  EXPECT_EQ(view.checkError, "") << path;
+  EXPECT_EQ(view.movie.header.signature, "CWS");
+  EXPECT_EQ(view.movie.header.fileLength, view.movie.data.size()) << path;
+  EXPECT_EQ(view.movie.header.frameCount, view.frames.size()) << path;
+  EXPECT_EQ(view.movie.header.frame.xMax, 320 * 20) << path;
+  EXPECT_EQ(view.movie.header.frame.yMax, 240 * 20) << path;
+  if (swftest::SwfParserAvailable()) {
+    const swftest::SwfParserResult parsed = swftest::RunSwfParser(path);
+    EXPECT_TRUE(parsed.ok) << path << ": " << parsed.problem << "\n"
+                           << parsed.output.substr(0, 4000);
+  } else {
+    ADD_FAILURE() << "swfparser missing (python3-yaswfp)";
+  }
+  return view;
+}
+
+TEST_F(DividedMovie, MainMovieLoadsOneCompressedMoviePerSlide) {
+  Root root;
+  InstallFixture(root, "divided");
+  const std::string output = root / "deck.swf";
+  ASSERT_EQ(Convert(root, output, 1, 0), 0) << root.log();
+  EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
+
+  const MovieView main = ReadCompressed(output);
+  ASSERT_TRUE(main.error.empty());
+  EXPECT_EQ(Joined(main.labels), "1.0 2.0 L1 1.END L2 2.END END");
+  // The slide pictures live in the slide movies.
+  EXPECT_TRUE(main.TagsOf(swftest::kTagDefineBitsJpeg2).empty());
+
+  for (int slide = 1; slide <= 2; ++slide) {
+    SCOPED_TRACE("slide " + std::to_string(slide));
+    const std::string n = std::to_string(slide);
+    const std::string name = SlideMovieName(slide);
+    ASSERT_TRUE(Exists(root / name));
+
+    // The main movie loads the slide's movie in the slide's loader frames, and again in its
+    // end sequence.
+    const int start = main.FrameOf(n + ".0");
+    const int next = slide == 1 ? main.FrameOf("2.0") : main.FrameOf("L1");
+    ASSERT_GE(start, 0);
+    EXPECT_TRUE(LoadedBetween(main, start, next, name)) << name;
+    const int end = main.FrameOf(n + ".END");
+    const int after = slide == 1 ? main.FrameOf("L2") : main.FrameOf("END");
+    EXPECT_TRUE(LoadedBetween(main, end, after, name)) << name;
+    // No other slide's movie is loaded there.
+    EXPECT_FALSE(LoadedBetween(main, start, next, SlideMovieName(3 - slide)));
+
+    const MovieView sub = ReadCompressed(root / name);
+    ASSERT_TRUE(sub.error.empty());
+    EXPECT_EQ(Joined(sub.labels),
+              Joined({"START", "READY", "S" + n, n + ".LAST", "LAST", n + ".END", "SUBEND"}));
+    // The slide movie stops before its "S" label until its background is clicked.
+    const int stop = sub.FrameOf("S" + n);
+    ASSERT_GT(stop, 0);
+    EXPECT_TRUE(HasAction(sub.frames[stop - 1].actions, swftest::kActionStop));
+    bool clickToLast = false;
+    for (const swftest::Tag* tag : sub.TagsOf(swftest::kTagDefineButton)) {
+      const auto button = swftest::DecodeDefineButton(*tag);
+      ASSERT_TRUE(button.ok()) << button.error;
+      if (JumpsToLabelAndPlays(button.value.actions, n + ".LAST")) clickToLast = true;
+    }
+    EXPECT_TRUE(clickToLast);
+    // Each slide movie carries its own background.
+    const auto jpegs = sub.TagsOf(swftest::kTagDefineBitsJpeg2);
+    ASSERT_EQ(jpegs.size(), 1u);
+    const auto jpeg = swftest::DecodeDefineBitsJpeg2(*jpegs[0]);
+    ASSERT_TRUE(jpeg.ok()) << jpeg.error;
+    EXPECT_EQ(ReadJpegSize(jpeg.value.image), (JpegSize{320, 240}));
+    // "SUBEND" closes the movie.
+    EXPECT_EQ(sub.FrameOf("SUBEND"), static_cast<int>(sub.frames.size()) - 1);
+  }
+  EXPECT_FALSE(Exists(root / SlideMovieName(3)));
+}
+
+}  // namespace
+}  // namespace conversion_test
