@@ -73,8 +73,18 @@ void FinishAs3Movie(Conversion& c) {
 void PatchRecordedScripts(Conversion& c) {
   const std::string& path = c.movies.main.path;
   const SlideRun& run = c.slides;
+  // An offset inside the movie header was never recorded: patching there would overwrite the
+  // header, so the slides from there on keep their placeholders.
+  const bool avm1 = Settings().ScriptMode != 3 && Settings().AsOption != 1;
+  uint32_t slides = RecordedSlides(c);
+  for (uint32_t i = 0; avm1 && i < slides; ++i) {
+    if (run.frameRangeOffsets[i] < swf::kSwfHeaderSize) {
+      LogError("no frame range placeholder recorded for slide " + std::to_string(i + 1));
+      slides = i;
+    }
+  }
   assembly::PatchSlideFrameRanges(path, run.frameRangeOffsets, run.marks.slideStartFrame,
-                                  run.marks.slideEndFrame, RecordedSlides(c));
+                                  run.marks.slideEndFrame, slides);
   if (run.stopCountOffset >= 0 && run.stopCountOffset <= UINT32_MAX) {
     assembly::PatchStopCount(path, static_cast<uint32_t>(run.stopCountOffset),
                              static_cast<uint16_t>(run.stopCount));

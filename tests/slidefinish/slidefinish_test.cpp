@@ -1,0 +1,636 @@
+// The end of a slide and of the show: the slide-end frames of a single movie, a divided output's
+// finished slide movie, the main movie's closing frames per slide, and the HTML5 documents the
+// end of a slide and of the conversion close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/assembly/clipcontrol.h"
+#include "engine/driver/closingframes.h"
+#include "engine/driver/engine.h"
+#include "engine/driver/entry.h"
+#include "engine/driver/moviecontext.h"
+#include "engine/driver/slideendframes.h"
+#include "engine/swf/header.h"
+#include "engine/swf/output.h"
+#include "platform/process.h"
+#include "tests/entry/entry_util.h"
+#include "tests/support/swfdecode.h"
+
+namespace driver {
+namespace {
+
+using entry_test::Exists;
+using entry_test::ReadAll;
+using entry_test::Root;
+
+constexpr size_t npos = std::string::npos;
+
+using Frame = std::vector<swftest::Tag>;
+
+// The tags of each frame, ShowFrame and End left out.
+std::vector<Frame> SplitFrames(const swftest::Movie& movie) {
+  std::vector<Frame> frames(1);
+  for (const swftest::Tag& tag : movie.tags) {
+    if (tag.code == swftest::kTagEnd) break;
+    if (tag.code == swftest::kTagShowFrame) {
+      frames.emplace_back();
+    } else {
+      frames.back().push_back(tag);
+    }
+  }
+  frames.pop_back();  // the tags after the last ShowFrame (none in a finished movie)
+  return frames;
+}
+
+// Each label with the index of its frame.
+std::vector<std::pair<std::string, size_t>> Labels(const std::vector<Frame>& frames) {
+  std::vector<std::pair<std::string, size_t>> labels;
+  for (size_t f = 0; f < frames.size(); ++f) {
+    for (const swftest::Tag& tag : frames[f]) {
+      if (tag.code != swftest::kTagFrameLabel) continue;
+      const auto label = swftest::DecodeFrameLabel(tag);
+      EXPECT_TRUE(label.ok()) << label.error;
+      labels.emplace_back(label.value.name, f);
+    }
+  }
+  return labels;
+}
+
+// The actions of a frame's DoAction tags, in order.
+std::vector<swftest::Action> Actions(const Frame& frame) {
+  std::vector<swftest::Action> actions;
+  for (const swftest::Tag& tag : frame) {
+    if (tag.code != swftest::kTagDoAction) continue;
+    const auto decoded = swftest::DecodeDoAction(tag);
+    EXPECT_TRUE(decoded.ok()) << decoded.error;
+    actions.insert(actions.end(), decoded.value.begin(), decoded.value.end());
+  }
+  return actions;
+}
+
+// A readable trace of actions: "Push END", "GotoFrame2 play", "SetTarget ..", "Stop".
+std::vector<std::string> Trace(const std::vector<swftest::Action>& actions) {
+  std::vector<std::string> out;
+  for (const swftest::Action& a : actions) {
+    std::string line = swftest::ActionName(a.code);
+    for (const std::string& s : a.strings) line += " " + s;
+    for (const swftest::PushValue& v : a.values) {
+      line += " " + (v.type == swftest::PushValue::kString ? v.text : std::to_string(v.value));
+    }
+    if (a.code == swftest::kActionGotoFrame2 && !a.ints.empty() && (a.ints[0] & 1) != 0) {
+      line += " play";
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+struct Placement {
+  uint16_t code;
+  uint16_t depth;
+  uint16_t characterId;  // 0 for a move or a removal
+  int32_t x, y;          // twips
+};
+std::vector<Placement> Placements(const Frame& frame) {
+  std::vector<Placement> out;
+  for (const swftest::Tag& tag : frame) {
+    if (tag.code == swftest::kTagPlaceObject2) {
+      const auto p = swftest::DecodePlaceObject2(tag);
+      EXPECT_TRUE(p.ok()) << p.error;
+      out.push_back({tag.code, p.value.depth, p.value.characterId, p.value.matrix.translateX,
+                     p.value.matrix.translateY});
+    } else if (tag.code == swftest::kTagRemoveObject2) {
+      const auto r = swftest::DecodeRemoveObject2(tag);
+      EXPECT_TRUE(r.ok()) << r.error;
+      out.push_back({tag.code, r.value.depth, 0, 0, 0});
+    }
+  }
+  return out;
+}
+
+::testing::AssertionResult IsWellFormedXml(const std::string& path) {
+  const platform::process::Result run = platform::process::Run({"xmllint", "--noout", path});
+  if (!run.started) return ::testing::AssertionFailure() << "xmllint (libxml2-utils) is missing";
+  if (run.exitCode != 0) return ::testing::AssertionFailure() << path << " is not well-formed";
+  return ::testing::AssertionSuccess();
+}
+
+class SlideFinish : public entry_test::SettingsGuard {
+ protected:
+  // A conversion whose header was read: main movie open, nothing of any slide written yet.
+  std::unique_ptr<Conversion> Start(uint32_t slideCount, uint32_t division,
+                                    const std::vector<std::string>& extra = {}) {
+    auto c = entry_test::NewConversion(Output());
+    std::vector<std::string> lines = {"LOGFILE:1",         "LOGDIR:" + root.logs(),
+                                      "SILENTMODE:1",      "LANGUAGE:1",
+                                      "TEMPDIR:" + root.work(), "SIZEWIDTH:800",
+                                      "SIZEHEIGHT:600",    "SLIDECOUNT:" + std::to_string(slideCount)};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.push_back("DIVISION:" + std::to_string(division));
+    entry_test::Feed(*c, lines);
+    EXPECT_TRUE(c->movies.main.pair.MovieOpen());
+    EXPECT_FALSE(c->Stopped()) << root.log();
+    return c;
+  }
+  // The finished main movie, read by the independent decoder.
+  swftest::Movie Finished(Conversion& c, const std::string& path) {
+    EXPECT_EQ(FinishConversion(c), 0) << root.log();
+    auto movie = swftest::ParseMovieFile(path);
+    EXPECT_TRUE(movie.ok()) << movie.error;
+    return movie.value;
+  }
+  std::string Output() const { return root / "out.swf"; }
+  Root root;
+};
+
+// ---- Closing frames of the main movie ----
+
+TEST_F(SlideFinish, WithoutSlidesOnlyTheEndAndTheFinalFrame) {
+  auto c = Start(0, 0);
+  const swftest::Movie movie = Finished(*c, Output());
+  EXPECT_EQ(movie.header.frameCount, 2);
+  const std::vector<Frame> frames = SplitFrames(movie);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{{"END", 0}}));
+  EXPECT_EQ(Trace(Actions(frames[1])), std::vector<std::string>{"Stop"});
+}
+
+TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
+  for (int32_t loop : {0, 1}) {
+    SCOPED_TRACE(loop);
+    Root r;
+    auto c = entry_test::NewConversion(r / "out.swf");
+    c->args.loop = loop;
+    entry_test::Feed(*c, {"SILENTMODE:1", "TEMPDIR:" + r.work(), "SIZEWIDTH:800",
+                          "SIZEHEIGHT:600", "SLIDECOUNT:2", "DIVISION:0"});
+    ASSERT_EQ(Settings().ScriptMode, 1);
+    c->slideCounter = 2;
+    c->slides.slideEndSpriteIds[0] = 21;
+    c->slides.slideEndSpriteIds[1] = 22;
+    // Media 0 plays on slide 1 only: in and out of view in the same end frame, then stopped.
+    // Media 1, a sound of slides 1 and 2, is stopped at the end of slide 2.
+    SlideObjectTables& tables = c->slides.tables;
+    tables.mediaCount = 3;
+    tables.media[0].firstSlide = tables.media[0].lastSlide = 1;
+    tables.media[0].movieNumber = 3;
+    tables.media[0].soundNumber = 4;
+    tables.media[0].x = 10;
+    tables.media[0].y = 20;
+    tables.media[1].firstSlide = 1;
+    tables.media[1].lastSlide = 2;
+    tables.media[1].soundNumber = 5;
+    tables.media[2].firstSlide = tables.media[2].lastSlide = 1;  // neither movie nor sound
+    ASSERT_EQ(FinishConversion(*c), 0);
+    const auto parsed = swftest::ParseMovieFile(r / "out.swf");
+    ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << r.log();
+    const swftest::Movie& movie = parsed.value;
+
+    // Per slide: jump entry, end frame, continue frame; then "END" and the final frame.
+    EXPECT_EQ(movie.header.frameCount, 2 * kClosingFramesPerSlide + 2);
+    const std::vector<Frame> frames = SplitFrames(movie);
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{
+                                  {"L1", 0}, {"1.END", 1}, {"L2", 3}, {"2.END", 4}, {"END", 6}}));
+    // The jump entry sets nextlabel and plays from the shown slide's end.
+    const std::vector<std::string> jump = Trace(Actions(frames[0]));
+    EXPECT_EQ(jump, (std::vector<std::string>{"Push nextlabel", "Push 1.0", "SetVariable",
+                                              "Push nowslide", "GetVariable", "GotoFrame2 play"}));
+    EXPECT_TRUE(Contains(Trace(Actions(frames[3])), "Push 2.0"));
+
+    // Slide 1's end frame: media in, out, stopped; the slide's end picture at depths 3 and 6.
+    const std::vector<Placement> end1 = Placements(frames[1]);
+    ASSERT_EQ(end1.size(), 6u);
+    EXPECT_EQ(end1[0].depth, 9800);
+    EXPECT_EQ(end1[0].x, 10 * 20);
+    EXPECT_EQ(end1[0].y, 20 * 20);
+    EXPECT_EQ(end1[1].depth, 9800);
+    EXPECT_EQ(end1[1].x, -10 * 20);
+    EXPECT_EQ(end1[1].y, -20 * 20);
+    EXPECT_EQ(end1[2].code, swftest::kTagRemoveObject2);
+    EXPECT_EQ(end1[2].depth, 3);
+    EXPECT_EQ(end1[3].depth, 6);
+    EXPECT_EQ(end1[4].depth, 3);
+    EXPECT_EQ(end1[4].characterId, 21);
+    EXPECT_EQ(end1[5].depth, 6);
+    EXPECT_EQ(end1[5].characterId, 21);
+    const std::vector<std::string> stops1 = Trace(Actions(frames[1]));
+    const std::string joined1 = testing::PrintToString(stops1);
+    EXPECT_NE(joined1.find("m3"), npos) << joined1;
+    EXPECT_NE(joined1.find("s4"), npos) << joined1;
+    EXPECT_EQ(joined1.find("s5"), npos) << joined1;
+    EXPECT_LT(joined1.find("m3"), joined1.find("s4"));
+    // The movie clip leaves the stage before its stop: the moves come first in the frame.
+    size_t firstAction = frames[1].size(), lastMove = 0;
+    for (size_t i = 0; i < frames[1].size(); ++i) {
+      if (frames[1][i].code == swftest::kTagDoAction && firstAction == frames[1].size()) {
+        firstAction = i;
+      }
+      if (frames[1][i].code == swftest::kTagPlaceObject2 && i < 3) lastMove = i;
+    }
+    EXPECT_LT(lastMove, firstAction);
+
+    const std::vector<Placement> end2 = Placements(frames[4]);
+    ASSERT_EQ(end2.size(), 4u);  // no media moves: only the sound stops
+    EXPECT_EQ(end2[2].characterId, 22);
+    const std::string joined2 = testing::PrintToString(Trace(Actions(frames[4])));
+    EXPECT_NE(joined2.find("s5"), npos) << joined2;
+    // The continue frame plays from nextlabel.
+    EXPECT_TRUE(Contains(Trace(Actions(frames[2])), "Push nextlabel")) <<
+        testing::PrintToString(Trace(Actions(frames[2])));
+
+    const std::vector<std::string> last = Trace(Actions(frames[7]));
+    if (loop == 0) {
+      EXPECT_EQ(last, std::vector<std::string>{"Stop"});
+    } else {
+      EXPECT_EQ(last, (std::vector<std::string>{"Push 1.0", "GotoFrame2 play"}));
+    }
+  }
+}
+
+TEST_F(SlideFinish, SlidePastTheTablesOrWithoutAnEndSpritePlacesNothingUndefined) {
+  auto c = Start(2, 0);
+  c->slides.slideEndSpriteIds[0] = 0;  // slide 1 never reached its end
+  const swftest::Movie movie = Finished(*c, Output());
+  const std::vector<Frame> frames = SplitFrames(movie);
+  ASSERT_EQ(frames.size(), 8u);
+  const std::vector<Placement> end1 = Placements(frames[1]);
+  ASSERT_EQ(end1.size(), 2u);  // the removals of depths 3 and 6 only
+  EXPECT_EQ(end1[0].code, swftest::kTagRemoveObject2);
+  EXPECT_EQ(end1[1].code, swftest::kTagRemoveObject2);
+}
+
+TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
+  auto c = Start(2, 1);
+  const swftest::Movie movie = Finished(*c, Output());
+  EXPECT_EQ(movie.header.frameCount, 2 * kClosingFramesPerDividedSlide + 2);
+  const std::vector<Frame> frames = SplitFrames(movie);
+  ASSERT_EQ(frames.size(), 20u);
+  EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{
+                                {"L1", 0}, {"1.END", 1}, {"L2", 9}, {"2.END", 10}, {"END", 18}}));
+  // AVM1: the holders keep their names; slide 1's movie goes into "slide6", then "slide3".
+  const std::vector<std::string> load6 = Trace(Actions(frames[1]));
+  EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6")) << testing::PrintToString(load6);
+  EXPECT_TRUE(Contains(load6, "GetURL2")) << testing::PrintToString(load6);
+  // Frame 2 waits for wait == 1 and then plays frame 4; frame 3 loops back to frame 2.
+  const std::string wait = testing::PrintToString(Trace(Actions(frames[2])));
+  EXPECT_NE(wait.find("wait"), npos) << wait;
+  const auto waitActions = Actions(frames[2]);
+  bool jumpsOn = false;
+  for (const swftest::Action& a : waitActions) {
+    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 4) jumpsOn = true;
+  }
+  EXPECT_TRUE(jumpsOn) << wait;
+  const auto back = Actions(frames[3]);
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back[0].code, swftest::kActionGotoFrame);
+  EXPECT_EQ(back[0].ints[0], 2);
+  // The depth-6 copy comes back on stage before the depth-3 load.
+  const std::vector<Placement> show6 = Placements(frames[4]);
+  ASSERT_FALSE(show6.empty());
+  EXPECT_EQ(show6[0].depth, 6);
+  EXPECT_EQ(show6[0].x, 0);
+  const std::vector<std::string> load3 = Trace(Actions(frames[4]));
+  EXPECT_TRUE(Contains(load3, "Push out0001.swf") && Contains(load3, "Push slide3")) << testing::PrintToString(load3);
+  EXPECT_EQ(Placements(frames[7]).back().depth, 3);
+  EXPECT_EQ(Placements(frames[7]).back().x, 0);
+  EXPECT_TRUE(Contains(Trace(Actions(frames[10])), "Push out0002.swf"));
+  // One loader number per load in AVM1 too: the depth-3 loads count.
+  EXPECT_EQ(c->slides.loaderCount, 2);
+}
+
+TEST_F(SlideFinish, DividedAs3ClosingFramesMakeHoldersAndNamedLoaders) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const uint16_t firstId = c->movies.main.nextCharacterId;
+  const swftest::Movie movie = Finished(*c, root / "out.swf");
+  EXPECT_EQ(movie.header.frameCount, 20);
+  // Four holders (empty sprites), placed under their names.
+  size_t sprites = 0;
+  std::vector<std::string> names;
+  for (const swftest::Tag& tag : movie.tags) {
+    if (tag.code == swftest::kTagDefineSprite) ++sprites;
+    if (tag.code == swftest::kTagPlaceObject2) {
+      const auto p = swftest::DecodePlaceObject2(tag);
+      if (p.ok() && p.value.hasName) names.push_back(p.value.name);
+    }
+  }
+  EXPECT_EQ(sprites, 4u);
+  EXPECT_EQ(names, (std::vector<std::string>{swf::Format("S%05u", static_cast<unsigned>(firstId)),
+                                             swf::Format("S%05u", firstId + 1u),
+                                             swf::Format("S%05u", firstId + 2u),
+                                             swf::Format("S%05u", firstId + 3u)}));
+  EXPECT_EQ(c->slides.loaderCount, 4);
+  EXPECT_EQ(c->slides.holderNames[3], swf::Format("S%05u", firstId + 2u));
+  EXPECT_EQ(c->slides.holderNames[0], swf::Format("S%05u", firstId + 3u));
+
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00001", "startlabel6")), npos) << source;
+  EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00002", "startlabel3")), npos) << source;
+  EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00004", "startlabel3")), npos) << source;
+  EXPECT_NE(source.find("public function onloader_obj00001_LOADCOMPLETE(e:Event):void{\r\n"
+                        "loadmc=loader_obj00001.content as MovieClip;\r\n"
+                        "loadmc.startlabelname=\"startlabel6\";\r\n}\r\n"),
+            npos);
+  EXPECT_NE(source.find("tmpmc.addChild(lastloader3);\r\n"), npos) << source;
+  EXPECT_NE(source.find("out0002.swf"), npos) << source;
+  EXPECT_NE(source.find(swf::Format("S%05u.addChild(loader_obj00003);", firstId + 2u)), npos)
+      << source;
+}
+
+// ---- The end of a slide ----
+
+// Opens slide movie n of a divided output with its placeholder header and `frames` frames.
+void OpenSlideMovie(Conversion& c, const std::string& path, int frames) {
+  MovieContext& slide = c.movies.slide;
+  slide = MovieContext{};
+  slide.path = path;
+  slide.pair = swf::CreateMovieFilePair(path);
+  ASSERT_TRUE(slide.pair.MovieOpen());
+  swf::WriteSwfHeader(slide.pair, 0, 0, 0, 0, 0);
+  SwitchToSlideMovie(c.movies);
+  for (int i = 0; i < frames; ++i) CloseFrame(c, 0);
+}
+
+TEST_F(SlideFinish, SingleMovieSlideEndLeavesItsPictureAndGoesToTheEnd) {
+  for (uint32_t slide : {1u, 2u}) {
+    SCOPED_TRACE(slide);
+    Root r;
+    auto c = entry_test::NewConversion(r / "out.swf");
+    entry_test::Feed(*c, {"SILENTMODE:1", "TEMPDIR:" + r.work(), "SIZEWIDTH:800",
+                          "SIZEHEIGHT:600", "SLIDECOUNT:2", "DIVISION:0"});
+    c->slideCounter = slide;
+    CloseFrame(*c, 1);  // the slide's earlier frames
+    CloseFrame(*c, 1);
+    c->slides.hotspots.resize(2);
+    c->slides.tables.objects[0].pieceCount = 0;  // an empty end picture
+    SlideObjectTables& tables = c->slides.tables;
+    tables.mediaCount = 1;
+    tables.media[0].firstSlide = static_cast<uint16_t>(slide);
+    tables.media[0].lastSlide = 2;
+    tables.media[0].soundNumber = 7;
+    tables.media[0].width = 30;
+    tables.media[0].height = 40;
+    const uint16_t spriteId = c->movies.main.nextCharacterId;
+
+    FinishSlideFrames(*c);
+    EXPECT_EQ(c->movies.current, MovieKind::Main);
+    EXPECT_EQ(c->slides.slideEndSpriteIds[slide - 1], spriteId);
+    EXPECT_EQ(c->movies.main.nextCharacterId, spriteId + 1);
+    EXPECT_EQ(c->slides.marks.slideEndFrame[slide - 1], 2);
+    EXPECT_EQ(c->movies.main.previousEndFrame, 2);
+    EXPECT_EQ(c->movies.main.frameCounter, 3);
+
+    c->slides.slideEndSpriteIds[slide == 1 ? 1 : 0] = spriteId;  // the other slide's
+    ASSERT_EQ(FinishConversion(*c), 0);
+    const auto parsed = swftest::ParseMovieFile(r / "out.swf");
+    ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << r.log();
+    EXPECT_EQ(swftest::CheckMovie(parsed.value), "");
+    const std::vector<Frame> frames = SplitFrames(parsed.value);
+    const Frame& last = frames[2];
+    const std::vector<Placement> p = Placements(last);
+    // Hot-spots removed; the sound clip of a first slide leaves the stage; the end picture.
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p[0].depth, 9900);
+    EXPECT_EQ(p[1].depth, 9901);
+    EXPECT_EQ(p[2].depth, 9800);
+    EXPECT_EQ(p[2].x, -30 * 20);
+    EXPECT_EQ(p[2].y, -40 * 20);
+    EXPECT_EQ(p[3].depth, 3);
+    EXPECT_EQ(p[3].characterId, spriteId);
+    EXPECT_EQ(p[4].depth, 6);
+    EXPECT_EQ(p[4].characterId, spriteId);
+    const std::vector<std::string> actions = Trace(Actions(last));
+    if (slide == 2) {
+      // The last slide stops its sound and goes to "END".
+      EXPECT_TRUE(Contains(actions, "GotoLabel END")) << testing::PrintToString(actions);
+      EXPECT_NE(testing::PrintToString(actions).find("s7"), npos);
+    } else {
+      EXPECT_EQ(testing::PrintToString(actions).find("END"), npos)
+          << testing::PrintToString(actions);
+    }
+  }
+}
+
+TEST_F(SlideFinish, DividedSlideMovieIsFinishedWithItsRealFrameCount) {
+  for (int32_t compress : {0, 1}) {
+    SCOPED_TRACE(compress);
+    Root r;
+    auto c = entry_test::NewConversion(r / "out.swf");
+    c->args.compress = compress;
+    entry_test::Feed(*c, {"SILENTMODE:1", "LOGFILE:1", "LOGDIR:" + r.logs(), "TEMPDIR:" + r.work(),
+                          "SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:1", "DIVISION:1"});
+    c->slideCounter = 1;
+    const std::string path = r / "out0001.swf";
+    OpenSlideMovie(*c, path, 3);
+    c->slides.hotspots.resize(1);
+
+    FinishSlideFrames(*c);
+    EXPECT_EQ(c->movies.current, MovieKind::Main);
+    EXPECT_FALSE(c->movies.slide.pair.MovieOpen());
+    EXPECT_FALSE(c->failed) << r.log();
+    EXPECT_FALSE(c->slides.slideMovieOverLimit);
+    // Slide movie: 3 frames, the frame to the next label, the stop frame, then the frames behind
+    // "1.END": nextlabel back to the main movie, a stop, "SUBEND".
+    EXPECT_EQ(c->movies.slide.frameCounter, 8);
+    EXPECT_EQ(c->slides.marks.slideEndFrame[0], 5);
+    EXPECT_EQ(c->slides.marks.mainEndFrame[0], 0);
+    EXPECT_EQ(c->movies.main.frameCounter, 2);  // the stop frame and the slide's last frame
+
+    const std::string bytes = ReadAll(path);
+    EXPECT_EQ(bytes.substr(0, 3), compress == 1 ? "CWS" : "FWS");
+    const auto parsed = swftest::ParseMovieFile(path);
+    ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << r.log();
+    const swftest::Movie& movie = parsed.value;
+    EXPECT_EQ(swftest::CheckMovie(movie), "");
+    EXPECT_EQ(movie.header.frameCount, 8);
+    EXPECT_EQ(movie.header.frame.xMax, 800 * 20);
+    EXPECT_EQ(movie.header.frame.yMax, 600 * 20);
+    EXPECT_EQ(movie.header.frameRate, 12 * 256);
+    EXPECT_FALSE(Exists(swf::CompressTempPath(path)));
+    const std::vector<Frame> frames = SplitFrames(movie);
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{{"1.END", 5},
+                                                                           {"SUBEND", 7}}));
+    EXPECT_EQ(Placements(frames[3])[0].depth, 9900);
+    // The last slide sends the main movie to "END", then stops.
+    const std::vector<std::string> next = Trace(Actions(frames[3]));
+    EXPECT_TRUE(Contains(next, "SetTarget ..")) << testing::PrintToString(next);
+    EXPECT_TRUE(Contains(next, "Push END") && Contains(next, "GotoFrame2 play")) << testing::PrintToString(next);
+    EXPECT_EQ(Trace(Actions(frames[4])), std::vector<std::string>{"Stop"});
+    // Behind "1.END": nextlabel to the main movie, which plays its "1.END".
+    const std::vector<std::string> back = Trace(Actions(frames[5]));
+    EXPECT_TRUE(Contains(back, "Push 1.END") && Contains(back, "GotoFrame2 play")) << testing::PrintToString(back);
+    EXPECT_NE(testing::PrintToString(back).find("nextlabel"), npos);
+    EXPECT_EQ(Trace(Actions(frames[6])), std::vector<std::string>{"Stop"});
+
+    // The main movie waits at a stop for the slide movie.
+    ASSERT_EQ(FinishConversion(*c), 0) << r.log();
+    const auto main = swftest::ParseMovieFile(r / "out.swf");
+    ASSERT_TRUE(main.ok()) << main.error;
+    EXPECT_EQ(Trace(Actions(SplitFrames(main.value)[0])), std::vector<std::string>{"Stop"});
+  }
+}
+
+TEST_F(SlideFinish, DividedSlideMovieNamesTheNextSlideAndMarksTheFrameLimit) {
+  auto c = Start(2, 1);
+  c->slideCounter = 1;
+  const std::string path = root / "out0001.swf";
+  OpenSlideMovie(*c, path, 1);
+  // Past 16000 frames the 16-bit counter says nothing; the unwrapped count does.
+  c->movies.slide.framesWritten = 16001;
+  FinishSlideFrames(*c);
+  EXPECT_TRUE(c->slides.slideMovieOverLimit);
+  const auto parsed = swftest::ParseMovieFile(path);
+  ASSERT_TRUE(parsed.ok()) << parsed.error ;
+  EXPECT_EQ(parsed.value.header.frameCount, 6);
+  const std::vector<std::string> next = Trace(Actions(SplitFrames(parsed.value)[1]));
+  EXPECT_TRUE(Contains(next, "Push L2")) << testing::PrintToString(next);
+
+  ASSERT_EQ(FinishConversion(*c), 0);
+  EXPECT_NE(root.log().find("The output swf file has over 16000 frames."), npos) << root.log();
+}
+
+TEST_F(SlideFinish, VideoSlideMovieEndsWithItsStopAndSubendFrames) {
+  auto c = Start(1, 1);
+  c->player.avi = 1;
+  c->slideCounter = 1;
+  const std::string path = root / "out0001.swf";
+  OpenSlideMovie(*c, path, 1);
+  FinishSlideFrames(*c);
+  const auto parsed = swftest::ParseMovieFile(path);
+  ASSERT_TRUE(parsed.ok()) << parsed.error ;
+  // The frame, the frame to "END", the stop frame, "SUBEND" (which also carries "1.END").
+  EXPECT_EQ(parsed.value.header.frameCount, 4);
+  EXPECT_EQ(Labels(SplitFrames(parsed.value)),
+            (std::vector<std::pair<std::string, size_t>>{{"1.END", 3}, {"SUBEND", 3}}));
+}
+
+TEST_F(SlideFinish, SlideMovieHeaderThatCannotBeRewrittenFailsTheConversion) {
+  auto c = Start(1, 1);
+  c->slideCounter = 1;
+  const std::string path = root / "out0001.swf";
+  OpenSlideMovie(*c, path, 1);
+  // The open movie keeps being written; its name now belongs to a folder.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  FinishSlideFrames(*c);
+  EXPECT_TRUE(c->failed);
+  EXPECT_NE(root.log().find("ERRORINFO:"), npos) << root.log();
+}
+
+TEST_F(SlideFinish, HtmlDataDocumentOfASingleMovieSlideIsClosed) {
+  auto c = Start(2, 0, {"HTML5:1"});
+  ASSERT_EQ(Settings().DisplayListEnabled, 1);
+  const std::string folder = Settings().Html5FilesFolder;
+  c->slideCounter = 1;
+  c->movies.main.pair.displayList = swf::CreateHtml5DataFile(folder, 1);
+  c->slides.tables.objects[0].pieceCount = 0;
+  FinishSlideFrames(*c);
+  EXPECT_FALSE(c->movies.main.pair.displayList.IsOpen());
+  const std::string document = ReadAll(folder + "0001.xml");
+  EXPECT_EQ(document.rfind("<?xml", 0), 0u) << document;
+  EXPECT_NE(document.find("<slidecount>2</slidecount>"), npos) << document;
+  const size_t act = document.find("<showframe/>\r\n<act>slide,2</act>\r\n<showframe/>\r\n");
+  const size_t label = document.find("<lbl>1.END</lbl>");
+  EXPECT_NE(act, npos) << document;
+  EXPECT_NE(label, npos) << document;
+  EXPECT_LT(act, label);
+  EXPECT_NE(document.find("</pptdata>"), npos) << document;
+  EXPECT_TRUE(IsWellFormedXml(folder + "0001.xml"));
+}
+
+// ---- The end of the conversion ----
+
+TEST_F(SlideFinish, FrameRangeAndStopCountPlaceholdersArePatched) {
+  auto c = Start(3, 0);
+  MovieContext& main = c->movies.main;
+  // Two slides were converted (the third never started): their placeholders and the stop count.
+  for (size_t i = 0; i < 2; ++i) {
+    c->slides.frameRangeOffsets[i] = static_cast<uint32_t>(main.pair.movie.file.Tell());
+    ASSERT_EQ(assembly::WriteSlideFrameRangePlaceholder(main.pair), 0);
+    CloseFrame(*c, 1);
+  }
+  c->slides.stopCountOffset = main.pair.movie.file.Tell();
+  ASSERT_EQ(assembly::WriteStopCountPlaceholder(main.pair), 0);
+  c->slideCounter = 2;
+  c->slides.marks.slideStartFrame[0] = 1;
+  c->slides.marks.slideEndFrame[0] = 4;
+  c->slides.marks.slideStartFrame[1] = 5;
+  c->slides.marks.slideEndFrame[1] = 900;
+  c->slides.stopCount = 6;
+  c->slides.slideEndSpriteIds = std::vector<uint16_t>(kSlideTableSize, 0);
+
+  const swftest::Movie movie = Finished(*c, Output());
+  std::vector<std::vector<std::string>> patched;
+  for (const swftest::Tag& tag : movie.tags) {
+    const auto offset = static_cast<int64_t>(tag.offset);
+    if (offset == c->slides.frameRangeOffsets[0] || offset == c->slides.frameRangeOffsets[1] ||
+        offset == c->slides.stopCountOffset) {
+      ASSERT_EQ(tag.code, swftest::kTagDoAction);
+      patched.push_back(Trace(swftest::DecodeDoAction(tag).value));
+    }
+  }
+  EXPECT_EQ(patched, (std::vector<std::vector<std::string>>{
+                         {"Push framestart", "Push 1", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
+                         {"Push framestart", "Push 5", "SetVariable", "Push frameend", "Push 900",
+                          "SetVariable"},
+                         {"Push stopcount", "Push 6", "SetVariable"}}));
+  EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
+}
+
+TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
+  auto c = Start(2, 0, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  c->slideCounter = 2;
+  c->slides.marks.slideStartFrame[0] = 0;
+  c->slides.marks.slideEndFrame[0] = 3;
+  c->slides.marks.slideStartFrame[1] = 4;
+  c->slides.marks.slideEndFrame[1] = 7;
+  c->slides.stopCount = 9;
+  // The closing frames register their scripts too; the movie is long enough for frame 4.
+  for (int i = 0; i < 8; ++i) CloseFrame(*c, 1);
+  ASSERT_EQ(FinishConversion(*c), 0) << root.log();
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  EXPECT_NE(source.find("stopcount=9;\r\n"), npos) << source;
+  EXPECT_NE(source.find("framestart=0;\r\nframeend=3;\r\n"), npos) << source;
+  EXPECT_NE(source.find("framestart=4;\r\nframeend=7;\r\n"), npos) << source;
+}
+
+TEST_F(SlideFinish, HtmlPackageFilesAreWellFormedWithAwkwardTitles) {
+  // "A&<B" and "C" as the add-in writes slide titles: UTF-16 units, each with its face name.
+  std::vector<std::string> extra = {"HTML5:1", "NAVIFONTCOLOR:255"};
+  const std::vector<std::pair<int, std::u16string>> titles = {{1, u"A&<B"}, {2, u"C\"'>"}};
+  for (const auto& [index, title] : titles) {
+    extra.push_back("SLIDELISTINDEX:" + std::to_string(index));
+    for (char16_t unit : title) {
+      extra.push_back("SLIDETITLEASCII:" + std::to_string(static_cast<int>(unit)));
+      extra.push_back("SLIDETITLEFONTNAME:\"Arial\"");
+    }
+  }
+  auto c = Start(2, 0, extra);
+  Settings().Html5PlayList = "1.wav";
+  const std::string folder = Settings().Html5FilesFolder;
+  Finished(*c, Output());
+  EXPECT_TRUE(IsWellFormedXml(folder + "list.xml"));
+  EXPECT_TRUE(IsWellFormedXml(folder + "config.xml"));
+  const std::string list = ReadAll(folder + "list.xml");
+  EXPECT_NE(list.find("<title>A&amp;&lt;B</title>"), npos) << list;
+  EXPECT_NE(list.find("<title>C"), npos) << list;
+  EXPECT_NE(ReadAll(folder + "config.xml").find("0000ff"), npos) << ReadAll(folder + "config.xml");
+  EXPECT_NE(root.log().find("HTML5 sound track not built"), npos) << root.log();
+}
+
+}  // namespace
+}  // namespace driver
