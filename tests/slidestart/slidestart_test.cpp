@@ -14,6 +14,7 @@
 #include "engine/driver/engine.h"
 #include "engine/driver/entry.h"
 #include "engine/driver/progress.h"
+#include "engine/driver/utils.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"
 
@@ -327,6 +328,62 @@ TEST_F(SlideStart, DividedOutputOpensTheSlideMovie) {
     EXPECT_EQ(NamedPlacementDepth(mainTags, "slide3"), 3);
     EXPECT_EQ(NamedPlacementDepth(mainTags, "slide6"), 6);
     EXPECT_EQ(FrameOf(mainTags, "1.0"), 1);
+  }
+}
+
+TEST_F(SlideStart, Html5DataFilesFollowTheSlideNumber) {
+  for (const uint32_t division : {0u, 1u}) {
+    SCOPED_TRACE(division);
+    root = std::make_unique<Root>();
+    auto c = Start({"HTML5:1"}, division);
+    entry_test::Feed(*c, {"SLIDENUM:9"});
+    ASSERT_FALSE(c->Stopped()) << root->log();
+    const std::string folder = *root / "out.html5.files/";
+    ASSERT_EQ(Settings().Html5FilesFolder, folder);
+    const std::string slideData = ReadAll(folder + "0001.xml");
+    // The stage clip of the movie that the slide's data file mirrors.
+    EXPECT_NE(slideData.find("<clip id=\"1\">squ,0,0,800,600</clip>"), npos) << slideData;
+    if (division == 0) {
+      EXPECT_NE(slideData.find("<lbl>1.0</lbl>"), npos) << slideData;
+    } else {
+      // The slide movie's loading frames stay out of its page.
+      EXPECT_EQ(slideData.find("<showframe/>"), npos) << slideData;
+      EXPECT_NE(ReadAll(folder + "0001main.xml").find("<lbl>1.0</lbl>"), npos);
+    }
+    EXPECT_FALSE(Exists(folder + "0009.xml"));
+    EXPECT_EQ(Settings().DisplayListEnabled, 1);
+  }
+}
+
+TEST_F(SlideStart, ActionScript3SlideMovieGetsItsOwnSections) {
+  const struct {
+    uint32_t division;
+    uint16_t frames;  // the start script's frame is left out of a folder's slide movies
+    std::string fileName;
+  } cases[] = {{1, 4, "out0001"}, {2, 3, "1"}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.division);
+    root = std::make_unique<Root>();
+    auto c = Start({"FLASHVERSION:1", "ASVERSION:1"}, t.division);
+    entry_test::Feed(*c, {"SLIDENUM:1"});
+    ASSERT_FALSE(c->Stopped()) << root->log();
+    EXPECT_EQ(Settings().SectionSuffix, ".AS");
+    EXPECT_EQ(c->movies.slide.frameCounter, t.frames);
+    EXPECT_EQ(c->movies.slide.symbolCount, 1);
+    // After the placeholder header and FileAttributes.
+    EXPECT_EQ(c->slides.slideAs3SplicePoint, static_cast<int64_t>(kPlaceholderHeaderSize + 6));
+    EXPECT_TRUE(c->slides.slideFrame1Stream.MovieOpen());
+    const std::string& w = root->work();
+    EXPECT_NE(ReadAll(w + "VAR.ASSUB").find("mc_parent"), npos);
+    EXPECT_NE(ReadAll(w + "PACKAGE.ASSUB").find("package " + MakePackageName(t.fileName)), npos);
+    const std::string symbols = ReadAll(w + "SYMBOL.ASSUB");
+    EXPECT_EQ(symbols, std::string(2, '\0') + MakePackageName(t.fileName) + ".MainTimeline" +
+                           std::string(1, '\0'));
+    // The holders are named after their sprites, and the slide's navigation is a frame script.
+    EXPECT_EQ(c->slides.holderNames[0].substr(0, 1), "S");
+    EXPECT_EQ(c->slides.holderNames[0].size(), 6u);
+    EXPECT_NE(ReadAll(w + "VAR.AS").find("public var " + c->slides.holderNames[3] + ";"), npos);
+    EXPECT_NE(ReadAll(w + "F00001.AS").find("nextslide=\"2.0\";"), npos);
   }
 }
 
