@@ -188,9 +188,8 @@ void RestoreBackground(StepWalk& w) {
     assembly::WriteCharacterSprite(m.pair, w.Folder(), face, newId);
     swf::WritePlaceObject2(m.pair, newId, kBackgroundDepth, 0, 0, 0, 255);
   } else {
-    assembly::WriteGotoLastLabelButton(m.pair, face, w.slide, 0, newId, w.Folder(),
-                                       m.frameCounter, &m.scriptFlags,
-                                       static_cast<int32_t>(w.c.header.division));
+    assembly::WriteGotoLastLabelButton(m.pair, face, w.slide, 0, newId, w.Folder(), m.frameCounter,
+                                       &m.scriptFlags, static_cast<int32_t>(w.c.header.division));
     const std::string name = assembly::ButtonInstanceName(newId);
     swf::WritePlaceObject2Named(m.pair, newId, kBackgroundDepth, 0, 0, 0, name);
     AddBackgroundButtonScripts(w, name);

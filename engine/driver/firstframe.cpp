@@ -49,8 +49,8 @@ void PlaceItemSprite(Conversion& c, MovieContext& movie, SlideObject& r, size_t 
   } else if (r.itemNumber != 0) {
     name = Named("T%05u", r.itemNumber);
     listing.Fill(c.slides.textListTexts);
-    assembly::WriteListingTextLine(mode, &h.listing, "TEXT " + name, listing.texts,
-                                   listing.zOrders, static_cast<uint16_t>(listing.texts.size()),
+    assembly::WriteListingTextLine(mode, &h.listing, "TEXT " + name, listing.texts, listing.zOrders,
+                                   static_cast<uint16_t>(listing.texts.size()),
                                    static_cast<int16_t>(index));
   } else {
     // No item number (the background, for one): the z-order names it, which no other instance
@@ -88,11 +88,11 @@ void PlaceObject(Conversion& c, MovieContext& movie, SlideObject& r, size_t inde
       std::string name = Named("S%05u", r.characterId);
       if (r.movieNumber != 0) name = Named("m%u", r.movieNumber);
       if (r.soundNumber != 0) name = Named("s%u", r.soundNumber);
-      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY,
-                                  r.startRotation, name);
+      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
+                                  name);
     } else if (r.kind == kObjectBackgroundButton) {
-      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY,
-                                  r.startRotation, Named("S%05u", r.characterId));
+      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
+                                  Named("S%05u", r.characterId));
     } else if (r.kind == kObjectPlain) {
       swf::WritePlaceObject2(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                              r.startAlpha);
@@ -185,8 +185,8 @@ void AppendInitialStates(Conversion& c, MovieContext& movie) {
     if (entry.frameCount == 0) continue;
     size_t a = 0;
     while (a < e && entries[a].objectKey != entry.objectKey) ++a;
-    const bool initial = a == e || (stepOf[a] == stepOf[e] &&
-                                    entries[a].startOffset == entry.startOffset);
+    const bool initial =
+        a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
     if (initial) AppendAnimationFrame(c, movie, static_cast<uint16_t>(e), 0);
   }
 }

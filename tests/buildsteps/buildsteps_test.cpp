@@ -94,10 +94,9 @@ TEST_F(BuildSteps, ClickWaitWithAndWithoutTheBackgroundButton) {
     if (disable == 0) {
       // The button frame, the bare stop frame, the labelled frame.
       ASSERT_EQ(frames.size(), 8u);
-      EXPECT_EQ(Codes(frames[0]), (std::vector<uint16_t>{swftest::kTagDefineButton,
-                                                         swftest::kTagRemoveObject2,
-                                                         swftest::kTagPlaceObject2,
-                                                         swftest::kTagDoAction}));
+      EXPECT_EQ(Codes(frames[0]),
+                (std::vector<uint16_t>{swftest::kTagDefineButton, swftest::kTagRemoveObject2,
+                                       swftest::kTagPlaceObject2, swftest::kTagDoAction}));
       const auto placed = Placements(frames[0]);
       EXPECT_EQ(placed.at(0).depth, 2);
       EXPECT_EQ(placed.at(0).characterId, button);
@@ -170,7 +169,7 @@ TEST_F(BuildSteps, StepRunningPastTheNextClickTimeIsSqueezed) {
   for (const auto& t : cases) {
     Root root;
     auto c = Open(root, {"SLIDESHOWADVANCEMODE:" + std::to_string(t.advanceMode),
-                   "DISABLEBACKGROUNDCLICK:1"});
+                         "DISABLEBACKGROUNDCLICK:1"});
     c->slides.clickTimes = {1.0};  // read from the export: kept
     c->slides.steps = {{1, 0, 30}};
     c->slides.entries = {{30, 0, 200, 0, 0}};
@@ -184,7 +183,8 @@ TEST_F(BuildSteps, StepRunningPastTheNextClickTimeIsSqueezed) {
       EXPECT_EQ(Labels(frames[f]), expected) << f;
     }
     Strings last;
-    for (size_t k = 30 - t.lastFrameFragments; k < 30; ++k) last.push_back("A0." + std::to_string(k));
+    for (size_t k = 30 - t.lastFrameFragments; k < 30; ++k)
+      last.push_back("A0." + std::to_string(k));
     EXPECT_EQ(Labels(frames[t.stepFrames - 1]), last);
   }
 }
@@ -238,8 +238,8 @@ TEST_F(BuildSteps, StepFramesCarryTheFragmentsOfTheirAnimations) {
   EXPECT_EQ(c->slides.tables.objects[4].characterId, 77);
   const auto frames = CloseAndRead(*c);
   EXPECT_EQ(AllLabels(frames),
-            (Strings{"1.1", "A0.1", "A0.2", "A1.1", "A1.2", "S1", "1.2", "P0", "P1", "A2.1",
-                     "1.3", "P2", "E0", "E1", "E2", "S2", "1.LAST"}));
+            (Strings{"1.1", "A0.1", "A0.2", "A1.1", "A1.2", "S1", "1.2", "P0", "P1", "A2.1", "1.3",
+                     "P2", "E0", "E1", "E2", "S2", "1.LAST"}));
   EXPECT_EQ(FrameOf(frames, "A0.2"), 1);
   EXPECT_EQ(FrameOf(frames, "A1.1"), 1);
   EXPECT_EQ(FrameOf(frames, "A1.2"), 2);
@@ -311,9 +311,9 @@ TEST_F(BuildSteps, ActionScript3BackgroundButtonIsANamedSpriteWithFrameScripts) 
   const uint16_t sprite = c->movies.main.nextCharacterId;
   WriteBuildSteps(*c);
   const auto frames = CloseAndRead(*c);
-  EXPECT_EQ(Codes(frames.at(0)), (std::vector<uint16_t>{swftest::kTagDefineSprite,
-                                                         swftest::kTagRemoveObject2,
-                                                         swftest::kTagPlaceObject2}));
+  EXPECT_EQ(Codes(frames.at(0)),
+            (std::vector<uint16_t>{swftest::kTagDefineSprite, swftest::kTagRemoveObject2,
+                                   swftest::kTagPlaceObject2}));
   const std::string name = swf::Format("S%05u", sprite);
   EXPECT_EQ(Placements(frames[0]).at(0).name, name);
   const std::string script = ReadAll(root.work() + "F00000.AS");

@@ -65,9 +65,8 @@ TEST(DepthIndex, PiecesMoveTheNextDepth) {
   const struct {
     uint16_t index, pieces, next;
   } cases[] = {
-      {1, 1, 3},     {1, 2, 3},  {1, 5, 9},  {3, 3, 7},
-      {65535, 1, 1},                     // 16-bit wrap
-      {1, 40000, 14463},                 // 1 + 79998 in 16 bits
+      {1, 1, 3},         {1, 2, 3}, {1, 5, 9}, {3, 3, 7}, {65535, 1, 1},  // 16-bit wrap
+      {1, 40000, 14463},                                                  // 1 + 79998 in 16 bits
   };
   for (const auto& t : cases) {
     EXPECT_EQ(AdvanceDepthIndex(t.index, t.pieces), t.next) << t.index << " " << t.pieces;
@@ -76,10 +75,10 @@ TEST(DepthIndex, PiecesMoveTheNextDepth) {
 
 TEST_F(FirstFrame, ObjectsStandAtTheirDepthsAndStartPlacement) {
   auto c = OpenConversion(root, {});
-  Object(*c, 0, 10, 1);                         // background: depth 2
-  SlideObject& text = Object(*c, 1, 11, 5);     // 5 pieces: depth 4, next + 8
-  Object(*c, 2, 12, 2);                         // depth 12
-  Object(*c, 4, 13, 1);                         // record 3 empty; depth 14
+  Object(*c, 0, 10, 1);                      // background: depth 2
+  SlideObject& text = Object(*c, 1, 11, 5);  // 5 pieces: depth 4, next + 8
+  Object(*c, 2, 12, 2);                      // depth 12
+  Object(*c, 4, 13, 1);                      // record 3 empty; depth 14
   text.startX = 30;
   text.startY = 40;
   text.startAlpha = 128;
@@ -131,8 +130,8 @@ TEST_F(FirstFrame, InstanceNamesByScriptModeAndKind) {
     uint8_t kind;
     uint16_t movie, sound;
     bool placed;
-    std::string name;     // "" unnamed
-    bool handCursorOff;   // AVM1 useHandCursor = false
+    std::string name;    // "" unnamed
+    bool handCursorOff;  // AVM1 useHandCursor = false
   } cases[] = {
       {true, kObjectScriptedSprite, 3, 4, true, "s4", false},
       {true, kObjectScriptedSprite, 3, 0, true, "m3", false},
@@ -189,9 +188,9 @@ TEST_F(FirstFrame, EmbeddedMovieIsNamedAndLoadedIntoItsObject) {
 
 TEST_F(FirstFrame, ItemInfoWrapsObjectsInNamedSpritesAndListsThem) {
   auto c = OpenConversion(root, {"ITEMINFO:1", "EXTRACONV:2"});
-  Object(*c, 0, 10, 1);                        // no item number
-  Object(*c, 2, 11, 1).itemNumber = 5;         // a shape
-  Object(*c, 3, 12, 3).itemNumber = 6;         // its text
+  Object(*c, 0, 10, 1);                 // no item number
+  Object(*c, 2, 11, 1).itemNumber = 5;  // a shape
+  Object(*c, 3, 12, 3).itemNumber = 6;  // its text
   c->slides.textListTexts = {{3, 1, "hello"}, {9, 1, "other"}};
   const uint16_t firstSprite = c->movies.main.nextCharacterId;
   WriteSlideFirstFrame(*c);
