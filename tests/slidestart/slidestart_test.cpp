@@ -387,6 +387,31 @@ TEST_F(SlideStart, ActionScript3SlideMovieGetsItsOwnSections) {
   }
 }
 
+TEST_F(SlideStart, FolderOutputWithBackgroundPerSlideMovie) {
+  auto c = Start({"DIVISIONOPTION:1"}, 2);
+  entry_test::Feed(*c, {"SLIDENUM:1"});
+  ASSERT_FALSE(c->Stopped()) << root->log();
+  // Ids 2 and 3 of the slide movie: the clear rectangle and the sprite of the background record.
+  EXPECT_EQ(c->slides.transparentBackgroundId, 2);
+  EXPECT_EQ(c->slides.scratchBackground.characterId, 2);
+  EXPECT_EQ(c->movies.slide.nextCharacterId, 4);
+  const std::vector<swftest::Tag> tags = PlaceholderMovieTags(*root / "out/1.swf");
+  bool clearRect = false;
+  for (const swftest::Tag& tag : tags) {
+    if (tag.code == swftest::kTagDefineShape3) {
+      auto shape = swftest::DecodeDefineShape(tag);
+      ASSERT_TRUE(shape.ok()) << shape.error;
+      clearRect |= shape.value.id == 2 && shape.value.bounds.xMax == 800 * 20;
+    }
+  }
+  EXPECT_TRUE(clearRect);
+  std::vector<int> depths;
+  for (const swftest::PlaceObject& p : Placements(tags)) {
+    if (p.characterId == 3) depths.push_back(p.depth);
+  }
+  EXPECT_EQ(depths, (std::vector<int>{3, 6}));
+}
+
 TEST_F(SlideStart, UnselectedSlideGoesToTheWorkFolder) {
   auto c = Start({"SLIDENUMSTR:00000002"}, 1);
   entry_test::Feed(*c, {"SLIDENUM:1"});
@@ -511,7 +536,8 @@ TEST_F(SlideStart, VideoRouteLoadsThePreviousSlideMovieAndMovesSpanningMedia) {
   tables.media[1].firstSlide = 1;
   tables.media[1].lastSlide = 3;
   tables.media[1].soundNumber = 6;
-  tables.mediaCount = 2;
+  // A count past the table reads no record beyond it.
+  tables.mediaCount = kMediaTableSize + 50;
   const uint16_t mainFramesBefore = c->movies.main.frameCounter;
   entry_test::Feed(*c, {"SLIDENUM:2"});
   ASSERT_FALSE(c->Stopped()) << root->log();
