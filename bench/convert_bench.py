@@ -134,6 +134,7 @@ def main():
     p.add_argument("--build", default=os.path.join(TOP, "build"))
     p.add_argument("--sizes", default="50,200,800")
     p.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    p.add_argument("--pictures", help="folder of the generated pictures, kept and reused")
     a = p.parse_args()
     sizes = [int(s) for s in a.sizes.split(",")]
     pipehost = os.path.join(a.build, "pipehost")
@@ -144,11 +145,14 @@ def main():
 
     root = tempfile.mkdtemp(prefix="qov-bench.")
     try:
-        pool = os.path.join(root, "pictures")
+        pool = a.pictures or os.path.join(root, "pictures")
+        have = [n for n in range(1, max(sizes) + 1)
+                if os.path.exists(os.path.join(pool, "bg%08d.jpg" % n))]
         start = time.perf_counter()
-        slide_pictures.make_pictures(picconv, pool, 1, max(sizes), WIDTH, HEIGHT)
+        if len(have) < max(sizes):
+            slide_pictures.make_pictures(picconv, pool, 1, max(sizes), WIDTH, HEIGHT)
         print("%d distinct %dx%d JPEG backgrounds made in %.1f s (%s)" % (
-            max(sizes), WIDTH, HEIGHT, time.perf_counter() - start, pool))
+            max(sizes), WIDTH, HEIGHT, time.perf_counter() - start, pool), flush=True)
         print("machine: %d CPUs, %s" % (os.cpu_count(), " ".join(os.uname()[2:4])))
         print()
         head = "%6s %9s %9s %12s %12s %10s %9s %7s" % (

@@ -97,7 +97,7 @@ class Html5Output : public entry_test::SettingsGuard {
 
   // The description file: the given title, HTML5 on, LANGUAGE 1, FPS 12.5, a slide list whose
   // titles hold characters XML reserves, and kSlides slides with their own backgrounds.
-  void Describe(const std::string& title) {
+  void Describe(const std::string& title, int division = 0) {
     std::vector<std::string> lines = {
         "LANGUAGE:1",      "SILENTMODE:1",
         "LOGFILE:1",       "LOGDIR:" + root_.logs(),
@@ -110,7 +110,7 @@ class Html5Output : public entry_test::SettingsGuard {
     for (int i = 0; i < kSlides; ++i) {
       for (const std::string& line : SlideListEntry(i + 1, titles[i])) lines.push_back(line);
     }
-    lines.insert(lines.end(), {"DEBUG:0", "SLIDENUMSTR:", "DIVISION:0"});
+    lines.insert(lines.end(), {"DEBUG:0", "SLIDENUMSTR:", "DIVISION:" + std::to_string(division)});
     for (int n = 1; n <= kSlides; ++n) {
       char background[32];
       std::snprintf(background, sizeof background, "bg%08d.jpg", n);
@@ -250,6 +250,41 @@ TEST_F(Html5Output, JapaneseLogAndTitleOfLanguageZero) {
             npos);
   for (int n = 1; n <= kSlides; ++n) EXPECT_TRUE(IsWellFormedXml(folder() + DataFileName(n)));
   EXPECT_TRUE(IsWellFormedXml(folder() + "list.xml"));
+}
+
+TEST_F(Html5Output, DividedOutputHasOneDataFilePerSlideMovieAndMainMovieBodies) {
+  Describe("Divided", 1);
+  ASSERT_EQ(Convert(), 0) << root_.log();
+  for (int n = 1; n <= kSlides; ++n) {
+    SCOPED_TRACE(n);
+    char movie[32];
+    std::snprintf(movie, sizeof movie, "deck%04d.swf", n);
+    EXPECT_TRUE(Exists(root_ / movie));
+    const std::string data = ReadAll(folder() + DataFileName(n));
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<pptdata>\r\n<slidecount>3</slidecount>\r\n"
+        "<division>1</division>\r\n<fps>12</fps>\r\n<pngs></pngs>\r\n<jpgs>";
+    EXPECT_EQ(data.substr(0, head.size()), head);
+    const std::string tail = "</code>\r\n</pptdata>\r\n";
+    ASSERT_GE(data.size(), tail.size());
+    EXPECT_EQ(data.substr(data.size() - tail.size()), tail);
+    EXPECT_TRUE(IsWellFormedXml(folder() + DataFileName(n)));
+    // The slide's picture carries the slide number in front of its own.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(data, m, std::regex("<jpgs>([0-9]+)</jpgs>")));
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "%04d%08d.jpg", n, std::stoi(m[1].str()));
+    EXPECT_TRUE(Exists(folder() + picture)) << picture;
+    // The main movie's lines of the slide: body lines only, no header.
+    char mainName[32];
+    std::snprintf(mainName, sizeof mainName, "%04dmain.xml", n);
+    const std::string main = ReadAll(folder() + mainName);
+    EXPECT_EQ(main.find("<?xml"), npos);
+    EXPECT_NE(main.find("<lbl>" + std::to_string(n) + ".0</lbl>\r\n"), npos) << main;
+  }
+  EXPECT_TRUE(IsWellFormedXml(folder() + "list.xml"));
+  EXPECT_TRUE(IsWellFormedXml(folder() + "config.xml"));
+  EXPECT_TRUE(Exists(root_ / "deck.html5.html"));
 }
 
 }  // namespace
