@@ -33,7 +33,8 @@ constexpr uint16_t kSlideMovieClipId = 1;
 
 bool EndsWith(const std::string& text, const char* ending) {
   const std::string tail(ending);
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void AppendJpgNumber(uint32_t number) {
@@ -182,9 +183,9 @@ void PlaceBackgroundButton(Conversion& c, uint16_t face, uint16_t hitId) {
                                        folder, movie.frameCounter, &movie.scriptFlags,
                                        static_cast<int32_t>(c.header.division));
   } else {
-    assembly::WriteBackgroundGotoLastLabelButton(movie.pair, face, hitId, slide,
-                                                 NextSlideNumber(c), buttonId, folder,
-                                                 movie.frameCounter, &movie.scriptFlags);
+    assembly::WriteBackgroundGotoLastLabelButton(movie.pair, face, hitId, slide, NextSlideNumber(c),
+                                                 buttonId, folder, movie.frameCounter,
+                                                 &movie.scriptFlags);
   }
   if (Settings().ScriptMode == 3) {
     const std::string name = assembly::ButtonInstanceName(buttonId);
@@ -281,9 +282,10 @@ void TransparentBackground(Conversion& c) {
 
 std::string ResolveBackgroundPath(const Conversion& c, const std::string& value) {
   if (value.empty()) return value;
-  const bool absolute = value[0] == '/' || value[0] == '\\' ||
-                        (value.size() >= 2 && value[1] == ':' &&
-                         ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')));
+  const bool absolute =
+      value[0] == '/' || value[0] == '\\' ||
+      (value.size() >= 2 && value[1] == ':' &&
+       ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')));
   if (absolute || !c.header.workFolderGiven) return value;
   return c.header.workFolder + value;
 }

@@ -56,8 +56,8 @@ std::string Bmp24(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
   for (int i = 0; i < 6; ++i) Put(out, 0, 4);
   for (int y = 0; y < height; ++y) {
     std::string row;
-    for (int x = 0; x < width; ++x) row += {static_cast<char>(b), static_cast<char>(g),
-                                            static_cast<char>(r)};
+    for (int x = 0; x < width; ++x)
+      row += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
     row.resize(stride, '\0');
     out += row;
   }
@@ -85,7 +85,8 @@ std::string TinyWmf() {
   Put(placeable, 96, 2);
   Put(placeable, 0, 4);
   uint16_t sum = 0;
-  for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<uint16_t>(picconv_test::Le(placeable, i, 2));
+  for (size_t i = 0; i < 20; i += 2)
+    sum ^= static_cast<uint16_t>(picconv_test::Le(placeable, i, 2));
   Put(placeable, sum, 2);
   std::string header;
   Put(header, 1, 2);
@@ -116,10 +117,9 @@ class Slides {
   // The header read (movie 80 x 60, two slides, DIVISION last).
   explicit Slides(const std::vector<std::string>& extra, const std::string& division = "0") {
     c = entry_test::NewConversion(Output());
-    std::vector<std::string> lines = {"SILENTMODE:1",           "LANGUAGE:1",
-                                      "LOGFILE:1",              "LOGDIR:" + root.logs(),
-                                      "TEMPDIR:" + root.work(), "SIZEWIDTH:80",
-                                      "SIZEHEIGHT:60",          "SLIDECOUNT:2"};
+    std::vector<std::string> lines = {
+        "SILENTMODE:1",           "LANGUAGE:1",   "LOGFILE:1",     "LOGDIR:" + root.logs(),
+        "TEMPDIR:" + root.work(), "SIZEWIDTH:80", "SIZEHEIGHT:60", "SLIDECOUNT:2"};
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.push_back("DIVISION:" + division);
     Feed(*c, lines);
@@ -200,9 +200,8 @@ TEST_F(SlideBackground, SlideKeysAreOfferedInTheirOrder) {
   std::vector<std::string> keys;
   for (const KeyHandler& h : SlideKeyHandlers()) keys.emplace_back(h.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"BACKGROUNDCOLOR", "HYPERLINKCOLOR", "SLIDECLICK",
-                                            "SLIDETIME", "SLIDEEFFECT", "SLIDESPEED",
-                                            "SLIDESOUND", "SLIDESOUNDLOOP", "BACKGROUND2",
-                                            "BACKGROUND"}));
+                                            "SLIDETIME", "SLIDEEFFECT", "SLIDESPEED", "SLIDESOUND",
+                                            "SLIDESOUNDLOOP", "BACKGROUND2", "BACKGROUND"}));
 }
 
 TEST_F(SlideBackground, SlideKeysKeepTheirValuesUntilTheNextSlideStart) {
@@ -236,8 +235,8 @@ TEST_F(SlideBackground, SlideKeysKeepTheirValuesUntilTheNextSlideStart) {
   const struct {
     std::string value;
     std::string kept;
-  } sounds[] = {{"a.mp3", "a.mp3"}, {"a.txt", ""}, {"noext", "noext"}, {"a.Wma", "a.Wma"},
-                {"", ""}};
+  } sounds[] = {
+      {"a.mp3", "a.mp3"}, {"a.txt", ""}, {"noext", "noext"}, {"a.Wma", "a.Wma"}, {"", ""}};
   for (const auto& t : sounds) {
     run.Lines({"SLIDESOUND:" + t.value});
     EXPECT_EQ(s.sound, t.kept) << t.value;
@@ -269,7 +268,8 @@ TEST_F(SlideBackground, BackgroundColorOnlyInAMonochromeMovie) {
   const struct {
     std::vector<std::string> header;
     bool written;
-  } cases[] = {{{}, false}, {{"BACKGROUNDMONOCHROME:0"}, false}, {{"BACKGROUNDMONOCHROME:1"}, true}};
+  } cases[] = {
+      {{}, false}, {{"BACKGROUNDMONOCHROME:0"}, false}, {{"BACKGROUNDMONOCHROME:1"}, true}};
   for (const auto& t : cases) {
     Slides run(t.header);
     run.BeginSlide();
@@ -562,6 +562,35 @@ TEST_F(SlideBackground, BitmapBackgroundThroughTheConverter) {
   }
 }
 
+// Only a bitmap background has raw pixels: a JPEG background stays a JPEG whatever IMAGETYPE
+// says, and an IMAGETYPE that names no bitmap form leaves the slide without a background instead
+// of placing a character the movie does not hold.
+TEST_F(SlideBackground, ImageTypeWithoutAPictureForm) {
+  const struct {
+    std::string imageType;
+    std::string name;
+    size_t jpegs;
+    bool placed;
+  } cases[] = {{"1", "slide00000001.jpg", 1, true},
+               {"2", "slide00000001.jpg", 1, true},
+               {"3", "slide00000001.bmp", 0, false}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE("IMAGETYPE " + t.imageType + " " + t.name);
+    Slides run({"IMAGETYPE:" + t.imageType});
+    const std::string path = run.Work(t.name);
+    WriteAll(path,
+             t.name.ends_with("jpg") ? EncodeJpeg(Solid(40, 30, 9, 9, 9)) : Bmp24(20, 10, 9, 9, 9));
+    run.BeginSlide();
+    run.Lines({"BACKGROUND:" + path});
+    EXPECT_EQ(run.Record0().pieceCount, t.placed ? 1 : 0);
+    EXPECT_EQ(run.c->slides.pictureTable[0] != 0, t.placed);
+    const swftest::Movie movie = run.Finish();
+    EXPECT_EQ(TagsOf(movie.tags, swftest::kTagDefineBitsJpeg2).size(), t.jpegs);
+    EXPECT_TRUE(TagsOf(movie.tags, swftest::kTagDefineBitsLossless).empty());
+    EXPECT_EQ(run.root.log().find("ERRORINFO:IMAGETYPE 3") != npos, !t.placed) << run.root.log();
+  }
+}
+
 // Newer exports resize BACKGROUND2 into the bitmap first; without it the slide has no background
 // and nothing is logged.
 TEST_F(SlideBackground, BitmapOfNewerExportsComesFromBackground2) {
@@ -639,8 +668,8 @@ TEST_F(SlideBackground, ConvertedFilesStayInsideTheWorkFolder) {
     EXPECT_EQ(run.Record0().pieceCount, t.placed ? 1 : 0);
   }
   EXPECT_NE(root.log().find("ERRORINFO:background picture outside the work folder"), npos);
-  for (const char* name : {"slide00000001.jpe", "slide00000002.jpg", "slide00000002.b24",
-                           "slide00000002.bmd"}) {
+  for (const char* name :
+       {"slide00000001.jpe", "slide00000002.jpg", "slide00000002.b24", "slide00000002.bmd"}) {
     EXPECT_FALSE(Exists(root / "elsewhere/" + name)) << name;
   }
   EXPECT_TRUE(Exists(run.Work("slide00000003.jpe")));
