@@ -153,7 +153,8 @@ def main():
             slide_pictures.make_pictures(picconv, pool, 1, max(sizes), WIDTH, HEIGHT)
         print("%d distinct %dx%d JPEG backgrounds made in %.1f s (%s)" % (
             max(sizes), WIDTH, HEIGHT, time.perf_counter() - start, pool), flush=True)
-        print("machine: %d CPUs, %s" % (os.cpu_count(), " ".join(os.uname()[2:4])))
+        print("machine: %d CPUs, load average %.1f (other work slows both the conversion and"
+              " the floor)" % (os.cpu_count(), os.getloadavg()[0]))
         print()
         head = "%6s %9s %9s %12s %12s %10s %9s %7s" % (
             "slides", "wall s", "slides/s", "input bytes", "output bytes", "peak KiB",
@@ -166,6 +167,7 @@ def main():
             print("%6d %9.2f %9.1f %12d %12d %10d %9.3f %7.2f" % (
                 r["n"], r["seconds"], r["n"] / r["seconds"], r["input_bytes"], r["bytes"],
                 r["peak_kib"], r["floor"], r["seconds"] / r["floor"]), flush=True)
+        print("load average after the runs: %.1f" % os.getloadavg()[0])
         print()
         worst = max(r["seconds"] / r["floor"] for r in rows)
         print("target: conversion / floor under %.1f -> worst %.2f: %s" % (

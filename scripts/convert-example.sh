@@ -47,7 +47,7 @@ trap cleanup EXIT
 mkdir -p "$work" "$run/runtime"
 chmod 700 "$run/runtime"
 cp "$top"/examples/deck/work/* "$work"
-"$py" - "$work/convert.txt" "$work" "$top/examples/deck/install/" <<'EOF'
+"$py" - "${work}convert.txt" "$work" "$top/examples/deck/install/" <<'EOF'
 import sys
 path, work, install = sys.argv[1:4]
 text = open(path, "rb").read()
@@ -77,20 +77,20 @@ for _ in $(seq 600); do
 done
 if ! grep -q 'PipeIN connect start' "$run/server.log"; then
   echo "The pipe host server did not start:" >&2
-  cat "$run/server.log" "$work/EXEOUT.DAT" >&2 2>/dev/null || true
+  cat "$run/server.log" "${work}EXEOUT.DAT" >&2 2>/dev/null || true
   exit 1
 fi
 
 # stagebuild(description, output, JPEG quality 80, scale 100 %, compressed, host pages, no loop)
-echo "Converting $work""convert.txt ..."
+echo "Converting ${work}convert.txt ..."
 status=0
-"$pipehost" "$work" stagebuild "$work/convert.txt" "$out/$name.swf" 80 100 1 1 0 "" "" "" \
+"$pipehost" "$work" stagebuild "${work}convert.txt" "$out/$name.swf" 80 100 1 1 0 "" "" "" \
   >"$run/client.log" 2>&1 || status=$?
-result=$(head -n 1 "$work/EXEOUT.DAT" 2>/dev/null | tr -d '\r' || true)
+result=$(head -n 1 "${work}EXEOUT.DAT" 2>/dev/null | tr -d '\r' || true)
 "$pipehost" SHUTDOWN >/dev/null 2>&1 || true
 wait "$server_pid" || true
 server_pid=
-[ -f "$work/logfile.txt" ] && cp "$work/logfile.txt" "$out/logfile.txt"
+[ -f "${work}logfile.txt" ] && cp "${work}logfile.txt" "$out/logfile.txt"
 
 if [ "$status" -ne 0 ] || [ "$result" != "0" ]; then
   echo "The conversion failed (client exit $status, stagebuild result '${result}')." >&2
