@@ -42,18 +42,35 @@ std::string Joined(const std::vector<std::string>& items) {
   return out;
 }
 
-// The button placed at depth 2 in frames [from, to), 0 when none.
-uint16_t ButtonPlacedAtDepth2(const MovieView& view, int from, int to,
-                              const std::vector<uint16_t>& buttonIds) {
+struct Placed {
+  uint16_t id = 0;  // 0 when none
+  int frame = -1;
+};
+// The last of the buttons placed at depth 2 in frames [from, to).
+Placed ButtonPlacedAtDepth2(const MovieView& view, int from, int to,
+                            const std::vector<uint16_t>& buttonIds) {
+  Placed placed;
   for (int f = std::max(from, 0); f < to && f < static_cast<int>(view.frames.size()); ++f) {
     for (const swftest::PlaceObject& p : Placements(view.frames[f], view.movie.header.version)) {
       if (p.depth != 2) continue;
       for (uint16_t id : buttonIds) {
-        if (p.characterId == id) return id;
+        if (p.characterId == id) placed = {id, f};
       }
     }
   }
-  return 0;
+  return placed;
+}
+
+// True when a frame in [from, to] removes depth.
+bool RemovesDepth(const MovieView& view, int from, int to, uint16_t depth) {
+  for (int f = std::max(from, 0); f <= to && f < static_cast<int>(view.frames.size()); ++f) {
+    for (const swftest::Tag* tag : view.frames[f].tags) {
+      if (tag->code != swftest::kTagRemoveObject2) continue;
+      const auto removed = swftest::DecodeRemoveObject2(*tag);
+      if (removed.ok() && removed.value.depth == depth) return true;
+    }
+  }
+  return false;
 }
 
 struct ButtonInfo {
@@ -146,10 +163,12 @@ TEST_F(SingleMovie, TwoClickSlidesWithJpegBackgrounds) {
       EXPECT_FALSE(HasAction(view.frames[stop].actions, swftest::kActionStop));
       // Until then a click on the background (a button at depth 2) goes to the slide's last
       // state and plays on.
-      const uint16_t placed = ButtonPlacedAtDepth2(view, start, stop, buttonIds);
-      ASSERT_NE(placed, 0) << "no background button placed between " << start << " and " << stop;
+      const Placed placed = ButtonPlacedAtDepth2(view, start, stop, buttonIds);
+      ASSERT_NE(placed.id, 0) << "no background button placed between " << start << " and "
+                              << stop;
+      EXPECT_FALSE(RemovesDepth(view, placed.frame + 1, stop, 2));  // still there at the stop
       for (const ButtonInfo& b : buttons) {
-        if (b.id != placed) continue;
+        if (b.id != placed.id) continue;
         EXPECT_TRUE(JumpsToLabelAndPlays(b.actions, n + ".LAST"));
         EXPECT_FALSE(HasAction(b.actions, swftest::kActionStop));
         // The button shows the background: a shape filled with the one bitmap.
