@@ -56,9 +56,9 @@ class ClosingWriter {
     Keep(swf::WritePlaceObject2Move(main_.pair, depth, x, y, 0, 255, 1.0, 1.0));
   }
   void StopClip(const char* prefix, uint16_t number) {
-    Keep(assembly::WriteClipStopScript(
-        folder_, main_.pair, swf::Format("%s%u", prefix, static_cast<unsigned>(number)), Frame(),
-        Flags()));
+    Keep(assembly::WriteClipStopScript(folder_, main_.pair,
+                                       swf::Format("%s%u", prefix, static_cast<unsigned>(number)),
+                                       Frame(), Flags()));
   }
 
   void WriteSlide(uint32_t n) {
@@ -175,15 +175,14 @@ class ClosingWriter {
   // The load frame, the wait frame (on once the loaded movie set wait to 1) and the loop back.
   void LoadAndWait(const std::string& movieName, int32_t depth) {
     Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
-                                        "on" + loaderName_ + "_LOADCOMPLETE",
-                                        c_.slides.loaderCount, 0, Frame(), Flags()));
+                                        "on" + loaderName_ + "_LOADCOMPLETE", c_.slides.loaderCount,
+                                        0, Frame(), Flags()));
     EndFrame();
     Keep(assembly::WriteJumpIfVariableScript(folder_, main_.pair, "", "wait", 1,
-                                             static_cast<uint16_t>(Frame() + 2), Frame(),
-                                             Flags()));
+                                             static_cast<uint16_t>(Frame() + 2), Frame(), Flags()));
     EndFrame();
-    Keep(assembly::WriteGotoFramePlayScript(folder_, main_.pair,
-                                            static_cast<uint16_t>(Frame() - 1), Frame(), Flags()));
+    Keep(assembly::WriteGotoFramePlayScript(folder_, main_.pair, static_cast<uint16_t>(Frame() - 1),
+                                            Frame(), Flags()));
     EndFrame();
   }
 
@@ -212,9 +211,9 @@ std::string LastLoaderScript() {
 }
 
 std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable) {
-  return "public function on" + loaderName + "_LOADCOMPLETE(e:Event):void{\r\n" + "loadmc=" +
-         loaderName + ".content as MovieClip;\r\n" + "loadmc.startlabelname=\"" + labelVariable +
-         "\";\r\n" + "}\r\n";
+  return "public function on" + loaderName + "_LOADCOMPLETE(e:Event):void{\r\n" +
+         "loadmc=" + loaderName + ".content as MovieClip;\r\n" + "loadmc.startlabelname=\"" +
+         labelVariable + "\";\r\n" + "}\r\n";
 }
 
 int32_t WriteMainMovieClosingFrames(Conversion& c) {

@@ -38,8 +38,7 @@ void LogByLanguage(const char* japanese, const std::string& english, const std::
 // conversion, as far as SLIDECOUNT and the per-slide tables reach. A slide that never started has
 // no placeholder to patch.
 uint32_t RecordedSlides(const Conversion& c) {
-  return std::min({static_cast<uint32_t>(Settings().SLIDECOUNT), c.slideCounter,
-                   kSlideTableSize});
+  return std::min({static_cast<uint32_t>(Settings().SLIDECOUNT), c.slideCounter, kSlideTableSize});
 }
 
 // The ActionScript 3 class gets every slide's frame range and the show's numbers, then is
@@ -49,8 +48,8 @@ void FinishAs3Movie(Conversion& c) {
   MovieContext& main = c.movies.main;
   const SlideFrameMarks& marks = c.slides.marks;
   const uint32_t slides = RecordedSlides(c);
-  const std::vector<uint16_t>& starts = h.division == 0 ? marks.slideStartFrame
-                                                        : marks.mainStartFrame;
+  const std::vector<uint16_t>& starts =
+      h.division == 0 ? marks.slideStartFrame : marks.mainStartFrame;
   const std::vector<uint32_t> registrationFrames(starts.begin(), starts.begin() + slides);
   assembly::AddSlideFrameRangeScripts(h.workFolder, marks.slideStartFrame, marks.slideEndFrame,
                                       registrationFrames, slides, &main.scriptFlags);

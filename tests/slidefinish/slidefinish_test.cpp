@@ -2,6 +2,7 @@
 // finished slide movie, the main movie's closing frames per slide, and the HTML5 documents the
 // end of a slide and of the conversion close.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assembly/as3compile.h"
+#include "engine/assembly/as3sections.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/driver/closingframes.h"
 #include "engine/driver/engine.h"
@@ -133,10 +136,14 @@ class SlideFinish : public entry_test::SettingsGuard {
   std::unique_ptr<Conversion> Start(uint32_t slideCount, uint32_t division,
                                     const std::vector<std::string>& extra = {}) {
     auto c = entry_test::NewConversion(Output());
-    std::vector<std::string> lines = {"LOGFILE:1",         "LOGDIR:" + root.logs(),
-                                      "SILENTMODE:1",      "LANGUAGE:1",
-                                      "TEMPDIR:" + root.work(), "SIZEWIDTH:800",
-                                      "SIZEHEIGHT:600",    "SLIDECOUNT:" + std::to_string(slideCount)};
+    std::vector<std::string> lines = {"LOGFILE:1",
+                                      "LOGDIR:" + root.logs(),
+                                      "SILENTMODE:1",
+                                      "LANGUAGE:1",
+                                      "TEMPDIR:" + root.work(),
+                                      "SIZEWIDTH:800",
+                                      "SIZEHEIGHT:600",
+                                      "SLIDECOUNT:" + std::to_string(slideCount)};
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.push_back("DIVISION:" + std::to_string(division));
     entry_test::Feed(*c, lines);
@@ -173,8 +180,8 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     Root r;
     auto c = entry_test::NewConversion(r / "out.swf");
     c->args.loop = loop;
-    entry_test::Feed(*c, {"SILENTMODE:1", "TEMPDIR:" + r.work(), "SIZEWIDTH:800",
-                          "SIZEHEIGHT:600", "SLIDECOUNT:2", "DIVISION:0"});
+    entry_test::Feed(*c, {"SILENTMODE:1", "TEMPDIR:" + r.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600",
+                          "SLIDECOUNT:2", "DIVISION:0"});
     ASSERT_EQ(Settings().ScriptMode, 1);
     c->slideCounter = 2;
     c->slides.slideEndSpriteIds[0] = 21;
@@ -247,8 +254,8 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     const std::string joined2 = testing::PrintToString(Trace(Actions(frames[4])));
     EXPECT_NE(joined2.find("s5"), npos) << joined2;
     // The continue frame plays from nextlabel.
-    EXPECT_TRUE(Contains(Trace(Actions(frames[2])), "Push nextlabel")) <<
-        testing::PrintToString(Trace(Actions(frames[2])));
+    EXPECT_TRUE(Contains(Trace(Actions(frames[2])), "Push nextlabel"))
+        << testing::PrintToString(Trace(Actions(frames[2])));
 
     const std::vector<std::string> last = Trace(Actions(frames[7]));
     if (loop == 0) {
@@ -281,7 +288,8 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
                                 {"L1", 0}, {"1.END", 1}, {"L2", 9}, {"2.END", 10}, {"END", 18}}));
   // AVM1: the holders keep their names; slide 1's movie goes into "slide6", then "slide3".
   const std::vector<std::string> load6 = Trace(Actions(frames[1]));
-  EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6")) << testing::PrintToString(load6);
+  EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6"))
+      << testing::PrintToString(load6);
   EXPECT_TRUE(Contains(load6, "GetURL2")) << testing::PrintToString(load6);
   // Frame 2 waits for wait == 1 and then plays frame 4; frame 3 loops back to frame 2.
   const std::string wait = testing::PrintToString(Trace(Actions(frames[2])));
@@ -302,7 +310,8 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_EQ(show6[0].depth, 6);
   EXPECT_EQ(show6[0].x, 0);
   const std::vector<std::string> load3 = Trace(Actions(frames[4]));
-  EXPECT_TRUE(Contains(load3, "Push out0001.swf") && Contains(load3, "Push slide3")) << testing::PrintToString(load3);
+  EXPECT_TRUE(Contains(load3, "Push out0001.swf") && Contains(load3, "Push slide3"))
+      << testing::PrintToString(load3);
   EXPECT_EQ(Placements(frames[7]).back().depth, 3);
   EXPECT_EQ(Placements(frames[7]).back().x, 0);
   EXPECT_TRUE(Contains(Trace(Actions(frames[10])), "Push out0002.swf"));
@@ -368,8 +377,8 @@ TEST_F(SlideFinish, SingleMovieSlideEndLeavesItsPictureAndGoesToTheEnd) {
     SCOPED_TRACE(slide);
     Root r;
     auto c = entry_test::NewConversion(r / "out.swf");
-    entry_test::Feed(*c, {"SILENTMODE:1", "TEMPDIR:" + r.work(), "SIZEWIDTH:800",
-                          "SIZEHEIGHT:600", "SLIDECOUNT:2", "DIVISION:0"});
+    entry_test::Feed(*c, {"SILENTMODE:1", "TEMPDIR:" + r.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600",
+                          "SLIDECOUNT:2", "DIVISION:0"});
     c->slideCounter = slide;
     CloseFrame(*c, 1);  // the slide's earlier frames
     CloseFrame(*c, 1);
@@ -461,17 +470,19 @@ TEST_F(SlideFinish, DividedSlideMovieIsFinishedWithItsRealFrameCount) {
     EXPECT_FALSE(Exists(swf::CompressTempPath(path)));
     const std::vector<Frame> frames = SplitFrames(movie);
     ASSERT_EQ(frames.size(), 8u);
-    EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{{"1.END", 5},
-                                                                           {"SUBEND", 7}}));
+    EXPECT_EQ(Labels(frames),
+              (std::vector<std::pair<std::string, size_t>>{{"1.END", 5}, {"SUBEND", 7}}));
     EXPECT_EQ(Placements(frames[3])[0].depth, 9900);
     // The last slide sends the main movie to "END", then stops.
     const std::vector<std::string> next = Trace(Actions(frames[3]));
     EXPECT_TRUE(Contains(next, "SetTarget ..")) << testing::PrintToString(next);
-    EXPECT_TRUE(Contains(next, "Push END") && Contains(next, "GotoFrame2 play")) << testing::PrintToString(next);
+    EXPECT_TRUE(Contains(next, "Push END") && Contains(next, "GotoFrame2 play"))
+        << testing::PrintToString(next);
     EXPECT_EQ(Trace(Actions(frames[4])), std::vector<std::string>{"Stop"});
     // Behind "1.END": nextlabel to the main movie, which plays its "1.END".
     const std::vector<std::string> back = Trace(Actions(frames[5]));
-    EXPECT_TRUE(Contains(back, "Push 1.END") && Contains(back, "GotoFrame2 play")) << testing::PrintToString(back);
+    EXPECT_TRUE(Contains(back, "Push 1.END") && Contains(back, "GotoFrame2 play"))
+        << testing::PrintToString(back);
     EXPECT_NE(testing::PrintToString(back).find("nextlabel"), npos);
     EXPECT_EQ(Trace(Actions(frames[6])), std::vector<std::string>{"Stop"});
 
@@ -493,7 +504,7 @@ TEST_F(SlideFinish, DividedSlideMovieNamesTheNextSlideAndMarksTheFrameLimit) {
   FinishSlideFrames(*c);
   EXPECT_TRUE(c->slides.slideMovieOverLimit);
   const auto parsed = swftest::ParseMovieFile(path);
-  ASSERT_TRUE(parsed.ok()) << parsed.error ;
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value.header.frameCount, 6);
   const std::vector<std::string> next = Trace(Actions(SplitFrames(parsed.value)[1]));
   EXPECT_TRUE(Contains(next, "Push L2")) << testing::PrintToString(next);
@@ -510,11 +521,72 @@ TEST_F(SlideFinish, VideoSlideMovieEndsWithItsStopAndSubendFrames) {
   OpenSlideMovie(*c, path, 1);
   FinishSlideFrames(*c);
   const auto parsed = swftest::ParseMovieFile(path);
-  ASSERT_TRUE(parsed.ok()) << parsed.error ;
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
   // The frame, the frame to "END", the stop frame, "SUBEND" (which also carries "1.END").
   EXPECT_EQ(parsed.value.header.frameCount, 4);
   EXPECT_EQ(Labels(SplitFrames(parsed.value)),
             (std::vector<std::pair<std::string, size_t>>{{"1.END", 3}, {"SUBEND", 3}}));
+}
+
+TEST_F(SlideFinish, As3SlideMovieGetsItsCompiledScriptBeforeItsHeaderIsRewritten) {
+  // A fake compiler first on PATH writes an .abc (version 46.16) beside the source.
+  const std::string bin = root / "bin";
+  std::filesystem::create_directory(bin);
+  entry_test::WriteAll(bin + "/java",
+                       "#!/bin/sh\nfor a in \"$@\"; do src=\"$a\"; done\n"
+                       "printf '\\020\\000\\056\\000FAKE-ABC' > \"${src%.as}.abc\"\nexit 0\n");
+  std::filesystem::permissions(bin + "/java", std::filesystem::perms::owner_all);
+  const char* oldPath = getenv("PATH");
+  const std::string savedPath = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+
+  auto c = Start(1, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs()});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  c->slideCounter = 1;
+  const std::string path = root / "out0001.swf";
+  MovieContext& slide = c->movies.slide;
+  slide.path = path;
+  slide.pair = swf::CreateMovieFilePair(path);
+  swf::WriteSwfHeader(slide.pair, 0, 0, 0, 0, 0);
+  assembly::WriteFileAttributes(slide.pair);
+  SwitchToSlideMovie(c->movies);
+  const std::string work = root.work();
+  ASSERT_EQ(assembly::CreatePackageSection(work, path), 0);
+  ASSERT_EQ(assembly::CreateOtherClassSection(work), 0);
+  ASSERT_EQ(assembly::CreateClassSection(work), 0);
+  ASSERT_EQ(assembly::CreateSlideVarSection(work), 0);
+  ASSERT_EQ(assembly::CreateFunctionSection(work), 0);
+  ASSERT_EQ(assembly::CreateLoadCompleteSection(work), 0);
+  ASSERT_EQ(assembly::CreateSymbolClassList(work), 0);
+  ASSERT_EQ(assembly::AddSymbolClass(work, 0, "QOV_out0001.MainTimeline"), 0);
+  slide.symbolCount = 1;
+  c->slides.slideAs3SplicePoint = slide.pair.movie.file.Tell();
+  CloseFrame(*c, 0);
+  CloseFrame(*c, 0);
+
+  FinishSlideFrames(*c);
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_FALSE(c->failed) << root.log();
+  const auto parsed = swftest::ParseMovieFile(path);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const swftest::Movie& movie = parsed.value;
+  EXPECT_EQ(swftest::CheckMovie(movie), "");
+  // Two frames, the frame to "END", the stop frame, the frames behind "1.END" and "SUBEND".
+  EXPECT_EQ(movie.header.frameCount, 7);
+  ASSERT_GE(movie.tags.size(), 3u);
+  EXPECT_EQ(movie.tags[0].code, swftest::kTagFileAttributes);
+  EXPECT_EQ(movie.tags[1].code, swftest::kTagDoAbc);
+  EXPECT_EQ(movie.tags[2].code, swftest::kTagSymbolClass);
+  const auto abc = swftest::DecodeDoAbc(movie.tags[1]);
+  ASSERT_TRUE(abc.ok()) << abc.error;
+  EXPECT_EQ(std::string(abc.value.abc.begin(), abc.value.abc.end()), std::string("\x10\x00\x2E\x00"
+                                                                                 "FAKE-ABC",
+                                                                                 12));
+  // The slide movie's script sends the main movie on and hands nextlabel back.
+  const std::string source = ReadAll(work + "MainTimeline.as");
+  EXPECT_NE(source.find("mc_parent.gotoAndPlay(\"END\");"), npos) << source;
+  EXPECT_NE(source.find("mc_parent.gotoAndPlay(\"1.END\");"), npos) << source;
+  EXPECT_NE(source.find("mc_parent.nextlabel=nextlabel;"), npos) << source;
 }
 
 TEST_F(SlideFinish, SlideMovieHeaderThatCannotBeRewrittenFailsTheConversion) {
@@ -582,11 +654,12 @@ TEST_F(SlideFinish, FrameRangeAndStopCountPlaceholdersArePatched) {
       patched.push_back(Trace(swftest::DecodeDoAction(tag).value));
     }
   }
-  EXPECT_EQ(patched, (std::vector<std::vector<std::string>>{
-                         {"Push framestart", "Push 1", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
-                         {"Push framestart", "Push 5", "SetVariable", "Push frameend", "Push 900",
-                          "SetVariable"},
-                         {"Push stopcount", "Push 6", "SetVariable"}}));
+  EXPECT_EQ(
+      patched,
+      (std::vector<std::vector<std::string>>{
+          {"Push framestart", "Push 1", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
+          {"Push framestart", "Push 5", "SetVariable", "Push frameend", "Push 900", "SetVariable"},
+          {"Push stopcount", "Push 6", "SetVariable"}}));
   EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
 }
 
