@@ -151,8 +151,11 @@ def main():
         start = time.perf_counter()
         if len(have) < max(sizes):
             slide_pictures.make_pictures(picconv, pool, 1, max(sizes), WIDTH, HEIGHT)
-        print("%d distinct %dx%d JPEG backgrounds made in %.1f s (%s)" % (
-            max(sizes), WIDTH, HEIGHT, time.perf_counter() - start, pool), flush=True)
+            made = "made in %.1f s" % (time.perf_counter() - start)
+        else:
+            made = "reused"
+        print("%d distinct %dx%d JPEG backgrounds %s (%s)" % (
+            max(sizes), WIDTH, HEIGHT, made, pool), flush=True)
         print("machine: %d CPUs, load average %.1f (other work slows both the conversion and"
               " the floor)" % (os.cpu_count(), os.getloadavg()[0]))
         print()
