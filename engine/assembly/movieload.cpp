@@ -62,11 +62,13 @@ int32_t PlaceMovieHolderClip(const std::string& folder, swf::MovieFilePair& pair
   if (s.AsOption == 1) return 0;
 
   // Clip actions: reserved u16, all event flags, one enterFrame record, end flags. The record's
-  // length bounds its actions; they carry no End action.
+  // actions end with an End action, as every action list does: a player that reads up to the
+  // End would otherwise run on into the next record.
   swf::Bytes actions;
   swf::WriteActionPushString(actions, "startlabelname");
   swf::WriteActionPushString(actions, labelVariable);
   swf::WriteActionSetVariable(actions);
+  swf::WriteActionEnd(actions);
   swf::Bytes clipActions;
   swf::WriteU16(clipActions, 0);
   swf::WriteU32(clipActions, kEnterFrameEvent);

@@ -121,8 +121,8 @@ TEST_F(Asm2MovieLoad, HolderClipPlacement) {
   EXPECT_EQ(place.value.depth, 3);
   EXPECT_FALSE(place.value.hasClipActions);
 
-  // AVM1: enterFrame actions set startlabelname to the label variable's name. The record's
-  // length bounds its actions (no End action).
+  // AVM1: enterFrame actions set startlabelname to the label variable's name; the record's
+  // length counts its End action.
   SetMode(1);
   ASSERT_EQ(Capture([&](auto& p) {
               return assembly::PlaceMovieHolderClip(folder_, p, 40, 3, 10, 20, "holder3",
@@ -138,14 +138,13 @@ TEST_F(Asm2MovieLoad, HolderClipPlacement) {
   auto at = std::search(body.begin(), body.end(), name.begin(), name.end());
   ASSERT_NE(at, body.end());
   const swf::Bytes clipActions(at + static_cast<long>(name.size()), body.end());
-  const swf::Bytes actions = Hex("96 10 00 00 'startlabelname' 00 96 0D 00 00 'startlabel3' 00 1D");
-  swf::Bytes expected = Hex("00 00 02 00 00 00 02 00 00 00 24 00 00 00");
+  const swf::Bytes actions =
+      Hex("96 10 00 00 'startlabelname' 00 96 0D 00 00 'startlabel3' 00 1D 00");
+  swf::Bytes expected = Hex("00 00 02 00 00 00 02 00 00 00 25 00 00 00");
   expected.insert(expected.end(), actions.begin(), actions.end());
   for (uint8_t b : Hex("00 00 00 00")) expected.push_back(b);
   EXPECT_EQ(asm2::ToHex(clipActions), asm2::ToHex(expected));
-  swf::Bytes withEnd = actions;
-  withEnd.push_back(0);
-  EXPECT_TRUE(swftest::DecodeActions(withEnd).ok());
+  EXPECT_TRUE(swftest::DecodeActions(actions).ok());
 }
 
 }  // namespace

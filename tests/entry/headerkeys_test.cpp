@@ -184,7 +184,7 @@ TEST_F(HeaderKeys, SlideSelection) {
 
 TEST_F(HeaderKeys, DivisionOpensTheMainMovieWhereTheSelectionSaysAgain) {
   auto c = NewConversion(root / "out.swf");
-  Feed(*c, {"TEMPDIR:" + root.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:2",
+  Feed(*c, {"TEMPDIR:" + root.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:0",
             "SLIDENUMSTR:0002", "DIVISION:1"});
   EXPECT_EQ(c->header.division, 1u);
   EXPECT_EQ(c->movies.main.path, root.work() + "convert.swf");

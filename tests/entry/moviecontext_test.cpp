@@ -38,7 +38,7 @@ TEST_F(MovieContextTest, SwitchingSetsTheSectionSuffix) {
 
 TEST_F(MovieContextTest, CloseFrameShowsTheFrameCountsAndListsIt) {
   auto c = NewConversion(root / "out.swf");
-  Feed(*c, {"TEMPDIR:" + root.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:3",
+  Feed(*c, {"TEMPDIR:" + root.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:0",
             "EXTRACONV:2", "DIVISION:1"});
   c->slideCounter = 3;
 

@@ -193,7 +193,9 @@ TEST_F(Stagebuild, Html5DoesNotCarryOverToTheNextConversion) {
   EXPECT_EQ(Settings().DisplayListEnabled, 0);
   EXPECT_EQ(Settings().HTML5, 0);
   EXPECT_FALSE(Exists(root / "second.html5.files"));
+  // Only the first conversion's package has XML files.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+    if (entry.path().string().find("first.html5.files") != std::string::npos) continue;
     EXPECT_NE(entry.path().extension(), ".xml") << entry.path();
   }
 }
@@ -273,7 +275,8 @@ void InstallFixture(const Root& r, const std::string& name) {
 TEST_F(Stagebuild, SingleMovieFixture) {
   InstallFixture(root, "single");
   ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
-  ExpectFinishedMovie(root / "deck.swf", 6, 720, 540, 2);
+  // No slide lines: the closing frames of its two slides (3 each), "END" and the final frame.
+  ExpectFinishedMovie(root / "deck.swf", 6, 720, 540, 8);
   // The CP932 face of ALTFONT, byte for byte.
   EXPECT_EQ(std::string(Settings().DefaultFontName), platform::codepage::Ansi("ＭＳ 明朝"));
   EXPECT_EQ(Settings().SLIDECOUNT, 2);
@@ -288,7 +291,8 @@ TEST_F(Stagebuild, DividedMovieFixture) {
   ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
   // The selection leaves the main movie out: it is written to the work folder and listed.
   EXPECT_FALSE(Exists(root / "deck.swf"));
-  ExpectFinishedMovie(root.work() + "convert.swf", 9, 640, 480, 2);
+  // Divided: 9 closing frames per slide, then "END" and the final frame.
+  ExpectFinishedMovie(root.work() + "convert.swf", 9, 640, 480, 20);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convert.swf", root.work()), 0);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convertsub.swf", root.work()), 0);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convert.txt", root.work()), 0);

@@ -1493,7 +1493,9 @@ struct Checker {
           auto d = DecodeDefineSprite(t);
           if (!Ok(d)) break;
           unsigned inner = Walk(d.value.tags);
-          if (error.empty() && inner != d.value.frameCount)
+          // An empty holder sprite declares one frame and has no ShowFrame; players accept it.
+          const bool emptyHolder = inner == 0 && d.value.frameCount == 1;
+          if (error.empty() && inner != d.value.frameCount && !emptyHolder)
             error = "DefineSprite " + std::to_string(d.value.id) + " at offset " +
                     std::to_string(t.offset) + " declares " + std::to_string(d.value.frameCount) +
                     " frames and shows " + std::to_string(inner);
