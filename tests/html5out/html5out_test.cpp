@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/driver/engine.h"
@@ -285,6 +286,57 @@ TEST_F(Html5Output, DividedOutputHasOneDataFilePerSlideMovieAndMainMovieBodies) 
   EXPECT_TRUE(IsWellFormedXml(folder() + "list.xml"));
   EXPECT_TRUE(IsWellFormedXml(folder() + "config.xml"));
   EXPECT_TRUE(Exists(root_ / "deck.html5.html"));
+}
+
+// The example the README's main command converts: its description file (with its folder
+// placeholders filled in) and pictures give a movie with one start label per slide, the host
+// pages and the HTML5 package.
+TEST_F(Html5Output, BundledExampleConverts) {
+  const std::string example = std::string(QOV_SOURCE_DIR) + "/examples/deck/";
+  for (const auto& entry : std::filesystem::directory_iterator(example + "work")) {
+    std::filesystem::copy_file(entry.path(), root_.work() + entry.path().filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::string text = ReadAll(root_.description());
+  ASSERT_NE(text.find("@WORK@"), npos);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"@WORK@", root_.work()},
+                                 {"@INSTALL@", example + "install/"}}) {
+    for (size_t at = text.find(from); at != npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  WriteAll(root_.description(), text);
+  const std::string output = root_ / "example.swf";
+  ASSERT_EQ(stagebuild(root_.description().c_str(), output.c_str(), 80, 100, 1, 1, 0, 0, 0), 0)
+      << ReadAll(root_.work() + "logfile.txt");
+
+  const auto parsed = swftest::ParseMovieFile(output);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.value.header.signature, "CWS");
+  EXPECT_EQ(swftest::CheckMovie(parsed.value), "");
+  std::vector<std::string> starts;
+  for (const swftest::Tag& tag : parsed.value.tags) {
+    if (tag.code != 43) continue;
+    const auto label = swftest::DecodeFrameLabel(tag);
+    ASSERT_TRUE(label.ok());
+    if (std::regex_match(label.value.name, std::regex("[0-9]+\\.0"))) {
+      starts.push_back(label.value.name);
+    }
+  }
+  EXPECT_EQ(starts, (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
+  for (const char* name : {"example.html", "example.js", "example.html5.html",
+                           "example.html5.files/config.xml", "example.html5.files/list.xml",
+                           "example.html5.files/0004.xml"}) {
+    EXPECT_TRUE(Exists(root_ / name)) << name;
+  }
+  EXPECT_FALSE(Exists(root_ / "example.html5.files/0005.xml"));
+  EXPECT_NE(ReadAll(root_ / "example.html5.html")
+                .find("<title>\xE6\x96\xB0\xE8\xA3\xBD\xE5\x93\x81\xE3\x81\xAE\xE3\x81\x94"
+                      "\xE7\xB4\xB9\xE4\xBB\x8B</title>"),
+            npos);  // 新製品のご紹介
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_TRUE(IsWellFormedXml(root_ / ("example.html5.files/" + DataFileName(n))));
+  }
 }
 
 }  // namespace
