@@ -99,14 +99,19 @@ class Html5Output : public entry_test::SettingsGuard {
   // The description file: the given title, HTML5 on, LANGUAGE 1, FPS 12.5, a slide list whose
   // titles hold characters XML reserves, and kSlides slides with their own backgrounds.
   void Describe(const std::string& title, int division = 0) {
-    std::vector<std::string> lines = {
-        "LANGUAGE:1",      "SILENTMODE:1",
-        "LOGFILE:1",       "LOGDIR:" + root_.logs(),
-        "INSTALLDIR:" + install_, "TEMPDIR:" + root_.work(),
-        "FPS:12.5",        "SIZESCALE:10000",
-        "SIZEWIDTH:" + std::to_string(kWidth), "SIZEHEIGHT:" + std::to_string(kHeight),
-        "TITLE:" + title,  "HTML5:1",
-        "SLIDECOUNT:" + std::to_string(kSlides)};
+    std::vector<std::string> lines = {"LANGUAGE:1",
+                                      "SILENTMODE:1",
+                                      "LOGFILE:1",
+                                      "LOGDIR:" + root_.logs(),
+                                      "INSTALLDIR:" + install_,
+                                      "TEMPDIR:" + root_.work(),
+                                      "FPS:12.5",
+                                      "SIZESCALE:10000",
+                                      "SIZEWIDTH:" + std::to_string(kWidth),
+                                      "SIZEHEIGHT:" + std::to_string(kHeight),
+                                      "TITLE:" + title,
+                                      "HTML5:1",
+                                      "SLIDECOUNT:" + std::to_string(kSlides)};
     const std::u16string titles[kSlides] = {u"R&D <plan>", u"Q&A", u"\u307E\u3068\u3081"};
     for (int i = 0; i < kSlides; ++i) {
       for (const std::string& line : SlideListEntry(i + 1, titles[i])) lines.push_back(line);
@@ -155,8 +160,9 @@ TEST_F(Html5Output, DataFilesConfigListAndPagesOfAWholeConversion) {
     EXPECT_EQ(data.substr(0, head.size()), head);
     // The JPEG list names the picture this slide's body shows, at the movie size.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(data, m, std::regex("<jpgs>([0-9]+)</jpgs>\r\n<width>320</width>"
-                                                      "\r\n<height>240</height>\r\n<code>\r\n")))
+    ASSERT_TRUE(std::regex_search(data, m,
+                                  std::regex("<jpgs>([0-9]+)</jpgs>\r\n<width>320</width>"
+                                             "\r\n<height>240</height>\r\n<code>\r\n")))
         << data.substr(0, 400);
     EXPECT_EQ(static_cast<size_t>(m.position(0)), head.size() - 6);
     EXPECT_NE(data.find("<jpg>" + m[1].str() + ",320,240</jpg>\r\n"), npos);
@@ -164,8 +170,8 @@ TEST_F(Html5Output, DataFilesConfigListAndPagesOfAWholeConversion) {
     std::snprintf(picture, sizeof picture, "%08d.jpg", std::stoi(m[1].str()));
     EXPECT_TRUE(Exists(folder() + picture)) << picture;
     // An undivided slide ends with its END label and frame, then the trailer.
-    const std::string tail = "<lbl>" + std::to_string(n) +
-                             ".END</lbl>\r\n<showframe/>\r\n</code>\r\n</pptdata>\r\n";
+    const std::string tail =
+        "<lbl>" + std::to_string(n) + ".END</lbl>\r\n<showframe/>\r\n</code>\r\n</pptdata>\r\n";
     ASSERT_GE(data.size(), tail.size());
     EXPECT_EQ(data.substr(data.size() - tail.size()), tail);
     // Every line ends with CR LF.
@@ -324,9 +330,9 @@ TEST_F(Html5Output, BundledExampleConverts) {
     }
   }
   EXPECT_EQ(starts, (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
-  for (const char* name : {"example.html", "example.js", "example.html5.html",
-                           "example.html5.files/config.xml", "example.html5.files/list.xml",
-                           "example.html5.files/0004.xml"}) {
+  for (const char* name :
+       {"example.html", "example.js", "example.html5.html", "example.html5.files/config.xml",
+        "example.html5.files/list.xml", "example.html5.files/0004.xml"}) {
     EXPECT_TRUE(Exists(root_ / name)) << name;
   }
   EXPECT_FALSE(Exists(root_ / "example.html5.files/0005.xml"));
