@@ -121,4 +121,11 @@ echo "  HTML5 data   $out/$name.html5.files/ ($(find "$out/$name.html5.files" -t
 echo "  log          $out/logfile.txt"
 echo
 "$py" "$top/scripts/check_movie.py" "$out/$name.swf" --slides "$slides" || missing=1
+# The HTML5 package's XML files (the per-slide data, config.xml, list.xml) are well-formed.
+xml=("$out/$name.html5.files/"*.xml)
+if xmllint --noout "${xml[@]}"; then
+  echo "${#xml[@]} HTML5 XML files well-formed"
+else
+  missing=1
+fi
 exit "$missing"
