@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Conversion benchmark: slides with 1280 x 720 JPEG backgrounds through the pipe host.
 
-    convert_bench.py [--build BUILD] [--sizes 50,200,800] [--repeat 1]
+    convert_bench.py [--build BUILD] [--sizes 50,200,800] [--pictures DIR] [--keep]
 
 For each size N it writes a work folder of N slides, each with its own background picture,
 starts a pipe host server, converts through one client call (compressed movie, no pages, no
-HTML5), and prints:
+HTML5), checks that the movie has one "N.0" label per slide, and prints:
 - wall time of the conversion call and slides per second;
 - output bytes (the compressed movie);
 - peak resident memory of the server process (the engine's process), from wait4;
@@ -83,14 +83,37 @@ class Server:
         return usage.ru_maxrss
 
 
+def movie_body(path):
+    """The movie's bytes after its 8-byte header, inflated when compressed."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return zlib.decompress(data[8:]) if data[:3] == b"CWS" else data[8:]
+
+
+def slide_labels(body):
+    """The number of "N.0" frame labels on the main timeline."""
+    nbits = body[0] >> 3
+    at = (5 + 4 * nbits + 7) // 8 + 4  # frame rectangle, rate, count
+    count = 0
+    while at + 2 <= len(body):
+        code_length = body[at] | body[at + 1] << 8
+        code, length, at = code_length >> 6, code_length & 63, at + 2
+        if length == 63:
+            length = int.from_bytes(body[at:at + 4], "little")
+            at += 4
+        if code == 0:
+            break
+        if code == 43:  # FrameLabel
+            name = body[at:at + length].split(b"\0")[0]
+            head, dot, tail = name.partition(b".")
+            count += head.isdigit() and dot == b"." and tail == b"0"
+        at += length
+    return count
+
+
 def floor_seconds(pictures, scratch, movie_path):
     """Copying the input pictures and deflating the uncompressed movie at zlib's default."""
-    with open(movie_path, "rb") as f:
-        data = f.read()
-    if data[:3] == b"CWS":
-        body = zlib.decompress(data[8:])
-    else:
-        body = data[8:]
+    body = movie_body(movie_path)
     os.makedirs(scratch, exist_ok=True)
     start = time.perf_counter()
     for p in pictures:
@@ -122,6 +145,9 @@ def run_size(pipehost, pool, root, count):
         tail = open(log, errors="replace").read()[-2000:] if os.path.exists(log) else ""
         raise RuntimeError("conversion of %d slides failed (client %d, result %s)\n%s"
                            % (count, client.returncode, result, tail))
+    labels = slide_labels(movie_body(movie))
+    if labels != count:
+        raise RuntimeError("the movie of %d slides has %d slide labels" % (count, labels))
     floor = floor_seconds(pictures, os.path.join(root, "floor%d" % count), movie)
     return {
         "n": count, "seconds": seconds, "bytes": os.path.getsize(movie), "peak_kib": peak_kib,
