@@ -57,6 +57,8 @@ void AddBackgroundButtonScripts(StepWalk& w, const std::string& name) {
 void WriteBackgroundButton(StepWalk& w, uint32_t target) {
   MovieContext& m = w.Movie();
   const uint16_t face = w.c.slides.backgroundFace;
+  // A slide without a background has nothing to click on.
+  if (face == 0) return;
   if (Settings().ScriptMode == 3) {
     const uint16_t sprite = m.nextCharacterId;
     DisableDisplayList();
@@ -168,6 +170,7 @@ void RestoreBackground(StepWalk& w) {
   MovieContext& m = w.Movie();
   const SlideObject& background = w.c.slides.tables.objects.at(0);
   const uint16_t id = background.characterId;
+  if (id == 0) return;  // the slide has no background object
   if (Settings().ScriptMode != 3) {
     if (background.kind == kObjectBackgroundButton) {
       const std::string name = assembly::ButtonInstanceName(id);

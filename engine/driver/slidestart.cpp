@@ -154,6 +154,8 @@ void ResetSlideState(Conversion& c) {
   run.animScriptRows = {};
   run.steps.clear();
   run.entries.clear();
+  // A slide without a background line has no face for its buttons.
+  run.backgroundFace = 0;
 
   // The advance time holds what the export's timing list gave: its count, -1 for none.
   run.advanceTime = -1.0;

@@ -135,6 +135,22 @@ TEST_F(BuildSteps, ClickWaitWithAndWithoutTheBackgroundButton) {
   }
 }
 
+TEST_F(BuildSteps, SlideWithoutBackgroundGetsNoButtonOfAMissingCharacter) {
+  Root root;
+  auto c = OpenConversion(root, {});  // no BACKGROUND line: record 0 and the face stay 0
+  c->slides.steps = {{0, 1, 1}};
+  WriteBuildSteps(*c);
+  const auto frames = CloseAndRead(*c);
+  ASSERT_GE(frames.size(), 2u);
+  for (const Frame& f : frames) {
+    const auto codes = Codes(f);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), swftest::kTagDefineButton), 0);
+    for (const auto& placed : Placements(f)) EXPECT_NE(placed.characterId, 0);
+  }
+  // The click waits stay.
+  EXPECT_EQ(c->slides.stopCount, 2u);
+}
+
 TEST_F(BuildSteps, TimedAdvanceReplacesClickWaitsWithBlankFrames) {
   Root root;
   auto c = Open(root, {"SLIDESHOWADVANCEMODE:2"});
