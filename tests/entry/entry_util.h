@@ -3,12 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,24 +14,13 @@
 #include "engine/driver/entry.h"
 #include "engine/driver/log.h"
 #include "platform/codepage.h"
+#include "tests/support/files.h"
 
 namespace entry_test {
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline bool Exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
+using testsupport::Exists;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 // Lines joined with CR LF, each UTF-8 literal turned into CP932.
 inline std::string Crlf(std::initializer_list<std::string> lines) {
@@ -47,23 +33,16 @@ inline std::string Crlf(std::initializer_list<std::string> lines) {
 class Root {
  public:
   Root() {
-    std::string pattern = ::testing::TempDir() + "entXXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
-    std::filesystem::create_directory(root_ + "/work");
-    std::filesystem::create_directory(root_ + "/logs");
+    std::filesystem::create_directory(dir_ / "work");
+    std::filesystem::create_directory(dir_ / "logs");
   }
   Root(const Root&) = delete;
   Root& operator=(const Root&) = delete;
-  ~Root() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
 
-  const std::string& path() const { return root_; }
-  std::string operator/(const std::string& name) const { return root_ + "/" + name; }
-  std::string work() const { return root_ + "/work/"; }
-  std::string logs() const { return root_ + "/logs/"; }
+  const std::string& path() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  std::string work() const { return dir_ / "work/"; }
+  std::string logs() const { return dir_ / "logs/"; }
   std::string description() const { return work() + "convert.txt"; }
   std::string log() const { return ReadAll(logs() + "logfile.txt"); }
 
@@ -82,7 +61,7 @@ class Root {
   }
 
  private:
-  std::string root_;
+  testsupport::TempFolder dir_{"ent"};
 };
 
 // Keeps the engine settings and the log switch of the process as they were.

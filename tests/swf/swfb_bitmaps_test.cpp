@@ -88,7 +88,7 @@ TEST(SwfbBitmaps, JpegSize) {
     SCOPED_TRACE(c.name);
     swfb::TempFolder dir;
     const std::string path = dir / "a.jpg";
-    if (!c.missing) swfb::WriteBytesFile(path, c.file);
+    if (!c.missing) swfb::WriteBytes(path, c.file);
     int32_t w = -1, h = -1;
     EXPECT_EQ(swf::ReadJpegSize(path, &w, &h), c.result);
     EXPECT_EQ(w, c.width);
@@ -111,7 +111,7 @@ TEST(SwfbBitmaps, BitmapSize) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     swfb::TempFolder dir;
-    swfb::WriteBytesFile(dir / "a.bmp", c.file);
+    swfb::WriteBytes(dir / "a.bmp", c.file);
     int32_t w = -1, h = -1;
     EXPECT_EQ(swf::ReadBitmapSize(dir / "a.bmp", &w, &h), c.result);
     EXPECT_EQ(w, c.width);
@@ -147,7 +147,7 @@ TEST(SwfbBitmaps, MaskPlanes) {
     SCOPED_TRACE(c.name);
     swfb::TempFolder dir;
     const std::string path = dir / "mask.bmp";
-    swfb::WriteBytesFile(path, MaskBmp(c.width, c.rows, c.palette));
+    swfb::WriteBytes(path, MaskBmp(c.width, c.rows, c.palette));
     const int32_t height = static_cast<int32_t>(c.rows.size());
     Bytes plane;
     EXPECT_EQ(swf::BuildMaskAlphaPlane(path, c.width, height, plane), 0);
@@ -176,7 +176,7 @@ TEST(SwfbBitmaps, TruncatedMasksFail) {
   for (const Cut& c : kCuts) {
     SCOPED_TRACE(c.name);
     swfb::LogCapture log;
-    swfb::WriteBytesFile(path, Bytes(mask.begin(), mask.begin() + c.size));
+    swfb::WriteBytes(path, Bytes(mask.begin(), mask.begin() + c.size));
     Bytes plane, out;
     EXPECT_EQ(swf::BuildMaskAlphaPlane(path, 3, 2, plane), 1);
     EXPECT_EQ(swf::CompressMaskAlphaPlane(path, 3, 2, out), 1);
@@ -184,7 +184,7 @@ TEST(SwfbBitmaps, TruncatedMasksFail) {
     EXPECT_GT(log.ErrorLines(), 0);
   }
   // A size the mask does not have, and a missing mask.
-  swfb::WriteBytesFile(path, mask);
+  swfb::WriteBytes(path, mask);
   Bytes plane;
   EXPECT_EQ(swf::BuildMaskAlphaPlane(path, 3, 3, plane), 1);
   EXPECT_EQ(swf::BuildMaskAlphaPlane(path, -3, 2, plane), 1);
@@ -209,7 +209,7 @@ TEST(SwfbBitmaps, BmpToRawPixels) {
   swfb::TempFolder dir;
   // Two rows of two pixels, each pixel blue, green, red.
   const Bytes bmp = Bmp24(2, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
-  swfb::WriteBytesFile(dir / "in.bmp", bmp);
+  swfb::WriteBytes(dir / "in.bmp", bmp);
   EXPECT_EQ(swf::ConvertBmpToRgb32File(dir / "in.bmp", dir / "rgb.raw", 2, 2), 0);
   EXPECT_EQ(swfb::ReadBytes(dir / "rgb.raw"),
             (Bytes{0, 3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10}));
@@ -219,7 +219,7 @@ TEST(SwfbBitmaps, BmpToRawPixels) {
 
   // The last row needs its pixels, not its padding.
   Bytes noPadding(bmp.begin(), bmp.end() - 2);
-  swfb::WriteBytesFile(dir / "nopad.bmp", noPadding);
+  swfb::WriteBytes(dir / "nopad.bmp", noPadding);
   EXPECT_EQ(swf::ConvertBmpToRgb32File(dir / "nopad.bmp", dir / "nopad.raw", 2, 2), 0);
 
   // Truncated pixels, a header only, a pixel offset past the end, a size that is not the BMP's.
@@ -233,7 +233,7 @@ TEST(SwfbBitmaps, BmpToRawPixels) {
   };
   for (const auto& [name, file] : kBad) {
     SCOPED_TRACE(name);
-    swfb::WriteBytesFile(dir / "bad.bmp", file);
+    swfb::WriteBytes(dir / "bad.bmp", file);
     EXPECT_EQ(swf::ConvertBmpToRgb32File(dir / "bad.bmp", dir / "bad.raw", 2, 2), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.raw"));
   }
@@ -252,11 +252,11 @@ TEST(SwfbBitmaps, PixelCompressors) {
     raw.insert(raw.end(), {0, static_cast<uint8_t>(3 * i + 1), static_cast<uint8_t>(3 * i + 2),
                            static_cast<uint8_t>(3 * i + 3)});
   }
-  swfb::WriteBytesFile(dir / "p.raw", raw);
+  swfb::WriteBytes(dir / "p.raw", raw);
   // Mask: the top-left and the bottom-right pixels are transparent.
-  swfb::WriteBytesFile(dir / "m.bmp", MaskBmp(3, {{1, 0, 0}, {0, 0, 1}}, {{1, 0xFFFFFF}}));
+  swfb::WriteBytes(dir / "m.bmp", MaskBmp(3, {{1, 0, 0}, {0, 0, 1}}, {{1, 0xFFFFFF}}));
   // Alpha file, bottom row first: bottom row 0x10, 0x00, 0x30; top row 0x40, 0x50, 0x60.
-  swfb::WriteBytesFile(dir / "a.raw", {0x10, 0x00, 0x30, 0x40, 0x50, 0x60});
+  swfb::WriteBytes(dir / "a.raw", {0x10, 0x00, 0x30, 0x40, 0x50, 0x60});
 
   Bytes out;
   ASSERT_EQ(swf::CompressArgbWithMaskBmp(dir / "p.raw", dir / "m.bmp", 3, 2, out), 0);
@@ -272,20 +272,20 @@ TEST(SwfbBitmaps, PixelCompressors) {
   // The whole file is compressed; only width x height first bytes are set.
   Bytes longer = raw;
   longer.insert(longer.end(), {0, 0, 0, 0, 7});
-  swfb::WriteBytesFile(dir / "long.raw", longer);
+  swfb::WriteBytes(dir / "long.raw", longer);
   ASSERT_EQ(swf::CompressOpaqueArgb(dir / "long.raw", 3, 2, out), 0);
   Bytes opaque = longer;
   for (int i = 0; i < 6; ++i) opaque[4 * i] = 0xFF;
   EXPECT_EQ(Inflate(out, longer.size()), opaque);
 
-  swfb::WriteBytesFile(dir / "rows.raw", {1, 2, 3, 4, 5, 6, 9});
+  swfb::WriteBytes(dir / "rows.raw", {1, 2, 3, 4, 5, 6, 9});
   ASSERT_EQ(swf::CompressRowsFlipped(dir / "rows.raw", 2, 3, out), 0);
   EXPECT_EQ(Inflate(out, 7), (Bytes{5, 6, 3, 4, 1, 2, 9}));
 
   // Files shorter than the pixels their size gives fail.
   swfb::LogCapture log;
-  swfb::WriteBytesFile(dir / "short.raw", Bytes(raw.begin(), raw.end() - 1));
-  swfb::WriteBytesFile(dir / "short.a", {1, 2, 3, 4, 5});
+  swfb::WriteBytes(dir / "short.raw", Bytes(raw.begin(), raw.end() - 1));
+  swfb::WriteBytes(dir / "short.a", {1, 2, 3, 4, 5});
   EXPECT_EQ(swf::CompressOpaqueArgb(dir / "short.raw", 3, 2, out), 1);
   EXPECT_EQ(swf::CompressArgbWithMaskBmp(dir / "short.raw", dir / "m.bmp", 3, 2, out), 1);
   EXPECT_EQ(swf::CompressArgbWithAlphaFile(dir / "p.raw", dir / "short.a", 3, 2, out), 1);
@@ -302,8 +302,8 @@ struct PictureFiles {
   Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 0x11, 8, 0, 2, 0, 2, 3, 0xFF, 0xD9};
   PictureFiles() {
     for (uint8_t i = 0; i < 4; ++i) pixels.insert(pixels.end(), {0, i, uint8_t(i + 1), 9});
-    swfb::WriteBytesFile(dir / "p.raw", pixels);
-    swfb::WriteBytesFile(dir / "p.jpg", jpeg);
+    swfb::WriteBytes(dir / "p.raw", pixels);
+    swfb::WriteBytes(dir / "p.jpg", jpeg);
   }
 };
 
@@ -370,7 +370,7 @@ TEST(SwfbBitmaps, JpegPicture) {
 // A missing, empty or unreadable JPEG writes nothing at all.
 TEST(SwfbBitmaps, UnusableJpegWritesNothing) {
   PictureFiles f;
-  swfb::WriteBytesFile(f.dir / "empty.jpg", {});
+  swfb::WriteBytes(f.dir / "empty.jpg", {});
   std::filesystem::create_directory(f.dir / "folder.jpg");
   for (const char* name : {"missing.jpg", "empty.jpg", "folder.jpg"}) {
     SCOPED_TRACE(name);
@@ -424,7 +424,7 @@ TEST(SwfbBitmaps, SmallerPicture) {
     if (c.jpegSize >= 0) {
       Bytes jpeg(static_cast<size_t>(c.jpegSize), 0x00);
       if (jpeg.size() >= 2) jpeg[0] = 0xFF, jpeg[1] = 0xD8;
-      swfb::WriteBytesFile(jpegPath, jpeg);
+      swfb::WriteBytes(jpegPath, jpeg);
     }
     const swfb::Captured got = swfb::Capture([&](auto& p) {
       return swf::WriteSmallerPicture(p, jpegPath, f.dir / "p.raw", 2, 2, 11);
@@ -480,7 +480,7 @@ TEST(SwfbBitmaps, FrameCallbacksOnlyWriteToTheBoundMovie) {
   ASSERT_TRUE(pair.MovieOpen());
   const std::string jpeg = dir / "f.jpg";
   const Bytes jpegBytes = {0xFF, 0xD8, 0xFF, 0xD9};
-  swfb::WriteBytesFile(jpeg, jpegBytes);
+  swfb::WriteBytes(jpeg, jpegBytes);
   const int32_t fd = pair.movie.file.fd();
   swfb::LogCapture log;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST(SwfbGlyphTables, FileNamesAndCreation) {
 
   swfb::TempFolder dir;
   ASSERT_EQ(driver::CreateTempFileList(dir.folder()), 0);
-  swfb::WriteBytesFile(dir / "code.tbl", {1, 2, 3});
+  swfb::WriteBytes(dir / "code.tbl", {1, 2, 3});
   EXPECT_EQ(swf::CreateCodeTableFile(dir.folder()), 0);
   EXPECT_EQ(swfb::ReadBytes(dir / "code.tbl").size(), 0u);  // emptied
   EXPECT_EQ(swf::CreateGlyphTable(12, dir.folder()), 0);
@@ -286,7 +287,7 @@ TEST_F(GlyphSearch, PartialRecordIsIgnored) {
   swf::EncodeGlyphRecord(Glyph('j', 1), partial);
   Bytes file = swfb::ReadBytes(dir_ / "S0000050.TBL");
   file.insert(file.end(), partial, partial + 100);
-  swfb::WriteBytesFile(dir_ / "S0000050.TBL", file);
+  swfb::WriteBytes(dir_ / "S0000050.TBL", file);
 
   swf::GlyphTableCache cache;
   cache.keys[0] = 50;
