@@ -22,6 +22,7 @@
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"
 #include "tests/picconv/picconv_util.h"
+#include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"
 
 namespace driver {
@@ -35,6 +36,7 @@ using entry_test::WriteAll;
 using picconv_test::EncodeJpeg;
 using picconv_test::Put;
 using picconv_test::Solid;
+using testsupport::WmfRecord;
 
 constexpr size_t npos = std::string::npos;
 constexpr int kWidth = 80;
@@ -64,39 +66,13 @@ std::string Bmp24(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
   return out;
 }
 
-std::string WmfRecord(uint16_t function, std::vector<uint16_t> params) {
-  std::string r;
-  Put(r, 3 + static_cast<uint32_t>(params.size()), 4);
-  Put(r, function, 2);
-  for (uint16_t p : params) Put(r, p, 2);
-  return r;
-}
-
 // A placeable metafile of 40 x 30 units at 96 per inch with one red rectangle.
 std::string TinyWmf() {
   const std::string records = WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}) +  // red brush
                               WmfRecord(0x012D, {0}) +                     // select it
                               WmfRecord(0x041B, {25, 30, 5, 10}) +         // rectangle
                               WmfRecord(0x0000, {});                       // end
-  std::string placeable;
-  Put(placeable, 0x9AC6CDD7, 4);
-  Put(placeable, 0, 2);
-  for (uint32_t v : {0u, 0u, 40u, 30u}) Put(placeable, v, 2);
-  Put(placeable, 96, 2);
-  Put(placeable, 0, 4);
-  uint16_t sum = 0;
-  for (size_t i = 0; i < 20; i += 2)
-    sum ^= static_cast<uint16_t>(picconv_test::Le(placeable, i, 2));
-  Put(placeable, sum, 2);
-  std::string header;
-  Put(header, 1, 2);
-  Put(header, 9, 2);
-  Put(header, 0x0300, 2);
-  Put(header, static_cast<uint32_t>(9 + records.size() / 2), 4);
-  Put(header, 1, 2);
-  Put(header, 7, 4);
-  Put(header, 0, 2);
-  return placeable + header + records;
+  return testsupport::PlaceableWmf(40, 30, records, 1);
 }
 
 uint16_t BodyId(const swftest::Tag& tag) {

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "engine/driver/entry.h"
 #include "tests/entry/entry_util.h"
+#include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"
 
 namespace conversion_test {
@@ -129,34 +129,9 @@ inline int32_t Convert(const Root& root, const std::string& output, int32_t comp
 // A baseline JPEG of a colour gradient.
 inline bool WriteJpeg(const std::string& path, int width, int height, int red, int green,
                       int blue) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 75, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<JSAMPLE>((red + x * 4) & 255);
-      row[3 * x + 1] = static_cast<JSAMPLE>((green + y * 4) & 255);
-      row[3 * x + 2] = static_cast<JSAMPLE>(blue);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  return testsupport::WriteTestJpeg(
+      path, width, height,
+      {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
 }
 
 struct JpegSize {

@@ -2,7 +2,6 @@
 // HTML5 on and host pages asked for; the data files, config.xml, list.xml and the pages read
 // back as files, checked with xmllint, and every written file found in the log.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/driver/picconvert.h"
 #include "platform/process.h"
 #include "tests/entry/entry_util.h"
+#include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"
 
 namespace {
@@ -28,34 +28,11 @@ constexpr size_t npos = std::string::npos;
 
 // A baseline JPEG whose colours depend on seed, so that no two slides share a picture.
 bool WriteJpeg(const std::string& path, int width, int height, int seed) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 75, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<JSAMPLE>((seed * 70 + x) & 255);
-      row[3 * x + 1] = static_cast<JSAMPLE>((seed * 30 + y) & 255);
-      row[3 * x + 2] = static_cast<JSAMPLE>((seed * 110 + x + y) & 255);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  return testsupport::WriteTestJpeg(path, width, height, [seed](int x, int y) {
+    return testsupport::Rgb{static_cast<uint8_t>((seed * 70 + x) & 255),
+                            static_cast<uint8_t>((seed * 30 + y) & 255),
+                            static_cast<uint8_t>((seed * 110 + x + y) & 255)};
+  });
 }
 
 ::testing::AssertionResult IsWellFormedXml(const std::string& path) {

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace picconv_test;
+using testsupport::WmfRecord;
 
 // ---- BMP inputs made by hand ----
 
@@ -262,42 +263,17 @@ TEST(PicconvPng, AlphaPictureToJpegAlphaFileAndColourBitmap) {
 
 // ---- Metafiles ----
 
-std::string WmfRecord(uint16_t function, std::vector<uint16_t> params) {
-  std::string r;
-  Put(r, 3 + static_cast<uint32_t>(params.size()), 4);
-  Put(r, function, 2);
-  for (uint16_t p : params) Put(r, p, 2);
-  return r;
-}
-
 // A placeable WMF of 100 x 50 units at 96 per inch: a red rectangle (20,10)-(80,40) and a white
 // one (85,10)-(95,40), both with the default black outline, on nothing.
 std::string TinyWmf() {
-  std::string records = WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}) +  // solid red brush
-                        WmfRecord(0x012D, {0}) +                     // select it
-                        WmfRecord(0x041B, {40, 80, 10, 20}) +        // rectangle
-                        WmfRecord(0x02FC, {0, 0xFFFF, 0x00FF, 0}) +  // solid white brush
-                        WmfRecord(0x012D, {1}) +                     // select it
-                        WmfRecord(0x041B, {40, 95, 10, 85}) +        // rectangle
-                        WmfRecord(0x0000, {});                       // end of file
-  std::string placeable;
-  Put(placeable, 0x9AC6CDD7, 4);
-  Put(placeable, 0, 2);
-  for (uint32_t v : {0u, 0u, 100u, 50u}) Put(placeable, v, 2);
-  Put(placeable, 96, 2);
-  Put(placeable, 0, 4);
-  uint16_t sum = 0;
-  for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<uint16_t>(Le(placeable, i, 2));
-  Put(placeable, sum, 2);
-  std::string header;
-  Put(header, 1, 2);  // in memory
-  Put(header, 9, 2);
-  Put(header, 0x0300, 2);
-  Put(header, static_cast<uint32_t>(9 + records.size() / 2), 4);
-  Put(header, 2, 2);  // objects
-  Put(header, 7, 4);  // largest record, in words
-  Put(header, 0, 2);
-  return placeable + header + records;
+  const std::string records = WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}) +  // solid red brush
+                              WmfRecord(0x012D, {0}) +                     // select it
+                              WmfRecord(0x041B, {40, 80, 10, 20}) +        // rectangle
+                              WmfRecord(0x02FC, {0, 0xFFFF, 0x00FF, 0}) +  // solid white brush
+                              WmfRecord(0x012D, {1}) +                     // select it
+                              WmfRecord(0x041B, {40, 95, 10, 85}) +        // rectangle
+                              WmfRecord(0x0000, {});                       // end of file
+  return testsupport::PlaceableWmf(100, 50, records, 2);
 }
 
 // A mask pixel is transparent when its palette entry is above 0xF0F0F0, as the movie writer

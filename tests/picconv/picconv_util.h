@@ -20,6 +20,7 @@
 
 #include "engine/driver/picconvert.h"
 #include "tests/support/files.h"
+#include "tests/support/pictures.h"
 
 namespace picconv_test {
 
@@ -36,9 +37,7 @@ inline uint32_t Le(const std::string& b, size_t at, int bytes) {
   return v;
 }
 
-inline void Put(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+inline void Put(std::string& out, uint32_t v, int bytes) { testsupport::PutLe(out, v, bytes); }
 
 // RGBA pixels, top row first.
 struct Picture {
@@ -65,33 +64,13 @@ inline void WritePng(const std::string& path, const Picture& p) {
 
 // A JPEG made and read by libjpeg itself.
 inline std::string EncodeJpeg(const Picture& p, int quality = 95) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(p.width);
-  c.image_height = static_cast<JDIMENSION>(p.height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(p.width) * 3);
-  while (c.next_scanline < c.image_height) {
-    for (int x = 0; x < p.width; ++x) {
-      for (int k = 0; k < 3; ++k) row[x * 3 + k] = p.At(x, static_cast<int>(c.next_scanline))[k];
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&c);
-  free(buffer);
-  return out;
+  return testsupport::EncodeTestJpeg(
+      p.width, p.height,
+      [&p](int x, int y) {
+        const uint8_t* px = p.At(x, y);
+        return testsupport::Rgb{px[0], px[1], px[2]};
+      },
+      quality);
 }
 
 inline Picture DecodeJpeg(const std::string& bytes) {
