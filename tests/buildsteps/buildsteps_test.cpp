@@ -22,11 +22,12 @@ using steps_test::AllLabels;
 using steps_test::CloseAndRead;
 using steps_test::Codes;
 using steps_test::Frame;
-using steps_test::FrameOf;
-using steps_test::Labels;
+using swftest::FrameLabels;
+using swftest::FrameOfLabel;
+using swftest::FramePlacements;
+using swftest::HasStop;
 using steps_test::MarkEntryFragments;
 using steps_test::OpenConversion;
-using steps_test::Placements;
 using steps_test::ReadAll;
 using steps_test::Root;
 
@@ -45,16 +46,6 @@ std::unique_ptr<Conversion> Open(const Root& root, const Strings& header, uint32
 void SetSlideTime(Conversion& c, double seconds) {
   c.slides.settings.slideTime = seconds;
   c.slides.settings.timeGiven = 1;
-}
-
-bool HasStop(const Frame& frame) {
-  for (const swftest::Tag& tag : frame) {
-    if (tag.code != swftest::kTagDoAction) continue;
-    auto actions = swftest::DecodeDoAction(tag);
-    EXPECT_TRUE(actions.ok()) << actions.error;
-    if (actions.value.size() == 1 && actions.value[0].code == swftest::kActionStop) return true;
-  }
-  return false;
 }
 
 TEST(EvenClickTimes, ClickStepsShareTheSlideTime) {
@@ -97,29 +88,29 @@ TEST_F(BuildSteps, ClickWaitWithAndWithoutTheBackgroundButton) {
       EXPECT_EQ(Codes(frames[0]),
                 (std::vector<uint16_t>{swftest::kTagDefineButton, swftest::kTagRemoveObject2,
                                        swftest::kTagPlaceObject2, swftest::kTagDoAction}));
-      const auto placed = Placements(frames[0]);
+      const auto placed = FramePlacements(frames[0]);
       EXPECT_EQ(placed.at(0).depth, 2);
       EXPECT_EQ(placed.at(0).characterId, button);
       EXPECT_EQ(placed.at(0).name, swf::Format("S%05u", button));
       EXPECT_TRUE(HasStop(frames[1]));
-      EXPECT_EQ(Labels(frames[2]), Strings{"S5"});
+      EXPECT_EQ(FrameLabels(frames[2]), Strings{"S5"});
       // The step label with the button that skips to the next step, then the last state.
-      EXPECT_EQ(Labels(frames[3]), (Strings{"1.1", "1.2"}));
+      EXPECT_EQ(FrameLabels(frames[3]), (Strings{"1.1", "1.2"}));
       const auto codes = Codes(frames[3]);
       EXPECT_EQ(std::count(codes.begin(), codes.end(), swftest::kTagDefineButton), 1);
       EXPECT_TRUE(HasStop(frames[4]));
-      EXPECT_EQ(Labels(frames[5]), Strings{"S6"});
-      EXPECT_EQ(Labels(frames[6]), Strings{"1.LAST"});
+      EXPECT_EQ(FrameLabels(frames[5]), Strings{"S6"});
+      EXPECT_EQ(FrameLabels(frames[6]), Strings{"1.LAST"});
       for (int f : {1, 3, 4, 5, 6, 7}) EXPECT_TRUE(listed(f)) << f;
       EXPECT_FALSE(listed(2));  // the bare stop frame
     } else {
       ASSERT_EQ(frames.size(), 7u);
       EXPECT_TRUE(HasStop(frames[0]));
-      EXPECT_EQ(Labels(frames[1]), Strings{"S5"});
-      EXPECT_EQ(Labels(frames[2]), (Strings{"1.1", "1.2"}));
+      EXPECT_EQ(FrameLabels(frames[1]), Strings{"S5"});
+      EXPECT_EQ(FrameLabels(frames[2]), (Strings{"1.1", "1.2"}));
       EXPECT_TRUE(HasStop(frames[3]));
-      EXPECT_EQ(Labels(frames[4]), Strings{"S6"});
-      EXPECT_EQ(Labels(frames[5]), Strings{"1.LAST"});
+      EXPECT_EQ(FrameLabels(frames[4]), Strings{"S6"});
+      EXPECT_EQ(FrameLabels(frames[5]), Strings{"1.LAST"});
       for (int f = 1; f <= 6; ++f) EXPECT_TRUE(listed(f)) << f;
       for (const Frame& f : frames) {
         const auto codes = Codes(f);
@@ -127,8 +118,8 @@ TEST_F(BuildSteps, ClickWaitWithAndWithoutTheBackgroundButton) {
       }
     }
     // After the steps the background is back at depth 2.
-    const int last = FrameOf(frames, "1.2");
-    const auto placed = Placements(frames.at(last));
+    const int last = FrameOfLabel(frames, "1.2");
+    const auto placed = FramePlacements(frames.at(last));
     ASSERT_FALSE(placed.empty());
     EXPECT_EQ(placed.back().depth, 2);
     EXPECT_EQ(placed.back().characterId, 10);
@@ -145,7 +136,7 @@ TEST_F(BuildSteps, SlideWithoutBackgroundGetsNoButtonOfAMissingCharacter) {
   for (const Frame& f : frames) {
     const auto codes = Codes(f);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), swftest::kTagDefineButton), 0);
-    for (const auto& placed : Placements(f)) EXPECT_NE(placed.characterId, 0);
+    for (const auto& placed : FramePlacements(f)) EXPECT_NE(placed.characterId, 0);
   }
   // The click waits stay.
   EXPECT_EQ(c->slides.stopCount, 2u);
@@ -164,15 +155,15 @@ TEST_F(BuildSteps, TimedAdvanceReplacesClickWaitsWithBlankFrames) {
 
   // Step 1 ends 1 s in (12 frames); its click at 3 s waits 24 blank frames, then the button
   // frame, and no stop.
-  EXPECT_EQ(FrameOf(frames, "1.1"), 0);
+  EXPECT_EQ(FrameOfLabel(frames, "1.1"), 0);
   for (int f = 12; f < 36; ++f) EXPECT_TRUE(frames.at(f).empty()) << f;
   EXPECT_EQ(Codes(frames.at(36)).front(), swftest::kTagDefineButton);
-  EXPECT_EQ(FrameOf(frames, "1.2"), 37);
+  EXPECT_EQ(FrameOfLabel(frames, "1.2"), 37);
   // The second click at 6 s: 36 blank frames from 3 s.
-  EXPECT_EQ(FrameOf(frames, "1.3"), 37 + 36 + 1);
+  EXPECT_EQ(FrameOfLabel(frames, "1.3"), 37 + 36 + 1);
   // 72 slide frames of 108: 36 frames of slide time, no final click wait.
-  EXPECT_EQ(FrameOf(frames, "1.4"), 74);
-  EXPECT_EQ(FrameOf(frames, "1.LAST"), 74 + 36);
+  EXPECT_EQ(FrameOfLabel(frames, "1.4"), 74);
+  EXPECT_EQ(FrameOfLabel(frames, "1.LAST"), 74 + 36);
   for (const std::string& label : AllLabels(frames)) EXPECT_NE(label[0], 'S') << label;
 }
 
@@ -192,16 +183,16 @@ TEST_F(BuildSteps, StepRunningPastTheNextClickTimeIsSqueezed) {
     MarkEntryFragments(root.work(), 0, 30);
     WriteBuildSteps(*c);
     const auto frames = CloseAndRead(*c);
-    ASSERT_EQ(FrameOf(frames, "1.2"), static_cast<int>(t.stepFrames)) << t.advanceMode;
+    ASSERT_EQ(FrameOfLabel(frames, "1.2"), static_cast<int>(t.stepFrames)) << t.advanceMode;
     for (size_t f = 0; f + 1 < t.stepFrames; ++f) {
       Strings expected = {"A0." + std::to_string(f + 1)};
       if (f == 0) expected.insert(expected.begin(), "1.1");
-      EXPECT_EQ(Labels(frames[f]), expected) << f;
+      EXPECT_EQ(FrameLabels(frames[f]), expected) << f;
     }
     Strings last;
     for (size_t k = 30 - t.lastFrameFragments; k < 30; ++k)
       last.push_back("A0." + std::to_string(k));
-    EXPECT_EQ(Labels(frames[t.stepFrames - 1]), last);
+    EXPECT_EQ(FrameLabels(frames[t.stepFrames - 1]), last);
   }
 }
 
@@ -218,9 +209,9 @@ TEST_F(BuildSteps, SlideTimeFillsUpToItsFrames) {
     c->slides.steps = {{0, 0, 31}};  // 30 step frames
     WriteBuildSteps(*c);
     const auto frames = CloseAndRead(*c);
-    EXPECT_EQ(FrameOf(frames, "1.2"), 30);
-    EXPECT_EQ(FrameOf(frames, "1.LAST") - FrameOf(frames, "1.2"), t.fill) << t.seconds;
-    EXPECT_EQ(FrameOf(frames, "S1"), -1);  // a slide time ends the slide without a click
+    EXPECT_EQ(FrameOfLabel(frames, "1.2"), 30);
+    EXPECT_EQ(FrameOfLabel(frames, "1.LAST") - FrameOfLabel(frames, "1.2"), t.fill) << t.seconds;
+    EXPECT_EQ(FrameOfLabel(frames, "S1"), -1);  // a slide time ends the slide without a click
   }
 }
 
@@ -234,8 +225,8 @@ TEST_F(BuildSteps, SlideWithoutAnimationsWaitsForTheClickAndMarksItsLastState) {
   ASSERT_EQ(frames.size(), 5u);
   EXPECT_TRUE(frames[0].empty());  // the slide-time frame
   EXPECT_TRUE(HasStop(frames[1]));
-  EXPECT_EQ(Labels(frames[2]), Strings{"S3"});
-  EXPECT_EQ(Labels(frames[3]), Strings{"1.LAST"});
+  EXPECT_EQ(FrameLabels(frames[2]), Strings{"S3"});
+  EXPECT_EQ(FrameLabels(frames[3]), Strings{"1.LAST"});
   EXPECT_EQ(c->movies.main.frameCounter, 4);
   EXPECT_EQ(c->movies.main.framesWritten, 4u);
 }
@@ -256,13 +247,13 @@ TEST_F(BuildSteps, StepFramesCarryTheFragmentsOfTheirAnimations) {
   EXPECT_EQ(AllLabels(frames),
             (Strings{"1.1", "A0.1", "A0.2", "A1.1", "A1.2", "S1", "1.2", "P0", "P1", "A2.1", "1.3",
                      "P2", "E0", "E1", "E2", "S2", "1.LAST"}));
-  EXPECT_EQ(FrameOf(frames, "A0.2"), 1);
-  EXPECT_EQ(FrameOf(frames, "A1.1"), 1);
-  EXPECT_EQ(FrameOf(frames, "A1.2"), 2);
+  EXPECT_EQ(FrameOfLabel(frames, "A0.2"), 1);
+  EXPECT_EQ(FrameOfLabel(frames, "A1.1"), 1);
+  EXPECT_EQ(FrameOfLabel(frames, "A1.2"), 2);
   EXPECT_TRUE(HasStop(frames.at(3)));
-  EXPECT_EQ(FrameOf(frames, "S1"), 4);
-  EXPECT_EQ(FrameOf(frames, "A2.1"), 5);
-  EXPECT_EQ(FrameOf(frames, "E2"), 6);
+  EXPECT_EQ(FrameOfLabel(frames, "S1"), 4);
+  EXPECT_EQ(FrameOfLabel(frames, "A2.1"), 5);
+  EXPECT_EQ(FrameOfLabel(frames, "E2"), 6);
 }
 
 TEST_F(BuildSteps, DividedOutputMarksTheSlideMovieLastAndPaused) {
@@ -274,7 +265,7 @@ TEST_F(BuildSteps, DividedOutputMarksTheSlideMovieLastAndPaused) {
   EXPECT_EQ(c->movies.slide.frameCounter, 2);
   const auto frames = CloseAndRead(*c, true);
   ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(Labels(frames[1]), (Strings{"1.LAST", "LAST"}));
+  EXPECT_EQ(FrameLabels(frames[1]), (Strings{"1.LAST", "LAST"}));
   bool pause = false;
   for (const swftest::Tag& tag : frames[1]) {
     if (tag.code != swftest::kTagDoAction) continue;
@@ -298,8 +289,8 @@ TEST_F(BuildSteps, StatusBarsMoveOnlyWhenPlaced) {
     WriteBuildSteps(*c);
     const auto frames = CloseAndRead(*c);
     ASSERT_EQ(frames.size(), 5u);
-    const auto shown = Placements(frames[1]);  // the final click wait
-    const auto hidden = Placements(frames[3]);
+    const auto shown = FramePlacements(frames[1]);  // the final click wait
+    const auto hidden = FramePlacements(frames[3]);
     if (!placed) {
       EXPECT_TRUE(shown.empty());
       EXPECT_TRUE(hidden.empty());
@@ -331,7 +322,7 @@ TEST_F(BuildSteps, ActionScript3BackgroundButtonIsANamedSpriteWithFrameScripts) 
             (std::vector<uint16_t>{swftest::kTagDefineSprite, swftest::kTagRemoveObject2,
                                    swftest::kTagPlaceObject2}));
   const std::string name = swf::Format("S%05u", sprite);
-  EXPECT_EQ(Placements(frames[0]).at(0).name, name);
+  EXPECT_EQ(FramePlacements(frames[0]).at(0).name, name);
   const std::string script = ReadAll(root.work() + "F00000.AS");
   EXPECT_NE(script.find(name + ".useHandCursor=false;\r\n"), std::string::npos) << script;
   EXPECT_NE(script.find(name + ".hitArea=BGHITAREA;\r\n"), std::string::npos) << script;

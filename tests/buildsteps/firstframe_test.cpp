@@ -18,10 +18,11 @@ namespace {
 
 using steps_test::CloseAndRead;
 using steps_test::Frame;
-using steps_test::Labels;
+using swftest::FrameLabels;
+using swftest::FrameOfLabel;
+using swftest::FramePlacements;
 using steps_test::MarkEntryFragments;
 using steps_test::OpenConversion;
-using steps_test::Placements;
 using steps_test::Root;
 
 class FirstFrame : public entry_test::SettingsGuard {
@@ -91,7 +92,7 @@ TEST_F(FirstFrame, ObjectsStandAtTheirDepthsAndStartPlacement) {
   const auto frames = CloseAndRead(*c);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(frames[1].empty());
-  const auto placed = Placements(frames[0]);
+  const auto placed = FramePlacements(frames[0]);
   ASSERT_EQ(placed.size(), 4u);
   const uint16_t depths[] = {2, 4, 12, 14}, ids[] = {10, 11, 12, 13};
   for (size_t i = 0; i < 4; ++i) {
@@ -120,7 +121,7 @@ TEST_F(FirstFrame, LargePieceCountsNearTheLastZOrderStayInsideTheDepthTable) {
   EXPECT_GT(inUse, 0u);
   EXPECT_LT(inUse, c->slides.tables.objects.size());
   const auto frames = CloseAndRead(*c);
-  EXPECT_EQ(Placements(frames.at(0)).size(), c->slides.tables.objects.size());
+  EXPECT_EQ(FramePlacements(frames.at(0)).size(), c->slides.tables.objects.size());
   EXPECT_NE(root.log().find("ERRORINFO:"), std::string::npos);
 }
 
@@ -155,7 +156,7 @@ TEST_F(FirstFrame, InstanceNamesByScriptModeAndKind) {
     Object(*c, 2, 8, 1);
     WriteSlideFirstFrame(*c);
     const auto frames = CloseAndRead(*c);
-    const auto placed = Placements(frames.at(0));
+    const auto placed = FramePlacements(frames.at(0));
     ASSERT_EQ(placed.size(), t.placed ? 2u : 1u) << int(t.kind);
     // The next object moves on whether or not this one was placed.
     EXPECT_EQ(placed.back().depth, 4);
@@ -177,7 +178,7 @@ TEST_F(FirstFrame, EmbeddedMovieIsNamedAndLoadedIntoItsObject) {
   ASSERT_EQ(SetFlashFileName(o, "clip.swf"), 0);
   WriteSlideFirstFrame(*c);
   const auto frames = CloseAndRead(*c);
-  const auto placed = Placements(frames.at(0));
+  const auto placed = FramePlacements(frames.at(0));
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0].name, "f003");
   EXPECT_EQ(placed[0].depth, 2);
@@ -199,7 +200,7 @@ TEST_F(FirstFrame, ItemInfoWrapsObjectsInNamedSpritesAndListsThem) {
   EXPECT_EQ(c->slides.tables.objects[3].characterId, firstSprite + 2);
 
   const auto frames = CloseAndRead(*c);
-  const auto placed = Placements(frames.at(0));
+  const auto placed = FramePlacements(frames.at(0));
   ASSERT_EQ(placed.size(), 3u);
   EXPECT_EQ(placed[0].name, "Z00000");
   EXPECT_EQ(placed[1].name, "S00005");
@@ -234,7 +235,7 @@ TEST_F(FirstFrame, MediaClipsStartingOnTheSlideAndHotspots) {
   c->slides.hotspots[1].x = 5;
   c->slides.hotspots[1].namedSprite = 1;  // only ActionScript 3 names it
   WriteSlideFirstFrame(*c);
-  const auto placed = Placements(CloseAndRead(*c).at(0));
+  const auto placed = FramePlacements(CloseAndRead(*c).at(0));
   ASSERT_EQ(placed.size(), 4u);
   EXPECT_EQ(placed[0].depth, 9800);
   EXPECT_EQ(placed[0].characterId, 40);
@@ -260,10 +261,10 @@ TEST_F(FirstFrame, DividedOutputLabelsTheSlideMovieReady) {
   EXPECT_EQ(c->movies.slide.frameCounter, 1);
   EXPECT_EQ(c->movies.main.frameCounter, 0);
   const auto slideFrames = CloseAndRead(*c, true);
-  EXPECT_EQ(Labels(slideFrames.at(0)), std::vector<std::string>{"READY"});
-  EXPECT_EQ(Placements(slideFrames[0]).size(), 1u);
+  EXPECT_EQ(FrameLabels(slideFrames.at(0)), std::vector<std::string>{"READY"});
+  EXPECT_EQ(FramePlacements(slideFrames[0]).size(), 1u);
   // The clip with actions cannot be written here: said once in the log, nothing placed.
-  EXPECT_TRUE(Placements(CloseAndRead(*c).at(0)).empty());
+  EXPECT_TRUE(FramePlacements(CloseAndRead(*c).at(0)).empty());
   EXPECT_NE(root.log().find("not placed"), std::string::npos);
 }
 
@@ -283,7 +284,7 @@ TEST_F(FirstFrame, InitialStatesOfAnimations) {
   for (uint16_t e = 0; e < 6; ++e) MarkEntryFragments(root.work(), e, 1);
   WriteSlideFirstFrame(*c);
   const auto frames = CloseAndRead(*c);
-  EXPECT_EQ(Labels(frames.at(0)), (std::vector<std::string>{"A0.0", "A1.0", "A2.0"}));
+  EXPECT_EQ(FrameLabels(frames.at(0)), (std::vector<std::string>{"A0.0", "A1.0", "A2.0"}));
 }
 
 TEST_F(FirstFrame, SameObjectInOneStepWithAnotherStartShowsOnlyTheFirst) {
@@ -292,7 +293,7 @@ TEST_F(FirstFrame, SameObjectInOneStepWithAnotherStartShowsOnlyTheFirst) {
   c->slides.entries = {{3, 0, 205, 0, 0}, {3, 3, 205, 0, 0}};
   for (uint16_t e = 0; e < 2; ++e) MarkEntryFragments(root.work(), e, 1);
   WriteSlideFirstFrame(*c);
-  EXPECT_EQ(Labels(CloseAndRead(*c).at(0)), std::vector<std::string>{"A0.0"});
+  EXPECT_EQ(FrameLabels(CloseAndRead(*c).at(0)), std::vector<std::string>{"A0.0"});
 }
 
 TEST_F(FirstFrame, ActionScript3InitialStateBringsItsAnimationScript) {
@@ -309,7 +310,7 @@ TEST_F(FirstFrame, ActionScript3InitialStateBringsItsAnimationScript) {
   const std::string script = steps_test::ReadAll(root.work() + "F00000.AS");
   EXPECT_NE(script.find("fa();\r\n"), std::string::npos) << script;
   EXPECT_EQ(script.find("fb();"), std::string::npos) << script;
-  EXPECT_EQ(Labels(CloseAndRead(*c).at(0)), (std::vector<std::string>{"A0.0", "A1.0"}));
+  EXPECT_EQ(FrameLabels(CloseAndRead(*c).at(0)), (std::vector<std::string>{"A0.0", "A1.0"}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/swfframes.h"
 
 namespace steps_test {
 
@@ -62,8 +63,7 @@ inline void MarkEntryFragments(const std::string& folder, uint16_t entry, uint16
   MarkFragment(assembly::CreateAnimEndFragment(folder, entry), "E" + std::to_string(entry));
 }
 
-// One frame of the movie: its tags without the closing ShowFrame.
-using Frame = std::vector<swftest::Tag>;
+using Frame = swftest::FrameTags;
 
 // The tags of a movie written so far (no End, header length not yet known). withHeader: the file
 // starts with the placeholder header of a main movie. The last element holds the tags after the
@@ -82,17 +82,10 @@ inline std::vector<Frame> ReadFrames(const std::string& path, bool withHeader) {
                                bytes.size() - start);
   auto tags = swftest::ParseTags(view);
   EXPECT_TRUE(tags.ok()) << tags.error;
-  std::vector<Frame> frames(1);
-  for (const swftest::Tag& tag : tags.value) {
-    if (tag.code == swftest::kTagEnd) break;
-    if (tag.code == swftest::kTagFileAttributes) continue;  // the movie's, not the frame's
-    if (tag.code == swftest::kTagShowFrame) {
-      frames.emplace_back();
-    } else {
-      frames.back().push_back(tag);
-    }
-  }
-  return frames;
+  std::erase_if(tags.value, [](const swftest::Tag& tag) {
+    return tag.code == swftest::kTagFileAttributes;  // the movie's, not the frame's
+  });
+  return swftest::SplitFrames(tags.value);
 }
 
 // Closes the conversion's movies and reads the main movie (or the slide movie).
@@ -102,49 +95,17 @@ inline std::vector<Frame> CloseAndRead(driver::Conversion& c, bool slideMovie = 
   return slideMovie ? ReadFrames(c.movies.slide.path, false) : ReadFrames(c.movies.main.path, true);
 }
 
-inline std::vector<std::string> Labels(const Frame& frame) {
-  std::vector<std::string> out;
-  for (const swftest::Tag& tag : frame) {
-    if (tag.code != swftest::kTagFrameLabel) continue;
-    auto label = swftest::DecodeFrameLabel(tag);
-    EXPECT_TRUE(label.ok()) << label.error;
-    out.push_back(label.value.name);
-  }
-  return out;
-}
-
-inline std::vector<swftest::PlaceObject> Placements(const Frame& frame) {
-  std::vector<swftest::PlaceObject> out;
-  for (const swftest::Tag& tag : frame) {
-    if (tag.code != swftest::kTagPlaceObject2) continue;
-    auto place = swftest::DecodePlaceObject2(tag);
-    EXPECT_TRUE(place.ok()) << place.error;
-    out.push_back(place.value);
-  }
-  return out;
-}
-
 inline std::vector<uint16_t> Codes(const Frame& frame) {
   std::vector<uint16_t> out;
   for (const swftest::Tag& tag : frame) out.push_back(tag.code);
   return out;
 }
 
-// The index of the frame that holds the label; -1 when none does.
-inline int FrameOf(const std::vector<Frame>& frames, const std::string& label) {
-  for (size_t i = 0; i < frames.size(); ++i) {
-    for (const std::string& l : Labels(frames[i])) {
-      if (l == label) return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
 // Every label of the movie in order.
 inline std::vector<std::string> AllLabels(const std::vector<Frame>& frames) {
   std::vector<std::string> out;
   for (const Frame& f : frames) {
-    for (const std::string& l : Labels(f)) out.push_back(l);
+    for (const std::string& l : swftest::FrameLabels(f)) out.push_back(l);
   }
   return out;
 }

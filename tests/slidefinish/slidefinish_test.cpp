@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/swfframes.h"
 
 namespace driver {
 namespace {
@@ -30,50 +31,18 @@ namespace {
 using entry_test::Exists;
 using entry_test::ReadAll;
 using entry_test::Root;
+using swftest::FrameActions;
+using swftest::LabelsByFrame;
 
 constexpr size_t npos = std::string::npos;
 
-using Frame = std::vector<swftest::Tag>;
+using Frame = swftest::FrameTags;
 
-// The tags of each frame, ShowFrame and End left out.
+// The tags of each frame of a finished movie, ShowFrame and End left out.
 std::vector<Frame> SplitFrames(const swftest::Movie& movie) {
-  std::vector<Frame> frames(1);
-  for (const swftest::Tag& tag : movie.tags) {
-    if (tag.code == swftest::kTagEnd) break;
-    if (tag.code == swftest::kTagShowFrame) {
-      frames.emplace_back();
-    } else {
-      frames.back().push_back(tag);
-    }
-  }
+  std::vector<Frame> frames = swftest::SplitFrames(movie.tags);
   frames.pop_back();  // the tags after the last ShowFrame (none in a finished movie)
   return frames;
-}
-
-// Each label with the index of its frame.
-std::vector<std::pair<std::string, size_t>> Labels(const std::vector<Frame>& frames) {
-  std::vector<std::pair<std::string, size_t>> labels;
-  for (size_t f = 0; f < frames.size(); ++f) {
-    for (const swftest::Tag& tag : frames[f]) {
-      if (tag.code != swftest::kTagFrameLabel) continue;
-      const auto label = swftest::DecodeFrameLabel(tag);
-      EXPECT_TRUE(label.ok()) << label.error;
-      labels.emplace_back(label.value.name, f);
-    }
-  }
-  return labels;
-}
-
-// The actions of a frame's DoAction tags, in order.
-std::vector<swftest::Action> Actions(const Frame& frame) {
-  std::vector<swftest::Action> actions;
-  for (const swftest::Tag& tag : frame) {
-    if (tag.code != swftest::kTagDoAction) continue;
-    const auto decoded = swftest::DecodeDoAction(tag);
-    EXPECT_TRUE(decoded.ok()) << decoded.error;
-    actions.insert(actions.end(), decoded.value.begin(), decoded.value.end());
-  }
-  return actions;
 }
 
 // A readable trace of actions: "Push END", "GotoFrame2 play", "SetTarget ..", "Stop".
@@ -170,8 +139,8 @@ TEST_F(SlideFinish, WithoutSlidesOnlyTheEndAndTheFinalFrame) {
   EXPECT_EQ(movie.header.frameCount, 2);
   const std::vector<Frame> frames = SplitFrames(movie);
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{{"END", 0}}));
-  EXPECT_EQ(Trace(Actions(frames[1])), std::vector<std::string>{"Stop"});
+  EXPECT_EQ(LabelsByFrame(frames), (std::vector<std::pair<std::string, size_t>>{{"END", 0}}));
+  EXPECT_EQ(Trace(FrameActions(frames[1])), std::vector<std::string>{"Stop"});
 }
 
 TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
@@ -208,13 +177,13 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     EXPECT_EQ(movie.header.frameCount, 2 * kClosingFramesPerSlide + 2);
     const std::vector<Frame> frames = SplitFrames(movie);
     ASSERT_EQ(frames.size(), 8u);
-    EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{
+    EXPECT_EQ(LabelsByFrame(frames), (std::vector<std::pair<std::string, size_t>>{
                                   {"L1", 0}, {"1.END", 1}, {"L2", 3}, {"2.END", 4}, {"END", 6}}));
     // The jump entry sets nextlabel and plays from the shown slide's end.
-    const std::vector<std::string> jump = Trace(Actions(frames[0]));
+    const std::vector<std::string> jump = Trace(FrameActions(frames[0]));
     EXPECT_EQ(jump, (std::vector<std::string>{"Push nextlabel", "Push 1.0", "SetVariable",
                                               "Push nowslide", "GetVariable", "GotoFrame2 play"}));
-    EXPECT_TRUE(Contains(Trace(Actions(frames[3])), "Push 2.0"));
+    EXPECT_TRUE(Contains(Trace(FrameActions(frames[3])), "Push 2.0"));
 
     // Slide 1's end frame: media in, out, stopped; the slide's end picture at depths 3 and 6.
     const std::vector<Placement> end1 = Placements(frames[1]);
@@ -232,7 +201,7 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     EXPECT_EQ(end1[4].characterId, 21);
     EXPECT_EQ(end1[5].depth, 6);
     EXPECT_EQ(end1[5].characterId, 21);
-    const std::vector<std::string> stops1 = Trace(Actions(frames[1]));
+    const std::vector<std::string> stops1 = Trace(FrameActions(frames[1]));
     const std::string joined1 = testing::PrintToString(stops1);
     EXPECT_NE(joined1.find("m3"), npos) << joined1;
     EXPECT_NE(joined1.find("s4"), npos) << joined1;
@@ -251,13 +220,13 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     const std::vector<Placement> end2 = Placements(frames[4]);
     ASSERT_EQ(end2.size(), 4u);  // no media moves: only the sound stops
     EXPECT_EQ(end2[2].characterId, 22);
-    const std::string joined2 = testing::PrintToString(Trace(Actions(frames[4])));
+    const std::string joined2 = testing::PrintToString(Trace(FrameActions(frames[4])));
     EXPECT_NE(joined2.find("s5"), npos) << joined2;
     // The continue frame plays from nextlabel.
-    EXPECT_TRUE(Contains(Trace(Actions(frames[2])), "Push nextlabel"))
-        << testing::PrintToString(Trace(Actions(frames[2])));
+    EXPECT_TRUE(Contains(Trace(FrameActions(frames[2])), "Push nextlabel"))
+        << testing::PrintToString(Trace(FrameActions(frames[2])));
 
-    const std::vector<std::string> last = Trace(Actions(frames[7]));
+    const std::vector<std::string> last = Trace(FrameActions(frames[7]));
     if (loop == 0) {
       EXPECT_EQ(last, std::vector<std::string>{"Stop"});
     } else {
@@ -284,23 +253,23 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_EQ(movie.header.frameCount, 2 * kClosingFramesPerDividedSlide + 2);
   const std::vector<Frame> frames = SplitFrames(movie);
   ASSERT_EQ(frames.size(), 20u);
-  EXPECT_EQ(Labels(frames), (std::vector<std::pair<std::string, size_t>>{
+  EXPECT_EQ(LabelsByFrame(frames), (std::vector<std::pair<std::string, size_t>>{
                                 {"L1", 0}, {"1.END", 1}, {"L2", 9}, {"2.END", 10}, {"END", 18}}));
   // AVM1: the holders keep their names; slide 1's movie goes into "slide6", then "slide3".
-  const std::vector<std::string> load6 = Trace(Actions(frames[1]));
+  const std::vector<std::string> load6 = Trace(FrameActions(frames[1]));
   EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6"))
       << testing::PrintToString(load6);
   EXPECT_TRUE(Contains(load6, "GetURL2")) << testing::PrintToString(load6);
   // Frame 2 waits for wait == 1 and then plays frame 4; frame 3 loops back to frame 2.
-  const std::string wait = testing::PrintToString(Trace(Actions(frames[2])));
+  const std::string wait = testing::PrintToString(Trace(FrameActions(frames[2])));
   EXPECT_NE(wait.find("wait"), npos) << wait;
-  const auto waitActions = Actions(frames[2]);
+  const auto waitActions = FrameActions(frames[2]);
   bool jumpsOn = false;
   for (const swftest::Action& a : waitActions) {
     if (a.code == swftest::kActionGotoFrame && a.ints[0] == 4) jumpsOn = true;
   }
   EXPECT_TRUE(jumpsOn) << wait;
-  const auto back = Actions(frames[3]);
+  const auto back = FrameActions(frames[3]);
   ASSERT_FALSE(back.empty());
   EXPECT_EQ(back[0].code, swftest::kActionGotoFrame);
   EXPECT_EQ(back[0].ints[0], 2);
@@ -309,12 +278,12 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   ASSERT_FALSE(show6.empty());
   EXPECT_EQ(show6[0].depth, 6);
   EXPECT_EQ(show6[0].x, 0);
-  const std::vector<std::string> load3 = Trace(Actions(frames[4]));
+  const std::vector<std::string> load3 = Trace(FrameActions(frames[4]));
   EXPECT_TRUE(Contains(load3, "Push out0001.swf") && Contains(load3, "Push slide3"))
       << testing::PrintToString(load3);
   EXPECT_EQ(Placements(frames[7]).back().depth, 3);
   EXPECT_EQ(Placements(frames[7]).back().x, 0);
-  EXPECT_TRUE(Contains(Trace(Actions(frames[10])), "Push out0002.swf"));
+  EXPECT_TRUE(Contains(Trace(FrameActions(frames[10])), "Push out0002.swf"));
   // One loader number per load in AVM1 too: the depth-3 loads count.
   EXPECT_EQ(c->slides.loaderCount, 2);
 }
@@ -420,7 +389,7 @@ TEST_F(SlideFinish, SingleMovieSlideEndLeavesItsPictureAndGoesToTheEnd) {
     EXPECT_EQ(p[3].characterId, spriteId);
     EXPECT_EQ(p[4].depth, 6);
     EXPECT_EQ(p[4].characterId, spriteId);
-    const std::vector<std::string> actions = Trace(Actions(last));
+    const std::vector<std::string> actions = Trace(FrameActions(last));
     if (slide == 2) {
       // The last slide stops its sound and goes to "END".
       EXPECT_TRUE(Contains(actions, "GotoLabel END")) << testing::PrintToString(actions);
@@ -470,27 +439,27 @@ TEST_F(SlideFinish, DividedSlideMovieIsFinishedWithItsRealFrameCount) {
     EXPECT_FALSE(Exists(swf::CompressTempPath(path)));
     const std::vector<Frame> frames = SplitFrames(movie);
     ASSERT_EQ(frames.size(), 8u);
-    EXPECT_EQ(Labels(frames),
+    EXPECT_EQ(LabelsByFrame(frames),
               (std::vector<std::pair<std::string, size_t>>{{"1.END", 5}, {"SUBEND", 7}}));
     EXPECT_EQ(Placements(frames[3])[0].depth, 9900);
     // The last slide sends the main movie to "END", then stops.
-    const std::vector<std::string> next = Trace(Actions(frames[3]));
+    const std::vector<std::string> next = Trace(FrameActions(frames[3]));
     EXPECT_TRUE(Contains(next, "SetTarget ..")) << testing::PrintToString(next);
     EXPECT_TRUE(Contains(next, "Push END") && Contains(next, "GotoFrame2 play"))
         << testing::PrintToString(next);
-    EXPECT_EQ(Trace(Actions(frames[4])), std::vector<std::string>{"Stop"});
+    EXPECT_EQ(Trace(FrameActions(frames[4])), std::vector<std::string>{"Stop"});
     // Behind "1.END": nextlabel to the main movie, which plays its "1.END".
-    const std::vector<std::string> back = Trace(Actions(frames[5]));
+    const std::vector<std::string> back = Trace(FrameActions(frames[5]));
     EXPECT_TRUE(Contains(back, "Push 1.END") && Contains(back, "GotoFrame2 play"))
         << testing::PrintToString(back);
     EXPECT_NE(testing::PrintToString(back).find("nextlabel"), npos);
-    EXPECT_EQ(Trace(Actions(frames[6])), std::vector<std::string>{"Stop"});
+    EXPECT_EQ(Trace(FrameActions(frames[6])), std::vector<std::string>{"Stop"});
 
     // The main movie waits at a stop for the slide movie.
     ASSERT_EQ(FinishConversion(*c), 0) << r.log();
     const auto main = swftest::ParseMovieFile(r / "out.swf");
     ASSERT_TRUE(main.ok()) << main.error;
-    EXPECT_EQ(Trace(Actions(SplitFrames(main.value)[0])), std::vector<std::string>{"Stop"});
+    EXPECT_EQ(Trace(FrameActions(SplitFrames(main.value)[0])), std::vector<std::string>{"Stop"});
   }
 }
 
@@ -506,7 +475,7 @@ TEST_F(SlideFinish, DividedSlideMovieNamesTheNextSlideAndMarksTheFrameLimit) {
   const auto parsed = swftest::ParseMovieFile(path);
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value.header.frameCount, 6);
-  const std::vector<std::string> next = Trace(Actions(SplitFrames(parsed.value)[1]));
+  const std::vector<std::string> next = Trace(FrameActions(SplitFrames(parsed.value)[1]));
   EXPECT_TRUE(Contains(next, "Push L2")) << testing::PrintToString(next);
 
   ASSERT_EQ(FinishConversion(*c), 0);
@@ -524,7 +493,7 @@ TEST_F(SlideFinish, VideoSlideMovieEndsWithItsStopAndSubendFrames) {
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   // The frame, the frame to "END", the stop frame, "SUBEND" (which also carries "1.END").
   EXPECT_EQ(parsed.value.header.frameCount, 4);
-  EXPECT_EQ(Labels(SplitFrames(parsed.value)),
+  EXPECT_EQ(LabelsByFrame(SplitFrames(parsed.value)),
             (std::vector<std::pair<std::string, size_t>>{{"1.END", 3}, {"SUBEND", 3}}));
 }
 
