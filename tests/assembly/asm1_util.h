@@ -6,26 +6,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/driver/engine.h"
 #include "engine/driver/log.h"
 #include "engine/driver/tempfiles.h"
+#include "tests/support/files.h"
 
 namespace asm1 {
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -41,11 +33,8 @@ class WorkFolderTest : public ::testing::Test {
     savedSettings_ = driver::Settings();
     savedLog_ = driver::CurrentLog();
     if (const char* p = std::getenv("PATH")) savedPath_ = p;
-    std::string tmpl = ::testing::TempDir() + "asm1_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    root_ = buf.data();
+    ASSERT_FALSE(dir_.path().empty());
+    root_ = dir_.path();
     folder_ = root_ + "/";
     ASSERT_EQ(driver::CreateTempFileList(folder_), 0);
     driver::ResetSettingsForConversion();
@@ -57,8 +46,6 @@ class WorkFolderTest : public ::testing::Test {
     driver::Settings() = savedSettings_;
     driver::CurrentLog() = savedLog_;
     setenv("PATH", savedPath_.c_str(), 1);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   // The paths recorded in the work folder's "filelist.dat", in order.
@@ -80,6 +67,7 @@ class WorkFolderTest : public ::testing::Test {
   std::string folder_;
 
  private:
+  testsupport::TempFolder dir_{"asm1_"};
   driver::EngineSettings savedSettings_;
   driver::LogConfig savedLog_;
   std::string savedPath_;

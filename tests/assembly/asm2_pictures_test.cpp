@@ -104,13 +104,13 @@ class Asm2Pictures : public asm2::WorkFolderTest {
   void SetUp() override {
     asm2::WorkFolderTest::SetUp();
     // 3 x 2 mask: 0xF0F0F0 stays opaque, 0xF0F0F1 and white are transparent.
-    asm2::WriteFileText(
+    asm2::WriteAll(
         folder_ + "mask.bmp",
         MaskBmp(3, 2, {0xF0F0F0, 0xF0F0F1, 0xFFFFFF, 0x000000}, {0, 1, 2, 3, 0, 1}));
     // Alpha plane of 3 x 2, bottom row first, with a spare byte at the end.
-    asm2::WriteFileText(folder_ + "alpha.raw", std::string("\x00\x80\xFF\xFF\x00\x40\x99", 7));
-    asm2::WriteFileText(folder_ + "pixels.raw", PixelFile(3, 2, 0));
-    asm2::WriteFileText(folder_ + "a.jpg", FakeJpeg(40));
+    asm2::WriteAll(folder_ + "alpha.raw", std::string("\x00\x80\xFF\xFF\x00\x40\x99", 7));
+    asm2::WriteAll(folder_ + "pixels.raw", PixelFile(3, 2, 0));
+    asm2::WriteAll(folder_ + "a.jpg", FakeJpeg(40));
   }
   std::vector<swftest::Tag> Written() { return asm2::Tags(movie_); }
   static swftest::DefineShape Shape(const swftest::Tag& tag) {
@@ -232,7 +232,7 @@ TEST_F(Asm2Pictures, LosslessColourZeroedWhereTransparent) {
 }
 
 TEST_F(Asm2Pictures, ShapeCoversOnePixelMoreExceptOpaqueLossless) {
-  asm2::WriteFileText(folder_ + "big.raw", PixelFile(100, 50, 0));
+  asm2::WriteAll(folder_ + "big.raw", PixelFile(100, 50, 0));
   ASSERT_EQ(Capture([&](P p) {
               return assembly::WriteJpegPictureChecked(p, folder_ + "a.jpg", 100, 50, 10);
             }),
@@ -275,14 +275,14 @@ TEST_F(Asm2Pictures, ShapeCoversOnePixelMoreExceptOpaqueLossless) {
 TEST_F(Asm2Pictures, SmallerFormTieKeepsLossless) {
   // 16 x 16 random colours: the ARGB data compresses far worse than the alpha alone.
   const int32_t w = 16, h = 16;
-  asm2::WriteFileText(folder_ + "rand.raw", PixelFile(w, h, 7));
+  asm2::WriteAll(folder_ + "rand.raw", PixelFile(w, h, 7));
   std::vector<uint8_t> indices(w * h);
   for (size_t i = 0; i < indices.size(); ++i) indices[i] = (i % 5 == 0) ? 1 : 0;
-  asm2::WriteFileText(folder_ + "m16.bmp", MaskBmp(w, h, {0x000000, 0xFFFFFF}, indices));
+  asm2::WriteAll(folder_ + "m16.bmp", MaskBmp(w, h, {0x000000, 0xFFFFFF}, indices));
   std::string plane;  // the same alpha as a plane, bottom row first
   for (int32_t row = h - 1; row >= 0; --row)
     for (int32_t col = 0; col < w; ++col) plane += indices[row * w + col] == 1 ? '\0' : '\xFF';
-  asm2::WriteFileText(folder_ + "a16.raw", plane);
+  asm2::WriteAll(folder_ + "a16.raw", plane);
 
   swf::Bytes alpha, argb;
   const swf::Bytes raw = asm2::ToBytes(PixelFile(w, h, 7));
@@ -304,7 +304,7 @@ TEST_F(Asm2Pictures, SmallerFormTieKeepsLossless) {
                {"jpeg larger", l - a + 1, swftest::kTagDefineBitsLossless2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    asm2::WriteFileText(folder_ + "s.jpg", FakeJpeg(c.jpegSize));
+    asm2::WriteAll(folder_ + "s.jpg", FakeJpeg(c.jpegSize));
     for (int form = 0; form < 2; ++form) {
       ASSERT_EQ(Capture([&](P p) {
                   return form == 0
@@ -337,9 +337,9 @@ TEST_F(Asm2Pictures, SmallerFormTieKeepsLossless) {
 }
 
 TEST_F(Asm2Pictures, ShortOrEmptyInputsRefused) {
-  asm2::WriteFileText(folder_ + "short.raw", PixelFile(3, 2, 0).substr(0, 23));
-  asm2::WriteFileText(folder_ + "short.alpha", std::string(5, '\xFF'));
-  asm2::WriteFileText(folder_ + "empty.jpg", "");
+  asm2::WriteAll(folder_ + "short.raw", PixelFile(3, 2, 0).substr(0, 23));
+  asm2::WriteAll(folder_ + "short.alpha", std::string(5, '\xFF'));
+  asm2::WriteAll(folder_ + "empty.jpg", "");
   const std::string d = folder_;
   struct Case {
     const char* name;

@@ -405,7 +405,7 @@ TEST_F(Asm2Scripts, ScratchFileHeaderForms) {
   }
   // The scratch file is a registered temporary file.
   bool listed = false;
-  std::string list = asm2::ReadFileText(folder_ + driver::kTempListName);
+  std::string list = asm2::ReadAll(folder_ + driver::kTempListName);
   for (size_t at = 0; at + driver::kTempRecordSize <= list.size(); at += driver::kTempRecordSize)
     listed = listed || std::string(list.c_str() + at) == folder_ + "action.dat";
   EXPECT_TRUE(listed);
@@ -446,12 +446,12 @@ TEST_F(Asm2Scripts, FrameRangePatchedInPlace) {
     }
     swf::CloseMovieFilePair(pair);
   }
-  const swf::Bytes before = asm2::ToBytes(asm2::ReadFileText(path));
+  const swf::Bytes before = asm2::ToBytes(asm2::ReadAll(path));
   const uint16_t firsts[] = {300, 421};
   const uint16_t lasts[] = {420, 500};
   ASSERT_EQ(assembly::PatchSlideFrameRanges(path, offsets, firsts, lasts, 2), 0);
   ASSERT_EQ(assembly::PatchStopCount(path, stopOffset, 7), 0);
-  const swf::Bytes after = asm2::ToBytes(asm2::ReadFileText(path));
+  const swf::Bytes after = asm2::ToBytes(asm2::ReadAll(path));
   ASSERT_EQ(after.size(), before.size());
   // Only the integers differ: 300 = 2C 01, 420 = A4 01, ...
   swf::Bytes expected = before;
@@ -473,14 +473,14 @@ TEST_F(Asm2Scripts, FrameRangePatchedInPlace) {
 
   // No slides: the file stays as it is.
   EXPECT_EQ(assembly::PatchSlideFrameRanges(path, {}, {}, {}, 0), 0);
-  EXPECT_EQ(asm2::ToBytes(asm2::ReadFileText(path)), after);
+  EXPECT_EQ(asm2::ToBytes(asm2::ReadAll(path)), after);
 
   // An offset that leaves no room for the tag, or short tables: refused, file unchanged.
   const uint32_t outside[] = {static_cast<uint32_t>(after.size()) - 48};
   EXPECT_EQ(assembly::PatchSlideFrameRanges(path, outside, firsts, lasts, 1), 1);
   EXPECT_EQ(assembly::PatchStopCount(path, static_cast<uint32_t>(after.size()), 1), 1);
   EXPECT_EQ(assembly::PatchSlideFrameRanges(path, offsets, firsts, lasts, 3), 1);
-  EXPECT_EQ(asm2::ToBytes(asm2::ReadFileText(path)), after);
+  EXPECT_EQ(asm2::ToBytes(asm2::ReadAll(path)), after);
   EXPECT_NE(LogText().find("ERRORINFO:placeholder offset"), std::string::npos);
   EXPECT_EQ(assembly::PatchStopCount(folder_ + "missing.swf", 0, 1), 1);
 

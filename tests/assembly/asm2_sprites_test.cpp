@@ -49,7 +49,7 @@ TEST_F(Asm2Sprites, WrapperHeaderForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bodySize);
     std::string body(c.bodySize, '\x40');
-    asm2::WriteFileText(folder_ + "body.dat", body);
+    asm2::WriteAll(folder_ + "body.dat", body);
     ASSERT_EQ(Capture([&](auto& p) {
                 return assembly::WriteSpriteFromFile(p, folder_ + "body.dat", 7, 3);
               }),
@@ -72,7 +72,7 @@ TEST_F(Asm2Sprites, WrapperFailures) {
   EXPECT_TRUE(movie_.empty());
   // Display list on and no twin: the tag is written, the result says the list is incomplete.
   SetMode(1, 0, true);
-  asm2::WriteFileText(folder_ + "body.dat", std::string("\x40\x00\x00\x00", 4));
+  asm2::WriteAll(folder_ + "body.dat", std::string("\x40\x00\x00\x00", 4));
   EXPECT_EQ(Capture([&](auto& p) {
               return assembly::WriteSpriteFromFile(p, folder_ + "body.dat", 7, 1);
             }),
@@ -80,8 +80,8 @@ TEST_F(Asm2Sprites, WrapperFailures) {
   EXPECT_EQ(asm2::ToHex(movie_), "C8 09 07 00 01 00 40 00 00 00");
   EXPECT_EQ(lines_, "");
   // A ".swf" body has its twin under ".xml" in place of the extension.
-  asm2::WriteFileText(folder_ + "clip.swf", std::string("\x00\x00", 2));
-  asm2::WriteFileText(folder_ + "clip.xml", "<x/>\r\n");
+  asm2::WriteAll(folder_ + "clip.swf", std::string("\x00\x00", 2));
+  asm2::WriteAll(folder_ + "clip.xml", "<x/>\r\n");
   EXPECT_EQ(Capture([&](auto& p) {
               return assembly::WriteSpriteFromFile(p, folder_ + "clip.swf", 9, 1);
             }),

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,19 +21,13 @@
 #include "engine/driver/log.h"
 #include "engine/driver/tempfiles.h"
 #include "engine/swf/output.h"
+#include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
 
 namespace asm2 {
 
-inline std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFileText(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 inline swf::Bytes ToBytes(const std::string& s) { return swf::Bytes(s.begin(), s.end()); }
 
@@ -89,11 +81,8 @@ class WorkFolderTest : public ::testing::Test {
   void SetUp() override {
     savedSettings_ = driver::Settings();
     savedLog_ = driver::CurrentLog();
-    std::string tmpl = ::testing::TempDir() + "asm2_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    root_ = buf.data();
+    ASSERT_FALSE(dir_.path().empty());
+    root_ = dir_.path();
     folder_ = root_ + "/";
     ASSERT_EQ(driver::CreateTempFileList(folder_), 0);
     driver::ResetSettingsForConversion();
@@ -115,8 +104,6 @@ class WorkFolderTest : public ::testing::Test {
   void TearDown() override {
     driver::Settings() = savedSettings_;
     driver::CurrentLog() = savedLog_;
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   void SetMode(uint8_t scriptMode, uint16_t asOption = 0, bool displayList = false) {
@@ -139,22 +126,22 @@ class WorkFolderTest : public ::testing::Test {
       rc = write(pair);
       swf::CloseMovieFilePair(pair);
     }
-    movie_ = ToBytes(ReadFileText(path));
-    lines_ = ReadFileText(path + ".xml");
+    movie_ = ToBytes(ReadAll(path));
+    lines_ = ReadAll(path + ".xml");
     return rc;
   }
 
   std::string FrameScript(uint16_t frame) const {
-    return ReadFileText(assembly::SectionPath(folder_, assembly::FrameScriptName(frame)));
+    return ReadAll(assembly::SectionPath(folder_, assembly::FrameScriptName(frame)));
   }
   std::string AnimScript(uint16_t animation, uint16_t offset) const {
-    return ReadFileText(
+    return ReadAll(
         assembly::SectionPath(folder_, assembly::FrameAnimScriptName(animation, offset)));
   }
   std::string Section(const char* name) const {
-    return ReadFileText(assembly::SectionPath(folder_, name));
+    return ReadAll(assembly::SectionPath(folder_, name));
   }
-  std::string LogText() const { return ReadFileText(folder_ + "logfile.txt"); }
+  std::string LogText() const { return ReadAll(folder_ + "logfile.txt"); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
 
   std::string root_;
@@ -164,6 +151,7 @@ class WorkFolderTest : public ::testing::Test {
   std::string lines_;
 
  private:
+  testsupport::TempFolder dir_{"asm2_"};
   driver::EngineSettings savedSettings_;
   driver::LogConfig savedLog_;
 };

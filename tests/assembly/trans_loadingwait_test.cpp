@@ -2,8 +2,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,16 +12,13 @@
 #include "engine/driver/log.h"
 #include "engine/driver/tempfiles.h"
 #include "engine/swf/output.h"
+#include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadAll;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -63,9 +58,8 @@ class LoadingWaitTest : public ::testing::Test {
   void SetUp() override {
     savedSettings_ = driver::Settings();
     savedLog_ = driver::CurrentLog();
-    std::string pattern = ::testing::TempDir() + "transwaitXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(dir_.path().empty());
+    root_ = dir_.path();
     folder_ = root_ + "/";
     ASSERT_EQ(driver::CreateTempFileList(folder_), 0);
     driver::Settings().SectionSuffix = ".ASSUB";
@@ -78,8 +72,6 @@ class LoadingWaitTest : public ::testing::Test {
   void TearDown() override {
     driver::Settings() = savedSettings_;
     driver::CurrentLog() = savedLog_;
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   // Writes the wait frames at frame index f into a fresh movie pair.
@@ -91,11 +83,11 @@ class LoadingWaitTest : public ::testing::Test {
       EXPECT_EQ(assembly::WriteLoadingWaitFrames(pair, folder_, f, flags_.get()), 0);
       swf::CloseMovieFilePair(pair);
     }
-    movie_ = Text(ReadFile(path));
-    lines_ = ReadFile(path + ".xml");
+    movie_ = Text(ReadAll(path));
+    lines_ = ReadAll(path + ".xml");
   }
   std::string FrameScript(uint16_t frame) const {
-    return ReadFile(assembly::SectionPath(folder_, assembly::FrameScriptName(frame)));
+    return ReadAll(assembly::SectionPath(folder_, assembly::FrameScriptName(frame)));
   }
 
   std::string root_, folder_;
@@ -104,6 +96,7 @@ class LoadingWaitTest : public ::testing::Test {
   std::string lines_;
 
  private:
+  testsupport::TempFolder dir_{"transwait"};
   driver::EngineSettings savedSettings_;
   driver::LogConfig savedLog_;
 };
@@ -191,7 +184,7 @@ TEST_F(LoadingWaitTest, WaitLoadedActionByMode) {
       EXPECT_EQ(assembly::WriteWaitLoadedAction(pair, 1), 0);
       swf::CloseMovieFilePair(pair);
     }
-    EXPECT_EQ(Text(ReadFile(path)), c.written ? WaitLoadedDoAction(3) : Bytes{})
+    EXPECT_EQ(Text(ReadAll(path)), c.written ? WaitLoadedDoAction(3) : Bytes{})
         << int{c.scriptMode} << " " << c.asOption;
   }
 }

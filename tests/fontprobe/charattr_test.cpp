@@ -9,6 +9,7 @@
 #include "helpers/fontprobe/fontprobe.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -17,16 +18,14 @@ namespace clip = platform::clipboard;
 class CharAttrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "qovclipXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     setenv("QOV_CLIPBOARD_DIR", (dir_ + "/clip").c_str(), 1);
   }
   void TearDown() override {
     unsetenv("QOV_CLIPBOARD_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
+  testsupport::TempFolder tmp_{"qovclip"};
   std::string dir_;
 };
 

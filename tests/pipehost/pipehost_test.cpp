@@ -20,6 +20,8 @@
 #include "platform/ipc.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "tests/support/files.h"
+#include "tests/support/scopedenv.h"
 
 namespace {
 
@@ -40,30 +42,14 @@ std::string ReadAll(const std::string& path) {
   return out;
 }
 
-// Sets an environment variable for one scope (children inherit it).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using testsupport::ScopedEnv;
 
 // A temporary root with the runtime folder, the work folder and the machine registry under it.
 class PipeHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "qovpipeXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(dir_.path().empty());
+    root_ = dir_.path();
     work_ = root_ + "/work/";
     std::filesystem::create_directories(work_);
     std::filesystem::create_directories(root_ + "/run");
@@ -80,8 +66,6 @@ class PipeHostTest : public ::testing::Test {
   }
   void TearDown() override {
     if (server_.Running()) server_.Kill();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
 
   std::string ServerLogPath() const { return root_ + "/server.log"; }
@@ -128,6 +112,7 @@ class PipeHostTest : public ::testing::Test {
     return server_.exitCode();
   }
 
+  testsupport::TempFolder dir_{"qovpipe"};
   std::string root_, work_;
   std::unique_ptr<ScopedEnv> runtime_, registry_, scope_, asan_;
   process::Child server_;

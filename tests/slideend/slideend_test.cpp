@@ -16,6 +16,7 @@
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"
 #include "tests/slideend/slideend_util.h"
+#include "tests/support/files.h"
 
 namespace driver {
 namespace {
@@ -123,9 +124,9 @@ TEST_F(SlideEnd, SlideEndBeforeAnySlideIsRefused) {
 }
 
 TEST(RemoveUsedDepths, RemovesEveryFlaggedDepthInOrderAndClearsAll) {
-  std::string dir = ::testing::TempDir() + "depthsXXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  const std::string path = dir + "/depths.bin";
+  const testsupport::TempFolder dir("depths");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string path = dir / "depths.bin";
   DepthInUse depths;
   for (const int32_t d : {10000, 2, 6}) ASSERT_EQ(SetDepthInUse(depths, d), 0);
   {
@@ -148,7 +149,6 @@ TEST(RemoveUsedDepths, RemovesEveryFlaggedDepthInOrderAndClearsAll) {
     swf::CloseMovieFilePair(pair);
   }
   EXPECT_EQ(ReadAll(path), "");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RemoveUsedDepths, ReportsAFailedWriteAndStillClearsTheFlags) {

@@ -372,7 +372,7 @@ TEST(SwfaDisplayList, VariableWritersInScriptMode3AndWithUserScripts) {
   EXPECT_TRUE(r.bytes.empty());
   EXPECT_EQ((*flags)[2], 1);
   // A quote or line break in the value stays inside the string literal.
-  EXPECT_EQ(swfa::ReadText(dir / "F00002.AS"),
+  EXPECT_EQ(swfa::ReadAll(dir / "F00002.AS"),
             "pause=1;\r\nlastslide=\"12.0\";\r\nurl=\"a\\\";b\\r\\n\\\\\";\r\n");
 
   // AVM1 with user scripts in place of the generated ones: nothing at all.
@@ -399,7 +399,7 @@ TEST(SwfaDisplayList, ClipActionPlacements) {
   swf::Bytes file = Hex("AA BB CC");  // bytes before the block: the position is past them
   swf::Bytes block = ClipActionBlock();
   file.insert(file.end(), block.begin(), block.end());
-  swfa::WriteBytesTo(actions, file);
+  swfa::WriteBytes(actions, file);
 
   auto withFile = [&](auto write) {
     return [&, write](swf::MovieFilePair& p) {
@@ -460,7 +460,7 @@ TEST(SwfaDisplayList, SpriteFromParts) {
       dir, [&](auto& p) { return swf::WriteSpriteFromParts(p, dir.path(), ids, 2, xs, ys, 30); });
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.twin, "");  // the parts' lines stay in the sprite body's own list
-  EXPECT_EQ(swfa::ReadText(dir / "sprite.dat.xml"),
+  EXPECT_EQ(swfa::ReadAll(dir / "sprite.dat.xml"),
             "<po>1,11,0,5,,,0</po>\r\n<showframe/>\r\n<po>2,12,40,0,,,0</po>\r\n<showframe/>\r\n");
   EXPECT_EQ(driver::IsTempFileUnlisted(dir / "sprite.dat", dir.path()), 0);
   EXPECT_EQ(driver::IsTempFileUnlisted(dir / "sprite.dat.xml", dir.path()), 0);

@@ -8,15 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/driver/engine.h"
 #include "engine/driver/log.h"
 #include "engine/swf/output.h"
+#include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
 
 namespace swfa {
@@ -24,19 +23,12 @@ namespace swfa {
 // A fresh folder (path ends with '/'), removed with its content.
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = testing::TempDir() + "swfa_XXXXXX";
-    char* made = mkdtemp(tmpl.data());
-    path_ = made != nullptr ? std::string(made) + "/" : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
+  TempDir() : path_(dir_.path().empty() ? std::string() : dir_.folder()) {}
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + name; }
 
  private:
+  testsupport::TempFolder dir_{"swfa_"};
   std::string path_;
 };
 
@@ -65,21 +57,9 @@ inline bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline swf::Bytes ReadBytes(const std::string& path) {
-  std::string s = ReadText(path);
-  return swf::Bytes(s.begin(), s.end());
-}
-
-inline void WriteBytesTo(const std::string& path, const swf::Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::ReadAll;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // "91 06 0E" -> bytes.
 inline swf::Bytes Hex(const std::string& text) {
@@ -134,7 +114,7 @@ inline WriterResult RunWriter(const TempDir& dir,
   }
   r.bytes = ReadBytes(movie);
   r.twinExists = FileExists(movie + ".xml");
-  if (r.twinExists) r.twin = ReadText(movie + ".xml");
+  if (r.twinExists) r.twin = ReadAll(movie + ".xml");
   std::filesystem::remove(movie);
   std::filesystem::remove(movie + ".xml");
   return r;
@@ -180,7 +160,7 @@ class LogScope {
     driver::CurrentLog().folder = dir_;
   }
   ~LogScope() { driver::CurrentLog() = saved_; }
-  std::string Text() const { return ReadText(dir_ + "logfile.txt"); }
+  std::string Text() const { return ReadAll(dir_ + "logfile.txt"); }
 
  private:
   driver::LogConfig saved_;
