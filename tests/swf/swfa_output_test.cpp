@@ -35,7 +35,7 @@ TEST(SwfaOutputPair, TwinRuleByExtensionAndSwitch) {
       // The twin keeps the movie's own extension and adds ".xml".
       EXPECT_EQ(swfa::FileExists(movie + ".xml"), twin);
       if (twin) {
-        EXPECT_EQ(swfa::ReadText(movie + ".xml"), "<showframe/>\r\n");
+        EXPECT_EQ(swfa::ReadAll(movie + ".xml"), "<showframe/>\r\n");
       }
       std::filesystem::remove(movie);
       std::filesystem::remove(movie + ".xml");
@@ -47,7 +47,7 @@ TEST(SwfaOutputPair, OpenersTruncateKeepOrRequireTheFile) {
   swfa::TempDir dir;
   swfa::SettingsScope settings(true);
   const std::string movie = dir / "body.dat";
-  swfa::WriteBytesTo(movie, Hex("01 02 03 04"));
+  swfa::WriteBytes(movie, Hex("01 02 03 04"));
 
   {  // Keeps the content, positioned at the start, no append mode: a write overwrites.
     swf::MovieFilePair pair = swf::OpenOrCreateMovieFilePair(movie);
@@ -78,7 +78,7 @@ TEST(SwfaOutputPair, OpenersTruncateKeepOrRequireTheFile) {
     swf::CloseMovieFilePair(pair);
   }
   EXPECT_TRUE(swfa::ReadBytes(movie).empty());
-  EXPECT_TRUE(swfa::ReadText(movie + ".xml").empty());
+  EXPECT_TRUE(swfa::ReadAll(movie + ".xml").empty());
 }
 
 TEST(SwfaOutputPair, Html5DataFileNames) {
@@ -89,7 +89,7 @@ TEST(SwfaOutputPair, Html5DataFileNames) {
   EXPECT_TRUE(b.IsOpen());
   EXPECT_EQ(swf::WriteTextLine(a, "<code>"), 0);
   a.file.Close();
-  EXPECT_EQ(swfa::ReadText(dir / "movie0007.xml"), "<code>\r\n");
+  EXPECT_EQ(swfa::ReadAll(dir / "movie0007.xml"), "<code>\r\n");
   EXPECT_TRUE(swfa::FileExists(dir / "movie12345main.xml"));
 }
 
@@ -232,7 +232,7 @@ TEST(SwfaOutputText, DisplayLinesAndTextLines) {
     EXPECT_EQ(swf::WriteDisplayLineUtf8(pair, std::string(4094, 'b')), 1);
     swf::CloseMovieFilePair(pair);
   }
-  EXPECT_EQ(swfa::ReadText(movie + ".xml"),
+  EXPECT_EQ(swfa::ReadAll(movie + ".xml"),
             "<lbl>\x82\xa0</lbl>\r\n<cha>\xe3\x81\x82</cha>\r\n" + std::string(4093, 'a') + "\r\n");
   EXPECT_TRUE(swfa::ReadBytes(movie).empty());
 
@@ -245,7 +245,7 @@ TEST(SwfaOutputText, DisplayLinesAndTextLines) {
   EXPECT_EQ(swf::WriteTextLine(file, "?>"), 0);
   EXPECT_EQ(swf::WriteTextLineUtf8(file, "\x82\xa0"), 0);
   file.file.Close();
-  EXPECT_EQ(swfa::ReadText(dir / "t.txt"), "<?xml?>\r\n\xe3\x81\x82\r\n");
+  EXPECT_EQ(swfa::ReadAll(dir / "t.txt"), "<?xml?>\r\n\xe3\x81\x82\r\n");
 }
 
 // ---- Readers and single-file writers ----
@@ -308,7 +308,7 @@ TEST(SwfaOutputNumbers, DeltasBoundsAndSizes) {
   EXPECT_EQ(swf::CompressBound(1), 14u);
   EXPECT_EQ(swf::CompressBound(100), 113u);
 
-  swfa::WriteBytesTo(dir / "f.bin", swf::Bytes(1234, 1));
+  swfa::WriteBytes(dir / "f.bin", swf::Bytes(1234, 1));
   EXPECT_EQ(swf::GetFileSizeOrZero(dir / "f.bin"), 1234u);
   EXPECT_EQ(swf::GetFileSizeByName(dir / "f.bin"), 1234u);
   EXPECT_EQ(swf::GetFileSizeOrZero(dir / "none.bin"), 0u);
