@@ -12,10 +12,10 @@
 
 #include "engine/driver/engine.h"
 #include "engine/driver/picconvert.h"
-#include "platform/process.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/xmlcheck.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ using entry_test::Exists;
 using entry_test::ReadAll;
 using entry_test::Root;
 using entry_test::WriteAll;
+using testsupport::IsWellFormedXml;
 
 constexpr size_t npos = std::string::npos;
 
@@ -33,13 +34,6 @@ bool WriteJpeg(const std::string& path, int width, int height, int seed) {
                             static_cast<uint8_t>((seed * 30 + y) & 255),
                             static_cast<uint8_t>((seed * 110 + x + y) & 255)};
   });
-}
-
-::testing::AssertionResult IsWellFormedXml(const std::string& path) {
-  const platform::process::Result run = platform::process::Run({"xmllint", "--noout", path});
-  if (!run.started) return ::testing::AssertionFailure() << "xmllint (libxml2-utils) is missing";
-  if (run.exitCode != 0) return ::testing::AssertionFailure() << path << " is not well-formed";
-  return ::testing::AssertionSuccess();
 }
 
 // The title codes of a slide-list entry as the add-in writes them: one UTF-16 unit per line,

@@ -9,8 +9,8 @@
 
 #include "engine/driver/engine.h"
 #include "engine/driver/log.h"
-#include "platform/process.h"
 #include "tests/support/files.h"
+#include "tests/support/xmlcheck.h"
 
 namespace player::testing_support {
 
@@ -52,12 +52,6 @@ class PlayerTest : public ::testing::Test {
   TestDir dir;
 };
 
-// xmllint (Debian package libxml2-utils) accepts the file as well-formed XML.
-inline ::testing::AssertionResult IsWellFormedXml(const std::string& path) {
-  const platform::process::Result run = platform::process::Run({"xmllint", "--noout", path});
-  if (!run.started) return ::testing::AssertionFailure() << "xmllint (libxml2-utils) is missing";
-  if (run.exitCode != 0) return ::testing::AssertionFailure() << path << " is not well-formed";
-  return ::testing::AssertionSuccess();
-}
+using testsupport::IsWellFormedXml;
 
 }  // namespace player::testing_support

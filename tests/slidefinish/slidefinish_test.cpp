@@ -20,9 +20,9 @@
 #include "engine/driver/slideendframes.h"
 #include "engine/swf/header.h"
 #include "engine/swf/output.h"
-#include "platform/process.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/xmlcheck.h"
 #include "tests/support/swfframes.h"
 
 namespace driver {
@@ -33,6 +33,7 @@ using entry_test::ReadAll;
 using entry_test::Root;
 using swftest::FrameActions;
 using swftest::LabelsByFrame;
+using testsupport::IsWellFormedXml;
 
 constexpr size_t npos = std::string::npos;
 
@@ -90,13 +91,6 @@ std::vector<Placement> Placements(const Frame& frame) {
     }
   }
   return out;
-}
-
-::testing::AssertionResult IsWellFormedXml(const std::string& path) {
-  const platform::process::Result run = platform::process::Run({"xmllint", "--noout", path});
-  if (!run.started) return ::testing::AssertionFailure() << "xmllint (libxml2-utils) is missing";
-  if (run.exitCode != 0) return ::testing::AssertionFailure() << path << " is not well-formed";
-  return ::testing::AssertionSuccess();
 }
 
 class SlideFinish : public entry_test::SettingsGuard {
