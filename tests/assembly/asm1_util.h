@@ -13,6 +13,7 @@
 #include "engine/driver/log.h"
 #include "engine/driver/tempfiles.h"
 #include "tests/support/files.h"
+#include "tests/support/workfolder.h"
 
 namespace asm1 {
 
@@ -27,24 +28,19 @@ inline std::string Fixture(const std::string& name) {
 
 // A fresh work folder (ending in "/") with an empty "filelist.dat"; settings, the log switch
 // and PATH are put back afterwards.
-class WorkFolderTest : public ::testing::Test {
+class WorkFolderTest : public testsupport::WorkFolderTest {
  protected:
+  WorkFolderTest() : testsupport::WorkFolderTest("asm1_") {}
   void SetUp() override {
-    savedSettings_ = driver::Settings();
-    savedLog_ = driver::CurrentLog();
     if (const char* p = std::getenv("PATH")) savedPath_ = p;
-    ASSERT_FALSE(dir_.path().empty());
-    root_ = dir_.path();
-    folder_ = root_ + "/";
-    ASSERT_EQ(driver::CreateTempFileList(folder_), 0);
+    testsupport::WorkFolderTest::SetUp();
+  }
+  void ConfigureSettings() override {
     driver::ResetSettingsForConversion();
     driver::Settings().SILENTMODE = 1;
-    driver::CurrentLog().enabled = 1;
-    driver::CurrentLog().folder = folder_;
   }
   void TearDown() override {
-    driver::Settings() = savedSettings_;
-    driver::CurrentLog() = savedLog_;
+    testsupport::WorkFolderTest::TearDown();
     setenv("PATH", savedPath_.c_str(), 1);
   }
 
@@ -63,13 +59,7 @@ class WorkFolderTest : public ::testing::Test {
   }
   std::string LogText() const { return ReadAll(folder_ + "logfile.txt"); }
 
-  std::string root_;
-  std::string folder_;
-
  private:
-  testsupport::TempFolder dir_{"asm1_"};
-  driver::EngineSettings savedSettings_;
-  driver::LogConfig savedLog_;
   std::string savedPath_;
 };
 

@@ -22,6 +22,7 @@
 #include "engine/driver/tempfiles.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
+#include "tests/support/workfolder.h"
 #include "tests/support/swfdecode.h"
 
 namespace asm2 {
@@ -76,22 +77,19 @@ inline std::vector<swftest::Tag> Tags(const swf::Bytes& stream) {
 
 // A fresh work folder (ending in "/") with "filelist.dat" and the section files of a main movie
 // (suffix ".AS"); settings and the log switch are put back afterwards.
-class WorkFolderTest : public ::testing::Test {
+class WorkFolderTest : public testsupport::WorkFolderTest {
  protected:
-  void SetUp() override {
-    savedSettings_ = driver::Settings();
-    savedLog_ = driver::CurrentLog();
-    ASSERT_FALSE(dir_.path().empty());
-    root_ = dir_.path();
-    folder_ = root_ + "/";
-    ASSERT_EQ(driver::CreateTempFileList(folder_), 0);
+  WorkFolderTest() : testsupport::WorkFolderTest("asm2_") {}
+  void ConfigureSettings() override {
     driver::ResetSettingsForConversion();
     driver::Settings().SILENTMODE = 1;
     driver::Settings().SectionSuffix = ".AS";
     driver::Settings().ScriptMode = 1;
     driver::Settings().SwfVersion = 10;
-    driver::CurrentLog().enabled = 1;
-    driver::CurrentLog().folder = folder_;
+  }
+  void SetUp() override {
+    testsupport::WorkFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(assembly::CreateOtherClassSection(folder_), 0);
     ASSERT_EQ(assembly::CreateClassSection(folder_), 0);
     ASSERT_EQ(assembly::CreateMainVarSection(folder_), 0);
@@ -100,10 +98,6 @@ class WorkFolderTest : public ::testing::Test {
     ASSERT_EQ(assembly::CreateSymbolClassList(folder_), 0);
     flags_ = std::make_unique<assembly::FrameScriptFlags>();
     flags_->fill(0);
-  }
-  void TearDown() override {
-    driver::Settings() = savedSettings_;
-    driver::CurrentLog() = savedLog_;
   }
 
   void SetMode(uint8_t scriptMode, uint16_t asOption = 0, bool displayList = false) {
@@ -144,16 +138,9 @@ class WorkFolderTest : public ::testing::Test {
   std::string LogText() const { return ReadAll(folder_ + "logfile.txt"); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
 
-  std::string root_;
-  std::string folder_;
   std::unique_ptr<assembly::FrameScriptFlags> flags_;
   swf::Bytes movie_;
   std::string lines_;
-
- private:
-  testsupport::TempFolder dir_{"asm2_"};
-  driver::EngineSettings savedSettings_;
-  driver::LogConfig savedLog_;
 };
 
 }  // namespace asm2

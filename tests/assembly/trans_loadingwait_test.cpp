@@ -13,6 +13,7 @@
 #include "engine/driver/tempfiles.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
+#include "tests/support/workfolder.h"
 #include "tests/support/swfdecode.h"
 
 namespace {
@@ -53,25 +54,18 @@ Bytes GotoPlayDoAction(uint16_t target) {
 
 const Bytes kShowFrame = {0x40, 0x00};
 
-class LoadingWaitTest : public ::testing::Test {
+class LoadingWaitTest : public testsupport::WorkFolderTest {
  protected:
-  void SetUp() override {
-    savedSettings_ = driver::Settings();
-    savedLog_ = driver::CurrentLog();
-    ASSERT_FALSE(dir_.path().empty());
-    root_ = dir_.path();
-    folder_ = root_ + "/";
-    ASSERT_EQ(driver::CreateTempFileList(folder_), 0);
+  LoadingWaitTest() : testsupport::WorkFolderTest("transwait") {}
+  void ConfigureSettings() override {
     driver::Settings().SectionSuffix = ".ASSUB";
     driver::Settings().DisplayListEnabled = 1;
-    driver::CurrentLog().enabled = 1;
-    driver::CurrentLog().folder = folder_;
+  }
+  void SetUp() override {
+    testsupport::WorkFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     flags_ = std::make_unique<assembly::FrameScriptFlags>();
     flags_->fill(0);
-  }
-  void TearDown() override {
-    driver::Settings() = savedSettings_;
-    driver::CurrentLog() = savedLog_;
   }
 
   // Writes the wait frames at frame index f into a fresh movie pair.
@@ -90,15 +84,9 @@ class LoadingWaitTest : public ::testing::Test {
     return ReadAll(assembly::SectionPath(folder_, assembly::FrameScriptName(frame)));
   }
 
-  std::string root_, folder_;
   std::unique_ptr<assembly::FrameScriptFlags> flags_;
   Bytes movie_;
   std::string lines_;
-
- private:
-  testsupport::TempFolder dir_{"transwait"};
-  driver::EngineSettings savedSettings_;
-  driver::LogConfig savedLog_;
 };
 
 // AVM1: frame f checks the loading state (when loaded: frame f + 2 and play), frame f + 1 jumps
