@@ -31,12 +31,7 @@ inline std::unique_ptr<driver::Conversion> OpenConversion(const Root& root,
                                                           const std::vector<std::string>& extra,
                                                           uint32_t division = 0) {
   auto c = entry_test::NewConversion(root / "out.swf");
-  std::vector<std::string> lines = {
-      "LOGFILE:1",     "LOGDIR:" + root.logs(), "TEMPDIR:" + root.work(),
-      "SIZEWIDTH:800", "SIZEHEIGHT:600",        "SLIDECOUNT:1"};
-  lines.insert(lines.end(), extra.begin(), extra.end());
-  lines.push_back("DIVISION:" + std::to_string(division));
-  Feed(*c, lines);
+  Feed(*c, root.ConversionHeader({}, 1, extra, division));
   EXPECT_TRUE(c->movies.main.pair.MovieOpen());
   c->slideCounter = 1;
   if (division != 0) {

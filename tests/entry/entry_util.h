@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -50,6 +51,22 @@ class Root {
   std::vector<std::string> Header() const {
     return {"LOGFILE:1",      "LOGDIR:" + logs(), "TEMPDIR:" + work(), "SIZEWIDTH:800",
             "SIZEHEIGHT:600", "SLIDECOUNT:0",     "DIVISION:0"};
+  }
+  // The header of a conversion logging into logs/ with work/ as its work folder and a movie of
+  // 800 x 600: the first lines, the common ones with SLIDECOUNT, the extra lines, and DIVISION
+  // last (which opens the main movie).
+  std::vector<std::string> ConversionHeader(const std::vector<std::string>& first,
+                                            uint32_t slideCount,
+                                            const std::vector<std::string>& extra,
+                                            uint32_t division) const {
+    std::vector<std::string> lines = first;
+    const std::vector<std::string> common = {
+        "LOGFILE:1",     "LOGDIR:" + logs(), "TEMPDIR:" + work(),
+        "SIZEWIDTH:800", "SIZEHEIGHT:600",   "SLIDECOUNT:" + std::to_string(slideCount)};
+    lines.insert(lines.end(), common.begin(), common.end());
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.push_back("DIVISION:" + std::to_string(division));
+    return lines;
   }
   void Describe(const std::vector<std::string>& lines) const {
     std::string text;

@@ -26,17 +26,8 @@ class SlideEndTest : public entry_test::SettingsGuard {
   void Begin(uint32_t division, const std::vector<std::string>& extra = {},
              uint32_t slideCount = 1) {
     c = entry_test::NewConversion(Output());
-    std::vector<std::string> lines = {"SILENTMODE:1",
-                                      "LANGUAGE:1",
-                                      "LOGFILE:1",
-                                      "LOGDIR:" + root.logs(),
-                                      "TEMPDIR:" + root.work(),
-                                      "SIZEWIDTH:800",
-                                      "SIZEHEIGHT:600",
-                                      "SLIDECOUNT:" + std::to_string(slideCount)};
-    lines.insert(lines.end(), extra.begin(), extra.end());
-    lines.push_back("DIVISION:" + std::to_string(division));
-    entry_test::Feed(*c, lines);
+    entry_test::Feed(*c, root.ConversionHeader({"SILENTMODE:1", "LANGUAGE:1"}, slideCount, extra,
+                                               division));
     ASSERT_TRUE(c->movies.main.pair.MovieOpen()) << root.log();
     NextSlide();
   }

@@ -46,16 +46,7 @@ class SlideStart : public entry_test::SettingsGuard {
   std::unique_ptr<Conversion> Start(const std::vector<std::string>& extra, uint32_t division = 0,
                                     uint32_t slideCount = 4, std::string output = {}) {
     auto c = entry_test::NewConversion(output.empty() ? Output() : output);
-    std::vector<std::string> lines = {"SILENTMODE:1",
-                                      "LOGFILE:1",
-                                      "LOGDIR:" + root->logs(),
-                                      "TEMPDIR:" + root->work(),
-                                      "SIZEWIDTH:800",
-                                      "SIZEHEIGHT:600",
-                                      "SLIDECOUNT:" + std::to_string(slideCount)};
-    lines.insert(lines.end(), extra.begin(), extra.end());
-    lines.push_back("DIVISION:" + std::to_string(division));
-    entry_test::Feed(*c, lines);
+    entry_test::Feed(*c, root->ConversionHeader({"SILENTMODE:1"}, slideCount, extra, division));
     EXPECT_TRUE(c->movies.main.pair.MovieOpen()) << root->log();
     return c;
   }
