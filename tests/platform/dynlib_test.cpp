@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/files.h"
+
 namespace dl = platform::dynlib;
 
 namespace {
@@ -74,8 +76,9 @@ TEST(Dynlib, MissingLibraryFailsCleanly) {
 }
 
 TEST(Dynlib, LooksNextToTheLoaderFirst) {
-  std::string tmpl = testing::TempDir() + "qovdlXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const testsupport::TempFolder tmp("qovdl");
+  const std::string tmpl = tmp.path();
+  ASSERT_FALSE(tmpl.empty());
   dl::Library probe;
   ASSERT_TRUE(probe.Load("z"));
   Dl_info info{};
@@ -87,7 +90,6 @@ TEST(Dynlib, LooksNextToTheLoaderFirst) {
   ASSERT_TRUE(lib.Load("qovcopy.dll", tmpl));
   EXPECT_NE(lib.Symbol("zlibVersion"), nullptr);
   lib.Free();
-  std::filesystem::remove_all(tmpl);
 }
 
 TEST(Dynlib, OwnFolder) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace fs = platform::fs;
 
 namespace {
@@ -70,11 +72,9 @@ TEST(FsPath, ToNativeAndBack) {
 class FsTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "qovfsXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }  // does not follow symlinks
 
   std::string P(const std::string& rel) const { return dir_ + "/" + rel; }
   static std::string Slurp(const std::string& path) {
@@ -86,6 +86,7 @@ class FsTest : public testing::Test {
     ASSERT_EQ(symlink(target.c_str(), P(rel).c_str()), 0);
   }
 
+  testsupport::TempFolder tmp_{"qovfs"};
   std::string dir_;
 };
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/ipc.h"
+#include "tests/support/files.h"
 
 namespace ipc = platform::ipc;
 
@@ -22,9 +23,8 @@ namespace {
 class LocalSocketTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "sock_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    base_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    base_ = tmp_.path();
     if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) {
       hadSaved_ = true;
       saved_ = saved;
@@ -38,11 +38,10 @@ class LocalSocketTest : public testing::Test {
     } else {
       unsetenv("XDG_RUNTIME_DIR");
     }
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
   }
   std::string SocketPath(const char* name) const { return folder_ + "/" + name; }
 
+  testsupport::TempFolder tmp_{"sock_"};
   std::string base_;
   std::string folder_;
   std::string saved_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "tests/support/files.h"
 
 namespace proc = platform::process;
 
@@ -20,13 +21,11 @@ namespace {
 class ProcessTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "qovprocXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    ASSERT_FALSE(tmp_.path().empty());
     char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl.c_str(), real), nullptr);
+    ASSERT_NE(realpath(tmp_.path().c_str(), real), nullptr);
     dir_ = real;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Output(const std::string& name) {
     std::string s;
@@ -35,6 +34,7 @@ class ProcessTest : public testing::Test {
   }
   static bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
+  testsupport::TempFolder tmp_{"qovproc"};
   std::string dir_;
 };
 

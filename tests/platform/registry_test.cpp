@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/platform/ipc_child.h"
+#include "tests/support/files.h"
 
 namespace reg = platform::registry;
 using reg::Root;
@@ -29,9 +30,8 @@ const char* RootArg(Root r) { return r == Root::LocalMachine ? "machine" : "user
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "registry_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     user_ = dir_ + "/user";
     machine_ = dir_ + "/machine";
     setenv("QOV_REGISTRY_USER", user_.c_str(), 1);
@@ -40,8 +40,8 @@ class RegistryTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("QOV_REGISTRY_USER");
     unsetenv("QOV_REGISTRY_MACHINE");
-    std::filesystem::remove_all(dir_);
   }
+  testsupport::TempFolder tmp_{"registry_"};
   std::string dir_, user_, machine_;
 };
 
