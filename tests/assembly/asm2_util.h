@@ -22,6 +22,7 @@
 #include "engine/driver/tempfiles.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/workfolder.h"
 #include "tests/support/swfdecode.h"
 
@@ -32,36 +33,8 @@ using testsupport::WriteAll;
 
 inline swf::Bytes ToBytes(const std::string& s) { return swf::Bytes(s.begin(), s.end()); }
 
-// "C5 0A" and quoted ASCII runs: Hex("96 0B 00 00 'nextlabel' 00").
-inline swf::Bytes Hex(const std::string& text) {
-  swf::Bytes out;
-  for (size_t i = 0; i < text.size();) {
-    char c = text[i];
-    if (c == ' ') {
-      ++i;
-    } else if (c == '\'') {
-      size_t end = text.find('\'', i + 1);
-      out.insert(out.end(), text.begin() + static_cast<long>(i) + 1,
-                 text.begin() + static_cast<long>(end));
-      i = end + 1;
-    } else {
-      out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-      i += 2;
-    }
-  }
-  return out;
-}
-
-inline std::string ToHex(const swf::Bytes& b) {
-  std::string s;
-  char buf[4];
-  for (uint8_t v : b) {
-    std::snprintf(buf, sizeof buf, "%02X ", v);
-    s += buf;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
+using testsupport::Hex;
+using testsupport::ToHex;
 
 // The tags of a bare tag stream (no End needed).
 inline std::vector<swftest::Tag> Tags(const swf::Bytes& stream) {

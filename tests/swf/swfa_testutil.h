@@ -16,6 +16,7 @@
 #include "engine/driver/log.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/swfdecode.h"
 
 namespace swfa {
@@ -61,29 +62,8 @@ using testsupport::ReadAll;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
-// "91 06 0E" -> bytes.
-inline swf::Bytes Hex(const std::string& text) {
-  swf::Bytes out;
-  std::string digits;
-  for (char c : text) {
-    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
-
-inline std::string ToHex(const swf::Bytes& bytes) {
-  std::string out;
-  char buf[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
-    if (i) out += ' ';
-    out += buf;
-  }
-  return out;
-}
+using testsupport::Hex;
+using testsupport::ToHex;
 
 inline swftest::ByteView View(const swf::Bytes& b) { return swftest::ByteView(b.data(), b.size()); }
 
