@@ -16,7 +16,7 @@ class Asm2Buttons : public asm2::WorkFolderTest {
  protected:
   // The one button tag written, decoded as DefineButton or DefineButton2.
   swftest::Button Button(uint16_t expectedCode) {
-    auto tags = asm2::Tags(movie_);
+    auto tags = asm2::SplitTags(movie_);
     EXPECT_EQ(tags.size(), 1u);
     if (tags.size() != 1) return {};
     EXPECT_EQ(tags[0].code, expectedCode);
@@ -378,7 +378,7 @@ TEST_F(Asm2Buttons, ActionScript3Handlers) {
             0);
   EXPECT_EQ(lines_, "<btn>6,5,slide,4</btn>\r\n");
   EXPECT_EQ(driver::Settings().DisplayListEnabled, 1);
-  auto tags = asm2::Tags(movie_);
+  auto tags = asm2::SplitTags(movie_);
   ASSERT_EQ(tags.size(), 1u);
   auto sprite = swftest::DecodeDefineSprite(tags[0]);
   ASSERT_TRUE(sprite.ok()) << sprite.error;

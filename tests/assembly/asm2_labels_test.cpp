@@ -48,7 +48,7 @@ TEST_F(Asm2Labels, TagBytesAndDisplayLines) {
     ASSERT_EQ(Capture(c.write), 0);
     EXPECT_EQ(asm2::ToHex(movie_), asm2::ToHex(Hex(c.bytes)));
     EXPECT_EQ(lines_, c.line);
-    auto tags = asm2::Tags(movie_);
+    auto tags = asm2::SplitTags(movie_);
     ASSERT_EQ(tags.size(), 1u);
     auto label = swftest::DecodeFrameLabel(tags[0]);
     ASSERT_TRUE(label.ok()) << label.error;

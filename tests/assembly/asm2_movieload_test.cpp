@@ -71,7 +71,7 @@ TEST_F(Asm2MovieLoad, Avm1GetUrl2) {
   EXPECT_EQ(asm2::ToHex(movie_),
             asm2::ToHex(Hex("22 03 8B 01 00 00 96 0A 00 00 '0003.swf' 00 96 09 00 00 'holder3' 00 "
                             "9A 01 00 40 00")));
-  auto tags = asm2::Tags(movie_);
+  auto tags = asm2::SplitTags(movie_);
   ASSERT_EQ(tags.size(), 1u);
   auto actions = swftest::DecodeDoAction(tags[0]);
   ASSERT_TRUE(actions.ok()) << actions.error;
@@ -87,7 +87,7 @@ TEST_F(Asm2MovieLoad, Avm1GetUrl2) {
               }),
               rc);
     if (rc == 0) {
-      auto decoded = swftest::DecodeDoAction(asm2::Tags(movie_).at(0));
+      auto decoded = swftest::DecodeDoAction(asm2::SplitTags(movie_).at(0));
       ASSERT_TRUE(decoded.ok()) << decoded.error;
       EXPECT_EQ(decoded.value[1].values.at(0).text.size(), length);
     } else {
@@ -113,7 +113,7 @@ TEST_F(Asm2MovieLoad, HolderClipPlacement) {
             }),
             0);
   EXPECT_NE(Section("VAR").find("public var holder3;\r\n"), std::string::npos);
-  auto tags = asm2::Tags(movie_);
+  auto tags = asm2::SplitTags(movie_);
   ASSERT_EQ(tags.size(), 1u);
   auto place = swftest::DecodePlaceObject2(tags[0]);
   ASSERT_TRUE(place.ok()) << place.error;
@@ -129,7 +129,7 @@ TEST_F(Asm2MovieLoad, HolderClipPlacement) {
                                                     "startlabel3");
             }),
             0);
-  tags = asm2::Tags(movie_);
+  tags = asm2::SplitTags(movie_);
   ASSERT_EQ(tags.size(), 1u);
   const swf::Bytes& body = tags[0].body;
   EXPECT_EQ(tags[0].code, swftest::kTagPlaceObject2);

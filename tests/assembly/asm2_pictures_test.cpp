@@ -112,7 +112,7 @@ class Asm2Pictures : public asm2::WorkFolderTest {
     asm2::WriteAll(folder_ + "pixels.raw", PixelFile(3, 2, 0));
     asm2::WriteAll(folder_ + "a.jpg", FakeJpeg(40));
   }
-  std::vector<swftest::Tag> Written() { return asm2::Tags(movie_); }
+  std::vector<swftest::Tag> Written() { return asm2::SplitTags(movie_); }
   static swftest::DefineShape Shape(const swftest::Tag& tag) {
     auto shape = swftest::DecodeDefineShape(tag);
     EXPECT_TRUE(shape.ok()) << shape.error;

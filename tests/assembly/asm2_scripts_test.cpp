@@ -245,7 +245,7 @@ TEST_F(Asm2Scripts, BothBackEnds) {
     SetMode(1);
     ASSERT_EQ(Run(c), 0);
     EXPECT_EQ(asm2::ToHex(movie_), asm2::ToHex(Hex(c.avm1)));
-    for (const auto& tag : asm2::Tags(movie_)) {
+    for (const auto& tag : asm2::SplitTags(movie_)) {
       EXPECT_EQ(tag.code, swftest::kTagDoAction);
       auto actions = swftest::DecodeActions(tag.body);
       EXPECT_TRUE(actions.ok()) << actions.error;
@@ -288,7 +288,7 @@ TEST_F(Asm2Scripts, BranchesLandOnTheIntendedActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Capture(c.write), 0);
-    auto tags = asm2::Tags(movie_);
+    auto tags = asm2::SplitTags(movie_);
     ASSERT_EQ(tags.size(), 1u);
     auto actions = swftest::DecodeActions(tags[0].body);
     ASSERT_TRUE(actions.ok()) << actions.error;
@@ -373,7 +373,7 @@ TEST_F(Asm2Scripts, StringLiteralsAreEscaped) {
               return assembly::WriteRootGotoLabelScript(folder_, p, label, 1, kFrame, flags_.get());
             }),
             0);
-  auto tags = asm2::Tags(movie_);
+  auto tags = asm2::SplitTags(movie_);
   ASSERT_EQ(tags.size(), 1u);
   auto actions = swftest::DecodeDoAction(tags[0]);
   ASSERT_TRUE(actions.ok()) << actions.error;
@@ -399,7 +399,7 @@ TEST_F(Asm2Scripts, ScratchFileHeaderForms) {
     ASSERT_GE(movie_.size(), head.size());
     EXPECT_EQ(swf::Bytes(movie_.begin(), movie_.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(movie_.size(), head.size() + c.pushed + 6);
-    auto tags = asm2::Tags(movie_);
+    auto tags = asm2::SplitTags(movie_);
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_TRUE(swftest::DecodeDoAction(tags[0]).ok());
   }

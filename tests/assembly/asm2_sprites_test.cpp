@@ -16,7 +16,7 @@ class Asm2Sprites : public asm2::WorkFolderTest {
  protected:
   // The single DefineSprite written, decoded, with its control tags decoded as placements.
   swftest::Sprite Sprite() {
-    auto tags = asm2::Tags(movie_);
+    auto tags = asm2::SplitTags(movie_);
     EXPECT_EQ(tags.size(), 1u);
     if (tags.empty()) return {};
     auto sprite = swftest::DecodeDefineSprite(tags[0]);

@@ -23,30 +23,19 @@
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
 #include "tests/support/hexbytes.h"
-#include "tests/support/workfolder.h"
+#include "tests/support/moviecapture.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/workfolder.h"
 
 namespace asm2 {
 
+using testsupport::Hex;
 using testsupport::ReadAll;
+using testsupport::SplitTags;
+using testsupport::ToHex;
 using testsupport::WriteAll;
 
 inline swf::Bytes ToBytes(const std::string& s) { return swf::Bytes(s.begin(), s.end()); }
-
-using testsupport::Hex;
-using testsupport::ToHex;
-
-// The tags of a bare tag stream (no End needed).
-inline std::vector<swftest::Tag> Tags(const swf::Bytes& stream) {
-  swf::Bytes withEnd = stream;
-  withEnd.push_back(0);
-  withEnd.push_back(0);
-  auto parsed = swftest::ParseTags(withEnd);
-  EXPECT_TRUE(parsed.ok()) << parsed.error << " in " << ToHex(stream);
-  std::vector<swftest::Tag> tags = parsed.value;
-  if (!tags.empty()) tags.pop_back();  // the End added here
-  return tags;
-}
 
 // A fresh work folder (ending in "/") with "filelist.dat" and the section files of a main movie
 // (suffix ".AS"); settings and the log switch are put back afterwards.

@@ -14,6 +14,7 @@
 #include "engine/driver/log.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/swfdecode.h"
 
 namespace testsupport {
@@ -51,7 +52,7 @@ inline std::vector<swftest::Tag> SplitTags(const std::vector<uint8_t>& stream) {
   withEnd.push_back(0);
   withEnd.push_back(0);
   auto tags = swftest::ParseTags(withEnd);
-  EXPECT_TRUE(tags.ok()) << tags.error;
+  EXPECT_TRUE(tags.ok()) << tags.error << " in " << ToHex(stream);
   if (!tags.value.empty()) tags.value.pop_back();
   return tags.value;
 }

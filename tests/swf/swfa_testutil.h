@@ -58,12 +58,11 @@ inline bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+using testsupport::Hex;
 using testsupport::ReadAll;
 using testsupport::ReadBytes;
-using testsupport::WriteBytes;
-
-using testsupport::Hex;
 using testsupport::ToHex;
+using testsupport::WriteBytes;
 
 inline swftest::ByteView View(const swf::Bytes& b) { return swftest::ByteView(b.data(), b.size()); }
 
