@@ -154,6 +154,7 @@ struct SlideRun {
   DepthPlan plan;
   int32_t transitionHandled = 0;
   bool slideSoundLeftOutLogged = false;  // the slide end's once-per-conversion sound line
+  bool transitionLeftOutLogged = false;  // a named transition ran as plain frames
 
   // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
   double advanceTime = -1.0;

@@ -277,6 +277,12 @@ void DispatchSlideTransition(Conversion& c) {
     request.slideHeight = Height(c);
     request.handled = &c.slides.transitionHandled;
     transitions::TransitionDispatch(*pair, request);
+    // A name the table knows whose drawing is not available keeps only its time.
+    if (c.slides.transitionHandled == 0 && !c.slides.transitionLeftOutLogged &&
+        transitions::FindTransition(transitions::TransitionTable(), name) != nullptr) {
+      c.slides.transitionLeftOutLogged = true;
+      Log("the transition " + name + " is shown as plain frames");
+    }
   }
   if (c.header.division == 1 &&
       transitions::ClassifyTransition(name) == transitions::kClassNoFrames) {

@@ -132,6 +132,12 @@ TEST_P(UndrawnTransition, KeepsItsTimeWithBlankFrames) {
                                  Repeat("Show", t.frames),
                                  {"Remove 3", "Remove 5"}});
   EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
+  // A name of the table whose drawing is missing says so; an unknown name is only blank frames.
+  const bool known = std::string(t.name) != "Sparkle";
+  EXPECT_EQ(root.log().find(std::string("the transition ") + t.name + " is shown as plain frames") !=
+                std::string::npos,
+            known)
+      << root.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(
