@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/ipc.h"
 #include "tests/platform/ipc_child.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -169,22 +170,22 @@ TEST_F(ProgressTest, MonitorProcessSeesRecordsAndCancelReachesEngine) {
   EXPECT_EQ(monitor.Wait(), 0);
 
   // A conversion polling the channel stops at once: result 1 and no movie left behind.
-  char folder[] = "/tmp/qov-cancel-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string root = folder;
-  ASSERT_TRUE(platform::fs::MakeDir(root + "/work"));
-  const std::string description = root + "/work/convert.txt";
-  ASSERT_TRUE(platform::fs::WriteFile(
-      description, "SILENTMODE:2\r\nTEMPDIR:" + root + "/work/\r\nSIZEWIDTH:800\r\n"
-                   "SIZEHEIGHT:600\r\nSLIDECOUNT:1\r\nDIVISION:0\r\nSLIDENUM:1\r\n"));
-  const std::string movie = root + "/out.swf";
-  const driver::EngineSettings saved = driver::Settings();
-  EXPECT_EQ(stagebuild(description.c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0), 1);
-  driver::Settings() = saved;
-  driver::CurrentLog() = driver::LogConfig{};
-  EXPECT_FALSE(platform::fs::Exists(movie));
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
+  {
+    const testsupport::TempFolder folder("qov-cancel-");
+    const std::string root = folder.path();
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(platform::fs::MakeDir(root + "/work"));
+    const std::string description = root + "/work/convert.txt";
+    ASSERT_TRUE(platform::fs::WriteFile(
+        description, "SILENTMODE:2\r\nTEMPDIR:" + root + "/work/\r\nSIZEWIDTH:800\r\n"
+                     "SIZEHEIGHT:600\r\nSLIDECOUNT:1\r\nDIVISION:0\r\nSLIDENUM:1\r\n"));
+    const std::string movie = root + "/out.swf";
+    const driver::EngineSettings saved = driver::Settings();
+    EXPECT_EQ(stagebuild(description.c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0), 1);
+    driver::Settings() = saved;
+    driver::CurrentLog() = driver::LogConfig{};
+    EXPECT_FALSE(platform::fs::Exists(movie));
+  }
   EXPECT_EQ(CheckProgressExt(), 1);  // the auto-reset event was taken by the conversion's poll
 
   EXPECT_EQ(DestroyProgressExt(), 0);
