@@ -215,11 +215,17 @@ uint32_t FindDuplicatePicture(const std::string& name, std::span<const int32_t> 
   if (own <= 1 || name.size() < 4) return 0;
   const std::string prefix = name.substr(0, name.size() >= 12 ? name.size() - 12 : 0);
   const std::string extension = name.substr(name.size() - 4);
+  // Only files of the same size can hold the same bytes: a size look-up is far cheaper than
+  // opening both files, and most earlier pictures differ in size.
+  const int64_t size = platform::fs::FileSize(name);
+  if (size < 0) return 0;  // no file of its own: nothing can equal it
   for (uint32_t i = 1; i < own && i - 1 < flags.size(); ++i) {
     if (flags[i - 1] == 0) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%08u", i);
-    if (FilesEqual(prefix + number + extension, name)) return i;
+    const std::string earlier = prefix + number + extension;
+    if (platform::fs::FileSize(earlier) != size) continue;
+    if (FilesEqual(earlier, name)) return i;
   }
   return 0;
 }

@@ -1,8 +1,12 @@
 #include "engine/driver/tempfiles.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/driver/log.h"
 #include "engine/driver/utils.h"
@@ -57,11 +61,81 @@ bool MayDelete(const std::string& workFolder, const std::string& path) {
   return IsFolderWithin(workFolder, parent);
 }
 
+// The records of the last list read, kept while the file is unchanged: a conversion asks about
+// every work file it creates, and reading the whole list each time grows with the square of the
+// slides. The file's identity, size and change times tell whether it changed; our own appends
+// and truncations keep the copy current. (A rewrite by another program to the same size within
+// one tick of the file system's clock would go unseen; nothing else writes these lists.)
+struct ListState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+struct ListCache {
+  std::mutex lock;
+  bool valid = false;
+  std::string native;  // the list's path as opened
+  ListState state;
+  std::unordered_set<std::string> records;
+};
+
+ListCache& Cache() {
+  static ListCache cache;
+  return cache;
+}
+
+ListState StateOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameState(const ListState& a, const ListState& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
+}
+
+// The state of a regular file at the path; false for anything else.
+bool StateAt(const std::string& native, ListState& out) {
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out = StateOf(st);
+  return true;
+}
+
+bool StateOfOpen(const File& file, ListState& out) {
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out = StateOf(st);
+  return true;
+}
+
+// Whether the cached records are those of the file now at the path. Call with the lock held.
+bool CacheCurrent(const ListCache& cache, const std::string& native, const ListState& now) {
+  return cache.valid && cache.native == native && SameState(cache.state, now);
+}
+
 }  // namespace
 
 int32_t CreateTempFileList(const std::string& folder) {
+  const std::string listPath = ListPath(folder);
+  ListCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  cache.valid = false;
   File list;
-  return list.Open(ListPath(folder), File::Mode::Write) ? 0 : 1;
+  if (!list.Open(listPath, File::Mode::Write)) return 1;
+  // An emptied list: nothing listed until the next append.
+  if (StateOfOpen(list, cache.state) && cache.state.size == 0) {
+    cache.native = platform::fs::ToNative(listPath);
+    cache.records.clear();
+    cache.valid = true;
+  }
+  return 0;
 }
 
 int32_t RegisterTempFile(const std::string& path, const std::string& folder) {
@@ -69,11 +143,27 @@ int32_t RegisterTempFile(const std::string& path, const std::string& folder) {
   if (text.size() >= kTempRecordSize) return 1;  // refused whole, never cut
   const std::string listPath = ListPath(folder);
   if (!platform::fs::IsRegularFile(listPath)) return 1;  // an existing list only
+  const std::string native = platform::fs::ToNative(listPath);
+  ListCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  ListState before;
+  const bool current = StateAt(native, before) && CacheCurrent(cache, native, before);
+  if (cache.native == native) cache.valid = false;
   File list;
   if (!list.Open(listPath, File::Mode::Append)) return 1;
   std::array<char, kTempRecordSize> record{};
   std::memcpy(record.data(), text.data(), text.size());
-  return list.Write(record.data(), record.size()) ? 0 : 1;
+  if (!list.Write(record.data(), record.size())) return 1;
+  // Our record was the only change: the copy stays current.
+  ListState after;
+  if (current && StateOfOpen(list, after) && after.device == before.device &&
+      after.inode == before.inode &&
+      after.size == before.size + static_cast<off_t>(kTempRecordSize)) {
+    cache.records.emplace(text);
+    cache.state = after;
+    cache.valid = true;
+  }
+  return 0;
 }
 
 int32_t RegisterWorkFiles(const std::string& folder,
@@ -88,14 +178,32 @@ int32_t RegisterWorkFiles(const std::string& folder,
 int32_t IsTempFileUnlisted(const std::string& path, const std::string& folder) {
   const std::string_view text = AsText(path);
   if (text.size() >= kTempRecordSize) return 1;
-  File list;
-  if (!list.Open(ListPath(folder), File::Mode::Read)) return 0;
-  std::array<char, kTempRecordSize> record{};
-  for (;;) {
-    if (list.Read(record.data(), record.size()) != record.size()) return 1;
-    const size_t len = strnlen(record.data(), record.size());
-    if (std::string_view(record.data(), len) == text) return 0;
+  const std::string listPath = ListPath(folder);
+  const std::string native = platform::fs::ToNative(listPath);
+  ListCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  ListState now;
+  const bool regular = StateAt(native, now);
+  if (regular && CacheCurrent(cache, native, now)) {
+    return cache.records.count(std::string(text)) != 0 ? 0 : 1;
   }
+  File list;
+  if (!list.Open(listPath, File::Mode::Read)) return 0;
+  // Every whole record; a cut last one matches nothing.
+  std::unordered_set<std::string> records;
+  std::array<char, kTempRecordSize> record{};
+  while (list.Read(record.data(), record.size()) == record.size()) {
+    records.emplace(record.data(), strnlen(record.data(), record.size()));
+  }
+  const int32_t result = records.count(std::string(text)) != 0 ? 0 : 1;
+  ListState after;
+  if (regular && StateOfOpen(list, after) && SameState(now, after)) {
+    cache.native = native;
+    cache.state = after;
+    cache.records = std::move(records);
+    cache.valid = true;
+  }
+  return result;
 }
 
 int32_t DeleteListedTempFiles(const std::string& folder) {
@@ -130,7 +238,11 @@ int32_t DeleteListedTempFiles(const std::string& folder) {
 }
 
 int32_t DeleteTempFileList(const std::string& folder) {
-  return platform::fs::RemoveFile(ListPath(folder)) ? 0 : 1;
+  const std::string listPath = ListPath(folder);
+  ListCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  if (cache.native == platform::fs::ToNative(listPath)) cache.valid = false;
+  return platform::fs::RemoveFile(listPath) ? 0 : 1;
 }
 
 int32_t RegisterFolderTree(const std::string& folderToClear, const std::string& workFolder) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "helpers/picconv/metafile.h"
@@ -155,10 +156,9 @@ bool TargetSize(const Image& image, int32_t& width, int32_t& height) {
 
 enum class Kind { kBmp, kJpeg };
 
-// Reads a BMP or JPEG and resamples it to the target size.
-int32_t LoadResized(Kind kind, const char* source, int32_t width, int32_t height, Image& out) {
-  std::string bytes;
-  if (!ReadInput(source, bytes)) return kBadInput;
+// Decodes a BMP or JPEG and resamples it to the target size; a picture of that size already is
+// moved, not copied.
+int32_t LoadResized(Kind kind, std::string_view bytes, int32_t width, int32_t height, Image& out) {
   Image image;
   if (kind == Kind::kBmp) {
     if (DecodeResult r = DecodeBmp(bytes, image); r != DecodeResult::kOk) return FromDecode(r);
@@ -166,26 +166,39 @@ int32_t LoadResized(Kind kind, const char* source, int32_t width, int32_t height
     return kBadInput;
   }
   if (!TargetSize(image, width, height)) return kBadArgument;
+  if (image.width == width && image.height == height) {
+    out = std::move(image);
+    return kOk;
+  }
   return Resize(image, width, height, out) ? kOk : kBadArgument;
 }
 
 int32_t ToJpeg(Kind kind, const char* source, const char* target, int32_t width, int32_t height,
                int32_t quality) {
   if (source == nullptr || target == nullptr) return kBadArgument;
-  Image image;
-  if (int32_t rc = LoadResized(kind, source, width, height, image); rc != kOk) {
-    return Fail(rc, {target}, {source});
-  }
   std::vector<Output> files{{target, {}}};
-  if (!EncodeJpeg(image, quality, files[0].bytes)) return Fail(kBadInput, {target}, {source});
+  std::string bytes;
+  if (!ReadInput(source, bytes)) return Fail(kBadInput, {target}, {source});
+  if (kind == Kind::kJpeg && JpegServesAsIs(bytes, width, height, quality)) {
+    files[0].bytes = std::move(bytes);
+  } else {
+    Image image;
+    if (int32_t rc = LoadResized(kind, bytes, width, height, image); rc != kOk) {
+      return Fail(rc, {target}, {source});
+    }
+    bytes = std::string();  // the source's bytes are not needed while encoding
+    if (!EncodeJpeg(image, quality, files[0].bytes)) return Fail(kBadInput, {target}, {source});
+  }
   if (int32_t rc = WriteOutputs(files); rc != kOk) return Fail(rc, {target}, {source});
   return kOk;
 }
 
 int32_t ToBmp24(const char* source, const char* target, int32_t width, int32_t height) {
   if (source == nullptr || target == nullptr) return kBadArgument;
+  std::string bytes;
+  if (!ReadInput(source, bytes)) return Fail(kBadInput, {target}, {source});
   Image image;
-  if (int32_t rc = LoadResized(Kind::kBmp, source, width, height, image); rc != kOk) {
+  if (int32_t rc = LoadResized(Kind::kBmp, bytes, width, height, image); rc != kOk) {
     return Fail(rc, {target}, {source});
   }
   std::vector<Output> files{{target, EncodeBmp24(image)}};

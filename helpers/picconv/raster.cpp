@@ -191,7 +191,7 @@ bool RunJpegDecode(JpegDecoder& d, std::string_view bytes, Image& out) {
   jpeg_start_decompress(&c);
   const int32_t w = static_cast<int32_t>(c.output_width);
   const int32_t h = static_cast<int32_t>(c.output_height);
-  if (!MakeImage(w, h, out)) return false;
+  if (!AllocImage(w, h, out)) return false;
   const size_t components = static_cast<size_t>(c.output_components);
   if (components != (cmyk ? 4u : 3u)) return false;
   d.row.resize(static_cast<size_t>(w) * components);
@@ -304,6 +304,97 @@ Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
   return out;
 }
 
+// ---- JPEG kept as it is ----
+
+// The markers of a file that is one baseline frame in one scan: SOI, segments, one SOF0, one SOS
+// whose entropy-coded data runs (restart markers aside) to an EOI that ends the file.
+bool IsOneBaselineScan(std::string_view b) {
+  const auto at = [&b](size_t i) { return static_cast<uint8_t>(b[i]); };
+  if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return false;
+  size_t i = 2;
+  int frames = 0;
+  for (;;) {
+    if (i + 4 > b.size() || at(i) != 0xFF) return false;
+    while (i + 4 <= b.size() && at(i + 1) == 0xFF) ++i;  // fill bytes
+    if (i + 4 > b.size()) return false;
+    const uint8_t marker = at(i + 1);
+    const size_t length = static_cast<size_t>(at(i + 2)) << 8 | at(i + 3);
+    if (length < 2 || i + 2 + length > b.size()) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame && (marker != 0xC0 || ++frames > 1)) return false;
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      return false;  // no lengthless marker belongs here
+    }
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    if (frames != 1) return false;
+    // Entropy-coded data: 0xFF is followed by 0x00 (a stuffed byte) or a restart marker.
+    for (;;) {
+      const void* ff = std::memchr(b.data() + i, 0xFF, b.size() - i);
+      if (ff == nullptr) return false;
+      i = static_cast<size_t>(static_cast<const char*>(ff) - b.data());
+      if (i + 1 >= b.size()) return false;
+      const uint8_t next = at(i + 1);
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        i += 2;
+      } else if (next == 0xFF) {
+        ++i;
+      } else {
+        return next == 0xD9 && i + 2 == b.size();
+      }
+    }
+  }
+}
+
+struct JpegHeaderReader {
+  jpeg_decompress_struct cinfo{};
+  jpeg_compress_struct reference{};
+  JpegError error{};
+  bool referenceMade = false;
+};
+
+bool NoFinerThan(const JQUANT_TBL* source, const JQUANT_TBL* reference) {
+  if (source == nullptr || reference == nullptr) return false;
+  for (int k = 0; k < DCTSIZE2; ++k) {
+    if (source->quantval[k] < reference->quantval[k]) return false;
+  }
+  return true;
+}
+
+bool RunJpegServesAsIs(JpegHeaderReader& r, std::string_view bytes, int32_t width, int32_t height,
+                       int32_t quality) {
+  jpeg_decompress_struct& c = r.cinfo;
+  if (setjmp(r.error.jump) != 0) return false;
+  jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) return false;
+  const bool ownSize = width <= 0 || height <= 0;
+  if (!SizeAllowed(c.image_width, c.image_height) ||
+      (!ownSize && (c.image_width != static_cast<JDIMENSION>(width) ||
+                    c.image_height != static_cast<JDIMENSION>(height))) ||
+      c.num_components != 3 ||
+      c.comps_in_scan != 3 || c.jpeg_color_space != JCS_YCbCr || c.progressive_mode ||
+      c.arith_code || c.data_precision != 8) {
+    return false;
+  }
+  // The tables EncodeJpeg would write: luminance for the first component, chrominance after.
+  jpeg_compress_struct& ref = r.reference;
+  ref.err = &r.error.mgr;
+  jpeg_create_compress(&ref);
+  r.referenceMade = true;
+  ref.in_color_space = JCS_RGB;
+  ref.input_components = 3;
+  jpeg_set_defaults(&ref);
+  jpeg_set_quality(&ref, std::clamp(quality, 1, 100), TRUE);
+  for (int ci = 0; ci < 3; ++ci) {
+    const int table = c.comp_info[ci].quant_tbl_no;
+    if (table < 0 || table >= NUM_QUANT_TBLS) return false;
+    if (!NoFinerThan(c.quant_tbl_ptrs[table], ref.quant_tbl_ptrs[ci == 0 ? 0 : 1])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SizeAllowed(int64_t width, int64_t height) {
@@ -368,6 +459,14 @@ DecodeResult DecodeBmp(std::string_view b, Image& out) {
   return DecodeResult::kOk;
 }
 
+bool AllocImage(int32_t width, int32_t height, Image& out) {
+  if (!SizeAllowed(width, height)) return false;
+  out.width = width;
+  out.height = height;
+  out.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  return true;
+}
+
 bool DecodeJpeg(std::string_view bytes, Image& out) {
   if (bytes.size() < 4) return false;
   auto d = std::make_unique<JpegDecoder>();
@@ -406,6 +505,19 @@ bool EncodeJpeg(const Image& image, int32_t quality, std::string& out) {
   if (!ok || e->buffer == nullptr) return false;
   out.assign(reinterpret_cast<const char*>(e->buffer), e->size);
   return true;
+}
+
+bool JpegServesAsIs(std::string_view bytes, int32_t width, int32_t height, int32_t quality) {
+  if (!IsOneBaselineScan(bytes)) return false;
+  auto r = std::make_unique<JpegHeaderReader>();
+  r->cinfo.err = jpeg_std_error(&r->error.mgr);
+  r->error.mgr.error_exit = OnJpegError;
+  r->error.mgr.emit_message = OnJpegMessage;
+  jpeg_create_decompress(&r->cinfo);
+  const bool ok = RunJpegServesAsIs(*r, bytes, width, height, quality);
+  jpeg_destroy_decompress(&r->cinfo);
+  if (r->referenceMade) jpeg_destroy_compress(&r->reference);
+  return ok && !r->error.cut;
 }
 
 std::string EncodeBmp24(const Image& image) {

@@ -262,5 +262,21 @@ TEST(PictureNumbers, NumberFromNameAndSmallestFlaggedDuplicate) {
   EXPECT_EQ(FindDuplicatePicture(dir / "00000004.jpg", std::span<const int32_t>(all).first(1)), 0u);
 }
 
+TEST(PictureNumbers, EqualSizeIsNoDuplicateUnlessTheBytesMatch) {
+  TestDir dir;
+  WriteAll(dir / "00000001.jpg", "abcd");
+  WriteAll(dir / "00000002.jpg", "abce");  // same size, last byte differs
+  WriteAll(dir / "00000003.jpg", "xbce");  // same size, first byte differs
+  WriteAll(dir / "00000005.jpg", "abce");
+  WriteAll(dir / "00000006.jpg", "abcde");  // longer, same start
+  const std::vector<int32_t> all(6, 1);
+  EXPECT_EQ(FindDuplicatePicture(dir / "00000002.jpg", all), 0u);
+  EXPECT_EQ(FindDuplicatePicture(dir / "00000003.jpg", all), 0u);
+  EXPECT_EQ(FindDuplicatePicture(dir / "00000005.jpg", all), 2u);  // 4 is missing, 1 differs
+  EXPECT_EQ(FindDuplicatePicture(dir / "00000006.jpg", all), 0u);
+  // A picture without a file of its own repeats nothing.
+  EXPECT_EQ(FindDuplicatePicture(dir / "00000004.jpg", all), 0u);
+}
+
 }  // namespace
 }  // namespace driver

@@ -60,6 +60,56 @@ TEST(TempFileList, RecordsAreZeroPaddedAnd260BytePathsAreRefused) {
   EXPECT_EQ(fs::file_size(work + "filelist.dat"), 0u);
 }
 
+// The list's bytes for these paths, as RegisterTempFile writes them.
+std::string ListBytes(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const std::string& p : paths) out += p + std::string(kTempRecordSize - p.size(), '\0');
+  return out;
+}
+
+TEST(TempFileList, ListedAnswersFollowEveryChangeOfTheList) {
+  TestDir dir;
+  const std::string work = dir.folder();
+  const std::string a = work + "a.bin", b = work + "b.bin", c = work + "c.bin";
+  ASSERT_EQ(CreateTempFileList(work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(a, work), 1);
+  // Registering one by one, as the tracked files do: each is listed right after.
+  for (int i = 0; i < 50; ++i) {
+    const std::string p = work + "S" + std::to_string(i) + ".TBL";
+    EXPECT_EQ(IsTempFileUnlisted(p, work), 1);
+    ASSERT_EQ(RegisterTempFile(p, work), 0);
+    EXPECT_EQ(IsTempFileUnlisted(p, work), 0);
+  }
+  ASSERT_EQ(RegisterTempFile(a, work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(a, work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(b, work), 1);
+  // The same list through another spelling of the folder.
+  EXPECT_EQ(IsTempFileUnlisted(a, dir.path() + "\\"), 0);
+
+  // Written by someone else: a list of another length.
+  WriteAll(work + "filelist.dat", ListBytes({b}));
+  EXPECT_EQ(IsTempFileUnlisted(a, work), 1);
+  EXPECT_EQ(IsTempFileUnlisted(b, work), 0);
+  // Replaced by another file of the same length.
+  WriteAll(work + "new.dat", ListBytes({c}));
+  fs::rename(work + "new.dat", work + "filelist.dat");
+  EXPECT_EQ(IsTempFileUnlisted(b, work), 1);
+  EXPECT_EQ(IsTempFileUnlisted(c, work), 0);
+  // Appended to by someone else, then by us.
+  WriteAll(work + "filelist.dat", ListBytes({c, a}));
+  ASSERT_EQ(RegisterTempFile(b, work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(a, work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(b, work), 0);
+  EXPECT_EQ(Records(work), (std::vector<std::string>{c, a, b}));
+
+  // Emptied, then gone.
+  ASSERT_EQ(CreateTempFileList(work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(c, work), 1);
+  ASSERT_EQ(DeleteTempFileList(work), 0);
+  EXPECT_EQ(IsTempFileUnlisted(c, work), 0);  // no list: "listed"
+  EXPECT_EQ(RegisterTempFile(c, work), 1);
+}
+
 TEST(TempFileList, WithoutAListNothingIsRecordedOrCreated) {
   TestDir dir;
   const std::string work = dir.folder();
