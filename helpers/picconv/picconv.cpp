@@ -1,6 +1,7 @@
 #include "helpers/picconv/picconv.h"
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -156,21 +157,48 @@ bool TargetSize(const Image& image, int32_t& width, int32_t& height) {
 
 enum class Kind { kBmp, kJpeg };
 
-// Decodes a BMP or JPEG and resamples it to the target size; a picture of that size already is
-// moved, not copied.
-int32_t LoadResized(Kind kind, std::string_view bytes, int32_t width, int32_t height, Image& out) {
-  Image image;
+// The buffer of one decoded picture, kept between calls. A slide show converts hundreds of
+// pictures of one size: a fresh buffer of several megabytes each time costs a page fault per
+// page, and the allocator, whose mapping threshold moves up to the largest buffer freed, then
+// serves these buffers from the heap, whose peak grows with the number of pictures. Buffers
+// above kKeptBufferBytes (pictures far larger than a slide) are released as usual.
+constexpr size_t kKeptBufferBytes = size_t{64} << 20;
+
+std::mutex& SpareLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+Image& Spare() {
+  static Image spare;
+  return spare;
+}
+
+Image TakeSpare() {
+  std::lock_guard<std::mutex> hold(SpareLock());
+  return std::exchange(Spare(), Image{});
+}
+
+void GiveBack(Image&& image) {
+  if (image.rgba.capacity() > kKeptBufferBytes) return;
+  std::lock_guard<std::mutex> hold(SpareLock());
+  if (Spare().rgba.capacity() < image.rgba.capacity()) Spare() = std::move(image);
+}
+
+// Decodes a BMP or JPEG into image (whose buffer is reused) and resamples it to the target size.
+int32_t LoadResized(Kind kind, std::string_view bytes, int32_t width, int32_t height,
+                    Image& image) {
   if (kind == Kind::kBmp) {
     if (DecodeResult r = DecodeBmp(bytes, image); r != DecodeResult::kOk) return FromDecode(r);
   } else if (!DecodeJpeg(bytes, image)) {
     return kBadInput;
   }
   if (!TargetSize(image, width, height)) return kBadArgument;
-  if (image.width == width && image.height == height) {
-    out = std::move(image);
-    return kOk;
-  }
-  return Resize(image, width, height, out) ? kOk : kBadArgument;
+  if (image.width == width && image.height == height) return kOk;
+  Image resized;
+  if (!Resize(image, width, height, resized)) return kBadArgument;
+  image = std::move(resized);
+  return kOk;
 }
 
 int32_t ToJpeg(Kind kind, const char* source, const char* target, int32_t width, int32_t height,
@@ -182,12 +210,12 @@ int32_t ToJpeg(Kind kind, const char* source, const char* target, int32_t width,
   if (kind == Kind::kJpeg && JpegServesAsIs(bytes, width, height, quality)) {
     files[0].bytes = std::move(bytes);
   } else {
-    Image image;
-    if (int32_t rc = LoadResized(kind, bytes, width, height, image); rc != kOk) {
-      return Fail(rc, {target}, {source});
-    }
+    Image image = TakeSpare();
+    int32_t rc = LoadResized(kind, bytes, width, height, image);
     bytes = std::string();  // the source's bytes are not needed while encoding
-    if (!EncodeJpeg(image, quality, files[0].bytes)) return Fail(kBadInput, {target}, {source});
+    if (rc == kOk && !EncodeJpeg(image, quality, files[0].bytes)) rc = kBadInput;
+    GiveBack(std::move(image));
+    if (rc != kOk) return Fail(rc, {target}, {source});
   }
   if (int32_t rc = WriteOutputs(files); rc != kOk) return Fail(rc, {target}, {source});
   return kOk;
@@ -197,12 +225,12 @@ int32_t ToBmp24(const char* source, const char* target, int32_t width, int32_t h
   if (source == nullptr || target == nullptr) return kBadArgument;
   std::string bytes;
   if (!ReadInput(source, bytes)) return Fail(kBadInput, {target}, {source});
-  Image image;
-  if (int32_t rc = LoadResized(Kind::kBmp, bytes, width, height, image); rc != kOk) {
-    return Fail(rc, {target}, {source});
-  }
-  std::vector<Output> files{{target, EncodeBmp24(image)}};
-  if (int32_t rc = WriteOutputs(files); rc != kOk) return Fail(rc, {target}, {source});
+  Image image = TakeSpare();
+  const int32_t rc = LoadResized(Kind::kBmp, bytes, width, height, image);
+  std::vector<Output> files{{target, rc == kOk ? EncodeBmp24(image) : std::string()}};
+  GiveBack(std::move(image));
+  if (rc != kOk) return Fail(rc, {target}, {source});
+  if (int32_t written = WriteOutputs(files); written != kOk) return Fail(written, {target}, {source});
   return kOk;
 }
 
