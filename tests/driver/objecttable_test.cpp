@@ -32,13 +32,7 @@ class ObjectTableTest : public ::testing::Test {
   }
   std::string Log() const { return ReadAll(dir_ / "logfile.txt"); }
   int ErrorLines() const {
-    const std::string text = Log();
-    int n = 0;
-    for (size_t at = text.find("ERRORINFO:"); at != std::string::npos;
-         at = text.find("ERRORINFO:", at + 1)) {
-      ++n;
-    }
-    return n;
+    return static_cast<int>(testsupport::CountOf(Log(), "ERRORINFO:"));
   }
 
   TestDir dir_;

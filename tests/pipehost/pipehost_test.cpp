@@ -319,11 +319,7 @@ TEST_F(PipeHostTest, TextFieldsTravelInTwoHundredFiftySixByteBuffers) {
   const std::string log = ServerLog();
   EXPECT_NE(log.find("ERRORINFO:CALLFUNC field 2 of 300 bytes cut to 255\r\n"), std::string::npos);
   EXPECT_NE(log.find("ERRORINFO:CALLFUNC field 2 of 260 bytes cut to 254\r\n"), std::string::npos);
-  size_t cuts = 0;
-  for (size_t at = log.find("cut to"); at != std::string::npos; at = log.find("cut to", at + 1)) {
-    ++cuts;
-  }
-  EXPECT_EQ(cuts, 2u);  // the 255-byte text went whole
+  EXPECT_EQ(testsupport::CountOf(log, "cut to"), 2u);  // the 255-byte text went whole
 }
 
 TEST_F(PipeHostTest, CompressorNamesOneByOneAndAsList) {

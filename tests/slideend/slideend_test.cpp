@@ -23,13 +23,9 @@ namespace {
 
 using entry_test::ReadAll;
 
-class SlideEnd : public slideend_test::SlideEndTest {};
+using testsupport::CountOf;
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+class SlideEnd : public slideend_test::SlideEndTest {};
 
 TEST_F(SlideEnd, TextListNamesEveryTextWithTheAnimationsThatShowIt) {
   Begin(0, {"EXTRACONV:1"});
@@ -89,7 +85,7 @@ TEST_F(SlideEnd, ProgressShowsTheTransitionOnlyWithTheDialog) {
     entry_test::Feed(*c, {"SLIDEEND"});
     SetProgressObserver(nullptr);
     size_t shown = 0;
-    for (const std::string& text : texts) shown += Count(text, "EFFECT Fade");
+    for (const std::string& text : texts) shown += CountOf(text, "EFFECT Fade");
     EXPECT_EQ(shown, silent == 0 ? 1u : 0u);
     c.reset();
   }
@@ -104,7 +100,7 @@ TEST_F(SlideEnd, SlideSoundLeftOutIsLoggedOncePerConversion) {
   c->slides.settings.sound = "chime.wav";
   entry_test::Feed(*c, {"SLIDEEND"});
   EXPECT_EQ(FinishConversion(*c), 0) << root.log();
-  EXPECT_EQ(Count(root.log(), "SLIDESOUND left out"), 1u) << root.log();
+  EXPECT_EQ(CountOf(root.log(), "SLIDESOUND left out"), 1u) << root.log();
 }
 
 TEST_F(SlideEnd, SlideEndBeforeAnySlideIsRefused) {

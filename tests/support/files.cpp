@@ -57,6 +57,14 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   WriteAll(path, std::string(bytes.begin(), bytes.end()));
 }
 
+size_t CountOf(const std::string& text, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 bool Exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));

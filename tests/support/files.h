@@ -1,6 +1,7 @@
 // Temporary folders and whole-file reads and writes shared by the tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 // Replaces the file with bytes, making its missing parent folders first.
 void WriteAll(const std::string& path, const std::string& bytes);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// How many times needle stands in text (counted from every position, so overlaps count).
+size_t CountOf(const std::string& text, const std::string& needle);
 
 // Something stands at path (a link counts, even a dangling one).
 bool Exists(const std::string& path);

@@ -70,15 +70,7 @@ class LogCapture {
 
   std::string Text() const { return ReadAll(dir_ / "logfile.txt"); }
   // How many ERRORINFO lines the log holds.
-  int ErrorLines() const {
-    const std::string text = Text();
-    int count = 0;
-    for (size_t at = text.find("ERRORINFO:"); at != std::string::npos;
-         at = text.find("ERRORINFO:", at + 1)) {
-      ++count;
-    }
-    return count;
-  }
+  int ErrorLines() const { return static_cast<int>(CountOf(Text(), "ERRORINFO:")); }
 
  private:
   TempFolder dir_{"log"};
