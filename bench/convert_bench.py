@@ -8,7 +8,7 @@ starts a pipe host server, converts through one client call (compressed movie, n
 HTML5), checks that the movie has one "N.0" label per slide, and prints:
 - wall time of the conversion call and slides per second;
 - output bytes (the compressed movie);
-- peak resident memory of the server process (the engine's process), from wait4;
+- peak resident memory of the server process (the engine's process), its VmHWM;
 - a floor measured on the same machine in the same run: copying the N input pictures plus
   deflating the uncompressed movie with zlib at its default level; and conversion / floor.
 Targets printed with the figures: conversion / floor under 2.0, and the peak memory of the
@@ -74,13 +74,23 @@ class Server:
         return subprocess.run([self.pipehost, self.work, name] + fields, env=self.env,
                               capture_output=True)
 
+    def peak_kib(self):
+        """The server's peak resident memory since it started (VmHWM). The wait4 figure would
+        also count the memory of this Python process, which the server was forked from."""
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        raise RuntimeError("no VmHWM for the pipe host server")
+
     def shutdown(self):
         """Ends the server; its peak resident memory in KiB."""
+        peak = self.peak_kib()
         subprocess.run([self.pipehost, "SHUTDOWN"], env=self.env, capture_output=True)
-        _, status, usage = os.wait4(self.proc.pid, 0)
+        _, status, _ = os.wait4(self.proc.pid, 0)
         self.proc.returncode = os.waitstatus_to_exitcode(status)
         self.log.close()
-        return usage.ru_maxrss
+        return peak
 
 
 def movie_body(path):
