@@ -8,6 +8,7 @@
 
 #include "helpers/picconv/picconv.h"
 #include "tests/picconv/picconv_util.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -15,37 +16,13 @@ using namespace picconv_test;
 
 // A textured picture (so quantisation shows in the bytes), encoded by libjpeg at that quality.
 std::string Textured(int width, int height, int quality, bool progressive = false) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<uint8_t>(x * 7 + y * 3);
-      row[x * 3 + 1] = static_cast<uint8_t>((x ^ y) * 5);
-      row[x * 3 + 2] = static_cast<uint8_t>(y * 11);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  return testsupport::EncodeTestJpeg(
+      width, height,
+      [](int x, int y) {
+        return testsupport::Rgb{static_cast<uint8_t>(x * 7 + y * 3),
+                                static_cast<uint8_t>((x ^ y) * 5), static_cast<uint8_t>(y * 11)};
+      },
+      quality, progressive);
 }
 
 // The luminance quantisation table of a JPEG, in libjpeg's natural order.

@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-std::string EncodeTestJpeg(int width, int height, const PixelAt& pixel, int quality) {
+std::string EncodeTestJpeg(int width, int height, const PixelAt& pixel, int quality,
+                           bool progressive) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -25,6 +26,7 @@ std::string EncodeTestJpeg(int width, int height, const PixelAt& pixel, int qual
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
   while (info.next_scanline < info.image_height) {

@@ -14,8 +14,10 @@ struct Rgb {
 // The colour of the pixel at column x of row y (top row first).
 using PixelAt = std::function<Rgb(int x, int y)>;
 
-// A baseline JPEG of width x height pixels (libjpeg's defaults at the given quality).
-std::string EncodeTestJpeg(int width, int height, const PixelAt& pixel, int quality = 75);
+// A baseline JPEG of width x height pixels (libjpeg's defaults at the given quality), or a
+// progressive one.
+std::string EncodeTestJpeg(int width, int height, const PixelAt& pixel, int quality = 75,
+                           bool progressive = false);
 // The same written to path; false when the file cannot be written.
 bool WriteTestJpeg(const std::string& path, int width, int height, const PixelAt& pixel,
                    int quality = 75);
