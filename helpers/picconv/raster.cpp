@@ -520,26 +520,36 @@ bool JpegServesAsIs(std::string_view bytes, int32_t width, int32_t height, int32
   return ok && !r->error.cut;
 }
 
+namespace {
+
+// The file and info headers of a bottom-up BMP whose pixels start at dataOffset.
+void PutBmpHeaders(std::string& out, const Image& image, uint16_t bits, uint32_t dataOffset,
+                   uint32_t pixels, uint32_t coloursUsed) {
+  out += "BM";
+  PutU32(out, dataOffset + pixels);
+  PutU32(out, 0);
+  PutU32(out, dataOffset);
+  PutU32(out, 40);
+  PutU32(out, static_cast<uint32_t>(image.width));
+  PutU32(out, static_cast<uint32_t>(image.height));
+  PutU16(out, 1);
+  PutU16(out, bits);
+  PutU32(out, kBiRgb);
+  PutU32(out, pixels);
+  PutU32(out, 3780);  // 96 dpi in pixels per metre
+  PutU32(out, 3780);
+  PutU32(out, coloursUsed);
+  PutU32(out, 0);
+}
+
+}  // namespace
+
 std::string EncodeBmp24(const Image& image) {
   const uint32_t stride = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
   const uint32_t pixels = stride * static_cast<uint32_t>(image.height);
   std::string out;
   out.reserve(54 + pixels);
-  out += "BM";
-  PutU32(out, 54 + pixels);
-  PutU32(out, 0);
-  PutU32(out, 54);
-  PutU32(out, 40);
-  PutU32(out, static_cast<uint32_t>(image.width));
-  PutU32(out, static_cast<uint32_t>(image.height));
-  PutU16(out, 1);
-  PutU16(out, 24);
-  PutU32(out, kBiRgb);
-  PutU32(out, pixels);
-  PutU32(out, 3780);  // 96 dpi in pixels per metre
-  PutU32(out, 3780);
-  PutU32(out, 0);
-  PutU32(out, 0);
+  PutBmpHeaders(out, image, 24, 54, pixels, 0);
   for (int32_t y = image.height - 1; y >= 0; --y) {
     const uint8_t* p = image.Pixel(0, y);
     for (int32_t x = 0; x < image.width; ++x, p += 4) {
@@ -557,21 +567,7 @@ std::string EncodeMaskBmp(const Image& image) {
   const uint32_t pixels = stride * static_cast<uint32_t>(image.height);
   std::string out;
   out.reserve(1078 + pixels);
-  out += "BM";
-  PutU32(out, 1078 + pixels);
-  PutU32(out, 0);
-  PutU32(out, 1078);
-  PutU32(out, 40);
-  PutU32(out, static_cast<uint32_t>(image.width));
-  PutU32(out, static_cast<uint32_t>(image.height));
-  PutU16(out, 1);
-  PutU16(out, 8);
-  PutU32(out, kBiRgb);
-  PutU32(out, pixels);
-  PutU32(out, 3780);
-  PutU32(out, 3780);
-  PutU32(out, 256);
-  PutU32(out, 0);
+  PutBmpHeaders(out, image, 8, 1078, pixels, 256);
   PutU32(out, 0x000000);  // index 0: black, opaque
   PutU32(out, 0xFFFFFF);  // index 1: white, transparent
   out.append(254 * 4, '\0');
