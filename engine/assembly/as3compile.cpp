@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/assembly/fragments.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/progress.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/progresshooks.h"
+#include "engine/core/tempfiles.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 
@@ -158,10 +158,10 @@ int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePa
                                    installFolder + "flashglobal.abc",
                                    sourcePath};
   const bool interactive = driver::Settings().SILENTMODE == 0;
-  if (interactive) driver::SetProgressPassText("AS3 compile");
+  if (interactive) driver::ReportPassText("AS3 compile");
   // The engine waits without a limit, as for any compile the user started.
   platform::process::Result r = platform::process::Run(argv);
-  if (interactive) driver::SetProgressPassText("");
+  if (interactive) driver::ReportPassText("");
   if (!r.started) {
     driver::LogError("cannot start the ActionScript 3 compiler (java)");
     return 2;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 

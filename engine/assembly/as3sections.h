@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/utils.h"
+#include "engine/core/utils.h"
 
 namespace assembly {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace assembly {
 

@@ -4,8 +4,8 @@
 
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/timelinescripts.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/records.h"
 
 namespace assembly {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 
 namespace assembly {

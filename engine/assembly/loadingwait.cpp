@@ -1,7 +1,7 @@
 #include "engine/assembly/loadingwait.h"
 
 #include "engine/assembly/timelinescripts.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/timelinescripts.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 #include "engine/swf/shaperecords.h"

@@ -2,7 +2,7 @@
 
 #include "engine/assembly/labels.h"
 #include "engine/assembly/timelinescripts.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/swf/records.h"
 
 namespace assembly {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 #include "engine/swf/bitmaps.h"
 #include "engine/swf/matrix.h"
 #include "engine/swf/shaperecords.h"
@@ -294,3 +294,20 @@ int32_t WriteSmallerAlphaPicture(swf::MovieFilePair& pair, const std::string& jp
 }
 
 }  // namespace assembly
+
+extern "C" int32_t VideoFramePictureCallback(int32_t movieHandle, int32_t displayListHandle,
+                                             const char* jpegPath, int32_t width, int32_t height,
+                                             int32_t id) {
+  swf::MovieFilePair* pair = swf::VideoFramePair(movieHandle, displayListHandle, jpegPath);
+  if (pair == nullptr) return 1;
+  return assembly::WriteJpegPictureChecked(*pair, jpegPath, width, height,
+                                           static_cast<uint16_t>(id));
+}
+
+extern "C" int32_t VideoFrameBitmapCallback(int32_t movieHandle, int32_t displayListHandle,
+                                            const char* jpegPath, int32_t width, int32_t height,
+                                            int32_t id) {
+  swf::MovieFilePair* pair = swf::VideoFramePair(movieHandle, displayListHandle, jpegPath);
+  if (pair == nullptr) return 1;
+  return assembly::WriteJpegBitmap(*pair, jpegPath, width, height, static_cast<uint16_t>(id));
+}

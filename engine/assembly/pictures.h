@@ -18,14 +18,19 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/assembly/jpegpictures.h"
 #include "engine/swf/output.h"
 
 namespace assembly {
 
-// Declared in jpegpictures.h (the grabbed video frames use them):
-//   WriteJpegPictureChecked: DefineBitsJPEG2 and the shape (fill matrix at (0, 0)).
-//   WriteJpegBitmap: DefineBitsJPEG2 only.
+// DefineBitsJPEG2 (header 0x057F, u32 JPEG size + 2, u16 bitmap id, the JPEG file's bytes), then a
+// DefineShape with id + 1 showing the bitmap over a width x height rectangle (clipped bitmap
+// fill). 1 when the JPEG file is empty or cannot be read, else 0 or the first write error.
+int32_t WriteJpegPictureChecked(swf::MovieFilePair& pair, const std::string& jpegPath,
+                                int32_t width, int32_t height, uint16_t bitmapId);
+// The DefineBitsJPEG2 only (placed with PlaceObject3); width and height are not used. 1 when the
+// JPEG file is empty or its copy fails, else 0 or the first write error.
+int32_t WriteJpegBitmap(swf::MovieFilePair& pair, const std::string& jpegPath, int32_t width,
+                        int32_t height, uint16_t bitmapId);
 
 // DefineBitsJPEG3 with the mask's alpha, and the shape; w and h from the mask's header.
 int32_t WriteJpegMaskedPicture(swf::MovieFilePair& pair, const std::string& jpegPath,
@@ -66,3 +71,13 @@ int32_t WritePictureShape(swf::MovieFilePair& pair, int32_t width, int32_t heigh
                           bool offsetFill);
 
 }  // namespace assembly
+
+// Called by clipdecoder for every grabbed frame with the handles of the bound pair.
+// The picture callback writes the JPEG as a bitmap and its shape (ids id and id + 1), the bitmap
+// callback the bitmap only; both return the writer's result, 1 for unknown handles.
+extern "C" int32_t VideoFramePictureCallback(int32_t movieHandle, int32_t displayListHandle,
+                                             const char* jpegPath, int32_t width, int32_t height,
+                                             int32_t id);
+extern "C" int32_t VideoFrameBitmapCallback(int32_t movieHandle, int32_t displayListHandle,
+                                            const char* jpegPath, int32_t width, int32_t height,
+                                            int32_t id);

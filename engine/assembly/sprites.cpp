@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "engine/assembly/fragments.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/shaperecords.h"
 #include "platform/fs.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "engine/driver/objecttable.h"
+#include "engine/core/objecttable.h"
 #include "engine/swf/output.h"
 
 namespace assembly {

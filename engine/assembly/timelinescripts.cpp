@@ -2,8 +2,8 @@
 
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/fragments.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 #include "platform/fs.h"
@@ -177,3 +177,50 @@ swf::MovieFilePair CreateFrame1Stream(const std::string& folder) {
 }
 
 }  // namespace assembly
+
+namespace swf {
+
+int32_t WriteSetVariableInt(const std::string& workFolder, MovieFilePair& pair,
+                            std::string_view name, int32_t value, uint32_t frame,
+                            assembly::FrameScriptFlags* flags) {
+  const auto& s = driver::Settings();
+  name = UpToZero(name);
+  if (s.ScriptMode != 1) {
+    assembly::AddFrameScript(
+        workFolder, Format("%.*s=%d;\r\n", static_cast<int>(name.size()), name.data(), value),
+        frame, flags);
+    return 0;
+  }
+  if (s.AsOption == 1) return 0;
+  Bytes body;
+  WriteActionPushString(body, name);
+  WriteActionPushInteger(body, value);
+  WriteActionSetVariable(body);
+  WriteActionEnd(body);
+  return WriteTag(pair, kTagDoAction, body);
+}
+
+int32_t WriteSetVariableString(const std::string& workFolder, MovieFilePair& pair,
+                               std::string_view name, std::string_view value, uint32_t frame,
+                               assembly::FrameScriptFlags* flags) {
+  const auto& s = driver::Settings();
+  name = UpToZero(name);
+  value = UpToZero(value);
+  if (s.ScriptMode != 1) {
+    std::string text(name);
+    text += "=\"";
+    text += assembly::EscapeAs3String(value);  // a quote or line break must not end the literal
+    text += "\";\r\n";
+    assembly::AddFrameScript(workFolder, text, frame, flags);
+    return 0;
+  }
+  if (s.AsOption == 1) return 0;
+  Bytes body;
+  WriteActionPushString(body, name);
+  WriteActionPushString(body, value);
+  WriteActionSetVariable(body);
+  WriteActionEnd(body);
+  return WriteTag(pair, kTagDoAction, body);
+}
+
+}  // namespace swf

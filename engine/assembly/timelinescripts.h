@@ -64,3 +64,18 @@ int32_t WriteDoActionFromScratchFile(const std::string& folder, swf::MovieFilePa
 swf::MovieFilePair CreateFrame1Stream(const std::string& folder);
 
 }  // namespace assembly
+
+// The two writers below belong with the timeline scripts (their ActionScript 3 branch is a frame
+// script) but keep the swf names that their callers and the library's symbols already have.
+namespace swf {
+
+// name = value: in ActionScript 3 mode registered as frame script text (result ignored), else a
+// DoAction (nothing when user scripts replace the generated ones).
+int32_t WriteSetVariableInt(const std::string& workFolder, MovieFilePair& pair,
+                            std::string_view name, int32_t value, uint32_t frame,
+                            assembly::FrameScriptFlags* flags);
+int32_t WriteSetVariableString(const std::string& workFolder, MovieFilePair& pair,
+                               std::string_view name, std::string_view value, uint32_t frame,
+                               assembly::FrameScriptFlags* flags);
+
+}  // namespace swf

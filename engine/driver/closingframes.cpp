@@ -10,9 +10,9 @@
 #include "engine/assembly/navigation.h"
 #include "engine/assembly/sprites.h"
 #include "engine/assembly/timelinescripts.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/moviecontext.h"
+#include "engine/slides/moviecontext.h"
 #include "engine/swf/displaylist.h"
 
 namespace driver {

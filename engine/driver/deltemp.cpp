@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/exportpages.h"
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
-#include "engine/driver/utils.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
+#include "engine/core/utils.h"
+#include "engine/input/exportpages.h"
 #include "platform/fs.h"
 
 extern "C" void deltemp(const char* descriptionPath);

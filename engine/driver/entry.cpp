@@ -4,16 +4,18 @@
 #include <new>
 #include <optional>
 
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/progresshooks.h"
+#include "engine/core/tempfiles.h"
 #include "engine/driver/closingframes.h"
 #include "engine/driver/endconversion.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/exportpages.h"
-#include "engine/driver/log.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/slideend.h"
-#include "engine/driver/slidekeys.h"
-#include "engine/driver/slidestart.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/input/exportpages.h"
+#include "engine/slides/slideend.h"
+#include "engine/slides/slidekeys.h"
+#include "engine/slides/slidestart.h"
 #include "platform/fs.h"
 
 extern "C" void deltemp(const char* descriptionPath);
@@ -23,17 +25,23 @@ namespace {
 
 namespace fs = platform::fs;
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
-  return text;
+// What the slide flow reports goes to the progress display and its record channel.
+void ReportSlideProgress(uint32_t slide) {
+  const EngineSettings& s = Settings();
+  if (s.SILENTMODE == 0) {
+    SetSlide(static_cast<int32_t>(slide));
+    SetProgressText("START");
+    SetProgressPosition(SlideProgressPosition(slide, s.SLIDECOUNT));
+  } else if (s.SILENTMODE == 2) {
+    PostProgressRecord(2, static_cast<int32_t>(slide));
+  }
+  if (s.SILENTMODE == 0) DoEvent();
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
-  return TrimRight(text);
-}
+[[maybe_unused]] const bool kProgressHooked = [] {
+  ProgressReport() = {&SetProgressText, &SetProgressPassText, &ReportSlideProgress};
+  return true;
+}();
 
 // work folder + name, when the name stays inside the work folder.
 std::string WorkPath(const HeaderOptions& h, std::string_view name) {
@@ -101,24 +109,6 @@ void CleanUpWorkFolder(Conversion& c) {
 }
 
 }  // namespace
-
-DescriptionLine SplitDescriptionLine(std::string_view line) {
-  const size_t zero = line.find('\0');
-  if (zero != std::string_view::npos) line = line.substr(0, zero);
-  DescriptionLine out;
-  const size_t colon = line.find(':');
-  const std::string_view key =
-      colon == std::string_view::npos ? TrimRight(line) : line.substr(0, colon);
-  // An over-long key names no handler (the key buffer holds 79 bytes).
-  if (key.size() >= kKeyBufferBytes) return out;
-  out.key = key;
-  if (colon != std::string_view::npos) out.value = Trim(line.substr(colon + 1));
-  return out;
-}
-
-uint32_t ReadUnsigned(std::string_view value) { return StrToUl(value, 0); }
-
-double ReadReal(std::string_view value) { return pagescan::ReadDecimal(value); }
 
 EntryArguments CheckEntryArguments(const char* descriptionPath, const char* outputPath,
                                    uint32_t jpegQuality, uint32_t imageScale, int32_t compress,

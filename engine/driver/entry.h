@@ -9,91 +9,25 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assembly/aso.h"
 #include "engine/driver/headerkeys.h"
-#include "engine/driver/moviecontext.h"
-#include "engine/driver/picconvert.h"
 #include "engine/driver/playerkeys.h"
-#include "engine/driver/slidestate.h"
-#include "engine/driver/utils.h"
+#include "engine/input/descriptionlines.h"
+#include "engine/slides/conversion.h"
 
 namespace driver {
 
-// ---- The description file's lines ----
-
-// A line is read with at most this many bytes; a longer one comes in pieces of this size, each
-// handled as a line of its own.
-inline constexpr size_t kLineBytes = 7999;
-// Keys are shorter than this; a longer one names no handler.
-inline constexpr size_t kKeyBufferBytes = 80;
-
-struct DescriptionLine {
-  std::string key;    // empty when the line has none, or when it is 80 bytes or longer
-  std::string value;  // trimmed
-};
-// Splits at the first colon: the key byte for byte, the value without white space at both ends. A
-// line without a colon is a bare key (trailing white space removed) with an empty value. The line
-// counts up to its first zero byte.
-DescriptionLine SplitDescriptionLine(std::string_view line);
-
-// The numbers of the description file: unsigned 32-bit with the base from the prefix (decimal,
-// 0x hexadecimal, 0 octal), "-1" reading as 4294967295; reals in the C locale, digits only.
-uint32_t ReadUnsigned(std::string_view value);
-double ReadReal(std::string_view value);
-
 // ---- The conversion ----
 
-// The first seven arguments of the entry, as checked at the start of a conversion.
-struct EntryArguments {
-  std::string descriptionPath;
-  std::string outputPath;
-  uint32_t jpegQuality = 50;  // 1 .. 100 (else 50); IMAGEOPTION 2 forces 65
-  uint32_t imageScale = 100;  // 33, 50 or 100 (else 100)
-  int32_t compress = 0;       // 1 writes the movie compressed
-  int32_t hostPage = 0;       // 1 writes the host pages
-  int32_t loop = 0;           // 0 ends with a stop, else jumps back to the first slide
-};
+// The entry's arguments, checked (EntryArguments holds them).
 EntryArguments CheckEntryArguments(const char* descriptionPath, const char* outputPath,
                                    uint32_t jpegQuality, uint32_t imageScale, int32_t compress,
                                    int32_t hostPage, int32_t loop);
-
-// Everything one conversion holds (allocated once per conversion, freed at its end).
-struct Conversion {
-  EntryArguments args;
-  HeaderOptions header;
-  PlayerOptions player;
-  MovieContexts movies;
-  uint32_t slideCounter = 0;  // SLIDENUM lines read so far
-
-  // Marks: failure (result 1 at the end, nothing finished), cancel, and the immediate end of a
-  // helper library that lacks an entry.
-  bool failed = false;
-  bool cancelled = false;
-  bool endNow = false;
-  bool headerChecked = false;  // the required header keys were checked (first slide or end)
-
-  // Names the optional helper libraries are loaded by at PPTVERSION.
-  OptionalDllNames optionalDlls;
-
-  // Work tables.
-  assembly::AsoIndexArrays asoIndex;
-  ConvertedSoundTable convertedSounds;
-  SlideRun slides;
-
-  bool Stopped() const { return failed || cancelled || endNow; }
-};
 
 // Sets up a conversion: the engine settings' start values (the kept ones stay), the option
 // defaults and the checked arguments.
 void StartConversion(Conversion& c, const EntryArguments& args);
 
 // ---- Key handlers ----
-
-using KeyAction = void (*)(Conversion& c, const std::string& value);
-struct KeyHandler {
-  std::string_view key;
-  KeyAction run;
-};
 
 // Groups of handlers in the order a line is offered to them.
 enum class HandlerGroup : uint8_t {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/picconvert.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/utils.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/utils.h"
 #include "helpers/fontprobe/fontprobe.h"
 #include "platform/clipboard.h"
 #include "platform/fonts.h"

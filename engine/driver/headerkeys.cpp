@@ -5,16 +5,16 @@
 
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/picconvert.h"
 #include "engine/assembly/timelinescripts.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
+#include "engine/core/utils.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/exportpages.h"
-#include "engine/driver/log.h"
-#include "engine/driver/package.h"
-#include "engine/driver/picconvert.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/tempfiles.h"
-#include "engine/driver/utils.h"
+#include "engine/input/exportpages.h"
+#include "engine/input/package.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"
 
@@ -418,15 +418,6 @@ int32_t CheckRequiredHeaderKeys(Conversion& c) {
     missing("no main movie: DIVISION missing or read before TEMPDIR");
   }
   return rc;
-}
-
-void RegisterWorkFile(Conversion& c, const std::string& path) {
-  const std::string& folder = c.header.workFolder;
-  if (!c.header.workFolderGiven || !fs::IsInside(folder, path)) {
-    LogError("not registered for deletion, outside the work folder: " + path);
-    return;
-  }
-  RegisterTempFile(path, folder);
 }
 
 }  // namespace driver

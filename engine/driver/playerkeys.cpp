@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/utils.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/utils.h"
 
 namespace driver {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "platform/codepage.h"
 #include "platform/ipc.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/textconv.h"
-#include "engine/driver/utils.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/textconv.h"
+#include "engine/core/utils.h"
 #include "engine/player/escape.h"
 #include "engine/swf/output.h"
 #include "platform/codepage.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/player/escape.h"
 #include "engine/swf/displaylist.h"
 #include "platform/fs.h"

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/assembly/jpegpictures.h"
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 #include "engine/swf/matrix.h"
 #include "engine/swf/shaperecords.h"
 #include "platform/fs.h"
@@ -157,21 +156,6 @@ bool ReadJpeg(std::string_view path, Bytes& jpeg) {
 MovieFilePair* g_videoFramePair = nullptr;
 
 int32_t HandleOf(const OutputFile& file) { return file.IsOpen() ? file.file.fd() : -1; }
-
-MovieFilePair* VideoFramePair(int32_t movieHandle, int32_t displayListHandle,
-                              const char* jpegPath) {
-  MovieFilePair* pair = g_videoFramePair;
-  if (pair == nullptr || HandleOf(pair->movie) != movieHandle || movieHandle < 0 ||
-      HandleOf(pair->displayList) != displayListHandle) {
-    driver::LogError("video frame for a movie that is not being written");
-    return nullptr;
-  }
-  if (jpegPath == nullptr) {
-    driver::LogError("video frame without a picture file");
-    return nullptr;
-  }
-  return pair;
-}
 
 }  // namespace
 
@@ -374,6 +358,21 @@ int32_t WriteSmallerPicture(MovieFilePair& pair, std::string_view jpegPath,
   return WriteBitmapShape(pair, width, height, bitmapId);
 }
 
+MovieFilePair* VideoFramePair(int32_t movieHandle, int32_t displayListHandle,
+                              const char* jpegPath) {
+  MovieFilePair* pair = g_videoFramePair;
+  if (pair == nullptr || HandleOf(pair->movie) != movieHandle || movieHandle < 0 ||
+      HandleOf(pair->displayList) != displayListHandle) {
+    driver::LogError("video frame for a movie that is not being written");
+    return nullptr;
+  }
+  if (jpegPath == nullptr) {
+    driver::LogError("video frame without a picture file");
+    return nullptr;
+  }
+  return pair;
+}
+
 VideoFrameTarget::VideoFrameTarget(MovieFilePair& pair)
     : previous_(g_videoFramePair), pair_(&pair) {
   g_videoFramePair = &pair;
@@ -385,20 +384,3 @@ int32_t VideoFrameTarget::movieHandle() const { return HandleOf(pair_->movie); }
 int32_t VideoFrameTarget::displayListHandle() const { return HandleOf(pair_->displayList); }
 
 }  // namespace swf
-
-extern "C" int32_t VideoFramePictureCallback(int32_t movieHandle, int32_t displayListHandle,
-                                             const char* jpegPath, int32_t width, int32_t height,
-                                             int32_t id) {
-  swf::MovieFilePair* pair = swf::VideoFramePair(movieHandle, displayListHandle, jpegPath);
-  if (pair == nullptr) return 1;
-  return assembly::WriteJpegPictureChecked(*pair, jpegPath, width, height,
-                                           static_cast<uint16_t>(id));
-}
-
-extern "C" int32_t VideoFrameBitmapCallback(int32_t movieHandle, int32_t displayListHandle,
-                                            const char* jpegPath, int32_t width, int32_t height,
-                                            int32_t id) {
-  swf::MovieFilePair* pair = swf::VideoFramePair(movieHandle, displayListHandle, jpegPath);
-  if (pair == nullptr) return 1;
-  return assembly::WriteJpegBitmap(*pair, jpegPath, width, height, static_cast<uint16_t>(id));
-}

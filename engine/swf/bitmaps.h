@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/internal.h"
 #include "engine/swf/output.h"
 
 namespace swf {
@@ -95,14 +96,9 @@ class VideoFrameTarget {
   MovieFilePair* pair_;
 };
 
-}  // namespace swf
+// The pair bound by the live VideoFrameTarget when both handles are its own and a picture file is
+// named; else nullptr (logged).
+ENGINE_INTERNAL MovieFilePair* VideoFramePair(int32_t movieHandle, int32_t displayListHandle,
+                                              const char* jpegPath);
 
-// Called by clipdecoder for every grabbed frame with the handles of the bound pair.
-// The picture callback writes the JPEG as a bitmap and its shape (ids id and id + 1), the bitmap
-// callback the bitmap only; both return the writer's result, 1 for unknown handles.
-extern "C" int32_t VideoFramePictureCallback(int32_t movieHandle, int32_t displayListHandle,
-                                             const char* jpegPath, int32_t width, int32_t height,
-                                             int32_t id);
-extern "C" int32_t VideoFrameBitmapCallback(int32_t movieHandle, int32_t displayListHandle,
-                                            const char* jpegPath, int32_t width, int32_t height,
-                                            int32_t id);
+}  // namespace swf

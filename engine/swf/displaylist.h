@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assembly/as3sections.h"
 #include "engine/swf/output.h"
 
 namespace swf {
@@ -104,14 +103,6 @@ int32_t WriteProtectTag(MovieFilePair& pair);
 int32_t WriteFrameLabelSlideEnd(MovieFilePair& pair, int32_t slide);
 int32_t WriteFrameLabelSlideEndLine(MovieFilePair& pair, int32_t slide);  // returns 0
 
-// name = value: in ActionScript 3 mode registered as frame script text (result ignored), else a
-// DoAction (nothing when user scripts replace the generated ones).
-int32_t WriteSetVariableInt(const std::string& workFolder, MovieFilePair& pair,
-                            std::string_view name, int32_t value, uint32_t frame,
-                            assembly::FrameScriptFlags* flags);
-int32_t WriteSetVariableString(const std::string& workFolder, MovieFilePair& pair,
-                               std::string_view name, std::string_view value, uint32_t frame,
-                               assembly::FrameScriptFlags* flags);
 // object.member = flag as a DoAction (AVM1 movies only).
 int32_t WriteSetMemberBool(MovieFilePair& pair, std::string_view object, std::string_view member,
                            int32_t flag);

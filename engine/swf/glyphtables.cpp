@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/records.h"
 
 namespace swf {

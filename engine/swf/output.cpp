@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
-#include "engine/driver/textconv.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
+#include "engine/core/textconv.h"
 
 namespace swf {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 
 namespace swf {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/textconv.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/textconv.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 #include "engine/swf/output.h"
 
 namespace transitions {

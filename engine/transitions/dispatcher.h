@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/driver/objecttable.h"
+#include "engine/core/objecttable.h"
 #include "engine/swf/output.h"
 
 namespace transitions {

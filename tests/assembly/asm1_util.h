@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
 #include "tests/support/files.h"
 #include "tests/support/workfolder.h"
 

@@ -17,9 +17,9 @@
 
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
 #include "tests/support/hexbytes.h"

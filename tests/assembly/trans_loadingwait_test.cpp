@@ -8,13 +8,13 @@
 
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/loadingwait.h"
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
-#include "engine/driver/tempfiles.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/tempfiles.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
-#include "tests/support/workfolder.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/workfolder.h"
 
 namespace {
 

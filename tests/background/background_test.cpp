@@ -2,7 +2,7 @@
 // converted, written once and reused, mirrored into the HTML5 package, made a click button, the
 // transparent background, and the refusal of converted files outside the work folder. The
 // conversion is driven line by line and the movie read back after it is closed.
-#include "engine/driver/background.h"
+#include "engine/slides/background.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
-#include "engine/driver/engine.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/objecttable.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/objecttable.h"
-#include "engine/driver/picconvert.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/slidekeys.h"
+#include "engine/slides/slidekeys.h"
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"
 #include "tests/picconv/picconv_util.h"

@@ -1,6 +1,6 @@
 // Build steps: click waits, timed waits and squeezed steps, step frames with their fragments,
 // the background restored, the slide time, the final click wait and the last-state frame.
-#include "engine/driver/buildsteps.h"
+#include "engine/slides/buildsteps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/driver/entry.h"
 #include "tests/buildsteps/steps_util.h"
 

@@ -1,6 +1,6 @@
 // The first frame of a slide: object depths and names, embedded movies, item sprites and their
 // listing lines, media clips, hot-spots and the animations' initial states.
-#include "engine/driver/firstframe.h"
+#include "engine/slides/firstframe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/objecttable.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/objecttable.h"
 #include "tests/buildsteps/steps_util.h"
 
 namespace driver {

@@ -12,7 +12,7 @@
 
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/labels.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/driver/entry.h"
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/picconvert.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/tempfiles.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/tempfiles.h"
 #include "platform/ui.h"
 #include "tests/conversion/conversion_util.h"
 #include "tests/support/swfdecode.h"

@@ -1,10 +1,10 @@
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 
 namespace driver {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "platform/codepage.h"
 #include "platform/ui.h"
 #include "test_dir.h"

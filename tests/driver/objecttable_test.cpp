@@ -1,12 +1,12 @@
-#include "engine/driver/objecttable.h"
+#include "engine/core/objecttable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "platform/codepage.h"
 #include "tests/driver/test_dir.h"
 

@@ -1,4 +1,4 @@
-#include "engine/driver/picutil.h"
+#include "engine/assembly/picutil.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/tempfiles.h"
+#include "engine/core/tempfiles.h"
 #include "test_dir.h"
 
 namespace driver {

@@ -1,4 +1,4 @@
-#include "engine/driver/tempfiles.h"
+#include "engine/core/tempfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/log.h"
+#include "engine/core/log.h"
 #include "test_dir.h"
 
 namespace driver {

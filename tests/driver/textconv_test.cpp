@@ -1,4 +1,4 @@
-#include "engine/driver/textconv.h"
+#include "engine/core/textconv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/driver/utils.h"
+#include "engine/core/utils.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "test_dir.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/log.h"
-#include "engine/driver/picconvert.h"
 #include "engine/driver/progress.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"

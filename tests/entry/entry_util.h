@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/log.h"
 #include "platform/codepage.h"
 #include "tests/support/files.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/tempfiles.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/picconvert.h"
-#include "engine/driver/tempfiles.h"
 #include "platform/codepage.h"
 #include "tests/entry/entry_util.h"
 

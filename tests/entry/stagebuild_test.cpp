@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assembly/picconvert.h"
+#include "engine/core/tempfiles.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/picconvert.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/tempfiles.h"
 #include "platform/ui.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/picconvert.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"

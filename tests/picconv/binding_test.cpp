@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/picconvert.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
 #include "helpers/picconv/picconv.h"
 #include "platform/clipboard.h"
 #include "platform/system.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/picconvert.h"
+#include "engine/assembly/picconvert.h"
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 

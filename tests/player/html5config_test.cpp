@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "platform/codepage.h"
 #include "platform/system.h"
 #include "player_test_support.h"

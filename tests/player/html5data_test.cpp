@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/swf/output.h"
 #include "player_test_support.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/stagebuild.h"
-#include "platform/fs.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 #include "platform/ipc.h"
 #include "tests/platform/ipc_child.h"
 #include "tests/support/files.h"

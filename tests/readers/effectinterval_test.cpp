@@ -1,4 +1,4 @@
-#include "engine/driver/effectinterval.h"
+#include "engine/input/effectinterval.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/driver/exportpages.h"
+#include "engine/input/exportpages.h"
 
 #include <gtest/gtest.h>
 

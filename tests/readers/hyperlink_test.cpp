@@ -1,4 +1,4 @@
-#include "engine/driver/hyperlink.h"
+#include "engine/input/hyperlink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/driver/package.h"
+#include "engine/input/package.h"
 
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/driver/effectinterval.h"
-#include "engine/driver/exportpages.h"
+#include "engine/input/effectinterval.h"
+#include "engine/input/exportpages.h"
 #include "work_folder.h"
 
 namespace {

@@ -1,18 +1,18 @@
 // The slide end as a whole: the text list of EXTRACONV 1, the piece counts hidden for the first
 // frame and given back, the progress text, the left-out slide sound, the depth removal, and a
 // SLIDEEND that has no slide.
-#include "engine/driver/slideend.h"
+#include "engine/slides/slideend.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/objecttable.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/objecttable.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/slidetransition.h"
+#include "engine/slides/slidetransition.h"
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"
 #include "tests/slideend/slideend_util.h"

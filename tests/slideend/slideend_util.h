@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/driver/entry.h"
-#include "engine/driver/moviecontext.h"
+#include "engine/slides/moviecontext.h"
 #include "engine/swf/header.h"
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"

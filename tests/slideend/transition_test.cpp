@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/objecttable.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/moviecontext.h"
-#include "engine/driver/objecttable.h"
-#include "engine/driver/slideend.h"
-#include "engine/driver/slidetransition.h"
+#include "engine/slides/moviecontext.h"
+#include "engine/slides/slideend.h"
+#include "engine/slides/slidetransition.h"
 #include "tests/entry/entry_util.h"
 #include "tests/slideend/slideend_util.h"
 #include "tests/support/swfdecode.h"

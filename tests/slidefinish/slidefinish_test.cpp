@@ -13,17 +13,17 @@
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/clipcontrol.h"
+#include "engine/core/engine.h"
 #include "engine/driver/closingframes.h"
-#include "engine/driver/engine.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/moviecontext.h"
-#include "engine/driver/slideendframes.h"
+#include "engine/slides/moviecontext.h"
+#include "engine/slides/slideendframes.h"
 #include "engine/swf/header.h"
 #include "engine/swf/output.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"
-#include "tests/support/xmlcheck.h"
 #include "tests/support/swfframes.h"
+#include "tests/support/xmlcheck.h"
 
 namespace driver {
 namespace {

@@ -1,6 +1,6 @@
 // The slide start (SLIDENUM) and the main movie's first-slide set-up, driven line by line and
 // read back with the independent decoder.
-#include "engine/driver/slidestart.h"
+#include "engine/slides/slidestart.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/assembly/clipcontrol.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/utils.h"
 #include "engine/driver/entry.h"
 #include "engine/driver/progress.h"
-#include "engine/driver/utils.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/swfdecode.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/engine.h"
-#include "engine/driver/log.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/output.h"
 #include "tests/support/files.h"
 #include "tests/support/hexbytes.h"

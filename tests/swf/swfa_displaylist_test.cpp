@@ -2,7 +2,8 @@
 // on), with every tag read back by the independent decoder.
 #include <gtest/gtest.h>
 
-#include "engine/driver/tempfiles.h"
+#include "engine/assembly/timelinescripts.h"
+#include "engine/core/tempfiles.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 #include "tests/swf/swfa_testutil.h"

@@ -1,3 +1,4 @@
+#include "engine/assembly/pictures.h"
 #include "engine/swf/bitmaps.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver/tempfiles.h"
+#include "engine/core/tempfiles.h"
 #include "tests/swf/swfb_util.h"
 
 namespace {

@@ -1,0 +1,326 @@
+#include "engine/slides/buildsteps.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "engine/assembly/as3sections.h"
+#include "engine/assembly/buttons.h"
+#include "engine/assembly/fragments.h"
+#include "engine/assembly/labels.h"
+#include "engine/assembly/sprites.h"
+#include "engine/assembly/timelinescripts.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/slides/conversion.h"
+#include "engine/slides/firstframe.h"
+#include "engine/slides/videomarks.h"
+#include "engine/swf/displaylist.h"
+
+namespace driver {
+namespace {
+
+constexpr int32_t kBackgroundDepth = 2;
+constexpr int32_t kStopBarDepth = 10003;
+constexpr int32_t kEndBarDepth = 10002;
+
+// One slide's walk through its steps.
+struct StepWalk {
+  Conversion& c;
+  int32_t slide;
+  bool divided;
+  double fps;
+  int64_t slideFrames = 0;  // step and wait frames closed so far
+  double elapsed = 0.0;     // seconds
+  size_t clickIndex = 0;
+  int32_t squeeze = 0;  // frames; 0 none
+  bool timed = false;   // a timed wait replaced the click wait of this step
+
+  MovieContext& Movie() { return c.movies.Current(); }
+  const std::string& Folder() const { return c.header.workFolder; }
+  void Close() { CloseFrame(c, divided ? 0 : 1); }
+};
+
+// The background's button faces of ActionScript 3: no hand cursor, and the transparent
+// background's hit area.
+void AddBackgroundButtonScripts(StepWalk& w, const std::string& name) {
+  MovieContext& m = w.Movie();
+  assembly::AddFrameScript(w.Folder(), name + ".useHandCursor=false;\r\n", m.frameCounter,
+                           &m.scriptFlags);
+  if (w.c.header.backgroundTransparent == 1) {
+    assembly::AddFrameScript(w.Folder(), name + ".hitArea=BGHITAREA;\r\n", m.frameCounter,
+                             &m.scriptFlags);
+  }
+}
+
+// A click on the background (depth 2) goes to build step `target`.
+void WriteBackgroundButton(StepWalk& w, uint32_t target) {
+  MovieContext& m = w.Movie();
+  const uint16_t face = w.c.slides.backgroundFace;
+  // A slide without a background has nothing to click on.
+  if (face == 0) return;
+  if (Settings().ScriptMode == 3) {
+    const uint16_t sprite = m.nextCharacterId;
+    DisableDisplayList();
+    assembly::WriteCharacterSprite(m.pair, w.Folder(), face, sprite);
+    RestoreDisplayList();
+    assembly::WriteNextStepButton(m.pair, sprite, w.slide, target, 0, w.Folder(), m.frameCounter,
+                                  &m.scriptFlags, face, sprite);
+    swf::WriteRemoveObject2(m.pair, kBackgroundDepth);
+    const std::string name = assembly::ButtonInstanceName(sprite);
+    swf::WritePlaceObject2Named(m.pair, sprite, kBackgroundDepth, 0, 0, 0, name);
+    AddBackgroundButtonScripts(w, name);
+    ++m.nextCharacterId;
+    return;
+  }
+  if (Settings().AsOption != 0) return;
+  const uint16_t id = m.nextCharacterId++;
+  assembly::WriteNextStepButton(m.pair, face, w.slide, target, id, w.Folder(), m.frameCounter,
+                                &m.scriptFlags, face, id);
+  swf::WriteRemoveObject2(m.pair, kBackgroundDepth);
+  const std::string name = assembly::ButtonInstanceName(id);
+  swf::WritePlaceObject2Named(m.pair, id, kBackgroundDepth, 0, 0, 0, name);
+  swf::WriteSetMemberBool(m.pair, name, "useHandCursor", 0);
+}
+
+// A stop and the labelled frame after it ("S%d" of the stop counter).
+void WriteStopAndLabel(StepWalk& w, bool bareStopFrame) {
+  MovieContext& m = w.Movie();
+  assembly::WriteStopScript(w.Folder(), m.pair, m.frameCounter, &m.scriptFlags);
+  if (bareStopFrame) {
+    swf::WriteShowFrame(m.pair);
+    CountFrame(m);
+  } else {
+    w.Close();
+  }
+  ++w.c.slides.stopCount;
+  assembly::WriteFrameLabelStop(w.Movie().pair, w.c.slides.stopCount);
+  w.Close();
+}
+
+// The timed part of a step: blank frames up to the click time of a click step, or the squeeze
+// length of a step that runs past the next click time.
+void WaitForClickTime(StepWalk& w, const BuildStep& step) {
+  const std::vector<double>& times = w.c.slides.clickTimes;
+  if (w.c.header.slideShowAdvanceMode != 2 || w.clickIndex >= times.size()) return;
+  const double clickTime = times[w.clickIndex];
+  if (step.onClick == 1) {
+    if (clickTime >= w.elapsed) {
+      const int32_t blanks = TruncateToInt32((clickTime - w.elapsed) * w.fps);
+      for (int32_t k = 0; k < blanks; ++k) {
+        w.Close();
+        ++w.slideFrames;
+      }
+    }
+    ++w.clickIndex;
+    w.timed = true;
+    return;
+  }
+  if (w.elapsed + step.frameCount / w.fps > clickTime) {
+    w.squeeze = TruncateToInt32((clickTime - w.elapsed) * w.fps);
+    if (w.squeeze >= step.frameCount) {
+      w.squeeze = 0;
+    } else {
+      ++w.clickIndex;
+    }
+  }
+}
+
+// With a video output, the timeline marks of what an entry starts in step frame `frame`.
+void MarkVideoStarts(StepWalk& w, const AnimationEntry& entry, int32_t frame) {
+  if (w.c.player.avi == 0) return;
+  if (entry.startOffset != frame - 1 || frame >= entry.startOffset + entry.frameCount) return;
+  if (entry.soundNumber != 0 && !w.c.slides.animationSoundsMissingLogged) {
+    w.c.slides.animationSoundsMissingLogged = true;
+    Log("sounds started by animations are not laid on the video's sound track: the video "
+        "sound entries are not available");
+  }
+  if (!w.divided || entry.movieNumber == 0) return;
+  const int32_t index = SlideTableIndex(w.c.slides, static_cast<uint32_t>(w.slide));
+  if (index < 0) return;
+  SlideFrameMarks& marks = w.c.slides.marks;
+  SetMovieStartFrame(marks, entry.movieNumber,
+                     TimelineFrame(marks, static_cast<uint32_t>(index),
+                                   w.c.movies.main.frameCounter, w.c.movies.slide.frameCounter));
+}
+
+// The step's frames 1 .. frameCount - 1, each with the fragments of the entries running in it;
+// a squeezed step merges its frames from the squeeze length on into its last frame.
+void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size_t entryEnd) {
+  const std::vector<AnimationEntry>& entries = w.c.slides.entries;
+  const int32_t frames = step.frameCount;
+  for (int32_t f = 1; f < frames; ++f) {
+    for (size_t e = firstEntry; e < entryEnd; ++e) {
+      const AnimationEntry& entry = entries[e];
+      MarkVideoStarts(w, entry, f);
+      if (entry.startOffset < f && f < entry.startOffset + entry.frameCount) {
+        AppendAnimationFrame(w.c, w.Movie(), static_cast<uint16_t>(e),
+                             static_cast<uint16_t>(f - entry.startOffset));
+      }
+    }
+    if (w.squeeze == 0 || f < w.squeeze - 1 || f == frames - 1) {
+      w.Close();
+      ++w.slideFrames;
+    }
+  }
+}
+
+// After the last step the background goes back to depth 2 as the slide shows it at rest.
+void RestoreBackground(StepWalk& w) {
+  MovieContext& m = w.Movie();
+  const SlideObject& background = w.c.slides.tables.objects.at(0);
+  const uint16_t id = background.characterId;
+  if (id == 0) return;  // the slide has no background object
+  if (Settings().ScriptMode != 3) {
+    if (background.kind == kObjectBackgroundButton) {
+      const std::string name = assembly::ButtonInstanceName(id);
+      swf::WritePlaceObject2Named(m.pair, id, kBackgroundDepth, 0, 0, 0, name);
+      swf::WriteSetMemberBool(m.pair, name, "useHandCursor", 0);
+    } else {
+      swf::WritePlaceObject2(m.pair, id, kBackgroundDepth, 0, 0, 0, 255);
+    }
+    return;
+  }
+  if (w.c.slides.settings.click == 0) {
+    swf::WritePlaceObject2(m.pair, id, kBackgroundDepth, 0, 0, 0, 255);
+    return;
+  }
+  const uint16_t face = w.c.slides.backgroundFace;
+  const uint16_t newId = m.nextCharacterId;
+  if (w.c.header.disableBackgroundClick == 1) {
+    assembly::WriteCharacterSprite(m.pair, w.Folder(), face, newId);
+    swf::WritePlaceObject2(m.pair, newId, kBackgroundDepth, 0, 0, 0, 255);
+  } else {
+    assembly::WriteGotoLastLabelButton(m.pair, face, w.slide, 0, newId, w.Folder(), m.frameCounter,
+                                       &m.scriptFlags, static_cast<int32_t>(w.c.header.division));
+    const std::string name = assembly::ButtonInstanceName(newId);
+    swf::WritePlaceObject2Named(m.pair, newId, kBackgroundDepth, 0, 0, 0, name);
+    AddBackgroundButtonScripts(w, name);
+  }
+  ++m.nextCharacterId;
+}
+
+}  // namespace
+
+int32_t TruncateToInt32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+std::vector<double> EvenClickTimes(std::span<const BuildStep> steps, double slideTime) {
+  const size_t n = static_cast<size_t>(
+      std::count_if(steps.begin(), steps.end(), [](const BuildStep& s) { return s.onClick == 1; }));
+  std::vector<double> times;
+  for (size_t i = 0; i < n; ++i) {
+    times.push_back(static_cast<double>(i + 1) * slideTime / static_cast<double>(n + 1));
+  }
+  return times;
+}
+
+void MoveStatusBars(Conversion& c, bool stopBarShown, bool endBarShown) {
+  if (c.player.statusBar != 1) return;
+  swf::MovieFilePair& pair = c.movies.Current().pair;
+  const int32_t shown = static_cast<int32_t>(c.header.height);
+  const int32_t hidden = shown + static_cast<int32_t>(c.player.statusBarHeight);
+  const SlideRun& run = c.slides;
+  if (run.stopBarPlaced) {
+    swf::WritePlaceObject2Move(pair, kStopBarDepth, 0, stopBarShown ? shown : hidden, 0, 255,
+                               run.stopBarScale, 1.0);
+  }
+  if (run.endBarPlaced) {
+    swf::WritePlaceObject2Move(pair, kEndBarDepth, 0, endBarShown ? shown : hidden, 0, 255,
+                               run.endBarScale, 1.0);
+  }
+}
+
+void WriteBuildSteps(Conversion& c) {
+  SlideRun& run = c.slides;
+  const HeaderOptions& h = c.header;
+  StepWalk w{c, static_cast<int32_t>(c.slideCounter), h.division != 0, h.fps};
+
+  if (h.slideShowAdvanceMode == 2 && run.settings.timeGiven != 0 &&
+      (h.pptVersion == 90 || run.clickTimes.empty())) {
+    std::vector<double> even = EvenClickTimes(run.steps, run.settings.slideTime);
+    if (!even.empty()) run.clickTimes = std::move(even);
+  }
+
+  const bool backgroundClicks = h.disableBackgroundClick == 0;
+  const size_t entryCount = run.entries.size();
+  size_t stepStart = 0;  // first entry of the current step
+  size_t previousStart = 0, previousEnd = 0;
+  for (size_t g = 0; g < run.steps.size(); ++g) {
+    const BuildStep step = run.steps[g];
+    const size_t stepEnd = std::min(entryCount, stepStart + step.entryCount);
+    const bool onClick = step.onClick == 1;
+    w.timed = false;
+    w.squeeze = 0;
+    WaitForClickTime(w, step);
+    if (onClick) MoveStatusBars(c, true, false);
+    if (onClick && backgroundClicks) {
+      WriteBackgroundButton(w, static_cast<uint32_t>(g));
+      w.Close();
+      if (!w.timed) WriteStopAndLabel(w, true);
+    }
+    if (onClick && !backgroundClicks && !w.timed) WriteStopAndLabel(w, false);
+    MoveStatusBars(c, false, false);
+    assembly::WriteFrameLabelBuildStep(w.Movie().pair, w.slide, static_cast<uint32_t>(g));
+    if (g != 0) {
+      for (size_t e = previousStart; e < previousEnd; ++e) {
+        assembly::AppendAnimSp1Fragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
+      }
+    }
+    if (backgroundClicks) WriteBackgroundButton(w, static_cast<uint32_t>(g + 1));
+    WriteStepFrames(w, step, stepStart, stepEnd);
+    w.elapsed = static_cast<double>(w.slideFrames) / w.fps;
+    previousStart = stepStart;
+    previousEnd = stepEnd;
+    stepStart = stepEnd;
+  }
+
+  if (!run.steps.empty()) {
+    assembly::WriteFrameLabelBuildStep(w.Movie().pair, w.slide,
+                                       static_cast<uint32_t>(run.steps.size()));
+    swf::WriteRemoveObject2(w.Movie().pair, kBackgroundDepth);
+    if (!run.tables.objects.empty()) RestoreBackground(w);
+    for (size_t e = previousStart; e < previousEnd; ++e) {
+      assembly::AppendAnimSp1Fragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
+    }
+  }
+
+  for (size_t e = 0; e < stepStart; ++e) {
+    if (run.entries[e].frameCount == 0) continue;
+    assembly::AppendAnimEndFragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
+  }
+
+  if (!run.tables.objects.empty()) {
+    const size_t last =
+        std::min<size_t>(run.tables.highestShapeIndex, run.tables.objects.size() - 1);
+    for (size_t i = 0; i <= last; ++i) {
+      SlideObject& r = run.tables.objects[i];
+      if (r.finalCharacterId != 0) r.characterId = r.finalCharacterId;
+    }
+  }
+
+  // Slide time: frames up to SLIDETIME, at least one.
+  const double t = run.settings.timeGiven != 0 ? w.fps * run.settings.slideTime : 0.0;
+  const int64_t target = TruncateToInt32(t);
+  const int64_t fill = (t < 1.0 || target <= w.slideFrames) ? 1 : target - w.slideFrames;
+  for (int64_t k = 0; k < fill; ++k) w.Close();
+
+  if (run.settings.timeGiven == 0) {
+    MoveStatusBars(c, true, false);
+    WriteStopAndLabel(w, false);
+    MoveStatusBars(c, false, false);
+  }
+
+  MovieContext& m = w.Movie();
+  assembly::WriteFrameLabel(m.pair, assembly::SlideLastLabel(w.slide));
+  if (w.divided) {
+    assembly::WriteFrameLabel(m.pair, "LAST");
+    assembly::WriteSetVariableIntLongForm(w.Folder(), m.pair, "pause", 1, m.frameCounter,
+                                          &m.scriptFlags);
+  }
+  w.Close();
+}
+
+}  // namespace driver

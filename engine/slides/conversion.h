@@ -1,0 +1,63 @@
+// One conversion's state: its arguments, options, movies and tables, and the key handlers that
+// fill it in as the description file is read. The slide flow works on it; the driver owns it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/assembly/aso.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/core/utils.h"
+#include "engine/slides/moviecontext.h"
+#include "engine/slides/options.h"
+#include "engine/slides/slidestate.h"
+
+namespace driver {
+
+// The first seven arguments of the entry, as checked at the start of a conversion.
+struct EntryArguments {
+  std::string descriptionPath;
+  std::string outputPath;
+  uint32_t jpegQuality = 50;  // 1 .. 100 (else 50); IMAGEOPTION 2 forces 65
+  uint32_t imageScale = 100;  // 33, 50 or 100 (else 100)
+  int32_t compress = 0;       // 1 writes the movie compressed
+  int32_t hostPage = 0;       // 1 writes the host pages
+  int32_t loop = 0;           // 0 ends with a stop, else jumps back to the first slide
+};
+// Everything one conversion holds (allocated once per conversion, freed at its end).
+struct Conversion {
+  EntryArguments args;
+  HeaderOptions header;
+  PlayerOptions player;
+  MovieContexts movies;
+  uint32_t slideCounter = 0;  // SLIDENUM lines read so far
+
+  // Marks: failure (result 1 at the end, nothing finished), cancel, and the immediate end of a
+  // helper library that lacks an entry.
+  bool failed = false;
+  bool cancelled = false;
+  bool endNow = false;
+  bool headerChecked = false;  // the required header keys were checked (first slide or end)
+
+  // Names the optional helper libraries are loaded by at PPTVERSION.
+  OptionalDllNames optionalDlls;
+
+  // Work tables.
+  assembly::AsoIndexArrays asoIndex;
+  ConvertedSoundTable convertedSounds;
+  SlideRun slides;
+
+  bool Stopped() const { return failed || cancelled || endNow; }
+};
+
+using KeyAction = void (*)(Conversion& c, const std::string& value);
+struct KeyHandler {
+  std::string_view key;
+  KeyAction run;
+};
+
+// Registers a work file for deletion at the end, only when it lies inside the work folder.
+void RegisterWorkFile(Conversion& c, const std::string& path);
+
+}  // namespace driver

@@ -1,0 +1,149 @@
+#include "engine/slides/slideend.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/progresshooks.h"
+#include "engine/core/utils.h"
+#include "engine/slides/buildsteps.h"
+#include "engine/slides/conversion.h"
+#include "engine/slides/firstframe.h"
+#include "engine/slides/moviecontext.h"
+#include "engine/slides/slideendframes.h"
+#include "engine/slides/slidestate.h"
+#include "engine/slides/slidetransition.h"
+#include "engine/swf/displaylist.h"
+
+namespace driver {
+namespace {
+
+bool Divided(const Conversion& c) { return c.header.division == 1 || c.header.division == 2; }
+
+// Paragraph ends become blanks: one text-list line per text.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// EXTRACONV 1: the texts of the slide with the animation that shows each of them, one line per
+// (text, animation); texts no animation shows come first with animation 0.
+void WriteTextList(Conversion& c) {
+  platform::fs::File& file = c.header.listing;
+  if (c.header.extraConv != 1 || !file.IsOpen()) return;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const std::vector<TextListText>& texts = c.slides.textListTexts;
+  const std::vector<TextListAnimation>& animations = c.slides.textListAnimations;
+  auto shows = [](const TextListAnimation& a, const TextListText& t) {
+    return t.zOrder == a.zOrder + 1;
+  };
+  for (const TextListText& text : texts) {
+    const bool animated = std::any_of(animations.begin(), animations.end(),
+                                      [&](const TextListAnimation& a) { return shows(a, text); });
+    if (!animated) {
+      WriteTextListLine(file, slide, 0, static_cast<uint16_t>(text.type), OneLine(text.text));
+    }
+  }
+  for (size_t j = 0; j < animations.size(); ++j) {
+    const uint16_t number = static_cast<uint16_t>(j + 1);
+    bool matched = false;
+    for (const TextListText& text : texts) {
+      if (!shows(animations[j], text)) continue;
+      matched = true;
+      WriteTextListLine(file, slide, number, static_cast<uint16_t>(text.type),
+                        OneLine(GetTextLine(text.text, animations[j].paragraph)));
+    }
+    if (!matched) WriteTextListLine(file, slide, number, 0, "");
+  }
+}
+
+// The first frame shows only what is visible at the slide's start; the piece counts come back
+// after the transition.
+void HideForFirstFrame(Conversion& c) {
+  const int16_t last = SlideLastRecord(c);
+  for (int32_t i = 0; i <= last; ++i) {
+    SlideObject& record = c.slides.tables.objects[static_cast<size_t>(i)];
+    record.savedPieceCount = record.pieceCount;
+    if (record.visibleAtStart == 0) record.pieceCount = 0;
+  }
+}
+
+void RestoreHidden(Conversion& c) {
+  const int16_t last = SlideLastRecord(c);
+  for (int32_t i = 0; i <= last; ++i) {
+    SlideObject& record = c.slides.tables.objects[static_cast<size_t>(i)];
+    if (record.visibleAtStart == 0) record.pieceCount = record.savedPieceCount;
+  }
+}
+
+void ReportTransitionProgress(const Conversion& c) {
+  if (Settings().SILENTMODE != 0) return;
+  const std::string text = "EFFECT " + c.slides.settings.transition;
+  ReportProgressText(text.c_str());
+  DoEvent();
+}
+
+// This build has no sound converter: a slide sound is left out, said once per conversion.
+void LeaveOutSlideSound(Conversion& c) {
+  if (c.slides.settings.sound.empty() || c.slides.slideSoundLeftOutLogged) return;
+  c.slides.slideSoundLeftOutLogged = true;
+  Log("SLIDESOUND left out: this engine converts no slide sounds (first on slide " +
+      std::to_string(c.slideCounter) + ")");
+}
+
+constexpr KeyHandler kSlideEndKeys[] = {
+    {"SLIDEEND", [](Conversion& c, const std::string&) { EndSlide(c); }},
+};
+
+}  // namespace
+
+std::span<const KeyHandler> SlideEndKeyHandlers() { return kSlideEndKeys; }
+
+void EndSlide(Conversion& c) {
+  // Without a slide there is no slide movie, no table entry and no first-slide set-up.
+  if (c.slideCounter == 0) {
+    LogError("SLIDEEND before the first SLIDENUM: ignored");
+    return;
+  }
+  const bool divided = Divided(c);
+  if (divided) SwitchToMainMovie(c.movies);
+
+  WriteTextList(c);
+  HideForFirstFrame(c);
+  WriteSlideStartPicture(c);
+  MarkOldSlideDepths(c);
+  MoveLeavingMedia(c);
+  LayOutSlides(c);
+  ReportTransitionProgress(c);
+  WriteStopFrameBeforeTransition(c);
+  DispatchSlideTransition(c);
+
+  if (divided) SwitchToSlideMovie(c.movies);
+  LeaveOutSlideSound(c);
+  if (divided) SwitchToMainMovie(c.movies);
+
+  WriteTransitionFrames(c);
+  RemoveSlidePictures(c);
+  RestoreHidden(c);
+  WriteLoadersAfterTransition(c);
+
+  WriteSlideFirstFrame(c);
+  WriteBuildSteps(c);
+  FinishSlideFrames(c);
+}
+
+int32_t RemoveUsedDepths(DepthInUse& depths, swf::MovieFilePair& pair) {
+  int32_t rc = 0;
+  for (size_t i = 0; i < depths.flags.size(); ++i) {
+    if (depths.flags[i] != 0) {
+      const int32_t written = swf::WriteRemoveObject2(pair, static_cast<int32_t>(i + 1));
+      if (rc == 0) rc = written;
+    }
+    depths.flags[i] = 0;
+  }
+  return rc;
+}
+
+}  // namespace driver

@@ -1,0 +1,379 @@
+#include "engine/slides/slidestart.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/assembly/as3compile.h"
+#include "engine/assembly/as3sections.h"
+#include "engine/assembly/aso.h"
+#include "engine/assembly/clipcontrol.h"
+#include "engine/assembly/fragments.h"
+#include "engine/assembly/labels.h"
+#include "engine/assembly/loadingwait.h"
+#include "engine/assembly/movieload.h"
+#include "engine/assembly/navigation.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/assembly/sprites.h"
+#include "engine/assembly/timelinescripts.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/progresshooks.h"
+#include "engine/input/descriptionlines.h"
+#include "engine/input/exportpages.h"
+#include "engine/player/html5data.h"
+#include "engine/slides/conversion.h"
+#include "engine/slides/slidekeys.h"
+#include "engine/swf/displaylist.h"
+#include "engine/swf/header.h"
+#include "engine/swf/shaperecords.h"
+#include "engine/transitions/clipmask.h"
+#include "platform/fs.h"
+
+namespace driver {
+namespace {
+
+namespace fs = platform::fs;
+
+// The export's build timings a slide page can list.
+constexpr size_t kTimingTableSize = 500;
+
+std::string WithoutLastFour(const std::string& path) {
+  return path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string();
+}
+
+int32_t Int(uint32_t value) { return static_cast<int32_t>(value); }
+
+// ---- The slide movie of a divided output ----
+
+// Opens the slide movie with its placeholder header, clip mask, loading frames and "START"
+// label. 0, or 1 when the movie cannot be created (the conversion has failed then).
+int32_t OpenSlideMovie(Conversion& c) {
+  HeaderOptions& h = c.header;
+  EngineSettings& s = Settings();
+  SlideRun& run = c.slides;
+  const uint32_t slide = c.slideCounter;
+  const std::string& work = h.workFolder;
+
+  if (h.division == 2 && slide == 1) fs::MakeDir(WithoutLastFour(h.moviePath));
+  const std::string named = SlideMoviePath(h.moviePath, h.division, slide);
+  run.previousSlideMovieFileName = run.slideMovieFileName;
+  run.slideMovieFileName = GetFileNamePart(named);
+  const std::string path =
+      IsSlideSelected(slide, h.slideSelection) != 0 ? named : work + "convertsub.swf";
+
+  // A slide movie still open from the previous slide is closed first, so that its write
+  // failures are not lost with it.
+  MovieContext& movie = c.movies.slide;
+  if (movie.pair.MovieOpen()) CloseMovie(c, movie.pair, movie.path);
+  movie = MovieContext{};
+  movie.path = path;
+  run.slideMoviePath = path;
+  movie.pair = swf::CreateMovieFilePair(path);
+  if (!movie.pair.MovieOpen()) {
+    LogError("cannot create the slide movie " + path);
+    c.failed = true;
+    return 1;
+  }
+  if (s.DisplayListEnabled != 0) {
+    player::BeginHtml5Slide(s.Html5FilesFolder, Int(slide), Int(h.division), c.movies.main.pair,
+                            &movie.pair);
+  }
+
+  SwitchToSlideMovie(c.movies);
+  swf::WriteSwfHeader(movie.pair, 0, 0, 0, 0, 0);
+  if (s.SwfVersion >= 8) assembly::WriteFileAttributes(movie.pair);
+  run.slideAs3SplicePoint = -1;
+  if (s.ScriptMode == 3) {
+    run.slideAs3SplicePoint = movie.pair.movie.file.Tell();
+    assembly::CreateOtherClassSection(work);
+    assembly::CreatePackageSection(work, path);
+    assembly::CreateClassSection(work);
+    assembly::CreateSlideVarSection(work);
+    assembly::CreateFunctionSection(work);
+    assembly::CreateLoadCompleteSection(work);
+    assembly::CreateBeforeAnimSection(work);
+    assembly::CreateSymbolClassList(work);
+    run.slideFrame1Stream = assembly::CreateFrame1Stream(work);
+    assembly::AddSymbolClass(
+        work, 0, MakePackageName(WithoutLastFour(GetFileNamePart(path))) + ".MainTimeline");
+    movie.symbolCount = 1;
+  }
+
+  transitions::WriteClipRect(movie.pair, 0, Int(h.width), 0, Int(StageClipHeight(c)), 1);
+  swf::WritePlaceObject2Mask(movie.pair, 1, 1, 10000, 0, 0);
+  movie.nextCharacterId = 2;
+
+  // The loading frames belong to no slide page of the HTML5 player.
+  DisableDisplayList();
+  CloseFrame(c, 0);
+  if (c.player.avi == 0) {
+    assembly::WriteLoadingWaitFrames(movie.pair, work, movie.frameCounter, &movie.scriptFlags);
+    CountFrame(movie);
+    CountFrame(movie);
+  }
+  if (!(s.ScriptMode == 3 && h.division == 2)) {
+    assembly::WriteSlideMovieStartScript(work, movie.pair, movie.frameCounter, &movie.scriptFlags);
+    CloseFrame(c, 0);
+  }
+  RestoreDisplayList();
+  assembly::WriteFrameLabel(movie.pair, "START");
+  swf::WriteSetVariableString(work, movie.pair, "qovversion", s.QOVVERSION, movie.frameCounter,
+                              &movie.scriptFlags);
+
+  c.convertedSounds.fill(ConvertedSound{});
+  SwitchToMainMovie(c.movies);
+  return 0;
+}
+
+// DIVISION 2 with DIVISIONOPTION 1: every slide movie carries its own transparent background at
+// depths 3 and 6.
+void PlaceSlideMovieBackground(Conversion& c) {
+  MovieContext& movie = c.movies.slide;
+  SlideRun& run = c.slides;
+  const std::string& work = c.header.workFolder;
+  const uint16_t rectId = movie.nextCharacterId++;
+  swf::WriteDefineShape3RectClear(movie.pair, c.header.width, c.header.height, rectId);
+  run.transparentBackgroundId = rectId;
+  SetScratchBackground(run.scratchBackground, rectId);
+  const uint16_t spriteId = movie.nextCharacterId++;
+  assembly::WriteObjectsSprite(movie.pair, work, std::span(&run.scratchBackground, 1), 0, spriteId);
+  swf::WritePlaceObject2(movie.pair, spriteId, 3, 0, 0, 0, 255);
+  swf::WritePlaceObject2(movie.pair, spriteId, 6, 0, 0, 0, 255);
+}
+
+// ---- Per-slide state ----
+
+void ResetSlideState(Conversion& c) {
+  SlideRun& run = c.slides;
+  const HeaderOptions& h = c.header;
+  StartSlideTables(run.tables);
+  run.hotspots.clear();
+  ResetSlideSettings(run.settings);
+  run.textListTexts.clear();
+  run.textListAnimations.clear();
+  assembly::CreateAnimAllEndFragment(h.workFolder);
+  run.animScriptRows = {};
+  run.steps.clear();
+  run.entries.clear();
+  // A slide without a background line has no face for its buttons.
+  run.backgroundFace = 0;
+
+  // The advance time holds what the export's timing list gave: its count, -1 for none.
+  run.advanceTime = -1.0;
+  run.clickTimes.clear();
+  if (h.slideShowAdvanceMode == 2) {
+    std::vector<double> timings(kTimingTableSize, 0.0);
+    const int32_t count =
+        ReadAnimationTimings(h.workFolder, h.filesFolder1, run.pageNumber, timings);
+    run.advanceTime = count;
+    if (count > 0) {
+      const size_t n = std::min(static_cast<size_t>(count), timings.size());
+      run.clickTimes.assign(timings.begin(), timings.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+  }
+}
+
+// The status bar's pictures need the picture inserter of the media subsystem, which this build
+// lacks: the bar is left out, said once per conversion.
+void LeaveOutStatusBar(Conversion& c) {
+  SlideRun& run = c.slides;
+  const PlayerOptions& p = c.player;
+  run.stopBarPlaced = false;
+  run.endBarPlaced = false;
+  if (p.statusBar == 0 || run.statusBarPicturesLeftOutLogged) return;
+  if (p.statusBarStopImg.empty() && p.statusBarEndImg.empty() && p.statusBarNormalImg.empty()) {
+    return;
+  }
+  run.statusBarPicturesLeftOutLogged = true;
+  Log("status bar pictures left out: this build has no picture inserter for them");
+}
+
+// The slide's first main-movie frame: the start marks, the label "<slide>.0", the frame-range
+// placeholder and the navigation variables.
+void MarkSlideStart(Conversion& c) {
+  SlideRun& run = c.slides;
+  MovieContext& main = c.movies.main;
+  MovieContext& slideMovie = c.movies.slide;
+  const uint32_t slide = c.slideCounter;
+  const bool divided = c.header.division != 0;
+  const int32_t index = SlideTableIndex(run, slide);
+
+  if (divided) {
+    slideMovie.slideStartFrame = slideMovie.frameCounter;
+  } else {
+    main.slideStartFrame = main.frameCounter;
+  }
+  if (index >= 0) {
+    run.marks.slideStartFrame[static_cast<size_t>(index)] =
+        divided ? slideMovie.frameCounter : main.frameCounter;
+    if (divided) run.marks.mainStartFrame[static_cast<size_t>(index)] = main.frameCounter;
+  }
+
+  assembly::WriteFrameLabelSlideStart(main.pair, Int(slide));
+  const int64_t offset = main.pair.movie.file.Tell();
+  if (index >= 0) {
+    run.frameRangeOffsets[static_cast<size_t>(index)] =
+        offset < 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(offset, UINT32_MAX));
+  }
+  assembly::WriteSlideFrameRangePlaceholder(main.pair);
+  const int32_t lastSlide = Settings().SLIDECOUNT;
+  assembly::WriteSlideNavVariablesAction(main.pair, Int(slide), lastSlide);
+  if (Settings().ScriptMode == 3) {
+    assembly::AddSlideNavVariablesScript(c.header.workFolder, Int(slide), lastSlide,
+                                         main.frameCounter, &main.scriptFlags);
+  }
+}
+
+// One loading pass of the video route: the previous slide's movie into the holder of depth 3 or
+// 6, then two frames that wait until it reports it has started.
+void VideoLoadingPass(Conversion& c, int32_t depth, const std::string& url) {
+  SlideRun& run = c.slides;
+  MovieContext& main = c.movies.main;
+  const std::string& work = c.header.workFolder;
+  const size_t holder = depth == 3 ? 0 : 3;
+  if (Settings().ScriptMode == 1) {
+    if (depth == 3) {
+      assembly::WriteStartLabel3LastScript(work, main.pair, main.frameCounter, &main.scriptFlags);
+    } else {
+      assembly::WriteStartLabel6LastScript(work, main.pair, main.frameCounter, &main.scriptFlags);
+    }
+  }
+  ++run.loaderCount;
+  const std::string loader = assembly::LoaderVariableName(run.loaderCount);
+  assembly::WriteLoadMovieScript(work, main.pair, url, run.holderNames[holder], 1,
+                                 "on" + loader + "_LOADCOMPLETE", run.loaderCount, 0,
+                                 main.frameCounter, &main.scriptFlags);
+  CloseFrame(c, 1);
+  const uint16_t waitFrame = main.frameCounter;
+  assembly::WriteJumpIfVariableScript(work, main.pair, "", "wait", 1,
+                                      static_cast<uint16_t>(waitFrame + 2), waitFrame,
+                                      &main.scriptFlags);
+  CloseFrame(c, 1);
+  assembly::WriteGotoFramePlayScript(work, main.pair, waitFrame, main.frameCounter,
+                                     &main.scriptFlags);
+  CloseFrame(c, 1);
+}
+
+// Video route of a divided output, from the second slide on: the media clips that span slides
+// appear or stop, and the previous slide's movie is loaded into the holders of depths 6 and 3.
+void WriteVideoLoaderFrames(Conversion& c) {
+  SlideRun& run = c.slides;
+  MovieContext& main = c.movies.main;
+  const HeaderOptions& h = c.header;
+  const std::string& work = h.workFolder;
+  const uint32_t slide = c.slideCounter;
+  const int32_t width = Int(h.width), height = Int(h.height);
+
+  const size_t mediaCount = std::min<size_t>(run.tables.mediaCount, run.tables.media.size());
+  for (size_t i = 0; i < mediaCount; ++i) {
+    const SlideObject& media = run.tables.media[i];
+    const int32_t depth = kMediaDepthBase + static_cast<int32_t>(i);
+    if (slide == media.firstSlide + 1u && media.movieNumber != 0) {
+      swf::WritePlaceObject2Move(main.pair, depth, media.x, media.y, 0, 255, 1.0, 1.0);
+    }
+    if (slide == media.lastSlide + 1u) {
+      if (media.movieNumber != 0) {
+        swf::WritePlaceObject2Move(main.pair, depth, -media.x, -media.y, 0, 255, 1.0, 1.0);
+        assembly::WriteClipStopScript(work, main.pair, "m" + std::to_string(media.movieNumber),
+                                      main.frameCounter, &main.scriptFlags);
+      }
+      if (media.soundNumber != 0) {
+        assembly::WriteClipStopScript(work, main.pair, "s" + std::to_string(media.soundNumber),
+                                      main.frameCounter, &main.scriptFlags);
+      }
+    }
+  }
+
+  const std::string previous =
+      GetFileNamePart(WithoutLastFour(h.moviePath) + swf::Format("%04d.swf", Int(slide - 1)));
+  const uint16_t emptyId = main.nextCharacterId++;
+  assembly::WriteEmptySprite(main.pair, work, emptyId);
+  swf::WritePlaceObject2Move(main.pair, 6, width, height, 0, 255, 1.0, 1.0);
+  VideoLoadingPass(c, 6, previous);
+  swf::WritePlaceObject2Move(main.pair, 6, 0, 0, 0, 255, 1.0, 1.0);
+  swf::WritePlaceObject2Move(main.pair, 3, width, height, 0, 255, 1.0, 1.0);
+  VideoLoadingPass(c, 3, previous);
+  swf::WritePlaceObject2Move(main.pair, 3, 0, 0, 0, 255, 1.0, 1.0);
+  CloseFrame(c, 1);
+}
+
+constexpr KeyHandler kSlideStartKeys[] = {
+    {"SLIDENUM", &StartSlide},
+};
+
+}  // namespace
+
+std::span<const KeyHandler> SlideStartKeyHandlers() { return kSlideStartKeys; }
+
+void StartSlide(Conversion& c, const std::string& value) {
+  HeaderOptions& h = c.header;
+  MovieContext& main = c.movies.main;
+  if (!main.pair.MovieOpen()) {
+    LogError("SLIDENUM without an open main movie");
+    c.failed = true;
+    return;
+  }
+  SwitchToMainMovie(c.movies);
+  const bool divided = h.division != 0;
+
+  c.slides.pageNumber =
+      ReadSlidePageNumber(h.workFolder, h.filesFolder1, static_cast<int32_t>(ReadUnsigned(value)));
+
+  ++c.slideCounter;
+  const uint32_t slide = c.slideCounter;
+  const uint16_t slide16 = static_cast<uint16_t>(slide);
+  assembly::CreateSlideEndFragment(h.workFolder, slide16);
+  assembly::WriteListingSlideStart(static_cast<int32_t>(h.extraConv), &h.listing, slide16);
+  if (Settings().ScriptMode == 3) assembly::ClearBeforeAnimSection(h.workFolder);
+
+  if (!divided) {
+    if (Settings().DisplayListEnabled != 0) {
+      player::BeginHtml5Slide(Settings().Html5FilesFolder, Int(slide), 0, main.pair, nullptr);
+    }
+  } else if (OpenSlideMovie(c) != 0) {
+    return;
+  }
+
+  if (slide == 1) SetUpMainMovie(c);
+  if (h.division == 2 && h.divisionOption == 1) PlaceSlideMovieBackground(c);
+  ResetSlideState(c);
+  if (slide == 1 || divided) LeaveOutStatusBar(c);
+
+  if (h.addStop == 1 && slide == 1) {
+    assembly::WriteStopScript(h.workFolder, main.pair, main.frameCounter, &main.scriptFlags);
+    CloseFrame(c, 1);
+    ++c.slides.stopCount;
+    assembly::WriteFrameLabelStop(main.pair, c.slides.stopCount);
+    CloseFrame(c, 1);
+  }
+
+  MarkSlideStart(c);
+  if (c.player.avi != 0 && divided && slide >= 2) WriteVideoLoaderFrames(c);
+  ReportSlideStarted(slide);
+}
+
+std::string SlideMoviePath(const std::string& moviePath, uint32_t division, uint32_t slide) {
+  const std::string base = WithoutLastFour(moviePath);
+  if (division == 1) return base + swf::Format("%04d.swf", Int(slide));
+  if (division == 2) return base + "/" + std::to_string(slide) + ".swf";
+  return {};
+}
+
+uint32_t StageClipHeight(const Conversion& c) {
+  return c.header.height + (c.player.statusBar != 0 ? c.player.statusBarHeight : uint32_t{0});
+}
+
+std::string VideoFrameFolder(const Conversion& c) {
+  if (c.player.avi == 1) return c.header.workFolder + "avi/";
+  if (c.player.avi == 2) return ReplaceExtension(c.args.outputPath, "files") + "/";
+  return {};
+}
+
+void SetScratchBackground(SlideObject& record, uint16_t characterId) {
+  record = SlideObject{};
+  InitObjectPlacement(record);
+  record.characterId = characterId;
+  record.endFillColor = -1;
+}
+
+}  // namespace driver

@@ -1,0 +1,180 @@
+// What the slide blocks of a conversion share: the slide's own keys, the per-slide tables the
+// slide end and the end of the conversion read, and the counters that run over the whole show.
+// One SlideRun lives in each Conversion; the slide start resets its per-slide parts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/objecttable.h"
+#include "engine/core/utils.h"
+#include "engine/slides/options.h"
+#include "engine/swf/output.h"
+
+namespace driver {
+
+// Per-slide tables hold one entry per slide; later slides are refused (logged once).
+inline constexpr uint32_t kSlideTableSize = 1000;
+// Background pictures numbered 1 .. 1000 by their file names.
+inline constexpr uint32_t kPictureTableSize = 1000;
+inline constexpr uint32_t kHotspotTableSize = 100;
+
+// The slide keys (reset at every slide start, except the speed code).
+struct SlideSettings {
+  uint32_t hyperlinkColor = 0;  // 0x00BBGGRR
+  int32_t click = 0;            // SLIDECLICK: the background ends the slide on a click
+  double slideTime = 0.0;       // seconds
+  int32_t timeGiven = 0;        // SLIDETIME was read
+  std::string transition = "None";
+  // 1 "Fast", 2 "Medium", 3 "Slow"; carries over to later slides. 0 before the first
+  // SLIDESPEED of a conversion: such a slide gets no transition frames.
+  int32_t speedCode = 0;
+  std::string sound;
+  int32_t soundLoop = 0;
+  std::string background2;  // the background bitmap before resizing
+};
+
+// Frame counters recorded per slide (index slide - 1) and the running sums of the video route.
+struct SlideFrameMarks {
+  std::vector<uint16_t> slideStartFrame = std::vector<uint16_t>(kSlideTableSize);
+  std::vector<uint16_t> mainStartFrame = std::vector<uint16_t>(kSlideTableSize);
+  std::vector<uint16_t> aviStopFrame = std::vector<uint16_t>(kSlideTableSize);
+  std::vector<uint16_t> aviLoaderStartFrame = std::vector<uint16_t>(kSlideTableSize);
+  std::vector<uint16_t> aviLoaderEndFrame = std::vector<uint16_t>(kSlideTableSize);
+  std::vector<uint16_t> slideEndFrame = std::vector<uint16_t>(kSlideTableSize);
+  std::vector<uint16_t> mainEndFrame = std::vector<uint16_t>(kSlideTableSize);
+  int32_t slideFramesBefore = 0;
+  int32_t mainFramesBefore = 0;
+  // Entry m - 1: the video timeline frame at which movie clip "m<m>" started.
+  std::vector<uint32_t> movieStartFrames = std::vector<uint32_t>(kSlideTableSize);
+};
+
+// One animation of a build step: its shape pass or its text pass.
+struct AnimationEntry {
+  uint16_t frameCount = 0;
+  uint16_t startOffset = 0;  // step frame at which it starts
+  uint32_t objectKey = 0;    // paragraph + 100 x z-order of the animated object
+  uint16_t soundNumber = 0;
+  uint16_t movieNumber = 0;
+};
+
+// A build step: entryCount entries follow the previous step's in the entry list.
+struct BuildStep {
+  uint16_t entryCount = 0;
+  uint8_t onClick = 0;  // the step waits for a click
+  uint16_t frameCount = 0;
+};
+
+// A hyperlink hot-spot of the slide's texts: an invisible button at a rectangle.
+struct TextLinkHotspot {
+  uint16_t buttonId = 0;
+  int16_t x = 0, y = 0, width = 0, height = 0;
+  std::string action;
+  std::string clickSound, overSound;
+  uint8_t flags = 0;
+  uint8_t namedSprite = 0;  // the button is an AS3 sprite placed under its instance name
+};
+
+// One text block and one animation of the slide, as the text list (EXTRACONV 1) reads them.
+struct TextListText {
+  uint32_t zOrder = 0;  // STRINGZORDER
+  uint32_t type = 0;    // STRINGTYPE
+  std::string text;     // LF at each paragraph end
+};
+struct TextListAnimation {
+  uint32_t zOrder = 0;  // ANIMATIONZORDER
+  uint32_t paragraph = 0;
+};
+
+// Depths handed to the transition of a slide; a class keeps what it does not set.
+struct DepthPlan {
+  int32_t newDepth = 5, oldDepth = 3;
+  int32_t newDepth2 = 0, oldDepth2 = 0;
+  int32_t maskDepth = 4, maskedDepth = 5;
+  int32_t maskDepth2 = 0, maskedDepth2 = 0;
+  uint16_t maskIdBase = 0, maskIdBase2 = 0;
+};
+
+struct SlideRun {
+  SlideSettings settings;
+  SlideObjectTables tables;
+  DepthInUse depths;
+  SlideObject scratchBackground;  // the background record wrapped in sprites
+
+  // Entry n - 1: the rectangle shape of background picture n, for reuse on later slides.
+  std::vector<int32_t> pictureTable = std::vector<int32_t>(kPictureTableSize);
+  std::vector<uint16_t> slideEndSpriteIds = std::vector<uint16_t>(kSlideTableSize);
+  // Main-movie file offset of each slide's frame-range script (patched at the end).
+  std::vector<uint32_t> frameRangeOffsets = std::vector<uint32_t>(kSlideTableSize);
+  SlideFrameMarks marks;
+
+  uint32_t stopCount = 0;         // click stops written ("S%d")
+  int64_t stopCountOffset = -1;   // main-movie offset of the stop-count script
+  uint16_t loaderCount = 0;       // "loader_obj%05d"
+  // Holders of slide movies at depths 3 .. 7 and their start-label variables.
+  std::array<std::string, 5> holderNames = {"slide3", "slide4", "slide5", "slide6", "slide7"};
+  std::array<std::string, 5> startLabelNames = {"startlabel3", "startlabel4", "startlabel5",
+                                                "startlabel6", "startlabel7"};
+  uint16_t depth3LoaderNumber = 0;
+
+  uint16_t maskId = 0;                   // the main movie's stage clip rectangle
+  uint16_t transparentBackgroundId = 0;  // BACKGROUNDTRANSPARENT 1
+  uint16_t backgroundSpriteId = 0;       // single movie: the background record's sprite
+  uint16_t backgroundFace = 0;  // the background character the slide's buttons show
+  uint16_t slideStartSpriteId = 0;
+  std::array<uint16_t, kLoadingImageCount> loadingIds{};
+  std::vector<std::string> fontLinkNames;
+
+  // Divided output: the current slide movie and the file-name parts of it and the previous one.
+  std::string slideMoviePath;
+  std::string slideMovieFileName;
+  std::string previousSlideMovieFileName;
+  bool slideMovieOverLimit = false;
+  // ScriptMode 3 slide movie: its AS3 splice point (-1 none) and its first-frame stream
+  // ("FRAME1.DAT"), recorded when the slide movie is opened.
+  int64_t slideAs3SplicePoint = -1;
+  swf::MovieFilePair slideFrame1Stream;
+
+  // Status bar (STATUSBAR 1) of the current movie: the stop bar (depth 10003) and the end bar
+  // (10002) with their x scales, as the slide start placed them; a bar not placed is never moved.
+  bool stopBarPlaced = false, endBarPlaced = false;
+  double stopBarScale = 1.0, endBarScale = 1.0;
+
+  // The slide's page in the web-page export (filelist.xml), found at SLIDENUM for every page
+  // reader of the slide.
+  int32_t pageNumber = 0;
+  // Video output: the folder of the captured frames, ending in a separator (first slide).
+  std::string videoFrameFolder;
+  // Once-per-conversion lines of what the slide start leaves out.
+  bool loadingScreenLeftOutLogged = false;
+  bool statusBarPicturesLeftOutLogged = false;
+
+  DepthPlan plan;
+  int32_t transitionHandled = 0;
+  bool slideSoundLeftOutLogged = false;  // the slide end's once-per-conversion sound line
+  bool transitionLeftOutLogged = false;  // a named transition ran as plain frames
+
+  // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
+  double advanceTime = -1.0;
+  std::vector<double> clickTimes;
+
+  // Filled by the slide's blocks, read by the slide end.
+  std::vector<BuildStep> steps;
+  std::vector<AnimationEntry> entries;
+  std::vector<TextLinkHotspot> hotspots;
+  AnimScriptRows animScriptRows{};
+  std::vector<TextListText> textListTexts;
+  std::vector<TextListAnimation> textListAnimations;
+
+  bool tablesFullLogged = false;  // the over-1000-slides line was written
+  // Once-per-conversion lines of what the first frame and the build steps leave out.
+  bool clipActionsMissingLogged = false;
+  bool animationSoundsMissingLogged = false;
+};
+
+// The slide's index into the per-slide tables, or -1 past them (logged once per conversion).
+int32_t SlideTableIndex(SlideRun& run, uint32_t slide);
+
+}  // namespace driver

@@ -1,0 +1,439 @@
+#include "engine/slides/slidetransition.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "engine/assembly/as3sections.h"
+#include "engine/assembly/aso.h"
+#include "engine/assembly/clipcontrol.h"
+#include "engine/assembly/movieload.h"
+#include "engine/assembly/navigation.h"
+#include "engine/assembly/sprites.h"
+#include "engine/assembly/timelinescripts.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/slides/conversion.h"
+#include "engine/slides/moviecontext.h"
+#include "engine/slides/slideend.h"
+#include "engine/slides/slidestate.h"
+#include "engine/slides/videomarks.h"
+#include "engine/swf/displaylist.h"
+#include "engine/swf/records.h"
+#include "engine/transitions/dispatcher.h"
+
+namespace driver {
+namespace {
+
+bool Divided(const Conversion& c) { return c.header.division == 1 || c.header.division == 2; }
+
+// DIVISION 2 with DIVISIONOPTION 1 draws the transition inside each slide movie.
+bool SlideMovieTakesTransition(const Conversion& c) {
+  return c.header.division == 2 && c.header.divisionOption == 1;
+}
+
+// The movie that receives the transition (and so its mask ids and its frames).
+MovieContext& TransitionMovie(Conversion& c) {
+  return SlideMovieTakesTransition(c) ? c.movies.slide : c.movies.main;
+}
+
+bool As3() { return Settings().ScriptMode == 3; }
+
+int32_t Width(const Conversion& c) { return static_cast<int32_t>(c.header.width); }
+int32_t Height(const Conversion& c) { return static_cast<int32_t>(c.header.height); }
+
+std::string ClipName(const char* prefix, uint16_t number) {
+  return prefix + std::to_string(number);
+}
+
+// The media records handed out in this conversion.
+std::span<SlideObject> MediaRecords(Conversion& c) {
+  SlideObjectTables& t = c.slides.tables;
+  const size_t count = std::min<size_t>(t.mediaCount, t.media.size());
+  return std::span<SlideObject>(t.media.data(), count);
+}
+
+int32_t MoveOutOfSight(swf::MovieFilePair& pair, int32_t depth, int32_t x, int32_t y) {
+  return swf::WritePlaceObject2Move(pair, depth, x, y, 0, 255, 1.0, 1.0);
+}
+
+// Records the next character id of the transition's movie as a mask id base and, for a name
+// drawn through masks, leaves one id per transition frame free behind it.
+void ReserveMaskIds(Conversion& c, uint16_t& base) {
+  MovieContext& movie = TransitionMovie(c);
+  base = movie.nextCharacterId;
+  if (transitions::IsMaskTransition(c.slides.settings.transition) != 0) {
+    movie.nextCharacterId =
+        static_cast<uint16_t>(movie.nextCharacterId + transitions::GetTransitionFrames(
+                                                          TransitionSpeedCode(c), c.header.fps));
+  }
+}
+
+// The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of
+// the slide movie (DIVISION 1).
+void PlaceNewSlide(Conversion& c, int32_t depth) {
+  const uint16_t sprite = c.slides.slideStartSpriteId;
+  if (c.header.division == 0) {
+    swf::WritePlaceObject2(c.movies.main.pair, sprite, depth, 0, 0, 0, 255);
+  } else if (SlideMovieTakesTransition(c)) {
+    swf::WritePlaceObject2(c.movies.slide.pair, sprite, depth, 0, 0, 0, 255);
+  } else if (c.header.division == 1) {
+    WriteLoaderSequence(c, depth, "READY", HolderStart::New);
+  }
+  SetDepthInUse(c.slides.depths, depth);
+}
+
+// The old slide's copy the transition does not use: removed, or (DIVISION 1) moved off the stage.
+void EmptyOldDepth(Conversion& c, int32_t depth) {
+  if (c.header.division == 0) {
+    swf::WriteRemoveObject2(c.movies.main.pair, depth);
+    ClearDepthInUse(c.slides.depths, depth);
+  } else if (SlideMovieTakesTransition(c)) {
+    swf::WriteRemoveObject2(c.movies.slide.pair, depth);
+    ClearDepthInUse(c.slides.depths, depth);
+  } else if (c.header.division == 1) {
+    MoveOutOfSight(c.movies.main.pair, depth, Width(c), Height(c));
+  }
+}
+
+void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
+  swf::WriteRemoveObject2(pair, depth);
+  ClearDepthInUse(c.slides.depths, depth);
+}
+
+}  // namespace
+
+SlideObject StageRecord(uint32_t width, uint32_t height) {
+  SlideObject stage;
+  InitObjectPlacement(stage);
+  stage.width = static_cast<int16_t>(width);
+  stage.height = static_cast<int16_t>(height);
+  return stage;
+}
+
+uint16_t TransitionSpeedCode(const Conversion& c) {
+  const int32_t code = c.slides.settings.speedCode;
+  return code >= 1 && code <= 3 ? static_cast<uint16_t>(code) : 0;
+}
+
+int16_t SlideLastRecord(const Conversion& c) {
+  const std::vector<SlideObject>& objects = c.slides.tables.objects;
+  if (objects.empty()) return -1;
+  const size_t last = std::min<size_t>(c.slides.tables.highestShapeIndex, objects.size() - 1);
+  return static_cast<int16_t>(std::min<size_t>(last, 0x7FFF));
+}
+
+void WriteSlideStartPicture(Conversion& c) {
+  MovieContext* movie = nullptr;
+  if (c.header.division == 0) movie = &c.movies.main;
+  if (SlideMovieTakesTransition(c)) movie = &c.movies.slide;
+  if (movie == nullptr) return;
+  const uint16_t id = movie->nextCharacterId;
+  movie->nextCharacterId = static_cast<uint16_t>(id + 1);
+  assembly::WriteSlideStartSprite(movie->pair, c.header.workFolder, c.slides.tables.objects,
+                                  SlideLastRecord(c), id);
+  c.slides.slideStartSpriteId = id;
+}
+
+void MarkOldSlideDepths(Conversion& c) {
+  SetDepthInUse(c.slides.depths, 3);
+  SetDepthInUse(c.slides.depths, 6);
+}
+
+void MoveLeavingMedia(Conversion& c) {
+  // The first slide has no previous slide whose media could leave.
+  if (!Divided(c) || c.slideCounter < 2) return;
+  const uint32_t previous = c.slideCounter - 1;
+  MovieContext& main = c.movies.main;
+  const std::string& folder = c.header.workFolder;
+  std::span<SlideObject> media = MediaRecords(c);
+  for (size_t i = 0; i < media.size(); ++i) {
+    const SlideObject& record = media[i];
+    const int32_t depth = kMediaDepthBase + static_cast<int32_t>(i);
+    if (record.firstSlide == previous && record.soundNumber != 0) {
+      MoveOutOfSight(main.pair, depth, -record.width, -record.height);
+    }
+    if (record.lastSlide != previous) continue;
+    if (record.movieNumber != 0) {
+      assembly::WriteClipStopScript(folder, main.pair, ClipName("m", record.movieNumber),
+                                    main.frameCounter, &main.scriptFlags);
+      MoveOutOfSight(main.pair, depth, -record.width, -record.height);
+    }
+    if (record.soundNumber != 0) {
+      assembly::WriteClipStopScript(folder, main.pair, ClipName("s", record.soundNumber),
+                                    main.frameCounter, &main.scriptFlags);
+    }
+  }
+}
+
+void LayOutSlides(Conversion& c) {
+  DepthPlan& plan = c.slides.plan;
+  switch (transitions::ClassifyTransition(c.slides.settings.transition)) {
+    case transitions::kClassNewAbove:
+      plan.newDepth = 5;
+      plan.oldDepth = 3;
+      plan.maskDepth = 4;
+      plan.maskedDepth = 5;
+      ReserveMaskIds(c, plan.maskIdBase);
+      PlaceNewSlide(c, 5);
+      EmptyOldDepth(c, 6);
+      break;
+    case transitions::kClassOldAbove:
+      plan.newDepth = 4;
+      plan.oldDepth = 6;
+      plan.maskDepth = 5;
+      plan.maskedDepth = 6;
+      PlaceNewSlide(c, 4);
+      ReserveMaskIds(c, plan.maskIdBase);
+      EmptyOldDepth(c, 3);
+      break;
+    case transitions::kClassComb:
+      plan.newDepth = 4;
+      plan.newDepth2 = 7;
+      plan.oldDepth = 3;
+      plan.oldDepth2 = 6;
+      plan.maskDepth = 2;
+      plan.maskedDepth = 4;
+      plan.maskDepth2 = 5;
+      plan.maskedDepth2 = 7;
+      ReserveMaskIds(c, plan.maskIdBase);
+      PlaceNewSlide(c, 4);
+      ReserveMaskIds(c, plan.maskIdBase2);
+      PlaceNewSlide(c, 7);
+      break;
+    case transitions::kClassNoFrames:
+    default:
+      if (c.header.division == 0) {
+        // One frame shows the old slide's copy at depth 3 alone.
+        MovieContext& main = c.movies.main;
+        RemoveAndClear(c, main.pair, 6);
+        swf::WriteShowFrame(main.pair);
+        CountFrame(main);
+        assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv), &c.header.listing,
+                                       main.frameCounter, 0, 0);
+        RemoveAndClear(c, main.pair, 3);
+      } else if (SlideMovieTakesTransition(c)) {
+        RemoveAndClear(c, c.movies.slide.pair, 3);
+        RemoveAndClear(c, c.movies.slide.pair, 6);
+      } else if (c.header.division == 1) {
+        plan.newDepth = 7;
+        PlaceNewSlide(c, 7);
+      }
+      break;
+  }
+}
+
+void WriteStopFrameBeforeTransition(Conversion& c) {
+  if (!Divided(c) || c.player.avi == 0) return;
+  MovieContext& main = c.movies.main;
+  assembly::WriteStopAction(main.pair);
+  swf::WriteShowFrame(main.pair);
+  CountFrame(main);
+  const int32_t index = SlideTableIndex(c.slides, c.slideCounter);
+  if (index < 0) return;
+  SlideFrameMarks& marks = c.slides.marks;
+  marks.aviStopFrame[static_cast<size_t>(index)] = main.frameCounter;
+  for (const SlideObject& record : MediaRecords(c)) {
+    if (record.movieNumber == 0 || record.firstSlide >= c.slideCounter ||
+        record.lastSlide < c.slideCounter) {
+      continue;
+    }
+    const int32_t frame = ClipFrameAtStopFrame(marks, static_cast<uint32_t>(index),
+                                               main.frameCounter, record.movieNumber);
+    assembly::WriteClipGotoAndPlayAction(main.pair, ClipName("m", record.movieNumber),
+                                         static_cast<uint16_t>(frame));
+  }
+}
+
+void DispatchSlideTransition(Conversion& c) {
+  c.slides.transitionHandled = 0;
+  swf::MovieFilePair* pair = nullptr;
+  if (c.header.division == 0 || c.header.division == 1) pair = &c.movies.main.pair;
+  if (SlideMovieTakesTransition(c)) pair = &c.movies.slide.pair;
+  const std::string& name = c.slides.settings.transition;
+  if (pair != nullptr) {
+    const SlideObject newStage = StageRecord(c.header.width, c.header.height);
+    const SlideObject oldStage = newStage;
+    const DepthPlan& plan = c.slides.plan;
+    transitions::TransitionRequest request;
+    request.name = name;
+    request.newObjects = std::span<const SlideObject>(&newStage, 1);
+    request.oldObjects = std::span<const SlideObject>(&oldStage, 1);
+    request.newLast = 0;
+    request.oldLast = 0;
+    request.newDepth = plan.newDepth;
+    request.oldDepth = plan.oldDepth;
+    request.newDepth2 = plan.newDepth2;
+    request.oldDepth2 = plan.oldDepth2;
+    request.maskId = plan.maskIdBase;
+    request.maskDepth = plan.maskDepth;
+    request.clipDepth = plan.maskedDepth;
+    request.maskId2 = plan.maskIdBase2;
+    request.maskDepth2 = plan.maskDepth2;
+    request.clipDepth2 = plan.maskedDepth2;
+    request.speedCode = TransitionSpeedCode(c);
+    request.frameRate = c.header.fps;
+    request.slideWidth = Width(c);
+    request.slideHeight = Height(c);
+    request.handled = &c.slides.transitionHandled;
+    transitions::TransitionDispatch(*pair, request);
+    // A name the table knows whose drawing is not available keeps only its time.
+    if (c.slides.transitionHandled == 0 && !c.slides.transitionLeftOutLogged &&
+        transitions::FindTransition(transitions::TransitionTable(), name) != nullptr) {
+      c.slides.transitionLeftOutLogged = true;
+      Log("the transition " + name + " is shown as plain frames");
+    }
+  }
+  if (c.header.division == 1 &&
+      transitions::ClassifyTransition(name) == transitions::kClassNoFrames) {
+    CloseFrame(c, 1);
+  }
+}
+
+void WriteTransitionFrames(Conversion& c) {
+  const std::string& name = c.slides.settings.transition;
+  const uint16_t frames = transitions::GetTransitionFrames(TransitionSpeedCode(c), c.header.fps);
+  if (c.slides.transitionHandled == 0) {
+    for (uint16_t i = 0; i < frames; ++i) CloseFrame(c, 1);
+  } else if (transitions::IsNoTransition(name) == 0) {
+    // The dispatcher closed its frames itself; the counter catches up.
+    MovieContext& movie = TransitionMovie(c);
+    for (uint16_t i = 0; i < frames; ++i) CountFrame(movie);
+  }
+}
+
+void RemoveSlidePictures(Conversion& c) {
+  if (c.header.division == 0) {
+    RemoveUsedDepths(c.slides.depths, c.movies.main.pair);
+  } else if (SlideMovieTakesTransition(c)) {
+    RemoveUsedDepths(c.slides.depths, c.movies.slide.pair);
+  }
+}
+
+void WriteLoadersAfterTransition(Conversion& c) {
+  if (!Divided(c)) return;
+  MovieContext& main = c.movies.main;
+  SlideRun& run = c.slides;
+  const std::string& folder = c.header.workFolder;
+  const bool avi = c.player.avi != 0;
+  const int32_t index = SlideTableIndex(run, c.slideCounter);
+  if (avi) {
+    CloseFrame(c, 1);
+    if (index >= 0) run.marks.aviLoaderStartFrame[static_cast<size_t>(index)] = main.frameCounter;
+  }
+  if (c.header.division == 1) {
+    const bool as3 = As3();
+    // Two more copies of the slide movie: the one at depth 3 shows its last state, the one at
+    // depth 6 plays; the next slide's transition takes them as its old slide.
+    if (as3) swf::WriteRemoveObject2(main.pair, 3);
+    WriteLoaderSequence(c, 3, "START", as3 ? HolderStart::New : HolderStart::Existing);
+    run.depth3LoaderNumber = run.loaderCount;
+    if (as3) swf::WriteRemoveObject2(main.pair, 6);
+    WriteLoaderSequence(c, 6, "START", as3 ? HolderStart::NewColorMult : HolderStart::Existing);
+
+    std::string lastTarget = run.holderNames[0];
+    if (as3) {
+      const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
+      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
+                               &main.scriptFlags);
+      lastTarget = loader + ".content";
+    }
+    assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
+                                         main.frameCounter, &main.scriptFlags);
+    if (!avi) {
+      const std::string playTarget =
+          as3 ? assembly::LoaderVariableName(run.loaderCount) + ".content" : run.holderNames[3];
+      assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
+                                      &main.scriptFlags);
+    }
+    for (const int32_t depth : {4, 5, 7}) {
+      if (IsDepthInUse(run.depths, depth) != 0) swf::WriteRemoveObject2(main.pair, depth);
+    }
+  }
+  if (avi) {
+    CloseFrame(c, 1);
+    if (index >= 0) run.marks.aviLoaderEndFrame[static_cast<size_t>(index)] = main.frameCounter;
+  }
+  SwitchToSlideMovie(c.movies);
+}
+
+void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
+                         HolderStart start) {
+  if (depth < 3 || depth > 7) {
+    LogError("no slide movie holder at depth " + std::to_string(depth));
+    return;
+  }
+  MovieContext& main = c.movies.main;
+  SlideRun& run = c.slides;
+  const std::string& folder = c.header.workFolder;
+  const size_t slot = static_cast<size_t>(depth - 3);
+  std::string& holder = run.holderNames[slot];
+  const std::string& labelVariable = run.startLabelNames[slot];
+  const bool as3 = As3();
+
+  // The holder, just outside the stage until the movie is loaded.
+  if (start == HolderStart::Existing) {
+    swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
+  } else {
+    const uint16_t id = main.nextCharacterId;
+    main.nextCharacterId = static_cast<uint16_t>(id + 1);
+    assembly::WriteEmptySprite(main.pair, folder, id);
+    if (as3) holder = swf::Format("S%05u", static_cast<unsigned>(id));
+    assembly::PlaceMovieHolderClip(folder, main.pair, id, depth, Width(c), Height(c), holder,
+                                   labelVariable);
+    if (start == HolderStart::NewColorMult) {
+      swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
+    } else {
+      MoveOutOfSight(main.pair, depth, Width(c), Height(c));
+    }
+  }
+
+  // The wait flag down and the label the loaded movie is to stop at.
+  const std::string value(startValue);
+  if (as3) {
+    assembly::AddFrameScript(folder, "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
+                             main.frameCounter, &main.scriptFlags);
+  } else {
+    swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);
+    swf::Bytes body;
+    swf::WriteActionPushString(body, "wait");
+    swf::WriteActionPushInteger(body, 0);
+    swf::WriteActionSetVariable(body);
+    swf::WriteActionPushString(body, labelVariable);
+    swf::WriteActionPushString(body, value);
+    swf::WriteActionSetVariable(body);
+    swf::WriteActionEnd(body);
+    swf::WriteBytes(scratch, body);
+    assembly::WriteDoActionFromScratchFile(folder, main.pair, scratch);
+  }
+
+  run.loaderCount = static_cast<uint16_t>(run.loaderCount + 1);
+  const std::string loader = assembly::LoaderVariableName(run.loaderCount);
+  const std::string handler = "on" + loader + "_LOADCOMPLETE";
+  if (as3) {
+    assembly::AppendFunctionSection(folder, "public function " + handler +
+                                                "(e:Event):void{\r\n"
+                                                "loadmc=" +
+                                                loader +
+                                                ".content as MovieClip;\r\n"
+                                                "loadmc.startlabelname=\"" +
+                                                labelVariable + "\";\r\n}\r\n");
+  }
+  assembly::WriteLoadMovieScript(folder, main.pair, run.slideMovieFileName, holder, 1, handler,
+                                 run.loaderCount, 0, main.frameCounter, &main.scriptFlags);
+  CloseFrame(c, 1);
+
+  // Two frames repeat until the loaded movie sets wait to 1; then on to the frame after them.
+  const uint16_t waitFrame = main.frameCounter;
+  assembly::WriteJumpIfVariableScript(folder, main.pair, "", "wait", 1,
+                                      static_cast<uint16_t>(waitFrame + 2), main.frameCounter,
+                                      &main.scriptFlags);
+  CloseFrame(c, 1);
+  assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
+                                     &main.scriptFlags);
+  CloseFrame(c, 1);
+
+  swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
+}
+
+}  // namespace driver

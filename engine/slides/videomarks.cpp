@@ -1,0 +1,68 @@
+#include "engine/slides/videomarks.h"
+
+namespace driver {
+namespace {
+
+uint32_t MovieStart(const SlideFrameMarks& marks, uint32_t movieNumber) {
+  if (movieNumber == 0 || movieNumber > marks.movieStartFrames.size()) return 0;
+  return marks.movieStartFrames[movieNumber - 1];
+}
+
+}  // namespace
+
+int32_t TimelineFrame(const SlideFrameMarks& marks, uint32_t index, uint32_t mainFrame,
+                      uint32_t slideFrame) {
+  const int32_t s = marks.slideStartFrame[index], m = marks.mainStartFrame[index];
+  const int32_t l = marks.aviStopFrame[index];
+  const int32_t a = marks.aviLoaderStartFrame[index], b = marks.aviLoaderEndFrame[index];
+  return static_cast<int32_t>(slideFrame) + static_cast<int32_t>(mainFrame) + a + m +
+         marks.slideFramesBefore - b - l - s - marks.mainFramesBefore - 1;
+}
+
+int32_t FramesToHundredths(int64_t frames, double frameRate) {
+  if (!(frameRate > 0.0)) return 0;
+  return static_cast<int32_t>(static_cast<double>(frames) * 100.0 / frameRate);
+}
+
+int32_t AnimationSoundStart(const SlideFrameMarks& marks, uint32_t index, bool divided,
+                            uint32_t mainFrame, uint32_t slideFrame, double frameRate) {
+  if (!divided) return FramesToHundredths(mainFrame, frameRate);
+  return FramesToHundredths(TimelineFrame(marks, index, mainFrame, slideFrame), frameRate);
+}
+
+int32_t SlideSoundStart(const SlideFrameMarks& marks, uint32_t index, bool divided,
+                        uint32_t mainFrame, uint32_t slideFrame, double frameRate) {
+  if (!divided) return FramesToHundredths(mainFrame, frameRate);
+  const int64_t frames = static_cast<int64_t>(slideFrame) + mainFrame + marks.slideFramesBefore +
+                         marks.mainStartFrame[index] - marks.aviStopFrame[index] -
+                         marks.mainFramesBefore - marks.slideStartFrame[index];
+  return FramesToHundredths(frames, frameRate);
+}
+
+int32_t ClipFrameAtStopFrame(const SlideFrameMarks& marks, uint32_t index, uint32_t mainFrame,
+                             uint32_t movieNumber) {
+  return static_cast<int32_t>(mainFrame) + marks.slideFramesBefore + marks.mainStartFrame[index] -
+         marks.aviStopFrame[index] - marks.mainFramesBefore -
+         static_cast<int32_t>(MovieStart(marks, movieNumber)) + 1;
+}
+
+int32_t ClipFrameAfterSlide(const SlideFrameMarks& marks, uint32_t index, uint32_t mainFrame,
+                            uint32_t movieNumber) {
+  return static_cast<int32_t>(mainFrame) + marks.slideFramesBefore +
+         marks.aviLoaderStartFrame[index] + marks.mainStartFrame[index] -
+         marks.aviLoaderEndFrame[index] - marks.aviStopFrame[index] - marks.mainFramesBefore -
+         static_cast<int32_t>(MovieStart(marks, movieNumber));
+}
+
+void SetMovieStartFrame(SlideFrameMarks& marks, uint32_t movieNumber, int32_t frame) {
+  if (movieNumber == 0 || movieNumber > marks.movieStartFrames.size()) return;
+  marks.movieStartFrames[movieNumber - 1] = static_cast<uint32_t>(frame);
+}
+
+void AddSlideToRunningSums(SlideFrameMarks& marks, uint32_t index) {
+  marks.slideFramesBefore += marks.slideEndFrame[index] - marks.slideStartFrame[index] - 1;
+  marks.mainFramesBefore += marks.aviStopFrame[index] + marks.aviLoaderEndFrame[index] -
+                            marks.aviLoaderStartFrame[index] - marks.mainStartFrame[index] + 3;
+}
+
+}  // namespace driver
