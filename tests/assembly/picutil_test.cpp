@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/tempfiles.h"
-#include "test_dir.h"
+#include "tests/core/test_dir.h"
 
 namespace driver {
 namespace {

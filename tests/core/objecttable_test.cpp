@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "platform/codepage.h"
-#include "tests/driver/test_dir.h"
+#include "tests/core/test_dir.h"
 
 namespace {
 
