@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -326,44 +327,61 @@ bool RemoveDir(std::string_view ansiPath) {
   return Native(ansiPath, native) && ::rmdir(native.c_str()) == 0;
 }
 
+namespace {
+// A new file of mode beside native (in its folder), for a copy that replaces native only once
+// it is whole; -1 when none can be made.
+int CreateBeside(const std::string& native, mode_t mode, std::string& temp) {
+  static std::atomic<uint32_t> counter{0};
+  const size_t slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = folder + "/.copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+}  // namespace
+
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite) {
   std::string src, dst;
   if (!Native(from, src) || !Native(to, dst)) return false;
   const int in = OpenRetry(src.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (in < 0) return false;
-  struct stat sst;
-  if (::fstat(in, &sst) != 0 || S_ISDIR(sst.st_mode)) {
-    ::close(in);
-    return false;
+  struct stat sst, dst_st;
+  // The destination may be missing or a regular file other than the source (copying a file
+  // onto itself is refused); a symlink there is never written through.
+  bool ok = ::fstat(in, &sst) == 0 && !S_ISDIR(sst.st_mode);
+  if (ok && LStat(dst, dst_st)) {
+    ok = overwrite && S_ISREG(dst_st.st_mode) &&
+         !(dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino);
   }
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (overwrite ? 0 : O_EXCL);
-  const int out = OpenRetry(dst.c_str(), flags, sst.st_mode & 0777);
+  // The copy goes to a temporary file that replaces the destination only when it is whole, so
+  // a failed copy leaves the destination as it was.
+  std::string temp;
+  const int out = ok ? CreateBeside(dst, sst.st_mode & 0777, temp) : -1;
   if (out < 0) {
     ::close(in);
     return false;
   }
-  // Copying a file onto itself must not truncate it first.
-  struct stat dst_st;
-  bool ok = ::fstat(out, &dst_st) == 0 && S_ISREG(dst_st.st_mode) &&
-            !(dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino);
-  if (ok) {
-    ok = ::ftruncate(out, 0) == 0;
-    char buf[65536];
-    while (ok) {
-      ssize_t n = ::read(in, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
-      ok = WriteAll(out, buf, static_cast<size_t>(n));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
     }
-    if (::close(out) != 0) ok = false;
-    if (!ok) ::unlink(dst.c_str());  // no half copy left behind
-  } else {
-    ::close(out);
+    ok = WriteAll(out, buf, static_cast<size_t>(n));
+    if (!ok) break;
   }
   ::close(in);
+  if (::close(out) != 0) ok = false;
+  // Without overwrite, link() refuses a destination that appeared meanwhile.
+  if (ok)
+    ok = overwrite ? ::rename(temp.c_str(), dst.c_str()) == 0
+                   : ::link(temp.c_str(), dst.c_str()) == 0;
+  if (!ok || !overwrite) ::unlink(temp.c_str());
   return ok;
 }
 

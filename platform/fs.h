@@ -60,6 +60,9 @@ bool MakeDir(std::string_view ansiPath);      // one level; true when it exists 
 bool MakeDirs(std::string_view ansiPath);     // with parents
 bool RemoveFile(std::string_view ansiPath);   // unlinks; a symlink is removed, never its target
 bool RemoveDir(std::string_view ansiPath);    // an empty folder
+// Copies into a new file beside `to` that then replaces it, so a failed copy leaves `to` as it
+// was. Refused: a folder as the source, and at `to` a symlink, anything but a regular file, the
+// source itself, or (without overwrite) anything at all.
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite);
 bool Rename(std::string_view from, std::string_view to);  // replaces an existing target
 

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -471,7 +472,8 @@ bool LocalSocketPath(std::string_view name, std::string& path) {
 
 // ---- LocalConnection ----
 
-LocalConnection::LocalConnection(LocalConnection&& other) noexcept : fd_(other.fd_) {
+LocalConnection::LocalConnection(LocalConnection&& other) noexcept
+    : fd_(other.fd_), receiveLimitMs_(other.receiveLimitMs_) {
   other.fd_ = -1;
 }
 
@@ -479,6 +481,7 @@ LocalConnection& LocalConnection::operator=(LocalConnection&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    receiveLimitMs_ = other.receiveLimitMs_;
     other.fd_ = -1;
   }
   return *this;
@@ -535,7 +538,19 @@ bool LocalConnection::Receive(size_t size, std::string& out) {
   }
   out.resize(size);
   size_t got = 0;
+  const int64_t deadline = receiveLimitMs_ >= 0 ? NowMs() + receiveLimitMs_ : -1;
   while (got < size) {
+    if (deadline >= 0) {
+      pollfd p = {fd_, POLLIN, 0};
+      const int64_t left = std::max<int64_t>(deadline - NowMs(), 0);
+      const int rc = poll(&p, 1, static_cast<int>(left));
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc <= 0) {
+        if (rc == 0) errno = ETIMEDOUT;
+        out.clear();
+        return false;
+      }
+    }
     const ssize_t n = recv(fd_, out.data() + got, size - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -151,13 +151,17 @@ class LocalConnection {
   // Writes all of bytes; false with errno set (a peer that is gone gives EPIPE, no signal).
   bool Send(std::string_view bytes);
   // Reads until size bytes arrived or the peer ended; out holds what came. False (errno set)
-  // when nothing came or reading failed.
+  // when nothing came or reading failed, and (ETIMEDOUT) when the receive limit passed first.
   bool Receive(size_t size, std::string& out);
+  // A bound on each later Receive as a whole, so that a peer that stalls cannot hold the reader
+  // (< 0: none, as at the start).
+  void SetReceiveLimit(int32_t limitMs) { receiveLimitMs_ = limitMs; }
   bool Close();  // false with errno set when closing failed
 
  private:
   friend class LocalServer;
   int fd_ = -1;
+  int32_t receiveLimitMs_ = -1;
 };
 
 // The server's end. A second server of the same name is refused while this one lives; a

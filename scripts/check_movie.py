@@ -4,18 +4,76 @@
     check_movie.py MOVIE --slides N
 
 Passes when /usr/bin/swfparser reads every tag of MOVIE (exit code 0, no traceback, no tag it
-failed to parse) and the main timeline carries exactly the labels "1.0" .. "N.0", one per
+failed to parse; a DoAction it fails on only for a push of undefined, a value type it lacks,
+counts as read) and the main timeline carries exactly the labels "1.0" .. "N.0", one per
 slide. Prints a one-line summary; the exit code is 0 on success, 1 otherwise.
 """
 
 import argparse
+import io
 import re
+import struct
 import subprocess
 import sys
 
 from yaswfp import swfparser
 
 SWFPARSER = "/usr/bin/swfparser"
+
+# Bytes after each push value type's byte; None: a zero-terminated string.
+PUSH_VALUE_SIZES = {0: None, 1: 4, 2: 0, 3: 0, 4: 1, 5: 1, 6: 8, 7: 4, 8: 1, 9: 2}
+
+
+def undefined_as_null(actions):
+    """The action records with each pushed undefined (type 3) made a null (type 2, also no
+    bytes), or None when the records do not walk to their end action."""
+    out = bytearray(actions)
+    pos = 0
+    while pos < len(out):
+        code = out[pos]
+        pos += 1
+        if code == 0:
+            return bytes(out)
+        if code < 0x80:
+            continue
+        if pos + 2 > len(out):
+            return None
+        end = pos + 2 + int.from_bytes(out[pos:pos + 2], "little")
+        pos += 2
+        if end > len(out):
+            return None
+        while code == 0x96 and pos < end:
+            kind = out[pos]
+            if kind not in PUSH_VALUE_SIZES:
+                return None
+            if kind == 3:
+                out[pos] = 2
+            size = PUSH_VALUE_SIZES[kind]
+            pos = out.find(0, pos + 1, end) + 1 if size is None else pos + 1 + size
+            if pos <= 0 or pos > end:
+                return None
+        pos = end
+    return None
+
+
+def sound_but_for_undefined(tag, version):
+    """True when yaswfp reads a DoAction it failed on once its pushes of undefined read null."""
+    actions = undefined_as_null(tag.raw_payload)
+    if actions is None:
+        return False
+    body = struct.pack("<HI", 12 << 6 | 0x3F, len(actions)) + actions + b"\0\0"
+    movie = b"FWS" + bytes([version]) + struct.pack("<I", 13 + len(body)) + b"\0\0\x0c\1\0"
+    try:
+        tags = swfparser.SWFParser(io.BytesIO(movie + body)).tags
+    except Exception:  # some records it cannot read raise instead
+        return False
+    return type(tags[0]).__name__ != "FailingObject"
+
+
+def all_tags(tags):
+    for tag in tags:
+        yield tag
+        yield from all_tags(getattr(tag, "ControlTags", []))
 
 
 def check(path, slides):
@@ -27,13 +85,16 @@ def check(path, slides):
         problems.append("swfparser exited with %d" % run.returncode)
     if "Traceback" in text:
         problems.append("swfparser raised an exception")
-    failing = sorted(set(re.findall(r"(\w+)\(FailingObject\)", text)))
-    # yaswfp 0.9.3 marks a DoAction that pushes undefined as failing although it is sound.
-    failing = [name for name in failing if name != "DoAction"]
-    if failing:
-        problems.append("swfparser could not parse: " + ", ".join(failing))
+    failing = set(re.findall(r"(\w+) \(FailingObject\)", text))
 
     movie = swfparser.parsefile(path)
+    # yaswfp 0.9.3 lacks the push of undefined and so marks a DoAction with one as failing
+    # although it is sound; only such a DoAction is excused.
+    if all(sound_but_for_undefined(t, movie.header.Version) for t in all_tags(movie.tags)
+           if type(t).__name__ == "FailingObject" and t.name == "DoAction"):
+        failing.discard("DoAction")
+    if failing:
+        problems.append("swfparser could not parse: " + ", ".join(sorted(failing)))
     labels = [t.Name for t in movie.tags if getattr(t, "name", "") == "FrameLabel"]
     starts = [name for name in labels if re.fullmatch(r"\d+\.0", name)]
     wanted = ["%d.0" % n for n in range(1, slides + 1)]

@@ -1,7 +1,9 @@
 #include "hosts/pipehost/pipehost.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,18 @@ namespace {
 constexpr int32_t kConnectAttempts = 20;
 constexpr int32_t kPauseMs = 50;
 constexpr size_t kReplyFileFillerBytes = 10 * 10;  // ten "********\r\n"
+constexpr int32_t kDefaultRequestLimitMs = 5000;
+
+// How long a client may take to send its whole request: QOV_PIPEHOST_REQUEST_MS (milliseconds,
+// at least 1), else the default. A client that stalls is dropped so that the next one is served.
+int32_t RequestLimitMs() {
+  const char* text = std::getenv("QOV_PIPEHOST_REQUEST_MS");
+  int32_t value = 0;
+  if (text == nullptr) return kDefaultRequestLimitMs;
+  const char* end = text + std::strlen(text);
+  const auto [at, ec] = std::from_chars(text, end, value);
+  return ec == std::errc() && at == end && value > 0 ? value : kDefaultRequestLimitMs;
+}
 
 // Prints a failure text and, when there is a work folder, saves it as the reply.
 void Fail(const std::string& text, const std::string* workFolder) {
@@ -135,13 +149,21 @@ int32_t RunServer(const std::string& workFolder) {
     return 1;
   }
 
+  const int32_t requestLimitMs = RequestLimitMs();
   for (;;) {
     platform::ipc::LocalConnection connection;
     if (!NextClient(listener, connection)) break;
+    connection.SetReceiveLimit(requestLimitMs);
     std::string request;
     if (!ReceiveBlock(connection, request)) {
-      // A client that went away before its request is no request; the next one is served.
-      Print("PipeIN read failed\r\n" + FormatLastError() + "\r\n");
+      // A client that went away or stalled before its request is no request; the next one is
+      // served.
+      if (errno == ETIMEDOUT) {
+        Print("PipeIN request not complete within " + std::to_string(requestLimitMs) +
+              " ms, connection dropped\r\n");
+      } else {
+        Print("PipeIN read failed\r\n" + FormatLastError() + "\r\n");
+      }
       continue;
     }
     Print("Receive Data from pipe:" + request + "\r\n");

@@ -201,6 +201,26 @@ TEST_F(PipeHostTest, SecondServerIsRefusedWhileFirstServes) {
   EXPECT_EQ(Shutdown(), 0);
 }
 
+TEST_F(PipeHostTest, StalledClientsAreDroppedWhileTheNextIsServed) {
+  const ScopedEnv limit("QOV_PIPEHOST_REQUEST_MS", "200");
+  StartServer();
+  // Two clients of our own user that never finish their request: one sends nothing, one part
+  // of a block. The server takes them in turn before the call behind them.
+  platform::ipc::LocalConnection silent, partial;
+  ASSERT_TRUE(silent.Connect("VANTRELQOV"));
+  ASSERT_TRUE(partial.Connect("VANTRELQOV"));
+  ASSERT_TRUE(partial.Send("CheckDES,,,"));
+  ASSERT_EQ(Call("CheckDES"), 0);
+  EXPECT_EQ(Reply(), "1\r\n" + Repeat(kFiller, 20));
+  for (auto* stalled : {&silent, &partial}) {
+    std::string reply;
+    EXPECT_FALSE(stalled->Receive(1, reply));  // dropped without a reply
+  }
+  const std::string dropped = "PipeIN request not complete within 200 ms, connection dropped\r\n";
+  EXPECT_EQ(testsupport::CountOf(ServerLog(), dropped), 2u) << ServerLog();
+  EXPECT_EQ(Shutdown(), 0);
+}
+
 TEST_F(PipeHostTest, EngineThatCannotBeLoadedOrBoundIsReported) {
   // A copy of the program in a folder without the engine.
   const std::string alone = root_ + "/alone";

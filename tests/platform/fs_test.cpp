@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -238,6 +241,39 @@ TEST_F(FsTest, CopyAndRename) {
   EXPECT_FALSE(fs::Exists(P("a")));
   EXPECT_EQ(Slurp(P("b")), "AAA");
   EXPECT_FALSE(fs::Rename(P("none"), P("b")));
+}
+
+TEST_F(FsTest, FailedCopyKeepsTheDestination) {
+  // Copies that fail after they started: a source whose reading fails, and a file size limit
+  // reached halfway through the writing (a full disk without root).
+  ASSERT_TRUE(fs::WriteFile(P("big"), std::string(200000, 'b')));
+  const struct {
+    const char* name;
+    std::string source;
+    rlim_t sizeLimit;
+  } cases[] = {
+      {"unreadable source", "/proc/self/mem", RLIM_INFINITY},
+      {"size limit reached", P("big"), 100000},
+  };
+  std::signal(SIGXFSZ, SIG_IGN);  // an over-long write fails with EFBIG instead
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fs::WriteFile(P("movie"), "the good movie"));
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = std::min(c.sizeLimit, old.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool copied = fs::CopyFile(c.source, P("movie"), true);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(Slurp(P("movie")), "the good movie");
+    EXPECT_EQ(fs::ListDir(dir_), (std::vector<std::string>{"big", "movie"}));
+  }
+  // A copy that succeeds leaves no temporary file either.
+  EXPECT_TRUE(fs::CopyFile(P("big"), P("movie"), true));
+  EXPECT_EQ(fs::FileSize(P("movie")), 200000);
+  EXPECT_EQ(fs::ListDir(dir_), (std::vector<std::string>{"big", "movie"}));
 }
 
 TEST_F(FsTest, FindCaseInsensitive) {
