@@ -146,7 +146,8 @@ int32_t BuildMainTimelineAs(const std::string& folder, const FrameScriptFlags* f
   return 0;
 }
 
-int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath) {
+int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath,
+                   int32_t timeLimitMs) {
   // Arguments are ANSI; the process layer hands them on as the file system's names.
   std::vector<std::string> argv = {"java",
                                    "-jar",
@@ -159,11 +160,17 @@ int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePa
                                    sourcePath};
   const bool interactive = driver::Settings().SILENTMODE == 0;
   if (interactive) driver::SetProgressPassText("AS3 compile");
-  // The engine waits without a limit, as for any compile the user started.
-  platform::process::Result r = platform::process::Run(argv);
+  // A hung compiler would hold the conversion for ever: it is killed after the limit, and what
+  // it may have half written is not used.
+  platform::process::Result r = platform::process::Run(argv, {}, timeLimitMs);
   if (interactive) driver::SetProgressPassText("");
   if (!r.started) {
     driver::LogError("cannot start the ActionScript 3 compiler (java)");
+    return 2;
+  }
+  if (r.timedOut) {
+    driver::LogError("ActionScript 3 compiler killed: not ended within " +
+                     std::to_string(timeLimitMs) + " ms");
     return 2;
   }
   if (r.exitCode != 0)
