@@ -8,6 +8,7 @@
 #include "engine/driver/log.h"
 #include "engine/driver/progress.h"
 #include "engine/driver/tempfiles.h"
+#include "platform/as3compiler.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 
@@ -149,15 +150,8 @@ int32_t BuildMainTimelineAs(const std::string& folder, const FrameScriptFlags* f
 int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath,
                    int32_t timeLimitMs) {
   // Arguments are ANSI; the process layer hands them on as the file system's names.
-  std::vector<std::string> argv = {"java",
-                                   "-jar",
-                                   installFolder + "asc.jar",
-                                   "-AS3",
-                                   "-import",
-                                   installFolder + "builtin.abc",
-                                   "-import",
-                                   installFolder + "flashglobal.abc",
-                                   sourcePath};
+  const std::vector<std::string> argv =
+      platform::as3::CompileCommand(installFolder, {}, sourcePath);
   const bool interactive = driver::Settings().SILENTMODE == 0;
   if (interactive) driver::SetProgressPassText("AS3 compile");
   // A hung compiler would hold the conversion for ever: it is killed after the limit, and what

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/as3compiler.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -71,20 +72,10 @@ std::string WithTrailingSeparator(std::string_view folder) {
 
 std::vector<std::string> CompileCommand(const std::string& installFolder,
                                         const std::string& sourcePath, uint32_t language) {
-  std::vector<std::string> argv = {"java",
-                                   "-jar",
-                                   installFolder + "asc.jar",
-                                   "-AS3",
-                                   "-import",
-                                   installFolder + "builtin.abc",
-                                   "-import",
-                                   installFolder + "flashglobal.abc"};
-  if (language == 0) {
-    argv.push_back("-language");
-    argv.push_back("JP");
-  }
-  argv.push_back(sourcePath);
-  return argv;
+  // The compiler's messages in Japanese for a Japanese machine.
+  const std::vector<std::string> options =
+      language == 0 ? std::vector<std::string>{"-language", "JP"} : std::vector<std::string>{};
+  return platform::as3::CompileCommand(installFolder, options, sourcePath);
 }
 
 uint32_t MachineLanguage() {
