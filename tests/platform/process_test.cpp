@@ -110,20 +110,20 @@ TEST_F(ProcessTest, WorkingFolderAndOutputFiles) {
   EXPECT_EQ(Output("both.txt"), "out\n");
   EXPECT_EQ(Output("err.txt"), "err\n");
 
-  // Standard input read from a file; a missing one cannot start the program.
-  ASSERT_TRUE(platform::fs::WriteFile(dir_ + "/in.txt", "line\n"));
-  o.stdinFile = dir_ + "/in.txt";
-  r = proc::Run({"cat"}, o);
-  EXPECT_EQ(Output("both.txt"), "line\n");
-  o.stdinFile = dir_ + "/none.txt";
-  EXPECT_FALSE(proc::Run({"cat"}, o).started);
-  o.stdinFile.clear();
-
   // An output file that is a symlink is not written through.
   ASSERT_EQ(symlink("both.txt", (dir_ + "/link.txt").c_str()), 0);
   o.stdoutFile = dir_ + "/link.txt";
   EXPECT_FALSE(proc::Run({"sh", "-c", "echo out"}, o).started);
   EXPECT_EQ(Output("both.txt"), "out\n");
+
+  // Standard input read from a file; a missing one cannot start the program.
+  ASSERT_TRUE(platform::fs::WriteFile(dir_ + "/in.txt", "line\n"));
+  o.stdoutFile = dir_ + "/cat.txt";
+  o.stdinFile = dir_ + "/in.txt";
+  r = proc::Run({"cat"}, o);
+  EXPECT_EQ(Output("cat.txt"), "line\n");
+  o.stdinFile = dir_ + "/none.txt";
+  EXPECT_FALSE(proc::Run({"cat"}, o).started);
 }
 
 TEST_F(ProcessTest, TimeOutKills) {
