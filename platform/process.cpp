@@ -159,6 +159,13 @@ bool Start(const std::vector<std::string>& argv, const Options& options, Child& 
       return false;
     }
   }
+  if (!options.stdinFile.empty()) {
+    const std::string native = fs::ToNative(options.stdinFile);
+    if (native.empty() || posix_spawn_file_actions_addopen(&s.actions, STDIN_FILENO, native.c_str(),
+                                                           O_RDONLY, 0) != 0) {
+      return false;
+    }
+  }
   if (!options.stdoutFile.empty() && !AddOutput(s, STDOUT_FILENO, options.stdoutFile)) return false;
   if (!options.stderrFile.empty()) {
     const bool same = options.stderrFile == options.stdoutFile;

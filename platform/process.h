@@ -13,6 +13,7 @@ namespace platform::process {
 
 struct Options {
   std::string workingFolder;  // ANSI path; empty keeps ours
+  std::string stdinFile;      // ANSI path read from; empty inherits ours
   std::string stdoutFile;     // ANSI path; empty inherits ours (created or truncated, no symlink)
   std::string stderrFile;     // ANSI path; empty inherits ours; may equal stdoutFile
 };

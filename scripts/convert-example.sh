@@ -8,6 +8,8 @@
 # gets example.swf, example.html, example.js, example.html5.html, example.html5.files/ and the
 # conversion's logfile.txt. The movie is then read with Debian's swfparser.
 # QOV_NO_BUILD=1 takes the build folder as it is (no package check, no build).
+# QOV_AS3=1 converts with ActionScript 3 (FLASHVERSION 1, ASVERSION 1): the install folder is then
+# the compiler's, <build>/install/, which holds the same player files.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QOV_BUILD_DIR:-$top/build}
@@ -47,10 +49,18 @@ trap cleanup EXIT
 mkdir -p "$work" "$run/runtime"
 chmod 700 "$run/runtime"
 cp "$top"/examples/deck/work/* "$work"
-"$py" - "${work}convert.txt" "$work" "$top/examples/deck/install/" <<'EOF'
+install=$top/examples/deck/install/
+as3=${QOV_AS3:-0}
+if [ "$as3" = 1 ]; then
+  install=$build/install/
+  [ -f "${install}asc.jar" ] || { echo "No ActionScript 3 compiler in $install" >&2; exit 1; }
+fi
+"$py" - "${work}convert.txt" "$work" "$install" "$as3" <<'EOF'
 import sys
-path, work, install = sys.argv[1:4]
+path, work, install, as3 = sys.argv[1:5]
 text = open(path, "rb").read()
+if as3 == "1":
+    text = text.replace(b"FLASHVERSION:0", b"FLASHVERSION:1").replace(b"ASVERSION:0", b"ASVERSION:1")
 # The description file is in the ANSI code page (CP932): so are the paths in it.
 for key, value in ((b"@WORK@", work), (b"@INSTALL@", install)):
     try:

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/progresshooks.h"
 #include "engine/core/tempfiles.h"
+#include "platform/as3compiler.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 
@@ -146,24 +147,24 @@ int32_t BuildMainTimelineAs(const std::string& folder, const FrameScriptFlags* f
   return 0;
 }
 
-int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath) {
+int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath,
+                   int32_t timeLimitMs) {
   // Arguments are ANSI; the process layer hands them on as the file system's names.
-  std::vector<std::string> argv = {"java",
-                                   "-jar",
-                                   installFolder + "asc.jar",
-                                   "-AS3",
-                                   "-import",
-                                   installFolder + "builtin.abc",
-                                   "-import",
-                                   installFolder + "flashglobal.abc",
-                                   sourcePath};
+  const std::vector<std::string> argv =
+      platform::as3::CompileCommand(installFolder, {}, sourcePath);
   const bool interactive = driver::Settings().SILENTMODE == 0;
   if (interactive) driver::ReportPassText("AS3 compile");
-  // The engine waits without a limit, as for any compile the user started.
-  platform::process::Result r = platform::process::Run(argv);
+  // A hung compiler would hold the conversion for ever: it is killed after the limit, and what
+  // it may have half written is not used.
+  platform::process::Result r = platform::process::Run(argv, {}, timeLimitMs);
   if (interactive) driver::ReportPassText("");
   if (!r.started) {
     driver::LogError("cannot start the ActionScript 3 compiler (java)");
+    return 2;
+  }
+  if (r.timedOut) {
+    driver::LogError("ActionScript 3 compiler killed: not ended within " +
+                     std::to_string(timeLimitMs) + " ms");
     return 2;
   }
   if (r.exitCode != 0)

@@ -27,10 +27,15 @@ constexpr uint32_t kButtonOver = 2;
 int32_t BuildMainTimelineAs(const std::string& folder, const FrameScriptFlags* flags,
                             const std::string& suffix);
 
+// A compile that has not ended after this long is taken as hung: ample for any movie's class.
+inline constexpr int32_t kAs3CompileTimeLimitMs = 5 * 60 * 1000;
+
 // Runs `java -jar <install>asc.jar -AS3 -import <install>builtin.abc -import
 // <install>flashglobal.abc <source>` and waits; 0 when it ran and ended, 2 when it could not
-// start. Success shows only in the .abc file it leaves beside the source.
-int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath);
+// start or was killed after the time limit. Success shows only in the .abc file it leaves
+// beside the source.
+int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePath,
+                   int32_t timeLimitMs = kAs3CompileTimeLimitMs);
 
 // Splices the compiled script into the finished movie (see the file comment). A compilation that
 // fails keeps every frame (no DoABC, no SymbolClass) and gives 1; a failure after the movie was

@@ -89,6 +89,9 @@ void ShowAsoInvalidMessage() {
 }
 
 void ShowAs3CompileFailedMessage() {
+  // Logged in every progress mode: a movie left without its scripts must say why.
+  LogError(Settings().LANGUAGE == 0 ? platform::codepage::Ansi("AS3のコンパイルに失敗しました。")
+                                    : std::string("Compiling AS3 failed."));
   if (Settings().SILENTMODE != 0) return;
   ShowFixedMessage("AS3のコンパイルに失敗しました。", "Compiling AS3 failed.");
 }

@@ -24,6 +24,7 @@ void LogError(std::string_view what);
 
 void ShowConversionMessage(const std::string& message);
 void ShowAsoInvalidMessage();
+// Also logged (as an ERRORINFO line in the conversion's language) in every progress mode.
 void ShowAs3CompileFailedMessage();
 void ShowFrameLimitMessage();
 void ShowCancelMessage();

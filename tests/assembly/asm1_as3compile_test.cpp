@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -267,6 +268,22 @@ TEST_F(Asm1Compile, MissingJavaCannotStart) {
   auto decoded = swftest::ParseMovieFile(movie_);
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   EXPECT_EQ(decoded.value.tags.size(), 8u);
+}
+
+TEST_F(Asm1Compile, HungCompilerIsKilledAndLogged) {
+  // A compiler that writes half an .abc and never ends.
+  WriteAll(bin_ + "/java",
+           "#!/bin/sh\nfor a in \"$@\"; do src=\"$a\"; done\nprintf 'AB' > \"${src%.as}.abc\"\n"
+           "echo $$ > \"" + folder_ + "java.pid\"\nexec sleep 60\n");
+  ::chmod((bin_ + "/java").c_str(), 0755);
+  setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
+  WriteAll(folder_ + "x.as", "package{}\r\n");
+  EXPECT_EQ(assembly::CompileAs3(install_, folder_ + "x.as", 200), 2);
+  const pid_t pid = static_cast<pid_t>(std::stol(ReadAll(folder_ + "java.pid")));
+  EXPECT_NE(::kill(pid, 0), 0);  // gone, and reaped
+  EXPECT_NE(LogText().find("ERRORINFO:ActionScript 3 compiler killed: not ended within 200 ms"),
+            std::string::npos)
+      << LogText();
 }
 
 TEST_F(Asm1Compile, UserAbcReplacesTheGeneratedClass) {

@@ -115,6 +115,15 @@ TEST_F(ProcessTest, WorkingFolderAndOutputFiles) {
   o.stdoutFile = dir_ + "/link.txt";
   EXPECT_FALSE(proc::Run({"sh", "-c", "echo out"}, o).started);
   EXPECT_EQ(Output("both.txt"), "out\n");
+
+  // Standard input read from a file; a missing one cannot start the program.
+  ASSERT_TRUE(platform::fs::WriteFile(dir_ + "/in.txt", "line\n"));
+  o.stdoutFile = dir_ + "/cat.txt";
+  o.stdinFile = dir_ + "/in.txt";
+  r = proc::Run({"cat"}, o);
+  EXPECT_EQ(Output("cat.txt"), "line\n");
+  o.stdinFile = dir_ + "/none.txt";
+  EXPECT_FALSE(proc::Run({"cat"}, o).started);
 }
 
 TEST_F(ProcessTest, TimeOutKills) {

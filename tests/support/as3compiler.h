@@ -1,0 +1,51 @@
+// The real ActionScript 3 compiler for the tests that need it: the install folder the build
+// assembles (QOV_AS3_INSTALL, given to every test executable) with Java on the search path.
+// Without it such a test reports "skipped: no AS3 compiler", or fails when QOV_REQUIRE_AS3 is
+// set (as CI sets it). Header only.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace testsupport {
+
+inline bool OnSearchPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+    if (::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The install folder (ending in "/") when the compiler can run, else "".
+inline std::string As3InstallFolder() {
+  const std::string folder = QOV_AS3_INSTALL;
+  for (const char* name : {"asc.jar", "builtin.abc", "flashglobal.abc"})
+    if (::access((folder + name).c_str(), R_OK) != 0) return {};
+  return OnSearchPath("java") ? folder : std::string();
+}
+
+inline bool As3CompilerRequired() {
+  const char* v = std::getenv("QOV_REQUIRE_AS3");
+  return v != nullptr && *v != '\0' && std::string(v) != "0";
+}
+
+}  // namespace testsupport
+
+// Declares `folder` as the compiler's install folder, or ends the test: skipped, or failed when
+// the compiler is required.
+#define QOV_NEED_AS3_COMPILER(folder)                                                 \
+  const std::string folder = testsupport::As3InstallFolder();                         \
+  if (folder.empty()) {                                                               \
+    if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler in " QOV_AS3_INSTALL; \
+    GTEST_SKIP() << "skipped: no AS3 compiler";                                       \
+  }
