@@ -37,6 +37,20 @@ std::map<std::string, std::string> Outputs(const Root& root) {
   return entries;
 }
 
+// The names whose entries differ between two listings: missing, new, or with other bytes.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : before) {
+    const auto now = after.find(name);
+    if (now == after.end() || now->second != bytes) names.push_back(name);
+  }
+  for (const auto& [name, bytes] : after) {
+    if (!before.count(name)) names.push_back(name);
+  }
+  return names;
+}
+
 // The two-slide fixture with the division, the HTML5 package and a frame rate of 8 (so that
 // SLIDETIME adds whole frames).
 void InstallDeck(const Root& root, uint32_t division, const LineEdit& edit = {}) {
@@ -87,7 +101,7 @@ TEST_F(OlderOutput, FailedConversionLeavesTheOlderOutputs) {
       EXPECT_EQ(ConvertWithPages(root, output), 1);
       EXPECT_NE(root.log().find("ERRORINFO:"), npos);
       // Every older file keeps its bytes, and no file is left beside them.
-      EXPECT_EQ(Outputs(root), good);
+      EXPECT_EQ(Changed(good, Outputs(root)), std::vector<std::string>{});
     }
   }
 }
