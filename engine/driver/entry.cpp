@@ -64,7 +64,8 @@ void CloseConversionFiles(Conversion& c) {
 void DeleteUnwantedMovies(Conversion& c) {
   const HeaderOptions& h = c.header;
   if (h.moviePath.empty()) return;
-  const std::string moviePath = StagedPath(c.stage, h.moviePath);
+  const std::string moviePath =
+      h.outputChoice == OutputChoice::Movie ? StagedPath(c.stage, h.moviePath) : h.moviePath;
   if (!c.cancelled) {
     // The slide movies of a folder output are the output; its main movie is not.
     if (h.division == 2) fs::RemoveFile(moviePath);
