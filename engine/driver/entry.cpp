@@ -7,6 +7,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/outputstage.h"
 #include "engine/core/progresshooks.h"
 #include "engine/core/tempfiles.h"
 #include "engine/driver/closingframes.h"
@@ -58,19 +59,22 @@ void CloseConversionFiles(Conversion& c) {
   c.header.listing.Close();
 }
 
-// The movies a cancelled or divided conversion leaves behind.
+// The movies a cancelled or divided conversion leaves behind, where they were written: an older
+// output at the output path is not touched.
 void DeleteUnwantedMovies(Conversion& c) {
   const HeaderOptions& h = c.header;
   if (h.moviePath.empty()) return;
+  const std::string moviePath =
+      h.outputChoice == OutputChoice::Movie ? StagedPath(c.stage, h.moviePath) : h.moviePath;
   if (!c.cancelled) {
     // The slide movies of a folder output are the output; its main movie is not.
-    if (h.division == 2) fs::RemoveFile(h.moviePath);
+    if (h.division == 2) fs::RemoveFile(moviePath);
     return;
   }
-  fs::RemoveFile(h.moviePath);
+  fs::RemoveFile(moviePath);
   const uint32_t slideCount = Settings().SLIDECOUNT;
-  if (h.division == 1) DeleteDividedMovies(h.moviePath, slideCount, h.slideSelection);
-  if (h.division == 2) DeleteFolderMovies(h.moviePath, slideCount, h.slideSelection);
+  if (h.division == 1) DeleteDividedMovies(moviePath, slideCount, h.slideSelection);
+  if (h.division == 2) DeleteFolderMovies(moviePath, slideCount, h.slideSelection);
 }
 
 // The work folder's clean-up: the export and package folders and the fixed work files are
@@ -196,6 +200,7 @@ int32_t FinishConversion(Conversion& c) {
   CloseConversionFiles(c);
   CloseMovie(c, c.slides.slideFrame1Stream, "FRAME1.DAT");
   if (c.endNow || (c.failed && !c.cancelled)) {
+    DiscardOutputStage(c.stage);
     CallGdiPlusEnd();
     return 1;
   }
@@ -207,12 +212,15 @@ int32_t FinishConversion(Conversion& c) {
     CheckFrameLimit(c.movies.main.framesWritten, c.slides.slideMovieOverLimit);
     CompressFinishedMovie(c);
   }
+  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were
+  // (this build writes no video, so an older one at a video output path stays too).
+  const bool done = !c.cancelled && !headerFailed && CommitOutputStage(c.stage);
+  DiscardOutputStage(c.stage);
   Settings().AsOption = 0;
-  if (!c.cancelled && !headerFailed) WriteFinishedPages(c);
+  if (done) WriteFinishedPages(c);
   CleanUpWorkFolder(c);
-  if (c.cancelled && c.player.avi != 0) fs::RemoveFile(c.args.outputPath);
   CallGdiPlusEnd();
-  return (c.cancelled || headerFailed) ? 1 : 0;
+  return done ? 0 : 1;
 }
 
 int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint32_t jpegQuality,
@@ -233,6 +241,14 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
   Conversion& c = *conversion;
   StartConversion(c, CheckEntryArguments(descriptionPath, outputPath, jpegQuality, imageScale,
                                          compress, hostPage, loop));
+  // The outputs replace older ones only when the conversion succeeds. Without a stage (its folder
+  // cannot be made) they are written in place, where creating them fails the same way.
+  OpenOutputStage(c.stage, c.args.outputPath);
+  // A conversion that ends by an exception leaves nothing staged either.
+  struct StageGuard {
+    OutputStage& stage;
+    ~StageGuard() { DiscardOutputStage(stage); }
+  } stageGuard{c.stage};
 
   std::string line;
   while (!c.Stopped() && description->Next(line)) {

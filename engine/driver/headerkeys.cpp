@@ -130,8 +130,13 @@ void OnDivision(Conversion& c, const std::string& v) {
 
   MovieContext& main = c.movies.main;
   main = MovieContext{};
-  main.path =
-      IsMainMovieSelected(h.slideSelection) != 0 ? h.moviePath : h.workFolder + "convert.swf";
+  // The output movie is written into the stage and replaces an older one only on success.
+  if (IsMainMovieSelected(h.slideSelection) == 0) {
+    main.path = h.workFolder + "convert.swf";
+  } else {
+    main.path =
+        h.outputChoice == OutputChoice::Movie ? OutputWritePath(c, h.moviePath) : h.moviePath;
+  }
   main.pair = swf::CreateMovieFilePair(main.path);
   if (!main.pair.MovieOpen()) {
     LogError("cannot create the movie " + main.path);
@@ -170,8 +175,8 @@ void OnPptVersion(Conversion& c, const std::string& v) {
 // The HTML5 output folder beside the output, with the player's script and style sheet.
 void Html5SetUp(Conversion& c) {
   const std::string& output = c.args.outputPath;
-  std::string folder =
-      GetFolderPart(output) + StripExtension(GetFileNamePart(output)) + ".html5.files";
+  std::string folder = OutputWritePath(
+      c, GetFolderPart(output) + StripExtension(GetFileNamePart(output)) + ".html5.files");
   fs::MakeDir(folder);
   folder += "/";
   Settings().Html5FilesFolder = folder;

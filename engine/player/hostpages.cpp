@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/outputstage.h"
 #include "engine/core/utils.h"
 #include "engine/player/escape.h"
 #include "engine/swf/output.h"
@@ -47,17 +48,14 @@ void ReportOutputFile(int32_t logSwitch, const std::string& logFolder, const std
   }
 }
 
-// Creates the file with the whole text and reports it; false when it cannot be created. Write
-// errors inside a page are logged by the writer and otherwise ignored.
+// Writes the file with the whole text and reports it; false when it cannot be written. An older
+// page stays as it was until the new one is complete.
 bool WritePage(const std::string& path, const std::string& text, int32_t logSwitch,
                const std::string& logFolder) {
-  swf::OutputFile out;
-  if (!out.file.Open(path, File::Mode::Write)) {
+  if (!driver::ReplaceFileContents(path, text)) {
     driver::LogError("page cannot be created: " + path);
     return false;
   }
-  swf::WriteRaw(out, text.data(), text.size());
-  out.file.Close();
   ReportOutputFile(logSwitch, logFolder, path);
   return true;
 }

@@ -149,7 +149,7 @@ void MarkVideoStarts(StepWalk& w, const AnimationEntry& entry, int32_t frame) {
 void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size_t entryEnd) {
   const std::vector<AnimationEntry>& entries = w.c.slides.entries;
   const int32_t frames = step.frameCount;
-  for (int32_t f = 1; f < frames; ++f) {
+  for (int32_t f = 1; f < frames && !w.c.failed; ++f) {
     for (size_t e = firstEntry; e < entryEnd; ++e) {
       const AnimationEntry& entry = entries[e];
       MarkVideoStarts(w, entry, f);
@@ -305,7 +305,8 @@ void WriteBuildSteps(Conversion& c) {
   const double t = run.settings.timeGiven != 0 ? w.fps * run.settings.slideTime : 0.0;
   const int64_t target = TruncateToInt32(t);
   const int64_t fill = (t < 1.0 || target <= w.slideFrames) ? 1 : target - w.slideFrames;
-  for (int64_t k = 0; k < fill; ++k) w.Close();
+  // A failure (a movie past its header's frame count) ends the filling.
+  for (int64_t k = 0; k < fill && !w.c.failed; ++k) w.Close();
 
   if (run.settings.timeGiven == 0) {
     MoveStatusBars(c, true, false);

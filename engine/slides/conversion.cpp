@@ -17,4 +17,9 @@ void RegisterWorkFile(Conversion& c, const std::string& path) {
   RegisterTempFile(path, folder);
 }
 
+std::string OutputWritePath(const Conversion& c, const std::string& path) {
+  if (fs::Exists(path) && !fs::IsRegularFile(path) && !fs::IsDirectory(path)) return path;
+  return StagedPath(c.stage, path);
+}
+
 }  // namespace driver

@@ -8,6 +8,8 @@
 
 #include "engine/assembly/aso.h"
 #include "engine/assembly/picconvert.h"
+#include "engine/core/internal.h"
+#include "engine/core/outputstage.h"
 #include "engine/core/utils.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/options.h"
@@ -48,6 +50,10 @@ struct Conversion {
   ConvertedSoundTable convertedSounds;
   SlideRun slides;
 
+  // The new outputs beside the output path until the conversion has succeeded (opened by the
+  // entry; without it every output is written in place).
+  OutputStage stage;
+
   bool Stopped() const { return failed || cancelled || endNow; }
 };
 
@@ -59,5 +65,11 @@ struct KeyHandler {
 
 // Registers a work file for deletion at the end, only when it lies inside the work folder.
 void RegisterWorkFile(Conversion& c, const std::string& path);
+
+// Where an output beside the output path is written while the conversion runs: its place in the
+// conversion's stage when the entry opened one. Other paths, and a path that names something
+// other than a file or folder (a device: moving a file over it would replace it), are written in
+// place.
+ENGINE_INTERNAL std::string OutputWritePath(const Conversion& c, const std::string& path);
 
 }  // namespace driver

@@ -7,6 +7,22 @@
 #include "engine/swf/displaylist.h"
 
 namespace driver {
+namespace {
+
+// A movie whose frames its header cannot count is no movie: the conversion stops before it
+// writes more of it. Frames counted without CloseFrame are caught at the next CloseFrame.
+void FailPastFrameLimit(Conversion& c) {
+  if (c.failed) return;
+  for (const MovieContext* movie : {&c.movies.main, &c.movies.slide}) {
+    if (movie->framesWritten <= kMaxMovieFrames) continue;
+    LogError("the movie passes " + std::to_string(kMaxMovieFrames) +
+             " frames, more than its header can count: " + c.args.outputPath);
+    c.failed = true;
+    return;
+  }
+}
+
+}  // namespace
 
 void SwitchToSlideMovie(MovieContexts& contexts) {
   contexts.current = MovieKind::Slide;
@@ -28,6 +44,7 @@ int32_t CloseFrame(Conversion& c, uint8_t mainMovie) {
   const int32_t shown = swf::WriteShowFrame(movie.pair);
   if (rc == 0) rc = shown;
   CountFrame(movie);
+  FailPastFrameLimit(c);
   const bool slideMovieFrame = mainMovie == 0;
   assembly::WriteListingFrameEnd(static_cast<int32_t>(h.extraConv), &h.listing, movie.frameCounter,
                                  slideMovieFrame ? slide : 0, slideMovieFrame ? 1 : 0);

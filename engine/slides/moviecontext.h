@@ -13,6 +13,9 @@ namespace driver {
 
 struct Conversion;
 
+// The most frames a movie header can count (16 bits).
+inline constexpr uint32_t kMaxMovieFrames = 65535;
+
 struct MovieContext {
   swf::MovieFilePair pair;
   std::string path;           // the movie file the pair writes
@@ -41,7 +44,8 @@ void SwitchToMainMovie(MovieContexts& contexts);
 
 // Ends the current frame: the action object's actions for it, ShowFrame, frame counter + 1, and
 // the listing's frame-end line. mainMovie 1 for a frame of the main movie, 0 for one of a slide
-// movie. 0, or the first write error.
+// movie. 0, or the first write error. A movie that passes kMaxMovieFrames fails the conversion
+// at once, with an "ERRORINFO:" line.
 int32_t CloseFrame(Conversion& c, uint8_t mainMovie);
 
 // Counts one closed frame: frame counter + 1 (16 bits) and the unwrapped count. Every frame

@@ -54,8 +54,12 @@ int32_t OpenSlideMovie(Conversion& c) {
   const uint32_t slide = c.slideCounter;
   const std::string& work = h.workFolder;
 
-  if (h.division == 2 && slide == 1) fs::MakeDir(WithoutLastFour(h.moviePath));
-  const std::string named = SlideMoviePath(h.moviePath, h.division, slide);
+  // The slide movies of a movie output are written into the stage, as the main movie is.
+  auto written = [&c, &h](const std::string& output) {
+    return h.outputChoice == OutputChoice::Movie ? OutputWritePath(c, output) : output;
+  };
+  if (h.division == 2 && slide == 1) fs::MakeDir(written(WithoutLastFour(h.moviePath)));
+  const std::string named = written(SlideMoviePath(h.moviePath, h.division, slide));
   run.previousSlideMovieFileName = run.slideMovieFileName;
   run.slideMovieFileName = GetFileNamePart(named);
   const std::string path =

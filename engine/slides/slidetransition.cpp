@@ -294,7 +294,7 @@ void WriteTransitionFrames(Conversion& c) {
   const std::string& name = c.slides.settings.transition;
   const uint16_t frames = transitions::GetTransitionFrames(TransitionSpeedCode(c), c.header.fps);
   if (c.slides.transitionHandled == 0) {
-    for (uint16_t i = 0; i < frames; ++i) CloseFrame(c, 1);
+    for (uint16_t i = 0; i < frames && !c.failed; ++i) CloseFrame(c, 1);
   } else if (transitions::IsNoTransition(name) == 0) {
     // The dispatcher closed its frames itself; the counter catches up.
     MovieContext& movie = TransitionMovie(c);

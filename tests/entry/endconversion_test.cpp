@@ -160,10 +160,15 @@ TEST_F(EndConversion, SlideMovieFolderDropsTheMainMovieAndIsNotCompressed) {
 }
 
 TEST_F(EndConversion, FailedCompressionKeepsTheCompleteMovie) {
-  Describe({"LANGUAGE:1"});
-  // The compression's temporary file cannot be created where a folder stands.
-  std::filesystem::create_directory(swf::CompressTempPath(Output()));
-  ASSERT_EQ(Run(1, 0, 0), 0) << root.log();
+  auto c = entry_test::NewConversion(Output());
+  entry_test::Feed(*c, {"LOGFILE:1", "LOGDIR:" + root.logs(), "LANGUAGE:1", "SILENTMODE:1",
+                        "TEMPDIR:" + root.work(), "SIZEWIDTH:800", "SIZEHEIGHT:600",
+                        "SLIDECOUNT:0", "DIVISION:0"});
+  c->args.compress = 1;
+  // The compression's temporary file cannot be created where a folder stands, beside the movie
+  // being written.
+  std::filesystem::create_directory(swf::CompressTempPath(c->movies.main.path));
+  ASSERT_EQ(FinishConversion(*c), 0) << root.log();
   const swftest::Movie movie = Decode(Output());
   EXPECT_EQ(movie.header.signature, "FWS");
   EXPECT_EQ(movie.header.fileLength, std::filesystem::file_size(Output()));

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -232,6 +233,26 @@ TEST_F(Stagebuild, CancelDeletesTheMovieAndTheWorkFiles) {
     EXPECT_FALSE(Exists(r.work() + kTempListName));
     EXPECT_EQ(r.log().find("ERRORINFO"), npos) << r.log();
   }
+}
+
+TEST_F(Stagebuild, CancelKeepsAnOlderMovie) {
+  root.Describe(root.Header());
+  ASSERT_EQ(root.Run(root / "out.swf"), 0) << root.log();
+  const std::string older = ReadAll(root / "out.swf");
+  ASSERT_FALSE(older.empty());
+  std::vector<std::string> lines = root.Header();
+  lines.push_back("SILENTMODE:2");  // the poll after it cancels: no channel
+  lines.push_back("SLIDENUM:1");
+  root.Describe(lines);
+  EXPECT_EQ(root.Run(root / "out.swf"), 1);
+  EXPECT_EQ(ReadAll(root / "out.swf"), older);
+  // Nothing of the cancelled conversion is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"logs", "out.swf", "work"}));
 }
 
 TEST_F(Stagebuild, SilentMode1NeverCancels) {

@@ -1,0 +1,41 @@
+// The conversion's outputs beside the output path (movies, slide movies, the HTML5 files folder)
+// are written into a stage folder next to them and moved over the old files only when the
+// conversion succeeds: a failed or cancelled conversion leaves every older output as it was and
+// removes the stage with whatever it holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/internal.h"
+
+namespace driver {
+
+struct OutputStage {
+  std::string outputFolder;  // the output path's folder, as the path spells it ("" = current)
+  std::string folder;        // the stage, ending in "/"; empty while no stage is open
+};
+
+// Where an output path is written while the stage is open: the same place below the stage when
+// the path lies in the output folder, else the path itself.
+ENGINE_INTERNAL inline std::string StagedPath(const OutputStage& stage, const std::string& path) {
+  if (stage.folder.empty() || path.compare(0, stage.outputFolder.size(), stage.outputFolder) != 0) {
+    return path;
+  }
+  return stage.folder + path.substr(stage.outputFolder.size());
+}
+
+// Opens an empty stage in the folder of outputPath (a hidden folder named after the file and the
+// process). false when it cannot be made.
+ENGINE_INTERNAL bool OpenOutputStage(OutputStage& stage, std::string_view outputPath);
+// Moves everything below the stage over the same names in the output folder (folders are merged,
+// files replaced by rename), then removes the stage. false when something could not be moved.
+ENGINE_INTERNAL bool CommitOutputStage(OutputStage& stage);
+// Removes the stage and all it holds; nothing in the output folder changes.
+ENGINE_INTERNAL void DiscardOutputStage(OutputStage& stage);
+
+// Writes a whole file through a stage of its own, so that the path holds either its old bytes or
+// all the new ones. false (and nothing staged left) on failure.
+ENGINE_INTERNAL bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+}  // namespace driver
