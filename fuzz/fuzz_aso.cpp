@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/assembly/aso.h"
-#include "engine/driver/engine.h"
+#include "engine/core/engine.h"
 #include "engine/swf/output.h"
 #include "platform/fs.h"
 

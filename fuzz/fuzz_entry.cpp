@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/assembly/picconvert.h"
 #include "engine/driver/entry.h"
-#include "engine/driver/picconvert.h"
+#include "engine/input/descriptionlines.h"
 #include "platform/ui.h"
 
 namespace {

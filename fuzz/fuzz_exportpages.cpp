@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/driver/effectinterval.h"
-#include "engine/driver/exportpages.h"
+#include "engine/input/effectinterval.h"
+#include "engine/input/exportpages.h"
 
 namespace {
 

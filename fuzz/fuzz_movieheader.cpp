@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/driver/picutil.h"
+#include "engine/assembly/picutil.h"
 
 namespace {
 

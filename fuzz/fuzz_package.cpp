@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/driver/effectinterval.h"
-#include "engine/driver/package.h"
+#include "engine/input/effectinterval.h"
+#include "engine/input/package.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/driver/picconvert.h"
+#include "engine/assembly/picconvert.h"
 #include "engine/swf/bitmaps.h"
 
 namespace {

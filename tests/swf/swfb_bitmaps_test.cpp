@@ -389,8 +389,9 @@ TEST(SwfbBitmaps, LosslessPictureFailures) {
   PictureFiles f;
   swfb::LogCapture log;
   for (auto [w, h] : {std::pair{2, 3}, std::pair{-1, 2}, std::pair{70000, 1}}) {
-    const swfb::Captured got = swfb::Capture(
-        [&](auto& p) { return swf::WriteLosslessPicture(p, f.dir / "p.raw", w, h, 3); });
+    const swfb::Captured got = swfb::Capture([&, w = w, h = h](auto& p) {
+      return swf::WriteLosslessPicture(p, f.dir / "p.raw", w, h, 3);
+    });
     EXPECT_EQ(got.result, 1);
     EXPECT_TRUE(got.movie.empty());
   }

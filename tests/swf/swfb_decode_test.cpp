@@ -98,7 +98,7 @@ TEST(SwfbDecode, EveryShapeDefinitionParses) {
         for (double lw : kWidths) {
           SCOPED_TRACE(testing::Message() << name << " " << w << " x " << h << " lw " << lw);
           const swfb::Captured got =
-              swfb::Capture([&](auto& p) { return write(p, w, h, lw); });
+              swfb::Capture([&, &write = write](auto& p) { return write(p, w, h, lw); });
           ASSERT_EQ(got.result, 0);
           const auto tags = swfb::SplitTags(got.movie);
           ASSERT_EQ(tags.size(), 1u);

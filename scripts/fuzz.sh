@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# fuzz.sh [seconds]: builds the clang fuzz configuration (every target) into build-fuzz/ and runs
+# each fuzz target (fuzz/fuzz_<name>.cpp) over its seeds in fuzz/corpus/<name>/ for a few seconds
+# (5 unless given). Fails when the build fails or a target finds a crash.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-5}
+dir=$top/build-fuzz
+bash "$top/scripts/setup.sh"
+# Unoptimised: the clang build of the whole tree stays short, and a few seconds of fuzzing need no
+# speed. Asserts stay on.
+CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DQOV_FUZZ=ON -DQOV_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+
+status=0
+for src in "$top"/fuzz/fuzz_*.cpp; do
+  name=$(basename "$src" .cpp)
+  name=${name#fuzz_}
+  seeds=$top/fuzz/corpus/$name
+  if [ ! -d "$seeds" ]; then
+    echo "fuzz.sh: fuzz_$name has no seeds in $seeds" >&2
+    status=1
+    continue
+  fi
+  # New inputs go to a scratch folder, so the committed seeds stay as they are.
+  found=$dir/corpus/$name
+  crashes=$dir/crashes/$name
+  log=$dir/fuzz_$name.log
+  rm -rf "$found" "$crashes"
+  mkdir -p "$found" "$crashes"
+  if "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=60 -artifact_prefix="$crashes/" \
+    "$found" "$seeds" >"$log" 2>&1; then
+    echo "fuzz_$name: $(grep -E '^Done' "$log" | tail -n 1)"
+  else
+    tail -n 60 "$log" >&2
+    echo "fuzz_$name: FAILED (log $log, input in $crashes/)" >&2
+    status=1
+  fi
+done
+exit $status
