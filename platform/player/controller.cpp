@@ -13,18 +13,22 @@
 namespace platform::player {
 namespace {
 
-// The background tag stands before the first frame; this much of a movie is enough to find it.
-constexpr size_t kHeadBytes = 1 << 20;
+// Larger movies than this are refused rather than inflated.
+constexpr uint32_t kMaxBodyBytes = 512u << 20;
 
-// The first bytes of the movie after its 8-byte file header, inflated for "CWS".
+// The movie after its 8-byte file header, inflated for "CWS" (as far as it inflates).
 bool MovieBody(const std::string& file, std::string& body) {
   if (file.size() < 8) return false;
   if (file.compare(0, 3, "FWS") == 0) {
-    body = file.substr(8, kHeadBytes);
+    body = file.substr(8);
     return true;
   }
   if (file.compare(0, 3, "CWS") != 0) return false;
-  body.assign(kHeadBytes, '\0');
+  const uint32_t length = static_cast<uint8_t>(file[4]) | static_cast<uint8_t>(file[5]) << 8 |
+                          static_cast<uint8_t>(file[6]) << 16 |
+                          static_cast<uint32_t>(static_cast<uint8_t>(file[7])) << 24;
+  if (length < 8 || length > kMaxBodyBytes) return false;
+  body.assign(length - 8, '\0');
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + 8));
@@ -176,6 +180,7 @@ bool ReadMovieFacts(const std::string& moviePath, MovieFacts& out) {
   facts.height = (ymax - ymin) / 20;
   facts.frameRate = U16(body, at);
   at += 4;  // rate and frame count
+  int32_t frame = 0;
   while (at + 2 <= body.size()) {
     const uint16_t head = U16(body, at);
     const uint16_t code = head >> 6;
@@ -186,17 +191,35 @@ bool ReadMovieFacts(const std::string& moviePath, MovieFacts& out) {
       length = U16(body, at) | static_cast<size_t>(U16(body, at + 2)) << 16;
       at += 4;
     }
-    if (code == 0 || code == 1) break;  // End, ShowFrame: no background before the first frame
-    if (code == 9 && length >= 3 && at + 3 <= body.size()) {
+    if (code == 0 || length > body.size() - at) break;  // End, or cut short
+    if (code == 1) ++frame;                              // ShowFrame
+    if (code == 9 && length >= 3 && frame == 0) {        // SetBackgroundColor
       facts.red = static_cast<uint8_t>(body[at]);
       facts.green = static_cast<uint8_t>(body[at + 1]);
       facts.blue = static_cast<uint8_t>(body[at + 2]);
-      break;
+    }
+    if (code == 43 && length > 0) {  // FrameLabel: a zero-ended name
+      const std::string name = body.substr(at, length);
+      facts.labels.push_back({name.substr(0, name.find('\0')), frame});
     }
     at += length;
   }
   out = facts;
   return true;
+}
+
+int32_t LabelFrame(const MovieFacts& facts, const std::string& label) {
+  for (const auto& [name, frame] : facts.labels) {
+    if (name == label) return frame;
+  }
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& [name, frame] : facts.labels) {
+    if (lower(name) == lower(label)) return frame;
+  }
+  return -1;
 }
 
 std::string EncodeUrlSegment(std::string_view utf8) {

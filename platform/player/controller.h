@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::player {
@@ -18,11 +19,17 @@ struct MovieFacts {
   int32_t height = 0;
   uint16_t frameRate = 0;  // 8.8 fixed point, as in the header
   uint8_t red = 255, green = 255, blue = 255;  // background; white when the movie sets none
+  // Labels of the main timeline and their frames (from 0), in movie order.
+  std::vector<std::pair<std::string, int32_t>> labels;
 };
 
-// Reads an "FWS" or "CWS" movie's header and its background colour; false when it is not such
-// a movie or is cut short before its frame rate.
+// Reads an "FWS" or "CWS" movie's header, its background colour and its frame labels; false when
+// it is not such a movie or is cut short before its frame rate.
 bool ReadMovieFacts(const std::string& moviePath, MovieFacts& out);
+
+// The frame of a main-timeline label (the first exact match, else the first match without regard
+// to ASCII case); -1 when there is none.
+int32_t LabelFrame(const MovieFacts& facts, const std::string& label);
 
 // A URL path segment: bytes other than letters, digits and "-._~" percent-encoded.
 std::string EncodeUrlSegment(std::string_view utf8);

@@ -19,8 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kStartMs = 60000;  // node, the browser and the page
-constexpr int32_t kLoadMs = 60000;   // the page, Ruffle's wasm and the movie
-constexpr int32_t kCommandMs = 30000;
+constexpr int32_t kLoadMs = 120000;  // the page, Ruffle's wasm and the movie
+constexpr int32_t kCommandMs = 60000;
 
 std::string ProgramFolder() {
   char buf[4096];
@@ -202,7 +202,7 @@ bool BrowserPlayer::Command(const std::vector<std::string>& fields, int32_t time
 }
 
 bool BrowserPlayer::Load(const std::string& moviePath) {
-  MovieFacts facts;
+  MovieFacts& facts = facts_;
   if (!ReadMovieFacts(moviePath, facts)) return error_ = "not a movie: " + moviePath, false;
   if (controlFolder_.empty()) {
     const char* tmp = ::getenv("TMPDIR");
@@ -258,8 +258,10 @@ bool BrowserPlayer::TGotoFrame(const std::string& target, int32_t frame) {
   return Call(target, "gotoAndStop", "n", std::to_string(frame + 1));
 }
 
-bool BrowserPlayer::TGotoLabel(const std::string& target, const std::string& label) {
-  return Call(target, "gotoAndStop", "s", label);
+bool BrowserPlayer::GotoLabel(const std::string& label) {
+  const int32_t frame = LabelFrame(facts_, label);
+  if (frame < 0) return error_ = "no label " + label, false;
+  return GotoFrame(frame);
 }
 
 int32_t BrowserPlayer::CurrentFrame() { return TCurrentFrame("."); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/player/controller.h"
 #include "platform/process.h"
 
 namespace platform::player {
@@ -77,7 +78,9 @@ class BrowserPlayer : public Control {
   bool Play() override;
   bool GotoFrame(int32_t frame) override;
   bool TGotoFrame(const std::string& target, int32_t frame) override;
-  bool TGotoLabel(const std::string& target, const std::string& label);
+  // A label of the main timeline (looked up in the movie file: the player takes "1.0" for a
+  // path rather than a label).
+  bool GotoLabel(const std::string& label);
   int32_t CurrentFrame() override;
   int32_t TCurrentFrame(const std::string& target) override;
   int32_t IsPlaying() override;
@@ -98,6 +101,7 @@ class BrowserPlayer : public Control {
   int fromChild_ = -1;
   std::string pending_;  // bytes read past the last answer line
   std::string controlFolder_;
+  MovieFacts facts_;  // of the movie loaded under the controller
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::string error_;

@@ -80,18 +80,28 @@ PlayerSession::PlayerSession(int32_t width, int32_t height) {
   }
 }
 
+bool PlayerSession::LoadOnce(const std::string& movie) {
+  if (!ok_) return false;
+  if (loaded_ == movie) return true;
+  loaded_.clear();
+  if (!player_.Load(movie) || !player_.Stop()) return false;
+  loaded_ = movie;
+  return true;
+}
+
 bool PlayerSession::RenderAtLabel(const std::string& movie, const std::string& label,
                                   Bitmap& out) {
-  return ok_ && player_.Load(movie) && player_.Stop() && player_.TGotoLabel(".", label) &&
-         player_.Paint(out);
+  return LoadOnce(movie) && player_.GotoLabel(label) && player_.Paint(out);
 }
 
 bool PlayerSession::RenderAtFrame(const std::string& movie, int32_t frame, Bitmap& out) {
-  return ok_ && player_.Load(movie) && player_.Stop() && player_.GotoFrame(frame) &&
-         player_.Paint(out);
+  return LoadOnce(movie) && player_.GotoFrame(frame) && player_.Paint(out);
 }
 
-bool PlayerSession::LoadPlain(const std::string& movie) { return ok_ && player_.LoadPlain(movie); }
+bool PlayerSession::LoadPlain(const std::string& movie) {
+  loaded_.clear();
+  return ok_ && player_.LoadPlain(movie);
+}
 
 bool PlayerSession::PaintUntil(const std::function<bool(const Bitmap&)>& matches,
                                int32_t limitMs, Bitmap& out) {

@@ -46,7 +46,8 @@ class PlayerSession {
   bool ok() const { return ok_; }
   platform::player::BrowserPlayer& player() { return player_; }
 
-  // The movie under the controller, stopped at a label or at a frame, painted.
+  // The movie under the controller (loaded once for several checkpoints), stopped at a label of
+  // its main timeline or at a frame, painted.
   bool RenderAtLabel(const std::string& movie, const std::string& label, Bitmap& out);
   bool RenderAtFrame(const std::string& movie, int32_t frame, Bitmap& out);
   // The movie loaded as the page's own.
@@ -58,8 +59,11 @@ class PlayerSession {
   bool PaintUntilLike(const Bitmap& expected, double minDb, int32_t limitMs, Bitmap& out);
 
  private:
+  bool LoadOnce(const std::string& movie);
+
   platform::player::BrowserPlayer player_;
   bool ok_ = false;
+  std::string loaded_;  // the movie under the controller
 };
 
 // Renders a movie at a label into a width x height PNG (the player check in one call).

@@ -90,8 +90,20 @@ std::string BuildTestMovie(const TestMovie& movie) {
       label.push_back(0);
       swf::WriteTag(tags, kFrameLabel, label);
     }
-    if (frame.stop || !frame.loadUrl.empty()) {
+    if (frame.stop || !frame.loadUrl.empty() || frame.waitForHolder) {
       swf::Bytes actions;
+      if (frame.waitForHolder && f > 0) {
+        // if (!(1 < holder._framesloaded)) gotoAndPlay(previous frame)
+        swf::WriteActionPushInteger(actions, 1);
+        swf::WriteActionPushString(actions, movie.holder);
+        swf::WriteActionGetVariable(actions);
+        swf::WriteActionPushString(actions, "_framesloaded");
+        swf::WriteActionGetMember(actions);
+        swf::WriteActionLess(actions);
+        swf::WriteActionIf(actions, 6);
+        swf::WriteActionGotoFrame(actions, static_cast<uint16_t>(f - 1));
+        swf::WriteActionPlay(actions);
+      }
       if (!frame.loadUrl.empty()) {
         swf::WriteActionPushString(actions, frame.loadUrl);
         swf::WriteActionPushString(actions, movie.holder);

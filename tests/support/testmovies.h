@@ -16,6 +16,7 @@ struct TestFrame {
   std::string label;          // a frame label when not empty
   bool stop = false;          // a stop action
   std::string loadUrl;        // loads this movie into the holder clip (AVM1 loadMovie)
+  bool waitForHolder = false; // plays the frame before again until the holder has 2 frames
 };
 
 struct TestMovie {

@@ -248,6 +248,8 @@ async function load(mode, folder, name, control, width, height) {
         warnOnUnsupportedContent: false,
         openUrlMode: 'deny',
         logLevel: 'error',
+        // WebGL on SwiftShader; the default wgpu renderer does not get past its start there.
+        preferredRenderer: 'webgl',
       });
     },
     {
@@ -263,10 +265,10 @@ async function load(mode, folder, name, control, width, height) {
       const total = await callback('qget', '_level1', '_totalframes');
       const loaded = await callback('qget', '_level1', '_framesloaded');
       return typeof total === 'number' && total > 0 && loaded === total;
-    }, 20000);
+    }, 60000);
   } else {
     await poll('the movie did not load', () =>
-      page.evaluate(() => !!(window.qplayer && window.qplayer.ruffle().metadata)), 20000);
+      page.evaluate(() => !!(window.qplayer && window.qplayer.ruffle().metadata)), 60000);
   }
 }
 
