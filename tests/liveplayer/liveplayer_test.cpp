@@ -1,6 +1,7 @@
 // The real player (Ruffle in Debian's chromium): the frame grabber on movies written here, and
 // the example deck as the README converts it. Slow, so each test runs few player sessions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -50,8 +51,9 @@ class FramegrabLiveTest : public testing::Test {
     return {Xtl(), dir_ / movie, "64", "48", Frames(), "0", "0", std::to_string(count),
             "0", ".", "0", "0", "0", "0", "120", "1", "-1", "-1"};
   }
-  int32_t Grab(const std::vector<std::string>& args, const std::string& stdoutFile = "") {
-    return fgc::RunProgram(std::string(QOV_BINARY_DIR) + "/framegrab", args, stdoutFile);
+  int32_t Grab(const std::vector<std::string>& args, const std::string& stdoutFile = "",
+               const std::vector<int>& passFds = {}) {
+    return fgc::RunProgram(std::string(QOV_BINARY_DIR) + "/framegrab", args, stdoutFile, passFds);
   }
 
   testsupport::TempFolder dir_{"grablive"};
@@ -75,7 +77,7 @@ TEST_F(FramegrabLiveTest, RedThenBlueAtTwelveFramesPerSecond) {
   EXPECT_GE(PsnrAgainst(Frames() + "00000011.bmp", kBlue), 40);
 }
 
-TEST_F(FramegrabLiveTest, JpegPicturesWithFramesLeftOut) {
+TEST_F(FramegrabLiveTest, JpegPicturesWithFramesLeftOutAndProgressOverAPipe) {
   std::vector<Rgb> colours;
   for (int i = 0; i < 12; ++i) colours.push_back({static_cast<uint8_t>(20 * i), 0, 100});
   testsupport::WriteAll(dir_ / "movie.swf",
@@ -86,7 +88,20 @@ TEST_F(FramegrabLiveTest, JpegPicturesWithFramesLeftOut) {
   args[12] = "5";
   args[13] = "7";
   args[15] = "0";
-  ASSERT_EQ(Grab(args), 0);
+  // The cancel pipe's read end and the progress pipe's write end become its descriptors 3 and 4.
+  int cancel[2], progress[2];
+  ASSERT_TRUE(platform::process::MakePipe(cancel));
+  ASSERT_TRUE(platform::process::MakePipe(progress));
+  args[16] = "3";
+  args[17] = "4";
+  const int32_t rc = Grab(args, "", {cancel[0], progress[1]});
+  for (int fd : {cancel[0], cancel[1], progress[1]}) platform::process::CloseFd(fd);
+  std::string percents;
+  char buf[256];
+  for (ssize_t n; (n = read(progress[0], buf, sizeof buf)) > 0;) percents.append(buf, n);
+  platform::process::CloseFd(progress[0]);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(percents, std::string({10, 20, 30, 40, 50, 60, 70, 80, 90}));
   EXPECT_EQ(fgc::Listing(Frames()),
             (std::vector<std::string>{"00000001.jpg", "00000002.jpg", "00000003.jpg",
                                       "00000004.jpg", "00000005.jpg", "00000006.jpg",

@@ -74,11 +74,12 @@ std::vector<std::string> Listing(const std::string& folder) {
 }
 
 int32_t RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& stdoutFile) {
+                   const std::string& stdoutFile, const std::vector<int>& passFds) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   platform::process::Options options;
   options.stdoutFile = stdoutFile;
+  options.passFds = passFds;
   const auto r = platform::process::Run(argv, options, 240000);
   return r.started && !r.timedOut ? r.exitCode : -1;
 }

@@ -26,8 +26,9 @@ std::vector<std::string> Tracks(const std::vector<Clip>& clips);
 std::vector<std::string> Listing(const std::string& folder);
 
 // Runs the program with the arguments (UTF-8) and returns its exit code (-1 when it did not
-// run); its standard output goes to stdoutFile when one is given.
+// run); its standard output goes to stdoutFile when one is given; passFds become its
+// descriptors 3, 4, ...
 int32_t RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& stdoutFile = "");
+                   const std::string& stdoutFile = "", const std::vector<int>& passFds = {});
 
 }  // namespace testsupport::framegrabcheck
