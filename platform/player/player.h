@@ -78,8 +78,8 @@ class BrowserPlayer : public Control {
   bool Play() override;
   bool GotoFrame(int32_t frame) override;
   bool TGotoFrame(const std::string& target, int32_t frame) override;
-  // A label of the main timeline (looked up in the movie file: the player takes "1.0" for a
-  // path rather than a label).
+  // A label of the main timeline, looked up in the movie file and reached by its frame number
+  // (Ruffle does not move to labels such as "1.0" given to gotoAndStop by a callback).
   bool GotoLabel(const std::string& label);
   int32_t CurrentFrame() override;
   int32_t TCurrentFrame(const std::string& target) override;
