@@ -88,7 +88,7 @@ class FramegrabTest : public testing::Test {
 TEST_F(FramegrabTest, RunsOfEqualFramesBecomeOnePictureAndOneTrack) {
   ListPlayer player(RedThenBlue());
   ASSERT_EQ(Run(Args(15), player), framegrab::kDone);
-  EXPECT_EQ(fgc::Listing(Frames()),
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.bmp", "00000011.bmp", "temp.bmp"}));
   EXPECT_EQ(fgc::AppendedLines(Xtl()),
             fgc::Tracks({{Frames() + "00000001.bmp", "0.00", "0.83"},
@@ -104,7 +104,7 @@ TEST_F(FramegrabTest, JpegPicturesAndLeftOutFramesTakeNoIndex) {
   args[13] = "7";
   args[15] = "0";
   ASSERT_EQ(Run(args, player), framegrab::kDone);
-  EXPECT_EQ(fgc::Listing(Frames()),
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.jpg", "00000002.jpg", "00000003.jpg",
                                       "00000004.jpg", "00000005.jpg", "00000006.jpg",
                                       "00000007.jpg", "temp.jpg"}));
@@ -140,13 +140,13 @@ TEST_F(FramegrabTest, TargetClipIsRolledToItsFramesFirst) {
                                              "play", "play", "tgoto slide6 1", "paint",
                                              "tgoto slide6 2", "paint", "tgoto slide6 3", "paint"};
   EXPECT_EQ(player.Calls(), expected);
-  EXPECT_EQ(fgc::Listing(Frames()).size(), 4u);
+  EXPECT_EQ(testsupport::NamesIn(Frames()).size(), 4u);
 }
 
 TEST_F(FramegrabTest, FrameCountZeroWritesNothing) {
   ListPlayer player(RedThenBlue());
   ASSERT_EQ(Run(Args(0), player), framegrab::kDone);
-  EXPECT_TRUE(fgc::Listing(Frames()).empty());
+  EXPECT_TRUE(testsupport::NamesIn(Frames()).empty());
   EXPECT_EQ(testsupport::ReadAll(Xtl()), fgc::XtlHead());
 }
 
@@ -272,7 +272,7 @@ TEST_F(FramegrabPipeTest, StopBeforeTheFirstFrame) {
   ListPlayer player(RedThenBlue());
   ASSERT_EQ(write(cancel_[1], "S", 1), 1);
   EXPECT_EQ(Run(PipeArgs(15), player), framegrab::kStopped);
-  EXPECT_TRUE(fgc::Listing(Frames()).empty());
+  EXPECT_TRUE(testsupport::NamesIn(Frames()).empty());
   EXPECT_EQ(testsupport::ReadAll(Xtl()), fgc::XtlHead());
 }
 
@@ -282,7 +282,7 @@ TEST_F(FramegrabPipeTest, StopDuringThePreRoll) {
   auto args = PipeArgs(5);
   args[6] = "20";  // capture from 20: the movie plays there first
   EXPECT_EQ(Run(args, player), framegrab::kStopped);
-  EXPECT_TRUE(fgc::Listing(Frames()).empty());
+  EXPECT_TRUE(testsupport::NamesIn(Frames()).empty());
   EXPECT_EQ(testsupport::ReadAll(Xtl()), fgc::XtlHead());
 }
 
@@ -303,7 +303,7 @@ struct StopAt : ListPlayer {
 TEST_F(FramegrabPipeTest, StopMidRunAppendsTheCurrentTrack) {
   StopAt player(RedThenBlue(), 12, cancel_[1]);
   EXPECT_EQ(Run(PipeArgs(15), player), framegrab::kStopped);
-  EXPECT_EQ(fgc::Listing(Frames()),
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.bmp", "00000011.bmp", "temp.bmp"}));
   EXPECT_EQ(fgc::AppendedLines(Xtl()),
             fgc::Tracks({{Frames() + "00000001.bmp", "0.00", "0.83"},
@@ -349,7 +349,7 @@ TEST_F(FramegrabTest, ProgramExitsBeforeThePlayer) {
   testsupport::ScopedEnv chromium("QOV_CHROMIUM", dir_ / "no-chromium");
   EXPECT_EQ(fgc::RunProgram(program, Args(15)), framegrab::kFailed);
   EXPECT_EQ(testsupport::ReadAll(Xtl()), fgc::XtlHead());
-  EXPECT_TRUE(fgc::Listing(Frames()).empty());
+  EXPECT_TRUE(testsupport::NamesIn(Frames()).empty());
 }
 
 }  // namespace

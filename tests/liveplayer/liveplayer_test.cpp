@@ -68,7 +68,7 @@ TEST_F(FramegrabLiveTest, RedThenBlueAtTwelveFramesPerSecond) {
   args[17] = "1";  // standard output is no progress pipe
   ASSERT_EQ(Grab(args, dir_ / "stdout.txt"), 0);
   EXPECT_EQ(testsupport::ReadAll(dir_ / "stdout.txt"), "");
-  EXPECT_EQ(fgc::Listing(Frames()),
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.bmp", "00000011.bmp", "temp.bmp"}));
   EXPECT_EQ(fgc::AppendedLines(Xtl()),
             fgc::Tracks({{Frames() + "00000001.bmp", "0.00", "0.83"},
@@ -102,7 +102,7 @@ TEST_F(FramegrabLiveTest, JpegPicturesWithFramesLeftOutAndProgressOverAPipe) {
   platform::process::CloseFd(progress[0]);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(percents, std::string({10, 20, 30, 40, 50, 60, 70, 80, 90}));
-  EXPECT_EQ(fgc::Listing(Frames()),
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.jpg", "00000002.jpg", "00000003.jpg",
                                       "00000004.jpg", "00000005.jpg", "00000006.jpg",
                                       "00000007.jpg", "temp.jpg"}));
@@ -133,7 +133,7 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
   args[10] = "0";
   args[11] = "3";
   ASSERT_EQ(Grab(args), 0);
-  EXPECT_EQ(fgc::Listing(Frames()),
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp",
                                       "temp.bmp"}));
   EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "platform/process.h"
 #include "tests/support/files.h"
 
@@ -61,16 +58,6 @@ std::vector<std::string> Tracks(const std::vector<Clip>& clips) {
     lines.push_back("</track>");
   }
   return lines;
-}
-
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 int32_t RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -22,9 +22,6 @@ struct Clip {
 // The lines of one track per clip.
 std::vector<std::string> Tracks(const std::vector<Clip>& clips);
 
-// Names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& folder);
-
 // Runs the program with the arguments (UTF-8) and returns its exit code (-1 when it did not
 // run); its standard output goes to stdoutFile when one is given; passFds become its
 // descriptors 3, 4, ...
