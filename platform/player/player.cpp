@@ -1,6 +1,5 @@
 #include "platform/player/player.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -120,10 +119,10 @@ bool BrowserPlayer::Start(const BrowserOptions& options) {
     chromium = env != nullptr && *env != '\0' ? env : "/usr/bin/chromium";
   }
   int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return error_ = "no pipe", false;
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
+  if (!process::MakePipe(in)) return error_ = "no pipe", false;
+  if (!process::MakePipe(out)) {
+    process::CloseFd(in[0]);
+    process::CloseFd(in[1]);
     return error_ = "no pipe", false;
   }
   // A driver that is gone must not end us through SIGPIPE on the next command.
@@ -132,8 +131,8 @@ bool BrowserPlayer::Start(const BrowserOptions& options) {
   o.stdinFd = in[0];
   o.stdoutFd = out[1];
   const bool started = process::Start({"node", folder + "/driver.js", chromium}, o, child_);
-  ::close(in[0]);
-  ::close(out[1]);
+  process::CloseFd(in[0]);
+  process::CloseFd(out[1]);
   toChild_ = in[1];
   fromChild_ = out[0];
   if (!started) {

@@ -127,6 +127,22 @@ TEST_F(FramegrabTest, FilesBeforeNumberThePictures) {
                          {Frames() + "00000051.bmp", "2.00", "2.20"}}));
 }
 
+TEST_F(FramegrabTest, LongPicturePathsAreWrittenWhole) {
+  // A clip line far beyond 1024 UTF-16 units.
+  std::string folder = dir_.path();
+  for (int i = 0; i < 12; ++i) {
+    folder += "/" + std::string(100, static_cast<char>('a' + i));
+    ASSERT_TRUE(platform::fs::MakeDir(folder));
+  }
+  ListPlayer player(RedThenBlue());
+  auto args = Args(15);
+  args[4] = folder;  // no closing separator: one is added
+  ASSERT_EQ(Run(args, player), framegrab::kDone);
+  EXPECT_EQ(fgc::AppendedLines(Xtl()),
+            fgc::Tracks({{folder + "/00000001.bmp", "0.00", "0.83"},
+                         {folder + "/00000011.bmp", "0.83", "1.25"}}));
+}
+
 TEST_F(FramegrabTest, TargetClipIsRolledToItsFramesFirst) {
   // Pre-roll 2..5 on the main timeline (a stop at 4 is played past), then frames 1..3 of the clip.
   ListPlayer player(Distinct(8), {4});
