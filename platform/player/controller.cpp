@@ -239,19 +239,24 @@ std::string EncodeUrlSegment(std::string_view utf8) {
   return out;
 }
 
+std::vector<uint8_t> Version8Movie(int32_t width, int32_t height, uint16_t frameRate,
+                                   uint16_t frameCount, const std::vector<uint8_t>& tags) {
+  swf::Bytes movie;
+  swf::WriteSwfHeader(movie, 0, width, height, frameRate, frameCount);
+  movie[3] = 8;  // whatever the engine's setting: ExternalInterface needs 8
+  movie.insert(movie.end(), tags.begin(), tags.end());
+  const uint32_t length = static_cast<uint32_t>(movie.size());
+  for (int i = 0; i < 4; ++i) movie[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+  return movie;
+}
+
 std::vector<uint8_t> ControllerMovie(const MovieFacts& facts, std::string_view movieUrl) {
   swf::Bytes tags;
   swf::WriteSetBackgroundColor(tags, facts.red, facts.green, facts.blue);
   swf::WriteTag(tags, 12, ControllerScript(movieUrl));  // DoAction
   swf::WriteTag(tags, 1, {});                             // ShowFrame
   swf::WriteTag(tags, 0, {});                             // End
-  swf::Bytes movie;
-  swf::WriteSwfHeader(movie, 0, facts.width, facts.height, facts.frameRate, 1);
-  movie[3] = 8;  // ExternalInterface needs version 8, whatever the engine's setting
-  movie.insert(movie.end(), tags.begin(), tags.end());
-  const uint32_t length = static_cast<uint32_t>(movie.size());
-  for (int i = 0; i < 4; ++i) movie[4 + i] = static_cast<uint8_t>(length >> (8 * i));
-  return movie;
+  return Version8Movie(facts.width, facts.height, facts.frameRate, 1, tags);
 }
 
 }  // namespace platform::player

@@ -34,6 +34,10 @@ int32_t LabelFrame(const MovieFacts& facts, const std::string& label);
 // A URL path segment: bytes other than letters, digits and "-._~" percent-encoded.
 std::string EncodeUrlSegment(std::string_view utf8);
 
+// An uncompressed version 8 movie of width x height pixels around the tags (which end with End).
+std::vector<uint8_t> Version8Movie(int32_t width, int32_t height, uint16_t frameRate,
+                                   uint16_t frameCount, const std::vector<uint8_t>& tags);
+
 // The controller movie (version 8) that loads movieUrl into level 1.
 std::vector<uint8_t> ControllerMovie(const MovieFacts& facts, std::string_view movieUrl);
 

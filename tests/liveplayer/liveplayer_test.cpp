@@ -53,7 +53,13 @@ class FramegrabLiveTest : public testing::Test {
   }
   int32_t Grab(const std::vector<std::string>& args, const std::string& stdoutFile = "",
                const std::vector<int>& passFds = {}) {
-    return fgc::RunProgram(std::string(QOV_BINARY_DIR) + "/framegrab", args, stdoutFile, passFds);
+    const int32_t rc =
+        fgc::RunProgram(std::string(QOV_BINARY_DIR) + "/framegrab", args, stdoutFile, passFds);
+    if (rc == 2) {
+      ADD_FAILURE() << "framegrab failed (2): is the player installed? scripts/setup.sh installs "
+                       "chromium and the player's npm packages.";
+    }
+    return rc;
   }
 
   testsupport::TempFolder dir_{"grablive"};

@@ -1,8 +1,8 @@
 #include "tests/support/testmovies.h"
 
-#include "engine/swf/header.h"
 #include "engine/swf/output.h"
 #include "engine/swf/records.h"
+#include "platform/player/controller.h"
 
 namespace testsupport {
 namespace {
@@ -116,13 +116,8 @@ std::string BuildTestMovie(const TestMovie& movie) {
     swf::WriteTag(tags, kShowFrame, {});
   }
   swf::WriteTag(tags, kEnd, {});
-  swf::Bytes out;
-  swf::WriteSwfHeader(out, 0, movie.width, movie.height, movie.frameRate,
-                      static_cast<uint16_t>(movie.frames.size()));
-  out[3] = 8;
-  out.insert(out.end(), tags.begin(), tags.end());
-  const uint32_t length = static_cast<uint32_t>(out.size());
-  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+  const std::vector<uint8_t> out = platform::player::Version8Movie(
+      movie.width, movie.height, movie.frameRate, static_cast<uint16_t>(movie.frames.size()), tags);
   return std::string(out.begin(), out.end());
 }
 
