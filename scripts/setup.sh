@@ -31,5 +31,5 @@ in_sync=$(node -e '
   "$player/package-lock.json" "$player/node_modules/.package-lock.json" 2>/dev/null || echo no)
 if [ "$in_sync" != yes ]; then
   (cd "$player" && npm ci --prefer-offline --no-audit --no-fund \
-    --cache "${XDG_CACHE_HOME:-$HOME/.cache}/npm")
+    --cache "${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/npm")
 fi

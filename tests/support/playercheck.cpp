@@ -118,11 +118,4 @@ bool PlayerSession::PaintUntilLike(const Bitmap& expected, double minDb, int32_t
   return PaintUntil([&](const Bitmap& b) { return Psnr(b, expected) >= minDb; }, limitMs, out);
 }
 
-bool RenderLabelToPng(const std::string& movie, const std::string& label, int32_t width,
-                      int32_t height, const std::string& pngPath) {
-  PlayerSession session(width, height);
-  Bitmap picture;
-  return session.RenderAtLabel(movie, label, picture) && WritePng(pngPath, picture);
-}
-
 }  // namespace testsupport

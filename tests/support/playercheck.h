@@ -1,7 +1,8 @@
 // The player check of the tests: a movie rendered by the real player (Ruffle in Debian's
 // chromium) at a label or frame (AVM1, under the controller movie) or loaded plainly and
-// clicked (AVM1 and ActionScript 3), pictures compared by their PSNR, expected pictures made from
-// source files, and waiting for a picture under a time limit by painting again (no fixed sleeps).
+// clicked (AVM1 and ActionScript 3) into a W x H picture (written as PNG when wanted), pictures
+// compared by their PSNR, expected pictures made from source files, and waiting for a picture
+// under a time limit by painting again (no fixed sleeps).
 //
 // The real player is slow to start: one PlayerSession serves several checkpoints. A session that
 // cannot start is a test failure (the player is part of the plain build's tests); the sanitizer
@@ -65,9 +66,5 @@ class PlayerSession {
   bool ok_ = false;
   std::string loaded_;  // the movie under the controller
 };
-
-// Renders a movie at a label into a width x height PNG (the player check in one call).
-bool RenderLabelToPng(const std::string& movie, const std::string& label, int32_t width,
-                      int32_t height, const std::string& pngPath);
 
 }  // namespace testsupport
