@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -167,6 +168,14 @@ bool Start(const std::vector<std::string>& argv, const Options& options, Child& 
     }
   }
   if (!options.stdoutFile.empty() && !AddOutput(s, STDOUT_FILENO, options.stdoutFile)) return false;
+  if (options.stdinFd >= 0 && options.stdinFd != STDIN_FILENO &&
+      posix_spawn_file_actions_adddup2(&s.actions, options.stdinFd, STDIN_FILENO) != 0) {
+    return false;
+  }
+  if (options.stdoutFd >= 0 && options.stdoutFd != STDOUT_FILENO &&
+      posix_spawn_file_actions_adddup2(&s.actions, options.stdoutFd, STDOUT_FILENO) != 0) {
+    return false;
+  }
   if (!options.stderrFile.empty()) {
     const bool same = options.stderrFile == options.stdoutFile;
     if (same ? posix_spawn_file_actions_adddup2(&s.actions, STDOUT_FILENO, STDERR_FILENO) != 0
@@ -174,6 +183,22 @@ bool Start(const std::vector<std::string>& argv, const Options& options, Child& 
       return false;
     }
   }
+  // Passed descriptors move above every source first, so that placing one at 3, 4, ... never
+  // overwrites another still to be placed; everything from the first free number up is closed.
+  const int first = STDERR_FILENO + 1;
+  const int passed = static_cast<int>(options.passFds.size());
+  int high = first + passed;
+  for (int fd : options.passFds) {
+    if (fd < 0) return false;
+    high = std::max(high, fd + 1);
+  }
+  for (int i = 0; i < passed; ++i) {
+    if (posix_spawn_file_actions_adddup2(&s.actions, options.passFds[i], high + i) != 0) return false;
+  }
+  for (int i = 0; i < passed; ++i) {
+    if (posix_spawn_file_actions_adddup2(&s.actions, high + i, first + i) != 0) return false;
+  }
+  if (posix_spawn_file_actions_addclosefrom_np(&s.actions, first + passed) != 0) return false;
   // Its own process group, default signal handling and an empty signal mask.
   sigset_t none, defaults;
   sigemptyset(&none);
@@ -203,6 +228,46 @@ Result Run(const std::vector<std::string>& argv, const Options& options, int32_t
   }
   result.exitCode = child.exitCode();
   return result;
+}
+
+bool MakePipe(int ends[2]) { return ::pipe2(ends, O_CLOEXEC) == 0; }
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int AdoptInheritedPipe(const std::string& number, bool forRead) {
+  if (number.empty() || number.size() > 9 ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  const int fd = std::stoi(number);
+  struct stat st {};
+  if (fd <= STDERR_FILENO || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) != (forRead ? O_RDONLY : O_WRONLY)) return -1;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+size_t ReadPipeNow(int fd, void* data, size_t max) {
+  pollfd p{fd, POLLIN, 0};
+  if (fd < 0 || ::poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) return 0;
+  const ssize_t n = ::read(fd, data, max);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+bool WritePipe(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace platform::process

@@ -1,6 +1,7 @@
 // Child processes, in place of CreateProcess (hidden) and WaitForSingleObject. A program is run
 // with an argument vector through posix_spawnp (never a shell) and the search path, as its own
-// process group so that a time-out or a kill also ends what it started.
+// process group so that a time-out or a kill also ends what it started. A child inherits its
+// standard streams and the descriptors passed to it by name, nothing else.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +17,9 @@ struct Options {
   std::string stdinFile;      // ANSI path read from; empty inherits ours
   std::string stdoutFile;     // ANSI path; empty inherits ours (created or truncated, no symlink)
   std::string stderrFile;     // ANSI path; empty inherits ours; may equal stdoutFile
+  int stdinFd = -1;           // becomes its standard input (e.g. a pipe's read end); -1 ours
+  int stdoutFd = -1;          // becomes its standard output; -1 ours (or stdoutFile)
+  std::vector<int> passFds;   // become its descriptors 3, 4, ... in this order
 };
 
 // Exit code of a child ended by a signal: 128 + the signal number, as a shell reports it.
@@ -62,5 +66,19 @@ struct Result {
 // Starts and waits at most timeoutMs (< 0: no limit); a child still running then is killed.
 Result Run(const std::vector<std::string>& argv, const Options& options = {},
            int32_t timeoutMs = -1);
+
+// ---- Anonymous pipes between a parent and a child ----
+
+// A pipe whose two ends (read, write) no child inherits unless passed by name; false on failure.
+bool MakePipe(int ends[2]);
+void CloseFd(int& fd);  // closes and sets -1; nothing for -1
+// A descriptor number this process was given (decimal text): the number when it is an open pipe
+// other than 0-2 whose end reads (forRead) or writes, now kept from our own children; else -1.
+int AdoptInheritedPipe(const std::string& number, bool forRead);
+// What the pipe holds now, up to max bytes, without waiting: the count (0 when nothing waits
+// or the writer is gone).
+size_t ReadPipeNow(int fd, void* data, size_t max);
+// Writes every byte, waiting while the pipe is full; false when the reader is gone.
+bool WritePipe(int fd, const void* data, size_t size);
 
 }  // namespace platform::process

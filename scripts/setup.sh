@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (by name), when any is missing, and
-# the ActionScript 3 compiler's npm package (pinned by platform/as3/package-lock.json) into
-# platform/as3/node_modules, when the lock file changed since the last install.
+# the npm packages of the ActionScript 3 compiler and of the player (pinned by lock files).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t pkgs < <(grep -v '^#' "$here/packages.txt" | sed '/^$/d')
@@ -18,10 +17,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y "${missing[@]}"
 fi
 
-as3=$here/../platform/as3
-stamp=$as3/node_modules/.installed-lock.json
-if ! cmp -s "$as3/package-lock.json" "$stamp"; then
-  (cd "$as3" && npm ci --prefer-offline --no-audit --no-fund \
-    --cache "${XDG_CACHE_HOME:-$HOME/.cache}/npm")
-  cp "$as3/package-lock.json" "$stamp"
+# npm packages pinned by committed lock files, each into its folder's node_modules: the
+# ActionScript 3 compiler (platform/as3) and the player, Ruffle and playwright-core
+# (platform/player/js; playwright-core drives Debian's chromium, no browser is downloaded). npm
+# keeps its cache in the user's cache folder, so a rerun needs no network; a folder installs
+# again only when its lock file changed since its last install.
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+  echo "The player needs Node.js 20 or later (found: $(node --version 2>/dev/null || echo none))." >&2
+  exit 1
 fi
+for folder in "$here/../platform/as3" "$here/../platform/player/js"; do
+  stamp=$folder/node_modules/.installed-lock.json
+  if ! cmp -s "$folder/package-lock.json" "$stamp"; then
+    (cd "$folder" && npm ci --prefer-offline --no-audit --no-fund \
+      --cache "${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/npm")
+    cp "$folder/package-lock.json" "$stamp"
+  fi
+done

@@ -165,6 +165,8 @@ SWF_ACTION1(StackSwap, 0x4D)
 SWF_ACTION1(SetMember, 0x4F)
 SWF_ACTION1(Increment, 0x50)
 SWF_ACTION1(CallMethod, 0x52)
+SWF_ACTION1(Return, 0x3E)
+SWF_ACTION1(GetMember, 0x4E)
 #undef SWF_ACTION1
 
 int32_t WriteActionPushString(Bytes& out, std::string_view text) {
@@ -222,6 +224,48 @@ int32_t WriteActionIf(Bytes& out, int16_t offset) {
 int32_t WriteActionGetUrl2(Bytes& out) {
   ActionHeader(out, 0x9A, 1);
   return WriteU8(out, 0x40);
+}
+
+int32_t WriteActionPushNull(Bytes& out) {
+  ActionHeader(out, 0x96, 1);
+  return WriteU8(out, 2);
+}
+int32_t WriteActionPushNull(MovieFilePair& pair) {
+  return WriteBuilt(pair, [&](Bytes& b) { WriteActionPushNull(b); });
+}
+
+int32_t WriteActionGetUrl(Bytes& out, std::string_view url, std::string_view target) {
+  url = ActionText(url, 2);
+  target = ActionText(target, url.size() + 2);
+  ActionHeader(out, 0x83, static_cast<uint16_t>(url.size() + target.size() + 2));
+  WriteBytes(out, url.data(), url.size());
+  WriteU8(out, 0);
+  WriteBytes(out, target.data(), target.size());
+  return WriteU8(out, 0);
+}
+int32_t WriteActionGetUrl(MovieFilePair& pair, std::string_view url, std::string_view target) {
+  return WriteBuilt(pair, [&](Bytes& b) { WriteActionGetUrl(b, url, target); });
+}
+
+int32_t WriteActionDefineFunction(Bytes& out, std::string_view name,
+                                  const std::vector<std::string_view>& params, uint16_t bodySize) {
+  Bytes body;
+  name = UpToZero(name);
+  WriteBytes(body, name.data(), name.size());
+  WriteU8(body, 0);
+  WriteU16(body, static_cast<uint16_t>(params.size()));
+  for (std::string_view p : params) {
+    p = UpToZero(p);
+    WriteBytes(body, p.data(), p.size());
+    WriteU8(body, 0);
+  }
+  WriteU16(body, bodySize);
+  if (body.size() > 0xFFFF) {
+    driver::LogError("function record too long");
+    return 1;
+  }
+  ActionHeader(out, 0x9B, static_cast<uint16_t>(body.size()));
+  return WriteBytes(out, body.data(), body.size());
 }
 
 int32_t WriteActionGotoFrame2(Bytes& out, uint8_t flags) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/swf/output.h"
 
@@ -76,6 +77,8 @@ SWF_ACTION1(StackSwap)
 SWF_ACTION1(SetMember)
 SWF_ACTION1(Increment)
 SWF_ACTION1(CallMethod)
+SWF_ACTION1(Return)
+SWF_ACTION1(GetMember)
 #undef SWF_ACTION1
 
 // Push of a string (type 0): 0x96, u16 length + 2, 0, the bytes, 0.
@@ -86,6 +89,9 @@ int32_t WriteActionPushBytes(Bytes& out, const void* data, int32_t count);
 int32_t WriteActionPushBytes(MovieFilePair& pair, const void* data, int32_t count);
 int32_t WriteActionPushInteger(Bytes& out, int32_t value);
 int32_t WriteActionPushInteger(MovieFilePair& pair, int32_t value);
+// Push of null (type 2).
+int32_t WriteActionPushNull(Bytes& out);
+int32_t WriteActionPushNull(MovieFilePair& pair);
 // Boolean from the flag's low byte.
 int32_t WriteActionPushBoolean(Bytes& out, int32_t flag);
 int32_t WriteActionPushBoolean(MovieFilePair& pair, int32_t flag);
@@ -101,6 +107,13 @@ int32_t WriteActionIf(MovieFilePair& pair, int16_t offset);
 // GetURL2 with 0x40: target and URL from the stack, loaded into a movie clip.
 int32_t WriteActionGetUrl2(Bytes& out);
 int32_t WriteActionGetUrl2(MovieFilePair& pair);
+// GetURL with both texts inline; a target "_level<n>" loads the URL into that level.
+int32_t WriteActionGetUrl(Bytes& out, std::string_view url, std::string_view target);
+int32_t WriteActionGetUrl(MovieFilePair& pair, std::string_view url, std::string_view target);
+// DefineFunction (SWF 5): name ("" pushes the function instead of naming it), parameter names,
+// then the size of the body that follows the record.
+int32_t WriteActionDefineFunction(Bytes& out, std::string_view name,
+                                  const std::vector<std::string_view>& params, uint16_t bodySize);
 // Flags byte: bit 0 = play after the jump.
 int32_t WriteActionGotoFrame2(Bytes& out, uint8_t flags);
 int32_t WriteActionGotoFrame2(MovieFilePair& pair, uint8_t flags);

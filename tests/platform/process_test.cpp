@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -124,6 +125,38 @@ TEST_F(ProcessTest, WorkingFolderAndOutputFiles) {
   EXPECT_EQ(Output("cat.txt"), "line\n");
   o.stdinFile = dir_ + "/none.txt";
   EXPECT_FALSE(proc::Run({"cat"}, o).started);
+}
+
+// Standard streams over pipes, and passed descriptors at 3, 4, ...: nothing else reaches the child.
+TEST_F(ProcessTest, PipesAndPassedDescriptorsOnly) {
+  int in[2], out[2], a[2], b[2], unrelated[2];
+  for (int* p : {in, out, a, b}) ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe(unrelated), 0);  // inheritable, yet not passed
+  proc::Options o;
+  o.stdinFd = in[0];
+  o.stdoutFd = out[1];
+  o.passFds = {b[1], a[0]};  // in an order other than their numbers
+  const std::string script =
+      "read line; echo \"got $line\"; echo to-b >&3; cat <&4; "
+      "for fd in 5 6 7 " + std::to_string(unrelated[0]) + " " + std::to_string(unrelated[1]) +
+      "; do [ -e /proc/self/fd/$fd ] && echo \"open $fd\"; done; true";
+  proc::Child child;
+  ASSERT_TRUE(proc::Start({"sh", "-c", script}, o, child));
+  for (int fd : {in[0], out[1], a[0], b[1], unrelated[0], unrelated[1]}) close(fd);
+  ASSERT_EQ(write(in[1], "hello\n", 6), 6);
+  close(in[1]);
+  ASSERT_EQ(write(a[1], "from-a\n", 7), 7);
+  close(a[1]);
+  ASSERT_TRUE(child.Wait(20000));
+  EXPECT_EQ(child.exitCode(), 0);
+  std::string got, fromB;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(b[0], buf, sizeof buf)) > 0;) fromB.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(got, "got hello\nfrom-a\n");
+  EXPECT_EQ(fromB, "to-b\n");
+  close(out[0]);
+  close(b[0]);
 }
 
 TEST_F(ProcessTest, TimeOutKills) {

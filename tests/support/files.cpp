@@ -25,10 +25,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::string> TempFolder::Names() const {
+std::vector<std::string> TempFolder::Names() const { return NamesIn(path_); }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(path_, ec)) {
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -28,6 +28,9 @@ class TempFolder {
   std::string path_;
 };
 
+// Names of the entries in a folder, sorted (empty when it cannot be read).
+std::vector<std::string> NamesIn(const std::string& folder);
+
 // The whole file; empty when it cannot be read.
 std::string ReadAll(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -101,6 +101,25 @@ TEST(SwfaRecords, BackgroundAndActionWriters) {
        ""},
       {"goto frame 2 play", [](swf::MovieFilePair& p) { return swf::WriteActionGotoFrame2(p, 1); },
        "9F 01 00 01", ""},
+      {"push null", [](swf::MovieFilePair& p) { return swf::WriteActionPushNull(p); },
+       "96 01 00 02", ""},
+      {"get url into level 1",
+       [](swf::MovieFilePair& p) { return swf::WriteActionGetUrl(p, "a.swf", "_level1"); },
+       "83 0E 00 61 2E 73 77 66 00 5F 6C 65 76 65 6C 31 00", ""},
+      {"get url empty texts", [](swf::MovieFilePair& p) { return swf::WriteActionGetUrl(p, "", ""); },
+       "83 02 00 00 00", ""},
+      {"function f(a, b), body 7",
+       [](swf::MovieFilePair& p) {
+         return swf::WriteBuilt(p, [](swf::Bytes& b) {
+           swf::WriteActionDefineFunction(b, "f", {"a", "b"}, 7);
+         });
+       },
+       "9B 0A 00 66 00 02 00 61 00 62 00 07 00", ""},
+      {"anonymous function, no parameters",
+       [](swf::MovieFilePair& p) {
+         return swf::WriteBuilt(p, [](swf::Bytes& b) { swf::WriteActionDefineFunction(b, "", {}, 0); });
+       },
+       "9B 05 00 00 00 00 00 00", ""},
       {"stop end",
        [](swf::MovieFilePair& p) { return swf::WriteActionStop(p) | swf::WriteActionEnd(p); },
        "07 00", ""},
@@ -124,7 +143,8 @@ TEST(SwfaRecords, OneByteActionCodes) {
       {swf::WriteActionNewObject, 0x40},     {swf::WriteActionLess2, 0x48},
       {swf::WriteActionPushDuplicate, 0x4C}, {swf::WriteActionStackSwap, 0x4D},
       {swf::WriteActionSetMember, 0x4F},     {swf::WriteActionIncrement, 0x50},
-      {swf::WriteActionCallMethod, 0x52},
+      {swf::WriteActionCallMethod, 0x52},     {swf::WriteActionReturn, 0x3E},
+      {swf::WriteActionGetMember, 0x4E},
   };
   for (const auto& [write, code] : rows) {
     swf::Bytes out;

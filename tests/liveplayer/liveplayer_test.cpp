@@ -1,0 +1,206 @@
+// The real player (Ruffle in Debian's chromium): the frame grabber on movies written here, and
+// the example deck as the README converts it. Slow, so each test runs few player sessions.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "tests/support/files.h"
+#include "tests/support/framegrabcheck.h"
+#include "tests/support/playercheck.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/testmovies.h"
+
+namespace {
+
+using testsupport::Bitmap;
+using testsupport::Rgb;
+namespace fgc = testsupport::framegrabcheck;
+
+const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 160, 0}, kGrey{128, 128, 128};
+
+Bitmap Solid(int32_t width, int32_t height, Rgb c) {
+  Bitmap b;
+  b.width = width;
+  b.height = height;
+  for (int32_t i = 0; i < width * height; ++i) b.rgb.insert(b.rgb.end(), {c.r, c.g, c.b});
+  return b;
+}
+
+// A picture the grabber saved, compared with a colour over the whole 64 x 48 view.
+double PsnrAgainst(const std::string& path, Rgb c) {
+  Bitmap picture;
+  if (!testsupport::ReadPicture(path, 64, 48, picture)) return -1;
+  return testsupport::Psnr(picture, Solid(64, 48, c));
+}
+
+class FramegrabLiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+    ASSERT_FALSE(dir_.path().empty());
+    testsupport::WriteAll(Xtl(), fgc::XtlHead());
+    ASSERT_TRUE(platform::fs::MakeDir(dir_ / "frames"));
+  }
+  std::string Xtl() const { return dir_ / "convert.xtl"; }
+  std::string Frames() const { return dir_ / "frames/"; }
+  std::vector<std::string> Args(const std::string& movie, int count) const {
+    return {Xtl(), dir_ / movie, "64", "48", Frames(), "0", "0", std::to_string(count),
+            "0", ".", "0", "0", "0", "0", "120", "1", "-1", "-1"};
+  }
+  int32_t Grab(const std::vector<std::string>& args, const std::string& stdoutFile = "",
+               const std::vector<int>& passFds = {}) {
+    const int32_t rc =
+        fgc::RunProgram(std::string(QOV_BINARY_DIR) + "/framegrab", args, stdoutFile, passFds);
+    if (rc == 2) {
+      ADD_FAILURE() << "framegrab failed (2): is the player installed? scripts/setup.sh installs "
+                       "chromium and the player's npm packages.";
+    }
+    return rc;
+  }
+
+  testsupport::TempFolder dir_{"grablive"};
+};
+
+TEST_F(FramegrabLiveTest, RedThenBlueAtTwelveFramesPerSecond) {
+  std::vector<Rgb> colours(10, kRed);
+  colours.insert(colours.end(), 5, kBlue);
+  testsupport::WriteAll(dir_ / "movie.swf",
+                        testsupport::BuildTestMovie(testsupport::ColourFrames(64, 48, colours)));
+  auto args = Args("movie.swf", 15);
+  args[17] = "1";  // standard output is no progress pipe
+  ASSERT_EQ(Grab(args, dir_ / "stdout.txt"), 0);
+  EXPECT_EQ(testsupport::ReadAll(dir_ / "stdout.txt"), "");
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
+            (std::vector<std::string>{"00000001.bmp", "00000011.bmp", "temp.bmp"}));
+  EXPECT_EQ(fgc::AppendedLines(Xtl()),
+            fgc::Tracks({{Frames() + "00000001.bmp", "0.00", "0.83"},
+                         {Frames() + "00000011.bmp", "0.83", "1.25"}}));
+  EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
+  EXPECT_GE(PsnrAgainst(Frames() + "00000011.bmp", kBlue), 40);
+}
+
+TEST_F(FramegrabLiveTest, JpegPicturesWithFramesLeftOutAndProgressOverAPipe) {
+  std::vector<Rgb> colours;
+  for (int i = 0; i < 12; ++i) colours.push_back({static_cast<uint8_t>(20 * i), 0, 100});
+  testsupport::WriteAll(dir_ / "movie.swf",
+                        testsupport::BuildTestMovie(testsupport::ColourFrames(64, 48, colours)));
+  // First frame 0, capture start 1, 10 frames, 5..7 left out: frame 8 is picture 5.
+  auto args = Args("movie.swf", 10);
+  args[6] = "1";
+  args[12] = "5";
+  args[13] = "7";
+  args[15] = "0";
+  // The cancel pipe's read end and the progress pipe's write end become its descriptors 3 and 4.
+  int cancel[2], progress[2];
+  ASSERT_TRUE(platform::process::MakePipe(cancel));
+  ASSERT_TRUE(platform::process::MakePipe(progress));
+  args[16] = "3";
+  args[17] = "4";
+  const int32_t rc = Grab(args, "", {cancel[0], progress[1]});
+  for (int fd : {cancel[0], cancel[1], progress[1]}) platform::process::CloseFd(fd);
+  std::string percents;
+  char buf[256];
+  for (ssize_t n; (n = read(progress[0], buf, sizeof buf)) > 0;) percents.append(buf, n);
+  platform::process::CloseFd(progress[0]);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(percents, std::string({10, 20, 30, 40, 50, 60, 70, 80, 90}));
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
+            (std::vector<std::string>{"00000001.jpg", "00000002.jpg", "00000003.jpg",
+                                      "00000004.jpg", "00000005.jpg", "00000006.jpg",
+                                      "00000007.jpg", "temp.jpg"}));
+  EXPECT_EQ(fgc::AppendedLines(Xtl()).size(), 21u);
+  EXPECT_GE(PsnrAgainst(Frames() + "00000001.jpg", colours[1]), 40);
+  EXPECT_GE(PsnrAgainst(Frames() + "00000005.jpg", colours[8]), 40);
+  EXPECT_GE(PsnrAgainst(Frames() + "00000007.jpg", colours[10]), 40);
+}
+
+TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
+  // The main movie loads the slide movie into "slide6" on its first frame and waits for it.
+  testsupport::TestMovie main;
+  main.width = 64;
+  main.height = 48;
+  main.holder = "slide6";
+  main.frames.resize(4);
+  main.frames[0].colour = kGrey;
+  main.frames[0].loadUrl = "slide.swf";
+  main.frames[2].waitForHolder = true;
+  main.frames[3].stop = true;
+  testsupport::WriteAll(dir_ / "main.swf", testsupport::BuildTestMovie(main));
+  testsupport::TestMovie slide = testsupport::ColourFrames(64, 48, {kRed, kGreen, kBlue});
+  slide.frames[0].stop = true;
+  testsupport::WriteAll(dir_ / "slide.swf", testsupport::BuildTestMovie(slide));
+
+  auto args = Args("main.swf", 3);
+  args[9] = "slide6";
+  args[10] = "0";
+  args[11] = "3";
+  ASSERT_EQ(Grab(args), 0);
+  EXPECT_EQ(testsupport::NamesIn(Frames()),
+            (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp",
+                                      "temp.bmp"}));
+  EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
+  EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
+  EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+}
+
+// The example deck converted as the README does; its slide backgrounds are the source pictures.
+TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  testsupport::TempFolder out("deck");
+  const std::string script = std::string(QOV_SOURCE_DIR) + "/scripts/convert-example.sh";
+  platform::process::Options options;
+  options.stdoutFile = out / "convert.log";
+  options.stderrFile = options.stdoutFile;
+  // The build is this test's own; the script only converts.
+  testsupport::ScopedEnv noBuild("QOV_NO_BUILD", "1");
+  testsupport::ScopedEnv build("QOV_BUILD_DIR", QOV_BINARY_DIR);
+  const auto converted = platform::process::Run({"bash", script, out / "movie"}, options, 240000);
+  ASSERT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
+  const std::string movie = out / "movie/example.swf";
+
+  constexpr int32_t kWidth = 960, kHeight = 540;
+  std::vector<Bitmap> sources(4);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string path =
+        std::string(QOV_SOURCE_DIR) + "/examples/deck/work/bg0000000" + std::to_string(n) + ".jpg";
+    ASSERT_TRUE(testsupport::ReadPicture(path, kWidth, kHeight, sources[n - 1])) << path;
+  }
+
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("slide " + std::to_string(n));
+    Bitmap shown;
+    ASSERT_TRUE(session.RenderAtLabel(movie, std::to_string(n) + ".LAST", shown))
+        << session.player().Error();
+    const double own = testsupport::Psnr(shown, sources[n - 1]);
+    EXPECT_GE(own, 30);
+    for (int other = 1; other <= 4; ++other) {
+      if (other != n) {
+        EXPECT_LE(testsupport::Psnr(shown, sources[other - 1]), own - 10) << other;
+      }
+    }
+    if (n == 1) {
+      EXPECT_TRUE(testsupport::WritePng(out / "slide1.png", shown));
+    }
+  }
+  // The written PNG is the picture the player showed.
+  Bitmap png;
+  ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, png));
+  EXPECT_GE(testsupport::Psnr(png, sources[0]), 30);
+
+  // Loaded plainly: slide 1, and slide 2 after one click (the first click is not eaten).
+  ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntilLike(sources[0], 30, 20000, shown))
+      << testsupport::Psnr(shown, sources[0]);
+  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
+      << testsupport::Psnr(shown, sources[1]);
+}
+
+}  // namespace
