@@ -16,6 +16,7 @@
 #include "engine/slides/slideend.h"
 #include "engine/slides/slidekeys.h"
 #include "engine/slides/slidestart.h"
+#include "engine/slides/textblocks.h"
 #include "platform/fs.h"
 
 extern "C" void deltemp(const char* descriptionPath);
@@ -136,6 +137,8 @@ const HandlerTable& KeyHandlers() {
     groups[static_cast<size_t>(HandlerGroup::Header)] = HeaderKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideStart)] = SlideStartKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Slide)] = SlideKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Text)] = TextKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Character)] = CharacterKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideEnd)] = SlideEndKeyHandlers();
     return groups;
   }();
@@ -190,6 +193,7 @@ int32_t FinishConversion(Conversion& c) {
   }
   // A failure exit still closes the frames of the movie it leaves; a cancel does not.
   if (!c.cancelled && !c.endNow) {
+    EndOpenText(c, "the end of the file");
     CloseHtml5Output(c);
     WriteMainMovieClosingFrames(c);
   }
