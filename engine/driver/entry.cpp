@@ -17,6 +17,7 @@
 #include "engine/slides/slidekeys.h"
 #include "engine/slides/slidestart.h"
 #include "engine/slides/textblocks.h"
+#include "engine/text/glyphwriter.h"
 #include "platform/fs.h"
 
 extern "C" void deltemp(const char* descriptionPath);
@@ -129,6 +130,7 @@ void StartConversion(Conversion& c, const EntryArguments& args) {
   ResetSettingsForConversion();
   c.args = args;
   StartConversionTables(c.slides.tables);
+  text::ForgetMissingFaces();
 }
 
 const HandlerTable& KeyHandlers() {

@@ -1,6 +1,7 @@
 #include "engine/text/glyphwriter.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,12 @@ int32_t DarkenColor16(int32_t c) {
 int32_t ContrastColor(int32_t c) {
   auto channel = [](int32_t v) { return (255 - v + 128) / 2; };
   return Rgb(channel(Red(c)), channel(Green(c)), channel(Blue(c)));
+}
+
+// Faces already reported as not installed in this conversion.
+std::set<std::string>& MissingFaces() {
+  static std::set<std::string> faces;
+  return faces;
 }
 
 std::string DefaultFace() {
@@ -310,7 +317,12 @@ int32_t WriteCharGlyph(swf::MovieFilePair& pair, const CharGlyph& g) {
     face = (atFace ? "@" : "") + DefaultFace();
     fallbackUsed = true;
   };
-  if (!IsFontInstalled(face)) useFallback();
+  if (!IsFontInstalled(face)) {
+    if (MissingFaces().insert(face).second) {
+      driver::LogError("face not installed, drawn in " + DefaultFace() + ": " + face);
+    }
+    useFallback();
+  }
   const bool script = (g.style & (kStyleSubscript | kStyleSuperscript)) != 0;
   const bool scriptTurned = script && rotation != 0;
   if (scriptTurned) {
@@ -402,6 +414,8 @@ int32_t WriteCharGlyph(swf::MovieFilePair& pair, const CharGlyph& g) {
   swf::CloseMovieFilePair(table);
   return r;
 }
+
+void ForgetMissingFaces() { MissingFaces().clear(); }
 
 int32_t WriteCharGlyphNoLine(swf::MovieFilePair& pair, const CharGlyph& glyph) {
   CharGlyph g = glyph;

@@ -84,6 +84,9 @@ int32_t WriteCharGlyphNoLine(swf::MovieFilePair& pair, const CharGlyph& glyph);
 // empty shape file, the text records and one display line; code.tbl is not touched.
 int32_t WriteReusedCharGlyph(swf::MovieFilePair& pair, const CharGlyph& glyph);
 
+// A conversion starts without faces reported missing (each is logged once per conversion).
+void ForgetMissingFaces();
+
 // The text records of a character ("%08d.F2" contents): shadow, contrast copy, character line
 // and main record as they apply. divisor and baselineShift as the writers compute them.
 swf::Bytes BuildTextRecords(const CharGlyph& glyph, int32_t color, uint32_t divisor,
