@@ -309,8 +309,9 @@ void EndText(Conversion& c) {
   }
   CloseWord(f);
   const uint32_t glyphs = f.glyphNumber - 1;
-  text::WriteFontAndText(pair, static_cast<int32_t>(glyphs), h.workFolder, f.paragraphs,
-                         NextId(c));
+  // A block that could not be written leaves no character to place.
+  const bool written = text::WriteFontAndText(pair, static_cast<int32_t>(glyphs), h.workFolder,
+                                              f.paragraphs, NextId(c)) == 0;
   const uint16_t textId = static_cast<uint16_t>(NextId(c) + 1);
   if (swf::DisplayListOn()) {
     swf::WriteDisplayLine(pair, swf::Format("<id>%u</id>", static_cast<unsigned>(textId)));
@@ -321,8 +322,8 @@ void EndText(Conversion& c) {
   const uint32_t a = (f.width + f.beginX) / 2;
   const uint32_t b = (f.height + f.beginY) / 2;
   const double theta = rotation * 3.1415926535 / 180;
-  r.characterId = textId;
-  r.pieceCount = static_cast<uint16_t>(std::min<uint32_t>(f.glyphNumber, 0xFFFF));
+  r.characterId = written ? textId : 0;
+  r.pieceCount = written ? static_cast<uint16_t>(std::min<uint32_t>(f.glyphNumber, 0xFFFF)) : 0;
   r.itemNumber = static_cast<uint16_t>(f.textBlockNumber);
   r.x = r.startX = Int16Of(static_cast<int32_t>(swf::TruncateToInt64(
       (1 - std::cos(theta)) * a + std::sin(theta) * b + f.left)));

@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/swfparser.h"
 
@@ -203,9 +204,50 @@ TEST_F(TextBlocks, BadTextInputIsLoggedAndTheMovieStaysSound) {
     EXPECT_EQ(Convert(root, movie, 0, 0), 0) << root.log();
     const MovieView view = ReadMovie(movie);
     ExpectReadable(view, movie);
-    if (*c.logged != 0) EXPECT_NE(root.log().find(c.logged), std::string::npos) << root.log();
+    EXPECT_NE(root.log().find(c.logged), std::string::npos) << root.log();
     EXPECT_EQ(FontsOf(view).fonts.size(), 3u);
   }
+}
+
+// One more glyph than a slide's box table holds and one more link than its hot-spot table: the
+// extra ones are left out with a line each; the rest of the slide is written.
+TEST_F(TextBlocks, SlideTablesRefuseWhatPassesThem) {
+  Root root;
+  InstallFixture(root, "text", [](std::vector<std::string>& lines) {
+    std::vector<std::string> block = {"STRINGSTART", "STRINGZORDER:8", "STRINGLEFT:0",
+                                      "STRINGTOP:0", "STRINGWIDTH:300", "STRINGHEIGHT:200"};
+    for (int i = 0; i < 8001; ++i) {
+      const std::vector<std::string> glyph = {
+          "CHAR:A", "ASCII:65", "FONTNAME:Arial", "FONTSIZE:10", "CHARTOP:" + std::to_string(i / 40 * 5),
+          "CHARLEFT:" + std::to_string(i % 40 * 7), "CHARHEIGHT:10", "CHARWIDTH:7"};
+      block.insert(block.end(), glyph.begin(), glyph.end());
+      // The first 101 characters each link somewhere else: 101 runs of one glyph.
+      if (i < 101) block.push_back("CHARCLICKLINK1:http://example.com/" + std::to_string(i));
+      block.push_back("CHAREND");
+    }
+    block.push_back("STRINGEND");
+    // Into slide 2, which has no links of its own.
+    int ends = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] != "SLIDEEND" || ++ends != 2) continue;
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), block.begin(), block.end());
+      break;
+    }
+  });
+  const std::string movie = root / "out.swf";
+  EXPECT_EQ(Convert(root, movie, 0, 0), 0) << root.log();
+  const MovieView view = ReadMovie(movie);
+  ExpectReadable(view, movie);
+  const std::string log = root.log();
+  EXPECT_EQ(testsupport::CountOf(log, "ERRORINFO:glyph table full"), 1u) << log;
+  EXPECT_EQ(testsupport::CountOf(log, "ERRORINFO:text link left out"), 1u) << log;
+  std::set<uint16_t> depths;
+  for (const auto& frame : view.frames) {
+    for (const swftest::PlaceObject& p : Placements(frame, view.movie.header.version)) {
+      if (p.depth >= 9900 && p.depth < 10000 && p.hasCharacter) depths.insert(p.depth);
+    }
+  }
+  EXPECT_EQ(depths.size(), 100u);
 }
 
 }  // namespace
