@@ -59,13 +59,13 @@ Raster RasteriseShape(const swftest::Shape& shape, double scale, double originX,
     const double sy = (py + 0.5 - originY) / scale;
     for (int px = 0; px < width; ++px) {
       const double sx = (px + 0.5 - originX) / scale;
-      int winding = 0;
+      int crossings = 0;
       for (const Segment& s : segments) {
         if ((s.y0 <= sy) == (s.y1 <= sy)) continue;
         const double t = (sy - s.y0) / (s.y1 - s.y0);
-        if (s.x0 + t * (s.x1 - s.x0) > sx) winding += s.y1 > s.y0 ? 1 : -1;
+        if (s.x0 + t * (s.x1 - s.x0) > sx) ++crossings;
       }
-      r.on[static_cast<size_t>(py) * width + px] = winding != 0;
+      r.on[static_cast<size_t>(py) * width + px] = crossings % 2;
     }
   }
   return r;

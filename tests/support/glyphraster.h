@@ -1,6 +1,6 @@
 // A test rasteriser for glyph shapes: the contours of decoded shape records (straight and
-// curved edges, curves flattened) filled by the nonzero rule, sampled at pixel centres. Shares
-// nothing with the writer or the font layer.
+// curved edges, curves flattened) filled as the player fills one fill style, by the even-odd
+// rule, sampled at pixel centres. Shares nothing with the writer or the font layer.
 #pragma once
 
 #include <cstdint>

@@ -69,10 +69,14 @@ struct Block {
   TempFolder folder{"fonttag"};
   int32_t n = 0;
 
-  void Add(bool newGlyph, const Bytes& records, size_t shapeBytes = 20) {
+  // A new glyph's shape is an empty one (a space) unless a size is asked for, which gives filler
+  // bytes the decoder is not asked to read.
+  void Add(bool newGlyph, const Bytes& records, size_t shapeBytes = 2) {
     ++n;
     testsupport::WriteBytes(text::CharFileName(folder.folder(), n, ".F1"),
-                            newGlyph ? Bytes(shapeBytes, 0x10) : Bytes{});
+                            !newGlyph         ? Bytes{}
+                            : shapeBytes == 2 ? Bytes{0x10, 0x00}
+                                              : Bytes(shapeBytes, 0x10));
     testsupport::WriteBytes(text::CharFileName(folder.folder(), n, ".F2"), records);
     if (!newGlyph) return;
     Bytes codes = testsupport::Exists(folder / "code.tbl") ? testsupport::ReadBytes(folder / "code.tbl") : Bytes{};

@@ -302,13 +302,15 @@ Raster FreeTypeGlyph(const std::string& faceName, uint32_t code, int quarterTurn
       if (bm.buffer[y * bm.pitch + x] < 128) continue;
       int px = static_cast<int>(kOriginX) + face->glyph->bitmap_left + static_cast<int>(x);
       int py = static_cast<int>(kOriginY) - face->glyph->bitmap_top + static_cast<int>(y);
-      // Turned clockwise on the page about the origin, then mirrored.
+      // Turned clockwise on the page, then mirrored, about the grid's centre (so that it stays
+      // on the grid; turned glyphs are compared by their ink boxes).
+      constexpr int kCentre = kGrid / 2;
       for (int t = 0; t < quarterTurns; ++t) {
-        const int dx = px - static_cast<int>(kOriginX), dy = py - static_cast<int>(kOriginY);
-        px = static_cast<int>(kOriginX) - dy;
-        py = static_cast<int>(kOriginY) + dx;
+        const int dx = px - kCentre, dy = py - kCentre;
+        px = kCentre - dy;
+        py = kCentre + dx;
       }
-      if (mirror) px = 2 * static_cast<int>(kOriginX) - px;
+      if (mirror) px = 2 * kCentre - px;
       if (px >= 0 && py >= 0 && px < kGrid && py < kGrid) r.on[py * kGrid + px] = 1;
     }
   }
@@ -322,6 +324,19 @@ Raster Drawn(const swftest::Shape& glyph) {
 }
 
 std::string Ansi(const char* utf8) { return platform::codepage::Ansi(utf8); }
+
+// Both rasters side by side at a sixth of their size, for a failure message.
+std::string Picture(const Raster& a, const Raster& b) {
+  std::string out;
+  for (int y = 0; y < kGrid; y += 6) {
+    for (const Raster* r : {&a, &b}) {
+      for (int x = 0; x < kGrid; x += 6) out += r->At(x + 3, y + 3) ? '#' : '.';
+      out += "  ";
+    }
+    out += '\n';
+  }
+  return out;
+}
 
 TEST(GlyphWriter, GlyphShapesMatchFreeTypesRendering) {
   struct ShapeCase {
@@ -345,11 +360,12 @@ TEST(GlyphWriter, AnUnderlinedGlyphCarriesItsBarOutsideThePath) {
   swf::MovieFilePair none;
   ASSERT_EQ(text::WriteCharGlyph(none, g), 0);
   Raster expected = FreeTypeGlyph("Liberation Sans", 'g', 0, false);
-  // The bar: 100 .. 140 units below the baseline, (16 x 1024 / 24) x 1.2 = 818 units long.
+  // The bar: 100 .. 140 units below the baseline, (16 x 1024 / 24) x 1.2 = 818 units long; the
+  // player fills a glyph's contours even-odd, so where the descender crosses it the bar is open.
   for (int y = 0; y < kGrid; ++y)
     for (int x = 0; x < kGrid; ++x) {
       const double ux = (x + 0.5 - kOriginX) * 20 / kScale, uy = (y + 0.5 - kOriginY) * 20 / kScale;
-      if (ux >= 0 && ux <= 818 && uy >= 100 && uy <= 140) expected.on[y * kGrid + x] = 1;
+      if (ux >= 0 && ux <= 818 && uy >= 100 && uy <= 140) expected.on[y * kGrid + x] ^= 1;
     }
   EXPECT_GE(testsupport::Iou(Drawn(w.FontGlyph()), expected), 0.95);
 }
@@ -378,9 +394,9 @@ TEST(GlyphWriter, VerticalTextTurnsLatinAndKeepsKanjiUpright) {
     swf::MovieFilePair none;
     ASSERT_EQ(text::WriteCharGlyph(none, g), 0);
     const std::string plain = c.face[0] == '@' ? c.face.substr(1) : c.face;
-    EXPECT_GE(testsupport::IouAligned(Drawn(w.FontGlyph()),
-                                      FreeTypeGlyph(plain, c.code, c.quarterTurns, c.mirror)),
-              0.9);
+    const Raster drawn = Drawn(w.FontGlyph());
+    const Raster expected = FreeTypeGlyph(plain, c.code, c.quarterTurns, c.mirror);
+    EXPECT_GE(testsupport::IouAligned(drawn, expected), 0.9) << Picture(drawn, expected);
   }
 }
 

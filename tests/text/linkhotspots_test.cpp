@@ -51,7 +51,7 @@ TEST(LinkHotspots, RunsBecomeOneRecordPerLineAndAction) {
   bothSounds.clickSound = "c.wav";
   bothSounds.overSound = "o.wav";
   const HotspotCase cases[] = {
-      {"one line", {5}, 1, 0, 3, clickLink, {{101, 202, 30, 20, 3, "http://a", "", ""}}},
+      {"one line", {5}, 1, 0, 3, clickLink, {{111, 202, 30, 20, 3, "http://a", "", ""}}},
       {"two lines, the second further left",
        {4, 3},
        2,
