@@ -38,6 +38,8 @@ int32_t ReadSigned(const std::string& v) {
   const long long n = std::strtoll(v.c_str(), nullptr, 10);
   return static_cast<int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
 }
+// Sums and differences of description-file values, kept in 32 bits.
+int32_t Int32Of(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 int16_t Int16Of(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 void Progress(const std::string& text) {
@@ -125,7 +127,8 @@ void RecordGlyph(Conversion& c, const text::CharGlyph& g, int32_t defines) {
   ++f.glyphNumber;
   f.runLast = static_cast<uint32_t>(f.boxes.size());
   ++f.wordGlyphs;
-  f.boxes.push_back({g.x, g.y, g.x + g.width, g.y + static_cast<int32_t>(g.height), g.color});
+  f.boxes.push_back({g.x, g.y, Int32Of(int64_t{g.x} + g.width), Int32Of(int64_t{g.y} + g.height),
+                     g.color});
 }
 
 text::CharGlyph GlyphBase(Conversion& c) {
@@ -468,14 +471,12 @@ void OnFontName(Conversion& c, const std::string& v) {
 void OnFontSize(Conversion& c, const std::string& v) { Char(c).fontSize = Scaled(c, ReadUnsigned(v)); }
 void OnColor(Conversion& c, const std::string& v) { Char(c).color = static_cast<int32_t>(ReadUnsigned(v)); }
 void OnCharTop(Conversion& c, const std::string& v) {
-  Char(c).top = static_cast<int32_t>(swf::TruncateToInt64(
-      ReadReal(v) * c.header.sizeScale / 10000 - Flow(c).top));
+  Char(c).top = Int32Of(swf::TruncateToInt64(ReadReal(v) * c.header.sizeScale / 10000 - Flow(c).top));
 }
 void OnCharLeft(Conversion& c, const std::string& v) {
   TextFlow& f = Flow(c);
-  f.character.left = static_cast<int32_t>(swf::TruncateToInt64(
-                         ReadReal(v) * c.header.sizeScale / 10000 - f.left)) +
-                     (f.multiDigit ? f.digitOffset : 0);
+  f.character.left = Int32Of(swf::TruncateToInt64(ReadReal(v) * c.header.sizeScale / 10000 - f.left) +
+                             (f.multiDigit ? f.digitOffset : 0));
 }
 void OnCharHeight(Conversion& c, const std::string& v) { Char(c).height = Scaled(c, ReadUnsigned(v)); }
 void OnCharWidth(Conversion& c, const std::string& v) { Char(c).width = Scaled(c, ReadUnsigned(v)); }
@@ -562,7 +563,8 @@ void OnCharEnd(Conversion& c, const std::string&) {
   }
   RecordGlyph(c, g, reuse ? 0 : 1);
   if (f.multiDigit) {
-    f.digitOffset += text::MeasureTextWidth(ch.text, ch.fontName, static_cast<int32_t>(ch.fontSize));
+    f.digitOffset = Int32Of(int64_t{f.digitOffset} +
+                            text::MeasureTextWidth(ch.text, ch.fontName, static_cast<int32_t>(ch.fontSize)));
     ++f.digitIndex;
   }
   Progress("");
@@ -586,7 +588,7 @@ void ExtendFrame(TextFlow& f, int32_t at, bool alongTop, bool signedCompare) {
   uint32_t& extent = alongTop ? f.height : f.width;
   const bool before = signedCompare ? at < edge : static_cast<uint32_t>(at) < static_cast<uint32_t>(edge);
   if (!before) return;
-  extent += static_cast<uint32_t>(edge - at);
+  extent += static_cast<uint32_t>(int64_t{edge} - at);
   edge = at;
 }
 void OnBulletBase(Conversion& c, const std::string& v) {
@@ -597,13 +599,13 @@ void OnBulletTop(Conversion& c, const std::string& v) {
   TextFlow& f = Flow(c);
   const int32_t t = ScaledReal(c, v);
   if (f.vertical) ExtendFrame(f, t, true, true);
-  f.bullet.top = t - f.top;
+  f.bullet.top = Int32Of(int64_t{t} - f.top);
 }
 void OnBulletLeft(Conversion& c, const std::string& v) {
   TextFlow& f = Flow(c);
   const int32_t l = ScaledReal(c, v);
   if (!f.vertical) ExtendFrame(f, l, false, false);
-  f.bullet.left = l - f.left;
+  f.bullet.left = Int32Of(int64_t{l} - f.left);
 }
 
 void OnBulletEnd(Conversion& c, const std::string&) {
@@ -645,16 +647,16 @@ void OnBulletEnd(Conversion& c, const std::string&) {
     }
     if (f.vertical) {
       g.x = b.left;
-      g.y = b.top + offset;
+      g.y = Int32Of(int64_t{b.top} + offset);
       g.width = static_cast<int32_t>(b.width);
       g.height = static_cast<uint32_t>(std::max(along, 0));
     } else {
-      g.x = b.left + offset;
+      g.x = Int32Of(int64_t{b.left} + offset);
       g.y = b.top;
       g.width = along;
       g.height = b.height;
     }
-    offset += along;
+    offset = Int32Of(int64_t{offset} + along);
     g.glyphNumber = f.newGlyphOrdinal++;
     text::WriteCharGlyphNoLine(Pair(c), g);
     RecordGlyph(c, g, 1);

@@ -268,12 +268,13 @@ swf::Bytes BuildTextRecords(const CharGlyph& g, int32_t color, uint32_t divisor,
   const double base = g.height * 0.8;
   if (g.shadow.on != 0) {
     PutRecord(out, g.fontId, g.shadow.color, AlphaOf(g.shadow.transparency),
-              Field16((g.x + g.shadow.x) * 20.0, "text x offset"),
-              Field16((base + (g.y + g.shadow.y)) * 20 + baselineShift, "text y offset"), h, index);
+              Field16((static_cast<double>(g.x) + g.shadow.x) * 20.0, "text x offset"),
+              Field16((base + (static_cast<double>(g.y) + g.shadow.y)) * 20 + baselineShift, "text y offset"), h,
+              index);
   }
   if (g.style & (kStyleShadow | kStyleEmboss)) {
     PutRecord(out, g.fontId, ContrastColor(color), 255,
-              Field16((g.x + 1) * 20.0, "text x offset"),
+              Field16((static_cast<double>(g.x) + 1) * 20.0, "text x offset"),
               Field16((base + g.y + 1.0) * 20 + baselineShift, "text y offset"), h, index);
   }
   if (g.line.on == 1) {
