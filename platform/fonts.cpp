@@ -263,7 +263,7 @@ FT_Library FreeType() {
 struct DeviceContext::OutlineFace {
   FT_Face face = nullptr;
   hb_font_t* shaper = nullptr;  // for the vertical forms of "@" faces
-  bool symbol = false;          // only a symbol character map
+  bool symbol = false;          // a symbol character map: U+0020..U+00FF also at U+F0xx
   bool emboldened = false;      // bold asked for and not in the face
   bool slanted = false;         // italic asked for and not in the face
   bool vertical = false;        // "@" face
@@ -294,9 +294,12 @@ std::unique_ptr<DeviceContext::OutlineFace> OpenOutlineFace(const std::string& f
   }
   FT_Face face = out->face;
   if (!FT_IS_SCALABLE(face)) return nullptr;
-  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-    if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) != 0) return nullptr;
-    out->symbol = true;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 &&
+      FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) != 0) {
+    return nullptr;
+  }
+  for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+    if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) out->symbol = true;
   }
   int64_t em64 = 16 * 64;  // 26.6 pixels
   if (font.height < 0) {

@@ -196,6 +196,17 @@ TEST(GlyphWriter, TabIsASpaceAndSymbolCodesAreTheirLowByte) {
     EXPECT_GT(w.Shape().size(), 2u);
     EXPECT_EQ(w.Codes(), (Bytes{0x41, 0}));
   }
+  {
+    // Debian's Wingdings holds the bullet U+F06C (not "A"): its shape is not the missing glyph's.
+    Work w;
+    swf::MovieFilePair none;
+    ASSERT_EQ(text::WriteCharGlyph(none, w.Glyph(0xF06C, "Wingdings")), 0);
+    const Bytes shape = w.Shape();
+    Work missing;
+    ASSERT_EQ(text::WriteCharGlyph(none, missing.Glyph(0x3042, "Wingdings")), 0);
+    EXPECT_NE(shape, missing.Shape());
+    EXPECT_EQ(w.Codes(), (Bytes{0x6C, 0}));
+  }
 }
 
 TEST(GlyphWriter, RecordsComeInTheOrderShadowContrastLineMain) {
