@@ -78,9 +78,50 @@ class DeviceContext {
   // selected, the table is missing, offset lies past its end or the read fails.
   uint32_t GetFontData(uint32_t table, uint32_t offset, void* buffer, uint32_t size) const;
 
+  // The selected font's outline engine (FreeType face at the logical font's pixel height);
+  // nullptr when no font is selected or FreeType cannot open it.
+  struct OutlineFace;
+  OutlineFace* outlineFace() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// ---- Outlines and metrics (96 dpi, unhinted) ----
+
+// Outline records in GDI's GGO_NATIVE layout, little-endian, 16.16 fixed pixels, y up.
+inline constexpr uint32_t kPolygonType = 24;  // TT_POLYGON_TYPE
+inline constexpr uint16_t kPrimLine = 1;      // TT_PRIM_LINE
+inline constexpr uint16_t kPrimQSpline = 2;   // TT_PRIM_QSPLINE
+
+// Glyph index of a UTF-16 code in the selected font (a symbol font looks U+0020..U+00FF up at
+// U+F000 + code, as GDI does); 0 when the font lacks it or no font is selected.
+uint32_t GlyphIndexOf(const DeviceContext& dc, uint32_t code);
+
+// The outline of a glyph of the selected font: the code's glyph (glyphIndex 0) or the given
+// index. The font's escapement turns it about the origin; a face named "@..." draws the vertical
+// form of the code, and a code whose ANSI form has two bytes stays upright after the escapement.
+// Returns the byte count (0: no contour, e.g. a space) or kGdiError when no font is selected or
+// the glyph cannot be loaded; `out` receives the records.
+uint32_t GetGlyphOutline(const DeviceContext& dc, uint32_t code, uint32_t glyphIndex,
+                         std::vector<uint8_t>& out);
+
+struct TextExtent {
+  int32_t cx = 0;
+  int32_t cy = 0;
+};
+// GetTextExtentPoint32A: ANSI bytes, advances each rounded to pixels, cy = the rounded win ascent
+// plus descent. False when no font is selected.
+bool GetTextExtent(const DeviceContext& dc, std::string_view ansi, TextExtent& out);
+
+struct AbcWidths {
+  int32_t a = 0, b = 0, c = 0;
+};
+// GetCharABCWidthsA of one ANSI code (one byte, or lead byte x 256 + trail byte).
+bool GetCharAbcWidths(const DeviceContext& dc, uint32_t ansiCode, AbcWidths& out);
+
+// Rounded win ascent and descent of the selected font in pixels.
+bool GetFontAscentDescent(const DeviceContext& dc, int32_t& ascent, int32_t& descent);
 
 }  // namespace platform::fonts

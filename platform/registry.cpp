@@ -189,6 +189,8 @@ std::string TypeName(uint32_t type) {
       return "sz";
     case kBinary:
       return "binary";
+    case kMultiString:
+      return "multi_sz";
     default:
       return "dword";
   }
@@ -287,8 +289,8 @@ bool Parse(std::string_view text, Store& store) {
         if (!ParseDword(fields[3], d)) return false;
         v.type = kDword;
         v.data = DwordBytes(d);
-      } else if (fields[2] == "sz" || fields[2] == "binary") {
-        v.type = fields[2] == "sz" ? kString : kBinary;
+      } else if (fields[2] == "sz" || fields[2] == "binary" || fields[2] == "multi_sz") {
+        v.type = fields[2] == "sz" ? kString : fields[2] == "binary" ? kBinary : kMultiString;
         if (!Unescape(fields[3], v.data)) return false;
       } else {
         return false;
@@ -491,7 +493,10 @@ int32_t ReadDword(Root root, std::string_view key, std::string_view name, uint32
 int32_t WriteValue(Root root, std::string_view key, std::string_view name, const Value& value) {
   std::string path;
   if (!NormalizeKey(key, path)) return kBadName;
-  if (value.type != kString && value.type != kBinary && value.type != kDword) return kBadName;
+  if (value.type != kString && value.type != kBinary && value.type != kDword &&
+      value.type != kMultiString) {
+    return kBadName;
+  }
   if (value.type == kDword && value.data.size() != 4) return kBadName;
   return Update(root, [&](Store& store, bool& changed) {
     StoredKey* k = FindKey(store, path);

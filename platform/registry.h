@@ -25,6 +25,7 @@ enum Type : uint32_t {
   kString = 1,  // REG_SZ: the text's bytes, no terminating zero added
   kBinary = 3,  // REG_BINARY
   kDword = 4,   // REG_DWORD: 4 bytes, little-endian
+  kMultiString = 7,  // REG_MULTI_SZ: zero-ended texts, then one more zero
 };
 
 // Results.

@@ -4,17 +4,21 @@
     check_movie.py MOVIE --slides N
 
 Passes when /usr/bin/swfparser reads every tag of MOVIE (exit code 0, no traceback, no tag it
-failed to parse; a DoAction it fails on only for a push of undefined, a value type it lacks,
-counts as read) and the main timeline carries exactly the labels "1.0" .. "N.0", one per
+failed to parse, fonts read as naming a language it knows; a DoAction it fails on only for a
+push of undefined, a value type it lacks, counts as read) and the main timeline carries exactly
+the labels "1.0" .. "N.0", one per
 slide. Prints a one-line summary; the exit code is 0 on success, 1 otherwise.
 """
 
 import argparse
 import io
+import os
 import re
 import struct
 import subprocess
 import sys
+import tempfile
+import zlib
 
 from yaswfp import swfparser
 
@@ -76,16 +80,48 @@ def all_tags(tags):
         yield from all_tags(getattr(tag, "ControlTags", []))
 
 
+def latin_font_copy(path):
+    """An uncompressed copy of the movie whose DefineFont2 tags name language 1.
+
+    yaswfp 0.9.3 knows the language codes 1 to 5 only and fails a DefineFont2 of code 0 ("none",
+    as the engine writes it); on the copy it reads every other byte of the fonts.
+    """
+    data = open(path, "rb").read()
+    if data[:3] == b"CWS":
+        data = b"FWS" + data[3:8] + zlib.decompress(data[8:])
+    data = bytearray(data)
+    nbits = data[8] >> 3
+    at = 8 + (5 + 4 * nbits + 7) // 8 + 4
+    while at + 2 <= len(data):
+        code_length = struct.unpack_from("<H", data, at)[0]
+        code, length, head = code_length >> 6, code_length & 0x3F, 2
+        if length == 0x3F:
+            length, head = struct.unpack_from("<I", data, at + 2)[0], 6
+        if code == 48 and length >= 4:
+            data[at + head + 3] = 1
+        if code == 0:
+            break
+        at += head + length
+    fd, copy = tempfile.mkstemp(suffix=".swf")
+    with os.fdopen(fd, "wb") as f:
+        f.write(data)
+    return copy
+
+
 def check(path, slides):
     problems = []
-    run = subprocess.run([SWFPARSER, "-e", path], capture_output=True, text=True,
-                         errors="replace", timeout=600)
+    copy = latin_font_copy(path)
+    try:
+        run = subprocess.run([SWFPARSER, "-e", copy], capture_output=True, text=True,
+                             errors="replace", timeout=600)
+    finally:
+        os.unlink(copy)
     text = run.stdout + run.stderr
     if run.returncode != 0:
         problems.append("swfparser exited with %d" % run.returncode)
     if "Traceback" in text:
         problems.append("swfparser raised an exception")
-    failing = set(re.findall(r"(\w+) \(FailingObject\)", text))
+    failing = set(re.findall(r"(\w+) ?\(FailingObject\)", text))
 
     movie = swfparser.parsefile(path)
     # yaswfp 0.9.3 lacks the push of undefined and so marks a DoAction with one as failing

@@ -43,15 +43,6 @@ std::string_view TrimSpace(std::string_view s) {
   return s;
 }
 
-// The font layer's name test: both sides trimmed of white space, exact comparison.
-bool IsNameInList(std::string_view name, std::span<const std::string> names) {
-  const std::string_view wanted = TrimSpace(name);
-  for (const std::string& candidate : names) {
-    if (TrimSpace(candidate) == wanted) return true;
-  }
-  return false;
-}
-
 // At most maxBytes of an ANSI text, never ending inside a double-byte character.
 std::string_view CutAnsi(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
@@ -82,6 +73,15 @@ bool AnyGroup(std::string_view selection, F&& matches) {
 }
 
 }  // namespace
+
+// The font layer's name test: both sides trimmed of white space, exact comparison.
+bool IsNameInList(std::string_view name, std::span<const std::string> names) {
+  const std::string_view wanted = TrimSpace(name);
+  for (const std::string& candidate : names) {
+    if (TrimSpace(candidate) == wanted) return true;
+  }
+  return false;
+}
 
 // ---- File-name kinds ----
 

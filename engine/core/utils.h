@@ -99,6 +99,10 @@ void SplitRgbValue(uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue);
 void ParseSizeText(std::string_view text, uint32_t& width, uint32_t& height);
 
 // ---- Font name of one character ----
+// True when the name equals one of the names, both sides trimmed of white space at both ends;
+// the comparison is exact (case kept).
+bool IsNameInList(std::string_view name, std::span<const std::string> names);
+
 // The face without its surrounding double quotes; the default face for a backslash (the yen sign)
 // in Japanese, and for a character the face lacks (asked of glyphmap's GetGlyphIndicesX when it
 // is bound and the face is neither the default face nor one of the font-link names).

@@ -17,6 +17,8 @@
 #include "engine/slides/slideend.h"
 #include "engine/slides/slidekeys.h"
 #include "engine/slides/slidestart.h"
+#include "engine/slides/textblocks.h"
+#include "engine/text/glyphwriter.h"
 #include "platform/fs.h"
 
 extern "C" void deltemp(const char* descriptionPath);
@@ -132,6 +134,7 @@ void StartConversion(Conversion& c, const EntryArguments& args) {
   ResetSettingsForConversion();
   c.args = args;
   StartConversionTables(c.slides.tables);
+  text::ForgetMissingFaces();
 }
 
 const HandlerTable& KeyHandlers() {
@@ -140,6 +143,8 @@ const HandlerTable& KeyHandlers() {
     groups[static_cast<size_t>(HandlerGroup::Header)] = HeaderKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideStart)] = SlideStartKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Slide)] = SlideKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Text)] = TextKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Character)] = CharacterKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideEnd)] = SlideEndKeyHandlers();
     return groups;
   }();
@@ -194,6 +199,7 @@ int32_t FinishConversion(Conversion& c) {
   }
   // A failure exit still closes the frames of the movie it leaves; a cancel does not.
   if (!c.cancelled && !c.endNow) {
+    EndOpenText(c, "the end of the file");
     CloseHtml5Output(c);
     WriteMainMovieClosingFrames(c);
   }

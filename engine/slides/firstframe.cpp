@@ -158,6 +158,7 @@ void PlaceHotspots(Conversion& c, MovieContext& movie) {
   const size_t count = std::min<size_t>(hotspots.size(), kHotspotTableSize);
   for (size_t i = 0; i < count; ++i) {
     const TextLinkHotspot& spot = hotspots[i];
+    if (spot.buttonId == 0) continue;  // no button was made for it
     const int32_t depth = 9900 + static_cast<int32_t>(i);
     if (Settings().ScriptMode == 3 && spot.namedSprite == 1) {
       swf::WritePlaceObject2Named(movie.pair, spot.buttonId, depth, spot.x, spot.y, 0,

@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/slides/conversion.h"
+#include "engine/text/fontmeasure.h"
 #include "engine/slides/slidestart.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
@@ -131,8 +132,7 @@ void SetUpMainMovie(Conversion& c) {
   const EngineSettings& s = Settings();
   const std::string& work = h.workFolder;
 
-  // Font links are a Windows registry list; this platform has none.
-  run.fontLinkNames.clear();
+  run.fontLinkNames = text::ListFontLinkFonts();
   if (h.pptVersion >= 120) CopySlideBitmaps(work, h.firstSlideNumber);
   if (c.player.avi != 0) SetUpVideoOutput(c);
 

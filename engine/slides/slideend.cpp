@@ -15,6 +15,7 @@
 #include "engine/slides/slideendframes.h"
 #include "engine/slides/slidestate.h"
 #include "engine/slides/slidetransition.h"
+#include "engine/slides/textblocks.h"
 #include "engine/swf/displaylist.h"
 
 namespace driver {
@@ -107,6 +108,7 @@ void EndSlide(Conversion& c) {
     LogError("SLIDEEND before the first SLIDENUM: ignored");
     return;
   }
+  EndOpenText(c, "SLIDEEND");
   const bool divided = Divided(c);
   if (divided) SwitchToMainMovie(c.movies);
 

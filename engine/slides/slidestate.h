@@ -11,6 +11,7 @@
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
 #include "engine/slides/options.h"
+#include "engine/slides/textblocks.h"
 #include "engine/swf/output.h"
 
 namespace driver {
@@ -19,7 +20,7 @@ namespace driver {
 inline constexpr uint32_t kSlideTableSize = 1000;
 // Background pictures numbered 1 .. 1000 by their file names.
 inline constexpr uint32_t kPictureTableSize = 1000;
-inline constexpr uint32_t kHotspotTableSize = 100;
+inline constexpr uint32_t kHotspotTableSize = text::kHotspotTableSize;
 
 // The slide keys (reset at every slide start, except the speed code).
 struct SlideSettings {
@@ -68,14 +69,7 @@ struct BuildStep {
 };
 
 // A hyperlink hot-spot of the slide's texts: an invisible button at a rectangle.
-struct TextLinkHotspot {
-  uint16_t buttonId = 0;
-  int16_t x = 0, y = 0, width = 0, height = 0;
-  std::string action;
-  std::string clickSound, overSound;
-  uint8_t flags = 0;
-  uint8_t namedSprite = 0;  // the button is an AS3 sprite placed under its instance name
-};
+using TextLinkHotspot = text::TextLinkHotspot;
 
 // One text block and one animation of the slide, as the text list (EXTRACONV 1) reads them.
 struct TextListText {
@@ -167,6 +161,7 @@ struct SlideRun {
   AnimScriptRows animScriptRows{};
   std::vector<TextListText> textListTexts;
   std::vector<TextListAnimation> textListAnimations;
+  TextFlow text;  // text blocks, their glyph tables and the slide's word and glyph-box tables
 
   bool tablesFullLogged = false;  // the over-1000-slides line was written
   // Once-per-conversion lines of what the first frame and the build steps leave out.

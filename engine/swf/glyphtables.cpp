@@ -195,19 +195,24 @@ int32_t FindReusableGlyph(GlyphTableCache& cache, std::string_view folder,
 
 int32_t AppendGlyphRecord(uint16_t key, GlyphTableCache& cache, std::string_view folder,
                           const GlyphRecord& record) {
-  for (size_t i = 0; i < kGlyphTableKeys; ++i) {
-    if (cache.keys[i] == key) {
-      cache.tables[i] = LoadedGlyphTable{};
-      break;
-    }
-  }
   uint8_t bytes[kGlyphRecordSize];
   EncodeGlyphRecord(record, bytes);
   const std::string path = GlyphTableFileName(folder, key);
   platform::fs::File file;
-  if (!file.Open(path, platform::fs::File::Mode::ReadWrite) || !file.Seek(0, SEEK_END) ||
-      !file.Write(bytes, sizeof bytes)) {
-    driver::LogError("glyph record cannot be appended: " + path);
+  const bool written = file.Open(path, platform::fs::File::Mode::ReadWrite) &&
+                       file.Seek(0, SEEK_END) && file.Write(bytes, sizeof bytes);
+  if (!written) driver::LogError("glyph record cannot be appended: " + path);
+  // A loaded table takes the record as the file did, so searches need not read the file again;
+  // after a failed write the next search reads what the file holds.
+  for (size_t i = 0; i < kGlyphTableKeys; ++i) {
+    if (cache.keys[i] != key) continue;
+    LoadedGlyphTable& table = cache.tables[i];
+    if (!written || table.block.size() % kGlyphRecordSize != 0) {
+      table = LoadedGlyphTable{};
+    } else if (table.loaded) {
+      table.block.insert(table.block.end(), bytes, bytes + sizeof bytes);
+    }
+    break;
   }
   return 0;
 }

@@ -85,8 +85,8 @@ int32_t FindReusableGlyph(GlyphTableCache& cache, std::string_view folder,
                           const GlyphRecord& wanted, uint16_t* foundKeyIndex,
                           int32_t* foundOrdinal);
 
-// Appends the record to the key's table file (an existing file only) and drops the key's loaded
-// table so that the next search sees the record; 0.
+// Appends the record to the key's table file (an existing file only) and to the key's loaded
+// table, so that the next search sees it without reading the file; 0.
 int32_t AppendGlyphRecord(uint16_t key, GlyphTableCache& cache, std::string_view folder,
                           const GlyphRecord& record);
 

@@ -260,6 +260,12 @@ int32_t WriteDefineShape3RectClear(MovieFilePair& pair, uint32_t w, uint32_t h, 
   return WriteTag(pair, 32, body);
 }
 
+int32_t WriteClipHitAreaShape(MovieFilePair& pair, uint32_t w, uint32_t h, uint16_t id) {
+  WriteTagDisplayLine(pair, Format("<squ>%u,%u,%u,0,0,0,0,0,0,0,0,0</squ>",
+                                   static_cast<unsigned>(id), w, h));
+  return WriteDefineShape3RectClear(pair, w, h, id);
+}
+
 uint16_t LineWidthTwips(double lineWidth) {
   const int64_t twips = TruncateToInt64(lineWidth * 20.0);
   if (twips < 0 || twips > 0xFFFF) {

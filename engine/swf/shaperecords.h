@@ -88,6 +88,8 @@ int32_t WriteDefineShapeRectOutlined(MovieFilePair& pair, uint32_t w, uint32_t h
                                      uint16_t id);
 // DefineShape3 of a fully transparent rectangle; no display line.
 int32_t WriteDefineShape3RectClear(MovieFilePair& pair, uint32_t w, uint32_t h, uint16_t id);
+// The invisible hit area of a click region: the clear rectangle after its "<squ>" display line.
+int32_t WriteClipHitAreaShape(MovieFilePair& pair, uint32_t w, uint32_t h, uint16_t id);
 
 // ---- Small fixed tags ----
 

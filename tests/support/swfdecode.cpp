@@ -616,14 +616,22 @@ std::vector<LineStyle> ReadLineStyles(Reader& r, int ver) {
   return v;
 }
 
+void ReadShapeRecords(Reader& r, int ver, Shape& s, size_t fills, size_t lines);
+
 Shape ReadShape(Reader& r, int ver) {
   if (ver < 1 || ver > 4) Fail("shape version " + std::to_string(ver));
   Shape s;
   s.fills = ReadFillStyles(r, ver);
   s.lines = ReadLineStyles(r, ver);
+  ReadShapeRecords(r, ver, s, s.fills.size(), s.lines.size());
+  return s;
+}
+
+// The style bits and records up to the end record; `fills` and `lines` are the style counts the
+// indexes may name.
+void ReadShapeRecords(Reader& r, int ver, Shape& s, size_t fills, size_t lines) {
   s.fillBits = static_cast<uint8_t>(r.UB(4));
   s.lineBits = static_cast<uint8_t>(r.UB(4));
-  size_t fills = s.fills.size(), lines = s.lines.size();
   int fillBits = s.fillBits, lineBits = s.lineBits;
   while (true) {
     size_t at = r.pos();
@@ -686,7 +694,6 @@ Shape ReadShape(Reader& r, int ver) {
     s.records.push_back(std::move(rec));
   }
   r.Align();
-  return s;
 }
 
 // ---- Tags ----
@@ -1115,6 +1122,88 @@ Decoded<DefineShape> DecodeDefineShape(const Tag& tag) {
   });
 }
 
+// ---- Fonts and texts ----
+
+Decoded<Font2> DecodeDefineFont2(const Tag& tag) {
+  return Run<Font2>(TagWhat("DefineFont2", tag), [&](Font2& v) {
+    ExpectCode(tag, {kTagDefineFont2});
+    Reader r(tag.body);
+    v.id = r.U16();
+    v.flags = r.U8();
+    if (v.flags & 0x80) Fail("font layout is not decoded");
+    v.language = r.U8();
+    const uint8_t nameLength = r.U8();
+    ByteView name = r.View(nameLength);
+    v.name.assign(name.begin(), name.end());
+    const uint16_t count = r.U16();
+    const bool wide = v.flags & 0x08;
+    const size_t tableStart = r.pos();
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i <= count; ++i) offsets.push_back(wide ? r.U32() : r.U16());
+    // Offsets count from the start of the offset table; each glyph ends where the next begins.
+    for (uint32_t i = 0; i < count; ++i) {
+      if (offsets[i] != r.pos() - tableStart)
+        Fail("glyph " + std::to_string(i) + " offset " + std::to_string(offsets[i]) +
+             " is not where the previous glyph ends (" + std::to_string(r.pos() - tableStart) +
+             ")");
+      const size_t end = tableStart + (i + 1 < count ? offsets[i + 1] : offsets[count]);
+      if (end < r.pos() || end > r.size()) Fail("glyph " + std::to_string(i) + " runs outside the tag");
+      Reader g(r.View(end - r.pos()));
+      Shape shape;
+      ReadShapeRecords(g, 1, shape, 1, 0);
+      g.ExpectEnd("glyph " + std::to_string(i));
+      v.glyphs.push_back(std::move(shape));
+    }
+    if (offsets[count] != r.pos() - tableStart)
+      Fail("code table offset " + std::to_string(offsets[count]) + " is not after the glyphs");
+    for (uint32_t i = 0; i < count; ++i) v.codes.push_back(v.flags & 0x04 ? r.U16() : r.U8());
+    r.ExpectEnd("the code table");
+    return tag.body.size();
+  });
+}
+
+Decoded<Text2> DecodeDefineText2(const Tag& tag) {
+  return Run<Text2>(TagWhat(TagName(tag.code).c_str(), tag), [&](Text2& v) {
+    ExpectCode(tag, {kTagDefineText, kTagDefineText2});
+    Reader r(tag.body);
+    v.id = r.U16();
+    v.bounds = ReadRect(r);
+    v.matrix = ReadMatrix(r);
+    v.glyphBits = r.U8();
+    v.advanceBits = r.U8();
+    while (true) {
+      const size_t at = r.pos();
+      const uint8_t flags = r.U8();
+      if (flags == 0) break;
+      if ((flags & 0x80) == 0 || (flags & 0x70) != 0)
+        Fail("text record flags " + Hex(flags) + " at byte " + std::to_string(at));
+      TextRecord t;
+      t.flags = flags;
+      t.hasFont = flags & 0x08;
+      t.hasColor = flags & 0x04;
+      t.hasY = flags & 0x02;
+      t.hasX = flags & 0x01;
+      if (t.hasFont) t.fontId = r.U16();
+      if (t.hasColor) t.color = tag.code == kTagDefineText2 ? ReadRgba(r) : Rgba{r.U8(), r.U8(), r.U8(), 255};
+      if (t.hasX) t.x = r.S16();
+      if (t.hasY) t.y = r.S16();
+      if (t.hasFont) t.height = r.U16();
+      const uint8_t count = r.U8();
+      for (uint8_t i = 0; i < count; ++i) {
+        TextGlyph g;
+        g.index = r.UB(v.glyphBits);
+        g.advance = r.SB(v.advanceBits);
+        t.glyphs.push_back(g);
+      }
+      r.Align();
+      t.size = r.pos() - at;
+      v.records.push_back(std::move(t));
+    }
+    r.ExpectEnd("the text records");
+    return tag.body.size();
+  });
+}
+
 // ---- Display list and control tags ----
 
 Decoded<PlaceObject> DecodePlaceObject2(const Tag& tag, int swfVersion) {
@@ -1416,6 +1505,7 @@ namespace {
 struct Checker {
   int version = 10;
   std::set<uint16_t> defined;
+  std::map<uint16_t, size_t> fontGlyphs;  // glyph count of each font
   std::string error;
 
   template <class T>
@@ -1506,6 +1596,39 @@ struct Checker {
           auto d = t.code == kTagDefineButton ? DecodeDefineButton(t) : DecodeDefineButton2(t);
           if (Ok(d))
             for (const ButtonRecord& b : d.value.records) Need(b.characterId, t, "character");
+          break;
+        }
+        case kTagDefineFont2: {
+          auto d = DecodeDefineFont2(t);
+          if (Ok(d)) fontGlyphs[d.value.id] = d.value.glyphs.size();
+          break;
+        }
+        case kTagDefineText:
+        case kTagDefineText2: {
+          auto d = DecodeDefineText2(t);
+          if (!Ok(d)) break;
+          uint16_t font = 0;
+          bool haveFont = false;
+          for (const TextRecord& rec : d.value.records) {
+            if (rec.hasFont) {
+              font = rec.fontId;
+              haveFont = true;
+              Need(font, t, "font");
+            }
+            if (!error.empty()) break;
+            if (!haveFont && !rec.glyphs.empty()) {
+              error = TagName(t.code) + " at offset " + std::to_string(t.offset) +
+                      " draws glyphs before it names a font";
+              break;
+            }
+            auto known = fontGlyphs.find(font);
+            for (const TextGlyph& g : rec.glyphs) {
+              if (known != fontGlyphs.end() && g.index >= known->second && error.empty())
+                error = TagName(t.code) + " at offset " + std::to_string(t.offset) +
+                        " uses glyph " + std::to_string(g.index) + " of font " +
+                        std::to_string(font) + ", which has " + std::to_string(known->second);
+            }
+          }
           break;
         }
         case kTagDefineBitsJpeg2:

@@ -330,6 +330,45 @@ struct DefineShape {
 // DefineShape, DefineShape2, DefineShape3 or DefineShape4; the shape must fill the body exactly.
 Decoded<DefineShape> DecodeDefineShape(const Tag& tag);
 
+// ---- Fonts and texts -----------------------------------------------------------------------
+
+// DefineFont2 without layout: glyph shapes (SHAPE records with one fill and no line style) and
+// their codes.
+struct Font2 {
+  uint16_t id = 0;
+  uint8_t flags = 0;  // HasLayout 0x80, ShiftJIS 0x40, SmallText 0x20, ANSI 0x10, WideOffsets 8,
+                      // WideCodes 4, Italic 2, Bold 1
+  uint8_t language = 0;
+  std::string name;
+  std::vector<Shape> glyphs;
+  std::vector<uint16_t> codes;
+};
+Decoded<Font2> DecodeDefineFont2(const Tag& tag);
+
+struct TextGlyph {
+  uint32_t index = 0;
+  int32_t advance = 0;
+};
+struct TextRecord {
+  uint8_t flags = 0;  // the record's first byte
+  bool hasFont = false, hasColor = false, hasX = false, hasY = false;
+  uint16_t fontId = 0;
+  Rgba color;
+  int16_t x = 0, y = 0;
+  uint16_t height = 0;
+  std::vector<TextGlyph> glyphs;
+  size_t size = 0;  // bytes the record takes
+};
+struct Text2 {
+  uint16_t id = 0;
+  Rect bounds;
+  Matrix matrix;
+  uint8_t glyphBits = 0, advanceBits = 0;
+  std::vector<TextRecord> records;
+};
+// DefineText2 (DefineText when the tag says so: colours without alpha).
+Decoded<Text2> DecodeDefineText2(const Tag& tag);
+
 // ---- Display list and control tags ---------------------------------------------------------
 
 struct ClipAction {

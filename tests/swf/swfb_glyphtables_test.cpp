@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/tempfiles.h"
+#include "platform/fs.h"
 #include "tests/swf/swfb_util.h"
 
 namespace {
@@ -250,7 +251,7 @@ TEST_F(GlyphSearch, Table) {
   }
 }
 
-TEST_F(GlyphSearch, AppendDropsTheLoadedTable) {
+TEST_F(GlyphSearch, AppendUpdatesTheLoadedTable) {
   swf::GlyphTableCache cache;
   cache.keys[0] = 10;
   cache.keys[1] = 40;
@@ -260,9 +261,14 @@ TEST_F(GlyphSearch, AppendDropsTheLoadedTable) {
   EXPECT_TRUE(cache.tables[0].loaded);
   EXPECT_TRUE(cache.tables[1].loaded);
 
+  const size_t before = cache.tables[1].block.size();
   EXPECT_EQ(swf::AppendGlyphRecord(40, cache, dir_.folder(), Glyph('n', 1)), 0);
-  EXPECT_TRUE(cache.tables[0].loaded);  // only the appended table is dropped
-  EXPECT_FALSE(cache.tables[1].loaded);
+  // Both tables stay loaded; the appended one holds the record as its file does.
+  EXPECT_TRUE(cache.tables[0].loaded);
+  EXPECT_TRUE(cache.tables[1].loaded);
+  EXPECT_EQ(cache.tables[1].block.size(), before + swf::kGlyphRecordSize);
+  EXPECT_EQ(cache.tables[1].block.size(),
+            static_cast<size_t>(platform::fs::FileSize(swf::GlyphTableFileName(dir_.folder(), 40))));
   EXPECT_EQ(swf::FindReusableGlyph(cache, dir_.folder(), Glyph('n', 1), &keyIndex, &ordinal), 0);
   EXPECT_EQ(keyIndex, 39);
   EXPECT_EQ(ordinal, 2);
