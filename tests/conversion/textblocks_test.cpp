@@ -44,25 +44,12 @@ Fonts FontsOf(const MovieView& view) {
   return out;
 }
 
-// swfparser (yaswfp 0.9.3) knows the language codes 1 to 5 only and fails a DefineFont2 whose
-// code is 0 ("none", as the font tag writes it). It reads a copy of the movie in which each font's
-// language code is 1, so that every other byte of the fonts still goes through it.
-std::string CopyWithLatinFonts(const MovieView& view, const std::string& path) {
-  swftest::Bytes bytes = view.movie.data;
-  for (const swftest::Tag& tag : view.movie.tags) {
-    if (tag.code == swftest::kTagDefineFont2) bytes.at(tag.offset + tag.headerSize + 3) = 1;
-  }
-  const std::string copy = path + ".latin.swf";
-  testsupport::WriteBytes(copy, bytes);
-  return copy;
-}
-
 void ExpectReadable(const MovieView& view, const std::string& path) {
   ASSERT_TRUE(view.error.empty()) << view.error;
   EXPECT_TRUE(view.checkError.empty()) << view.checkError;
   ASSERT_TRUE(swftest::SwfParserAvailable()) << "swfparser missing (python3-yaswfp)";
   ASSERT_EQ(view.movie.header.signature, "FWS");
-  const swftest::SwfParserResult parsed = swftest::RunSwfParser(CopyWithLatinFonts(view, path));
+  const swftest::SwfParserResult parsed = swftest::RunSwfParser(path);
   std::string failing;
   for (const std::string& tag : parsed.failingTags) failing += tag + " ";
   EXPECT_TRUE(parsed.ok) << parsed.problem << ": " << failing;

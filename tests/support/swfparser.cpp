@@ -9,26 +9,56 @@
 #include <iterator>
 
 #include "platform/process.h"
+#include "tests/support/files.h"
+#include "tests/support/swfdecode.h"
 
 namespace swftest {
 
 bool SwfParserAvailable() { return access(kSwfParserPath, X_OK) == 0; }
 
+namespace {
+
+// yaswfp 0.9.3 knows the language codes 1 to 5 only and fails a DefineFont2 whose code is 0
+// ("none", as the font tag writes it). A movie with fonts is read as an uncompressed copy in
+// which each font's code is 1, so every other byte of the fonts still goes through it. "" when
+// the movie has no font (or does not decode: swfparser then reads it as it is).
+std::string CopyWithLatinFonts(const std::string& path, const std::string& copy) {
+  const Decoded<Movie> movie = ParseMovieFile(path);
+  if (!movie.ok()) return "";
+  Bytes bytes = movie.value.data;
+  bool fonts = false;
+  for (const Tag& tag : movie.value.tags) {
+    if (tag.code != kTagDefineFont2 || tag.length < 4) continue;
+    bytes.at(tag.offset + tag.headerSize + 3) = 1;
+    fonts = true;
+  }
+  if (!fonts) return "";
+  bytes.at(0) = 'F';
+  testsupport::WriteBytes(copy, bytes);
+  return copy;
+}
+
+}  // namespace
+
 SwfParserResult RunSwfParser(const std::string& path) {
   static std::atomic<int> counter{0};
   SwfParserResult res;
-  std::string out = ::testing::TempDir() + "swfparser-" + std::to_string(getpid()) + "-" +
-                    std::to_string(counter++) + ".txt";
+  const std::string stem = ::testing::TempDir() + "swfparser-" + std::to_string(getpid()) + "-" +
+                           std::to_string(counter++);
+  const std::string out = stem + ".txt";
+  const std::string latin = CopyWithLatinFonts(path, stem + ".swf");
   platform::process::Options options;
   options.stdoutFile = out;
   options.stderrFile = out;
-  auto run = platform::process::Run({kSwfParserPath, "-e", path}, options, 300000);
+  auto run =
+      platform::process::Run({kSwfParserPath, "-e", latin.empty() ? path : latin}, options, 300000);
   {
     std::ifstream in(out, std::ios::binary);
     res.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::error_code ec;
   std::filesystem::remove(out, ec);
+  if (!latin.empty()) std::filesystem::remove(latin, ec);
   const std::string mark = " (FailingObject)";
   for (size_t at = res.output.find(mark); at != std::string::npos;
        at = res.output.find(mark, at + 1)) {

@@ -25,7 +25,8 @@ bool SwfParserAvailable();
 // with exit code 1 (a truncated file or tag list), or exit code 0 with a tag printed as
 // "(FailingObject)" (a tag body that does not fit its record, also inside sprites).
 // Known false alarms of yaswfp 0.9.3: a DoAction that pushes undefined (Push type 3) is marked
-// failing; clip actions are not read at all and signed translations print unsigned (no alarm).
+// failing; a DefineFont2 of language code 0 fails (a movie with fonts is read as a copy whose
+// fonts name code 1); clip actions are not read at all and signed translations print unsigned (no alarm).
 SwfParserResult RunSwfParser(const std::string& path);
 
 }  // namespace swftest
