@@ -163,7 +163,9 @@ TEST(GridMasks, Checkerboards) {
     }
     EXPECT_EQ(Count(w.line, "squ,"), c.items);
     EXPECT_EQ(w.line.find(std::string("<clip id=\"1\">") + c.firstItems), 0u) << w.line;
-    if (c.pass2Item != nullptr) EXPECT_NE(w.line.find(c.pass2Item), std::string::npos) << w.line;
+    if (c.pass2Item != nullptr) {
+      EXPECT_NE(w.line.find(c.pass2Item), std::string::npos) << w.line;
+    }
   }
 }
 

@@ -34,7 +34,9 @@ inline void RunMaskCases(std::span<const MaskCase> cases) {
     EXPECT_EQ(w.mask.bounds.xMax, c.xMax);
     EXPECT_EQ(w.mask.bounds.yMin, c.yMin);
     EXPECT_EQ(w.mask.bounds.yMax, c.yMax);
-    if (c.path != nullptr) EXPECT_EQ(w.mask.path, c.path);
+    if (c.path != nullptr) {
+      EXPECT_EQ(w.mask.path, c.path);
+    }
     EXPECT_EQ(w.line, "<clip id=\"" + std::to_string(c.id) + "\">" + c.items + "</clip>");
   }
 }

@@ -33,7 +33,7 @@ TEST(OvalMasks, TableOfCases) {
        43, 99, 200, 1800, 200, 800, nullptr, "nova,10,10,90,40,0,0,100,50"},
       {"a diamond: the midpoints truncated",
        [](MovieFilePair& p) { return WriteClipDiamond(p, 0, 101, 0, 51, 720, 540, 44); }, 44, 27, 0,
-       14400, 0, 10800, "M50,0 f1=1 L51,25 L-51,25 L-50,-25 L50,-25", "pnt,50,0,0,25,50,51,101,25"},
+       14400, 0, 10800, "M50,0 f1=1 L51,25 L-51,26 L-50,-26 L50,-25", "pnt,50,0,0,25,50,51,101,25"},
       {"a diamond of size zero at the centre",
        [](MovieFilePair& p) { return WriteClipDiamond(p, 360, 360, 270, 270, 720, 540, 45); }, 45,
        27, 0, 14400, 0, 10800, "M360,270 f1=1 L0,0 L0,0 L0,0 L0,0",

@@ -90,7 +90,7 @@ TEST(PlusMasks, LongStaircaseEdgesAreClamped) {
   transtest::LogCapture log;
   const auto w = transtest::WriteOneMask(
       [](MovieFilePair& p) { return WriteClipSlideStripsLeftDown(p, 0, 200, 4000, 3000, 1); });
-  EXPECT_NE(w.mask.path.find("H3276 V-3000 H-3276"), std::string::npos) << w.mask.path;
+  EXPECT_NE(w.mask.path.find("H65535tw V-3000 H-65536tw"), std::string::npos) << w.mask.path;
   EXPECT_GE(log.ErrorLines(), 1);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/objecttable.h"
+#include "engine/transitions/dispatcher.h"
 #include "tests/support/moviecapture.h"
 #include "tests/support/swfdecode.h"
 
@@ -114,8 +116,9 @@ inline WrittenMask WriteOneMask(const std::function<int32_t(swf::MovieFilePair&)
 }
 
 // A tag as a short text: "Shape id", "Mask id depth clip", "Move depth x,y" (px, then " s sx,sy"
-// for a scale in 16.16, " r r0,r1" for rotate terms, " a alpha" or " m red multiplier" for a
-// colour transform), "Remove depth", "Show".
+// for a scale in 16.16, " r r0,r1" for rotate terms, " m" and the red multiplier of a colour
+// transform, else " a" and its alpha multiplier, left out beside a matrix when 256), "Remove
+// depth", "Show".
 inline std::string Describe(const swftest::Tag& tag) {
   switch (tag.code) {
     case swftest::kTagDefineShape: {
@@ -145,8 +148,9 @@ inline std::string Describe(const swftest::Tag& tag) {
                  std::to_string(p.matrix.rotateSkew1);
         }
       }
-      if (p.hasCxform && p.cxform.redMult != 256) out += " m" + std::to_string(p.cxform.redMult);
-      if (p.hasCxform && p.cxform.redMult == 256) {
+      if (p.hasCxform && p.cxform.redMult != 256) {
+        out += " m" + std::to_string(p.cxform.redMult);
+      } else if (p.hasCxform && (!p.hasMatrix || p.cxform.alphaMult != 256)) {
         out += " a" + std::to_string(p.cxform.alphaMult);
       }
       return out;
@@ -176,6 +180,82 @@ inline std::vector<std::string> Lines(const std::string& text) {
     at = end + 2;
   }
   return out;
+}
+
+// The driver's stage record: the whole slide picture at (0, 0), scale 1, alpha 255.
+inline const driver::SlideObject& StageRecord() {
+  static const driver::SlideObject stage = [] {
+    driver::SlideObject r;
+    r.pieceCount = 1;
+    r.width = 720;
+    r.height = 540;
+    return r;
+  }();
+  return stage;
+}
+
+// Generator arguments as the driver lays a class out: class 0 old 3 / new 5 / mask 4 clipping
+// 5, class 1 old 6 / new 4 / mask 5 clipping 6, class 2 the comb layout; masks from 100 (and
+// 200 for the second set).
+inline transitions::TransitionArgs StageArgs(int32_t cls, int32_t width, int32_t height,
+                                             uint16_t frames) {
+  transitions::TransitionArgs a;
+  a.newObjects = std::span(&StageRecord(), 1);
+  a.oldObjects = std::span(&StageRecord(), 1);
+  a.newLast = 0;
+  a.oldLast = 0;
+  a.slideWidth = width;
+  a.slideHeight = height;
+  a.frames = frames;
+  a.maskId = 100;
+  a.maskId2 = 200;
+  if (cls == 1) {
+    a.oldDepth = 6, a.newDepth = 4, a.maskDepth = 5, a.clipDepth = 6;
+  } else if (cls == 2) {
+    a.oldDepth = 3, a.newDepth = 4, a.oldDepth2 = 6, a.newDepth2 = 7;
+    a.maskDepth = 2, a.clipDepth = 4, a.maskDepth2 = 5, a.clipDepth2 = 7;
+  } else {
+    a.oldDepth = 3, a.newDepth = 5, a.maskDepth = 4, a.clipDepth = 5;
+  }
+  return a;
+}
+
+// A generator's tags described, and its display lines.
+struct Drawn {
+  std::vector<std::string> tags;
+  std::vector<swftest::Tag> raw;
+  std::vector<std::string> lines;
+};
+
+inline Drawn Draw(transitions::TransitionGenerator generator,
+                  const transitions::TransitionArgs& args) {
+  const Captured out = Capture([&](swf::MovieFilePair& pair) { return generator(pair, args); });
+  EXPECT_EQ(out.result, 0);
+  Drawn d;
+  d.raw = SplitTags(out.movie);
+  d.tags = Describe(d.raw);
+  d.lines = Lines(out.displayList);
+  return d;
+}
+
+// The tags of frame `frame` (0-based) of a drawing, up to its Show.
+inline std::vector<std::string> FrameTags(const Drawn& d, size_t frame) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (const std::string& tag : d.tags) {
+    if (at == frame) out.push_back(tag);
+    if (tag == "Show") ++at;
+  }
+  return out;
+}
+
+// The display line of the mask with this id.
+inline std::string ClipLine(const Drawn& d, int32_t id) {
+  const std::string head = "<clip id=\"" + std::to_string(id) + "\">";
+  for (const std::string& line : d.lines) {
+    if (line.compare(0, head.size(), head) == 0) return line;
+  }
+  return "";
 }
 
 }  // namespace transtest
