@@ -48,9 +48,8 @@ void AddItem(std::string& items, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 // the line lists the filled bands around the hole. The slide form tests its top band without
 // the width.
 int32_t WriteHoleMask(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t leftEnd,
-                      int32_t rightStart, int32_t topEnd, int32_t bottomStart, int32_t w,
-                      int32_t h, int32_t boundsWidth, int32_t boundsHeight, int32_t id,
-                      bool slideForm) {
+                      int32_t rightStart, int32_t topEnd, int32_t bottomStart, int32_t w, int32_t h,
+                      int32_t boundsWidth, int32_t boundsHeight, int32_t id, bool slideForm) {
   swf::Bytes bounds;
   swf::WriteRect(bounds, boundsWidth, boundsHeight);
   swf::Bytes records;
@@ -82,8 +81,8 @@ int32_t WriteClipSlideBandsTopBottom(swf::MovieFilePair& pair, int32_t, int32_t,
 
 int32_t WriteClipSlideBandsLeftRight(swf::MovieFilePair& pair, int32_t leftEnd, int32_t rightStart,
                                      int32_t, int32_t, int32_t width, int32_t height, int32_t id) {
-  return WriteTwoBands(pair, {0, 0, leftEnd, height}, {rightStart, 0, width, height}, width,
-                       height, id);
+  return WriteTwoBands(pair, {0, 0, leftEnd, height}, {rightStart, 0, width, height}, width, height,
+                       id);
 }
 
 int32_t WriteClipSlideBoxHole(swf::MovieFilePair& pair, int32_t leftEnd, int32_t rightStart,

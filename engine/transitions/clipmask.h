@@ -103,8 +103,8 @@ int32_t WriteClipSlideBlindsVertical(swf::MovieFilePair& pair, int32_t bandWidth
 int32_t WriteClipBlindsVertical(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t bandWidth,
                                 int32_t w, int32_t h, int32_t boundsWidth, int32_t boundsHeight,
                                 int32_t id);
-int32_t WriteClipSlideCheckerboardAcross(swf::MovieFilePair& pair, int32_t cellWidth,
-                                         int32_t width, int32_t height, int32_t id);
+int32_t WriteClipSlideCheckerboardAcross(swf::MovieFilePair& pair, int32_t cellWidth, int32_t width,
+                                         int32_t height, int32_t id);
 // x and y are taken as signed 16-bit values.
 int32_t WriteClipCheckerboardAcross(swf::MovieFilePair& pair, int32_t x, int32_t y,
                                     int32_t cellWidth, int32_t w, int32_t h, int32_t boundsWidth,

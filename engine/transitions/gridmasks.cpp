@@ -94,8 +94,7 @@ int32_t CheckerboardAcross(swf::MovieFilePair& pair, int32_t x, int32_t y, int32
 
 // Down: the same pattern turned, 5 columns x 7 rows, each column a left and a right pass.
 int32_t CheckerboardDown(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t cell, int32_t w,
-                         int32_t h, int32_t itemHeightFloor, const swf::Bytes& bounds,
-                         int32_t id) {
+                         int32_t h, int32_t itemHeightFloor, const swf::Bytes& bounds, int32_t id) {
   swf::Bytes records;
   swf::BitWriterState state;
   for (int32_t j = 0; j < 7; ++j) {
@@ -187,8 +186,8 @@ int32_t WriteClipBlindsVertical(swf::MovieFilePair& pair, int32_t x, int32_t y, 
   return Blinds(pair, false, x, y, bandWidth, w, h, Bounds(boundsWidth, boundsHeight), id);
 }
 
-int32_t WriteClipSlideCheckerboardAcross(swf::MovieFilePair& pair, int32_t cellWidth,
-                                         int32_t width, int32_t height, int32_t id) {
+int32_t WriteClipSlideCheckerboardAcross(swf::MovieFilePair& pair, int32_t cellWidth, int32_t width,
+                                         int32_t height, int32_t id) {
   return CheckerboardAcross(pair, 0, 0, cellWidth, width, height, height, Bounds(width, height),
                             id);
 }
@@ -196,8 +195,8 @@ int32_t WriteClipSlideCheckerboardAcross(swf::MovieFilePair& pair, int32_t cellW
 int32_t WriteClipCheckerboardAcross(swf::MovieFilePair& pair, int32_t x, int32_t y,
                                     int32_t cellWidth, int32_t w, int32_t h, int32_t boundsWidth,
                                     int32_t boundsHeight, int32_t id) {
-  return CheckerboardAcross(pair, static_cast<int16_t>(x), static_cast<int16_t>(y), cellWidth, w,
-                            h, boundsHeight, Bounds(boundsWidth, boundsHeight), id);
+  return CheckerboardAcross(pair, static_cast<int16_t>(x), static_cast<int16_t>(y), cellWidth, w, h,
+                            boundsHeight, Bounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipSlideCheckerboardDown(swf::MovieFilePair& pair, int32_t cellHeight, int32_t width,

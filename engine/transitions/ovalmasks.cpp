@@ -92,10 +92,9 @@ int32_t WriteOval(swf::MovieFilePair& pair, int32_t x1, int32_t x2, int32_t y1, 
   AppendOvalStart(records, outer != nullptr ? 7 : 5, path.start, &state);
   AppendOvalCurves(records, path, &state);
   EndClipRecords(records, &state);
-  const std::string items =
-      outer != nullptr
-          ? ClipOvalHoleItem(x1, y1, x2, y2, outer->x1, outer->y1, outer->x2, outer->y2)
-          : ClipOvalItem(x1, y1, x2, y2);
+  const std::string items = outer != nullptr ? ClipOvalHoleItem(x1, y1, x2, y2, outer->x1,
+                                                                outer->y1, outer->x2, outer->y2)
+                                             : ClipOvalItem(x1, y1, x2, y2);
   return WriteClipMask(pair, id, bounds, records, items);
 }
 
@@ -122,15 +121,15 @@ int32_t WriteClipDiamond(swf::MovieFilePair& pair, int32_t x1, int32_t x2, int32
   swf::Bytes records;
   swf::BitWriterState state;
   const ClipPoint path[5] = {{mx, y1}, {x2, my}, {mx, y2}, {x1, my}, {mx, y1}};
-  swf::WriteStyleChange(records, swf::kHeadFill1Move, int64_t{mx} * 20, int64_t{y1} * 20, 1, 1,
-                        0, 0, &state);
+  swf::WriteStyleChange(records, swf::kHeadFill1Move, int64_t{mx} * 20, int64_t{y1} * 20, 1, 1, 0,
+                        0, &state);
   for (int32_t i = 0; i < 4; ++i) {
     swf::WriteGeneralEdge(records, int64_t{path[i].x} * 20, int64_t{path[i].y} * 20,
                           int64_t{path[i + 1].x} * 20, int64_t{path[i + 1].y} * 20, &state);
   }
   EndClipRecords(records, &state);
-  const std::string items = swf::Format("pnt,%d,%d,%d,%d,%d,%d,%d,%d", mx, y1, x1, my, mx, y2, x2,
-                                        my);
+  const std::string items =
+      swf::Format("pnt,%d,%d,%d,%d,%d,%d,%d,%d", mx, y1, x1, my, mx, y2, x2, my);
   return WriteClipMask(pair, id, bounds, records, items);
 }
 

@@ -39,9 +39,10 @@ int32_t Plus(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t hw, int32_t
   const struct {
     bool vertical;
     int64_t delta;
-  } edges[12] = {{false, side},      {true, -top},  {false, 2 * int64_t{hw}}, {true, top},
-                 {false, side},      {true, 2 * int64_t{hh}}, {false, -side}, {true, top},
-                 {false, -2 * int64_t{hw}}, {true, -top}, {false, -side}, {true, -2 * int64_t{hh}}};
+  } edges[12] = {{false, side},  {true, -top},   {false, 2 * int64_t{hw}},
+                 {true, top},    {false, side},  {true, 2 * int64_t{hh}},
+                 {false, -side}, {true, top},    {false, -2 * int64_t{hw}},
+                 {true, -top},   {false, -side}, {true, -2 * int64_t{hh}}};
   std::string items = "pnt,";
   int64_t px = x;
   int64_t py = y + top;
@@ -76,8 +77,8 @@ int64_t AcrossAfterSteps(Stairs kind, int64_t width, int64_t run) {
 
 // Steps go right (A, D) or left (B, C); A and B cover the strip right of the stairs, C and D the
 // strip to their left. The line closes over the bounds in the object forms.
-int32_t Staircase(swf::MovieFilePair& pair, Stairs kind, int32_t c, int32_t s, int32_t x,
-                  int32_t y, int32_t w, int32_t h, int32_t shownWidth, int32_t shownHeight,
+int32_t Staircase(swf::MovieFilePair& pair, Stairs kind, int32_t c, int32_t s, int32_t x, int32_t y,
+                  int32_t w, int32_t h, int32_t shownWidth, int32_t shownHeight,
                   const swf::Bytes& bounds, int32_t id) {
   if (s < 1) s = 1;
   uint32_t n = StaircaseSteps(h, s);

@@ -49,8 +49,7 @@ int32_t WriteClipPolygon(swf::MovieFilePair& pair, std::span<const ClipPoint> po
 }
 
 int32_t WriteClipPolygons(swf::MovieFilePair& pair, std::span<const ClipPoint> points,
-                          int32_t polygons, int32_t boundsWidth, int32_t boundsHeight,
-                          int32_t id) {
+                          int32_t polygons, int32_t boundsWidth, int32_t boundsHeight, int32_t id) {
   swf::Bytes records;
   swf::BitWriterState state;
   std::string items;

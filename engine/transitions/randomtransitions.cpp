@@ -117,8 +117,7 @@ int32_t WriteTransitionDissolve(swf::MovieFilePair& pair, const TransitionArgs& 
   for (int64_t r = 0; r < rows; ++r) {
     for (int64_t q = 0; q < columns; ++q) {
       cells.push_back({static_cast<int32_t>(cell * q), static_cast<int32_t>(cell * r),
-                             static_cast<int32_t>(cell * (q + 1)),
-                             static_cast<int32_t>(cell * (r + 1))});
+                       static_cast<int32_t>(cell * (q + 1)), static_cast<int32_t>(cell * (r + 1))});
     }
   }
   Seed();

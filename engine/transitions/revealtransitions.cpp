@@ -13,8 +13,12 @@ namespace {
 int32_t W(const TransitionArgs& a) { return a.slideWidth; }
 int32_t H(const TransitionArgs& a) { return a.slideHeight; }
 // Unsigned integer halves.
-int32_t HalfW(const TransitionArgs& a) { return static_cast<int32_t>(static_cast<uint32_t>(W(a)) / 2); }
-int32_t HalfH(const TransitionArgs& a) { return static_cast<int32_t>(static_cast<uint32_t>(H(a)) / 2); }
+int32_t HalfW(const TransitionArgs& a) {
+  return static_cast<int32_t>(static_cast<uint32_t>(W(a)) / 2);
+}
+int32_t HalfH(const TransitionArgs& a) {
+  return static_cast<int32_t>(static_cast<uint32_t>(H(a)) / 2);
+}
 int32_t GrowW(const TransitionArgs& a, uint32_t i) {
   return static_cast<int32_t>(GrowthAt(i, W(a), a.frames));
 }
@@ -68,8 +72,7 @@ int32_t BlindsHorizontalMask(swf::MovieFilePair& p, const TransitionArgs& a, uin
                              int32_t id) {
   return WriteClipSlideBlindsHorizontal(p, GrowH(a, i) / 6, W(a), H(a), id);
 }
-int32_t BlindsVerticalMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i,
-                           int32_t id) {
+int32_t BlindsVerticalMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
   return WriteClipSlideBlindsVertical(p, GrowW(a, i) / 6, W(a), H(a), id);
 }
 int32_t CheckerboardAcrossMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i,
@@ -86,8 +89,7 @@ int32_t StripStep(const TransitionArgs& a) { return std::max(4, std::max(W(a), H
 int32_t Sweep(const TransitionArgs& a, uint32_t i) {
   return static_cast<int32_t>(GrowthAt(i, W(a) + H(a), a.frames));
 }
-int32_t StripsLeftDownMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i,
-                           int32_t id) {
+int32_t StripsLeftDownMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
   return WriteClipSlideStripsLeftDown(p, Sweep(a, a.frames - 1u - i) - H(a), StripStep(a), W(a),
                                       H(a), id);
 }
@@ -98,8 +100,7 @@ int32_t StripsRightDownMask(swf::MovieFilePair& p, const TransitionArgs& a, uint
                             int32_t id) {
   return WriteClipSlideStripsRightDown(p, Sweep(a, i), StripStep(a), W(a), H(a), id);
 }
-int32_t StripsRightUpMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i,
-                          int32_t id) {
+int32_t StripsRightUpMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
   return WriteClipSlideStripsRightUp(p, Sweep(a, i) - H(a), StripStep(a), W(a), H(a), id);
 }
 
@@ -110,8 +111,8 @@ int32_t PlusOutMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, 
 int32_t DiamondOutMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
   const int32_t ex = GrowW(a, i);
   const int32_t ey = GrowH(a, i);
-  return WriteClipDiamond(p, HalfW(a) - ex, HalfW(a) + ex, HalfH(a) - ey, HalfH(a) + ey, W(a),
-                          H(a), id);
+  return WriteClipDiamond(p, HalfW(a) - ex, HalfW(a) + ex, HalfH(a) - ey, HalfH(a) + ey, W(a), H(a),
+                          id);
 }
 // The oval's half axes grow to about the square root of 2 times the half sizes, so it covers
 // the corners; frame 0 is an empty diamond at the centre.

@@ -43,9 +43,9 @@ struct DeckSlide {
 
 // Slide 1's transition comes before any speed; "Cut" takes one frame of the old slide alone.
 const DeckSlide kDeck[] = {
-    {"Fade", nullptr, 0},      {"Fade", "Fast", 10},           {"PushLeft", "Fast", 10},
-    {"WipeDown", "Fast", 10},  {"Wheel2Spoke", "Fast", 10},    {"Dissolve", "Fast", 10},
-    {"CombHorizontal", "Fast", 10}, {"Newsflash", "Fast", 10}, {"Cut", "Fast", 1},
+    {"Fade", nullptr, 0},           {"Fade", "Fast", 10},        {"PushLeft", "Fast", 10},
+    {"WipeDown", "Fast", 10},       {"Wheel2Spoke", "Fast", 10}, {"Dissolve", "Fast", 10},
+    {"CombHorizontal", "Fast", 10}, {"Newsflash", "Fast", 10},   {"Cut", "Fast", 1},
     {"Sparkle", "Fast", 10},
 };
 constexpr int kSlides = sizeof kDeck / sizeof kDeck[0];
@@ -90,10 +90,10 @@ void ExpectSwfParserReads(const std::string& path) {
 void ExpectIdsDefinedOnce(const MovieView& view) {
   std::set<uint16_t> ids;
   for (const swftest::Tag& tag : view.movie.tags) {
-    const bool definition = tag.code == swftest::kTagDefineShape || tag.code == swftest::kTagDefineSprite ||
-                            tag.code == swftest::kTagDefineBitsJpeg2 ||
-                            tag.code == swftest::kTagDefineButton ||
-                            tag.code == swftest::kTagDefineButton2;
+    const bool definition =
+        tag.code == swftest::kTagDefineShape || tag.code == swftest::kTagDefineSprite ||
+        tag.code == swftest::kTagDefineBitsJpeg2 || tag.code == swftest::kTagDefineButton ||
+        tag.code == swftest::kTagDefineButton2;
     if (!definition || tag.body.size() < 2) continue;
     const uint16_t id = static_cast<uint16_t>(tag.body[0] | tag.body[1] << 8);
     EXPECT_TRUE(ids.insert(id).second) << "id " << id << " defined twice";
@@ -174,9 +174,9 @@ TEST_F(SlideTransitions, SingleMovieDrawsEveryFamily) {
   const int heights[] = {0, 26, 53, 80, 106, 133, 160, 186, 213, 240};
   for (int i = 0; i < 10; ++i) {
     const int id = first + i;
-    EXPECT_EQ(drawn[static_cast<size_t>(1 + i)],
-              "<clip id=\"" + std::to_string(id) + "\">squ,0,0,320," +
-                  std::to_string(heights[i]) + "</clip>");
+    EXPECT_EQ(drawn[static_cast<size_t>(1 + i)], "<clip id=\"" + std::to_string(id) +
+                                                     "\">squ,0,0,320," +
+                                                     std::to_string(heights[i]) + "</clip>");
     EXPECT_EQ(drawn[static_cast<size_t>(11 + 3 * i)],
               "<poc>4," + std::to_string(id) + ",0,0,5</poc>");
     EXPECT_EQ(drawn[static_cast<size_t>(12 + 3 * i)], "<showframe/>");
@@ -206,7 +206,8 @@ TEST_F(SlideTransitions, DividedMainMovieDrawsBetweenItsLoaderFrames) {
   EXPECT_TRUE(ShapeIds(main.frames[static_cast<size_t>(start)]).empty());
   EXPECT_EQ(ShapeIds(main.frames[static_cast<size_t>(start + 3)]).size(), 10u);
   for (int f = start + 4; f < start + 13; ++f) {
-    EXPECT_EQ(Placements(main.frames[static_cast<size_t>(f)], main.movie.header.version).size(), 1u);
+    EXPECT_EQ(Placements(main.frames[static_cast<size_t>(f)], main.movie.header.version).size(),
+              1u);
   }
   // "Cut" (slide 9) takes no transition frames but the one frame of the loader sequence.
   EXPECT_EQ(main.FrameOf("10.0") - main.FrameOf("9.0"), 3 + 1 + 6 + 2);

@@ -257,13 +257,19 @@ TEST_F(Transition, CombShowsTheNewSlideTwice) {
   const auto tags = FinishAndReadFrom(start);
   // Both copies placed, the two mask sets defined, twelve frames of moves, masks, show and
   // mask removal, then the pictures removed.
-  const Strings frame = {"Move 3 (0,0)", "Move 4 (-800,0)", "Move 6 (0,0)", "Move 7 (800,0)",
+  const Strings frame = {"Move 3 (0,0)",
+                         "Move 4 (-800,0)",
+                         "Move 6 (0,0)",
+                         "Move 7 (800,0)",
                          "Place 2 id " + std::to_string(std::stoi(sprite) + 1),
-                         "Place 5 id " + std::to_string(std::stoi(sprite) + 13), "Show",
-                         "Remove 2", "Remove 5"};
-  const Strings expected = Join({{"Sprite " + sprite, "Place 4 id " + sprite,
-                                  "Place 7 id " + sprite},
-                                 Repeat("DefineShape", 24), frame});
+                         "Place 5 id " + std::to_string(std::stoi(sprite) + 13),
+                         "Show",
+                         "Remove 2",
+                         "Remove 5"};
+  const Strings expected =
+      Join({{"Sprite " + sprite, "Place 4 id " + sprite, "Place 7 id " + sprite},
+            Repeat("DefineShape", 24),
+            frame});
   EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
   const Strings end = {"Remove 2", "Remove 5", "Remove 3", "Remove 4", "Remove 6", "Remove 7"};
   const size_t last = 3 + 24 + 12 * 9 - 2;

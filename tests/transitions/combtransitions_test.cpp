@@ -25,11 +25,17 @@ TEST(CombTransitions, TableOfCases) {
     const char* set2Frame0;
   };
   const Case cases[] = {
-      {"CombHorizontal", WriteTransitionCombHorizontal, true,
-       {0, 80, 160, 240, 320, 400, 480, 560, 640, 720}, "squ,0,27,720,54;squ,0,81,720,108;",
+      {"CombHorizontal",
+       WriteTransitionCombHorizontal,
+       true,
+       {0, 80, 160, 240, 320, 400, 480, 560, 640, 720},
+       "squ,0,27,720,54;squ,0,81,720,108;",
        "squ,0,0,720,27;squ,0,54,720,81;"},
-      {"CombVertical", WriteTransitionCombVertical, false,
-       {0, 60, 120, 180, 240, 300, 360, 420, 480, 540}, "squ,36,0,72,540;squ,108,0,144,540;",
+      {"CombVertical",
+       WriteTransitionCombVertical,
+       false,
+       {0, 60, 120, 180, 240, 300, 360, 420, 480, 540},
+       "squ,36,0,72,540;squ,108,0,144,540;",
        "squ,0,0,36,540;squ,72,0,108,540;"},
   };
   for (const Case& c : cases) {
@@ -69,7 +75,8 @@ TEST(CombTransitions, TableOfCases) {
 // A slide height that is no multiple of 20: set 1's last bar reaches the bottom edge in every
 // mask but the last (the whole slide), so no strip stays under neither comb.
 TEST(CombTransitions, NoStripUnderNeitherComb) {
-  const auto d = transtest::Draw(WriteTransitionCombHorizontal, transtest::StageArgs(2, 720, 550, 4));
+  const auto d =
+      transtest::Draw(WriteTransitionCombHorizontal, transtest::StageArgs(2, 720, 550, 4));
   for (int i = 0; i < 3; ++i) {
     const std::string line = transtest::ClipLine(d, 100 + i);
     EXPECT_EQ(line.substr(line.size() - 24), "squ,0,522,720,550</clip>") << line;

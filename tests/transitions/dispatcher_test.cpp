@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/output.h"
 #include "engine/transitions/generators.h"
-#include "engine/core/engine.h"
 #include "tests/support/files.h"
 #include "tests/transitions/trans_util.h"
 
@@ -122,7 +122,7 @@ TEST(TransitionDispatch, WritesNothingWithoutGenerator) {
     const char* name;
     int32_t handled;
   };
-  const Case cases[] = {{"None", 1}, {"Random", 1}, {"Cut", 1},       {"fade", 0},
+  const Case cases[] = {{"None", 1}, {"Random", 1}, {"Cut", 1},        {"fade", 0},
                         {"Push", 0}, {"", 0},       {"Newsflash ", 0}, {"Comb", 0}};
   for (const Case& c : cases) {
     int32_t handled = 7;
@@ -408,8 +408,8 @@ void CheckOneRun(const HarnessRun& run, const transitions::TransitionEntry& row,
   const auto lines = transtest::Lines(out.displayList);
   for (int32_t set = 0; set < sets; ++set) {
     const int32_t last = 100 + set * frames + frames - 1;
-    const std::string whole = swf::Format("<clip id=\"%d\">squ,0,0,%d,%d</clip>", last, run.width,
-                                          run.height);
+    const std::string whole =
+        swf::Format("<clip id=\"%d\">squ,0,0,%d,%d</clip>", last, run.width, run.height);
     EXPECT_NE(std::find(lines.begin(), lines.end(), whole), lines.end()) << whole;
   }
   // Geometry past the 17-bit fields is clamped and logged; none below them.

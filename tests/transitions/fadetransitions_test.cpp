@@ -39,14 +39,15 @@ TEST(FadeTransitions, TableOfCases) {
        Frames("5", {0, 21, 42, 64, 85, 106, 128, 149, 170, 192, 213, 256})},
       {"FadeSmoothly, 2 frames", WriteTransitionFadeSmoothly, 2, Frames("5", {0, 256})},
       {"Fade, 10 frames: out in 5, in in 5", WriteTransitionFade, 10,
-       Join({{"Move 5 a0"}, Frames("3", {204, 153, 102, 51, 0}),
+       Join({{"Move 5 a0"},
+             Frames("3", {204, 153, 102, 51, 0}),
              Frames("5", {0, 51, 102, 153, 256})})},
       {"Fade, 11 frames: the new slide takes six", WriteTransitionFade, 11,
-       Join({{"Move 5 a0"}, Frames("3", {204, 153, 102, 51, 0}),
+       Join({{"Move 5 a0"},
+             Frames("3", {204, 153, 102, 51, 0}),
              Frames("5", {0, 42, 85, 128, 170, 256})})},
       {"CutThroughBlack, 10 frames: nine black, then the new slide", WriteTransitionCutThroughBlack,
-       10,
-       Join({{"Move 5 a0", "Move 3 m0"}, Strings(9, "Show"), {"Move 5 a256", "Show"}})},
+       10, Join({{"Move 5 a0", "Move 3 m0"}, Strings(9, "Show"), {"Move 5 a256", "Show"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,12 +57,13 @@ TEST(FadeTransitions, TableOfCases) {
 }
 
 TEST(FadeTransitions, DisplayLines) {
-  const auto d = transtest::Draw(WriteTransitionCutThroughBlack, transtest::StageArgs(0, 720, 540, 2));
+  const auto d =
+      transtest::Draw(WriteTransitionCutThroughBlack, transtest::StageArgs(0, 720, 540, 2));
   EXPECT_EQ(d.lines, (Strings{"<po>5,,,,,,,0</po>", "<po>3,,,,,,,,0,0,0,0,0,0</po>", "<showframe/>",
                               "<po>5,,,,,,,255</po>", "<showframe/>"}));
   const auto f = transtest::Draw(WriteTransitionFadeSmoothly, transtest::StageArgs(0, 720, 540, 2));
-  EXPECT_EQ(f.lines,
-            (Strings{"<po>5,,,,,,,0</po>", "<showframe/>", "<po>5,,,,,,,256</po>", "<showframe/>"}));
+  EXPECT_EQ(f.lines, (Strings{"<po>5,,,,,,,0</po>", "<showframe/>", "<po>5,,,,,,,256</po>",
+                              "<showframe/>"}));
 }
 
 // Lists without a placed record get no placement; the frames are still written.
@@ -83,7 +85,8 @@ TEST(FadeTransitions, PlacedRecordsTakeConsecutiveDepths) {
   args.newObjects = records;
   args.newLast = 2;
   const auto d = transtest::Draw(WriteTransitionFadeSmoothly, args);
-  EXPECT_EQ(d.tags, (Strings{"Move 5 a0", "Move 6 a0", "Show", "Move 5 a256", "Move 6 a256", "Show"}));
+  EXPECT_EQ(d.tags,
+            (Strings{"Move 5 a0", "Move 6 a0", "Show", "Move 5 a256", "Move 6 a256", "Show"}));
 }
 
 }  // namespace

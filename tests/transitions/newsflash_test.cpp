@@ -36,7 +36,8 @@ TEST(Newsflash, FramesAndAngles) {
   }
 }
 
-// Frame 1 of 4 on 720 x 540: theta = 2 pi - 2 pi / 3, s = 1/3; the slide turned and scaled about its centre.
+// Frame 1 of 4 on 720 x 540: theta = 2 pi - 2 pi / 3, s = 1/3; the slide turned and scaled about
+// its centre.
 TEST(Newsflash, MiddleFrame) {
   const auto d = transtest::Draw(WriteTransitionNewsflash, transtest::StageArgs(0, 720, 540, 4));
   EXPECT_EQ(d.lines[4], "<po>5,,342,418,-0.17,-0.17</po>");

@@ -57,8 +57,9 @@ TEST(OvalMasks, TableOfCases) {
 // The oval hole: the box, then the oval with both fill indexes (0 = 1, 1 = 0); the oval path
 // closes exactly at its start.
 TEST(OvalMasks, HoleFillsAndClosure) {
-  const auto w = transtest::WriteOneMask(
-      [](MovieFilePair& p) { return WriteClipOvalHole(p, 10, 90, 10, 40, 0, 100, 0, 50, 1, 1, 1); });
+  const auto w = transtest::WriteOneMask([](MovieFilePair& p) {
+    return WriteClipOvalHole(p, 10, 90, 10, 40, 0, 100, 0, 50, 1, 1, 1);
+  });
   const auto& records = w.mask.shape.records;
   ASSERT_EQ(records.size(), 5u + 1u + 8u);
   EXPECT_EQ(w.mask.path.substr(0, 48), "M0,0 f0=1 V50 H100 V-50 H-100 M10,25 f0=1 f1=0 C");

@@ -40,8 +40,8 @@ TEST_F(RandomTransitions, DissolveCellSizes) {
     int32_t width, height, cell;
   };
   const Case cases[] = {
-      {720, 540, 11},    {2000, 100, 10},  {150, 150, 4},  {30, 20, 4},
-      {20, 10000, 50},   {48, 48, 4},      {4000, 3000, 61}, {0, 0, 4},
+      {720, 540, 11},  {2000, 100, 10}, {150, 150, 4},    {30, 20, 4},
+      {20, 10000, 50}, {48, 48, 4},     {4000, 3000, 61}, {0, 0, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DissolveCellSize(c.width, c.height), c.cell) << c.width << " x " << c.height;

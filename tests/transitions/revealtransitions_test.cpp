@@ -89,32 +89,40 @@ TEST(RevealTransitions, GrowthOverTheFrames) {
     std::vector<std::string> firstItems;  // frames 0 .. 8
   };
   const Case cases[] = {
-      {"blind openings 0, 10 .. 80", WriteTransitionBlindsHorizontal,
+      {"blind openings 0, 10 .. 80",
+       WriteTransitionBlindsHorizontal,
        {"", "squ,0,0,720,10", "squ,0,0,720,20", "squ,0,0,720,30", "squ,0,0,720,40",
         "squ,0,0,720,50", "squ,0,0,720,60", "squ,0,0,720,70", "squ,0,0,720,80"}},
-      {"cell widths 0, 11, 22, 34, 45, 57, 68, 80, 91", WriteTransitionCheckerboardAcross,
+      {"cell widths 0, 11, 22, 34, 45, 57, 68, 80, 91",
+       WriteTransitionCheckerboardAcross,
        {"squ,-51,54,-51,108", "squ,0,0,11,54", "squ,0,0,22,54", "squ,0,0,34,54", "squ,0,0,45,54",
         "squ,0,0,57,54", "squ,0,0,68,54", "squ,0,0,80,54", "squ,0,0,91,54"}},
-      {"cell heights by H / 7", WriteTransitionCheckerboardDown,
+      {"cell heights by H / 7",
+       WriteTransitionCheckerboardDown,
        {"squ,72,-38,144,-38", "squ,0,0,72,8", "squ,0,0,72,17", "squ,0,0,72,25", "squ,0,0,72,34",
         "squ,0,0,72,42", "squ,0,0,72,51", "squ,0,0,72,60", "squ,0,0,72,68"}},
-      {"StripsLeftDown starts 720, 580 .. -400, step 36", WriteTransitionStripsLeftDown,
+      {"StripsLeftDown starts 720, 580 .. -400, step 36",
+       WriteTransitionStripsLeftDown,
        {"pnt,720,0,720,36", "pnt,580,0,580,36", "pnt,440,0,440,36", "pnt,300,0,300,36",
         "pnt,160,0,160,36", "pnt,20,0,20,36", "pnt,-120,0,-120,36", "pnt,-260,0,-260,36",
         "pnt,-400,0,-400,36"}},
-      {"StripsLeftUp from W + H down", WriteTransitionStripsLeftUp,
+      {"StripsLeftUp from W + H down",
+       WriteTransitionStripsLeftUp,
        {"pnt,1260,0,1260,36", "pnt,1120,0,1120,36", "pnt,980,0,980,36", "pnt,840,0,840,36",
         "pnt,700,0,700,36", "pnt,560,0,560,36", "pnt,420,0,420,36", "pnt,280,0,280,36",
         "pnt,140,0,140,36"}},
-      {"StripsRightDown starts 0, 140 .. 1120", WriteTransitionStripsRightDown,
+      {"StripsRightDown starts 0, 140 .. 1120",
+       WriteTransitionStripsRightDown,
        {"pnt,0,0,0,36", "pnt,140,0,140,36", "pnt,280,0,280,36", "pnt,420,0,420,36",
         "pnt,560,0,560,36", "pnt,700,0,700,36", "pnt,840,0,840,36", "pnt,980,0,980,36",
         "pnt,1120,0,1120,36"}},
-      {"StripsRightUp from -H up", WriteTransitionStripsRightUp,
+      {"StripsRightUp from -H up",
+       WriteTransitionStripsRightUp,
        {"pnt,-540,0,-540,36", "pnt,-400,0,-400,36", "pnt,-260,0,-260,36", "pnt,-120,0,-120,36",
         "pnt,20,0,20,36", "pnt,160,0,160,36", "pnt,300,0,300,36", "pnt,440,0,440,36",
         "pnt,580,0,580,36"}},
-      {"PlusOut half bars (0, 0), (40, 30) .. (320, 240)", WriteTransitionPlusOut,
+      {"PlusOut half bars (0, 0), (40, 30) .. (320, 240)",
+       WriteTransitionPlusOut,
        {"pnt,0,270,360,270", "pnt,0,240,320,240", "pnt,0,210,280,210", "pnt,0,180,240,180",
         "pnt,0,150,200,150", "pnt,0,120,160,120", "pnt,0,90,120,90", "pnt,0,60,80,60",
         "pnt,0,30,40,30"}},
@@ -131,7 +139,8 @@ TEST(RevealTransitions, GrowthOverTheFrames) {
 
 // The staircases keep their step count (540 is a multiple of 36: 14 steps), 2 n + 5 points.
 TEST(RevealTransitions, StaircaseOfTheSlide) {
-  const auto d = transtest::Draw(WriteTransitionStripsRightDown, transtest::StageArgs(0, 720, 540, 10));
+  const auto d =
+      transtest::Draw(WriteTransitionStripsRightDown, transtest::StageArgs(0, 720, 540, 10));
   const auto shape = swftest::DecodeDefineShape(d.raw[1]);
   ASSERT_TRUE(shape.ok());
   EXPECT_EQ(shape.value.shape.records.size(), 1u + 2 * 14 + 4);

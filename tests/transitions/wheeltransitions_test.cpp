@@ -23,8 +23,7 @@ TEST(WheelTransitions, TableOfCases) {
       {WriteTransitionWheel1Spoke, 0, "pnt,360,270,360,0,360,0", (41 * 3 + 59) / 8},
       {WriteTransitionWheel1Spoke, 1, "pnt,360,270,360,0,586,0", (41 * 3 + 59) / 8},
       {WriteTransitionWheel1Spoke, 2, "pnt,360,270,360,0,720,0,720,206", (41 * 4 + 59) / 8},
-      {WriteTransitionWheel1Spoke, 4, "pnt,360,270,360,0,720,0,720,540,458,540",
-       (41 * 5 + 59) / 8},
+      {WriteTransitionWheel1Spoke, 4, "pnt,360,270,360,0,720,0,720,540,458,540", (41 * 5 + 59) / 8},
       // Spoke 1 starts exactly at the bottom middle: 8 entries, 2 polygons.
       {WriteTransitionWheel2Spoke, 1,
        "pnt,360,270,360,0,458,0,360,270;pnt,360,270,360,540,261,540,360,270",
