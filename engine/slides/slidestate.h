@@ -89,6 +89,8 @@ struct DepthPlan {
   int32_t maskDepth = 4, maskedDepth = 5;
   int32_t maskDepth2 = 0, maskedDepth2 = 0;
   uint16_t maskIdBase = 0, maskIdBase2 = 0;
+  // The mask ids would pass 65535: this slide's transition keeps only its time, in blank frames.
+  bool maskIdsRefused = false;
 };
 
 struct SlideRun {
@@ -148,7 +150,6 @@ struct SlideRun {
   DepthPlan plan;
   int32_t transitionHandled = 0;
   bool slideSoundLeftOutLogged = false;  // the slide end's once-per-conversion sound line
-  bool transitionLeftOutLogged = false;  // a named transition ran as plain frames
 
   // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
   double advanceTime = -1.0;

@@ -58,15 +58,24 @@ int32_t MoveOutOfSight(swf::MovieFilePair& pair, int32_t depth, int32_t x, int32
 }
 
 // Records the next character id of the transition's movie as a mask id base and, for a name
-// drawn through masks, leaves one id per transition frame free behind it.
+// drawn through masks, leaves one id per transition frame free behind it. Ids are 16-bit: a
+// reservation past 65535 is refused (logged), and the transition keeps only its time.
 void ReserveMaskIds(Conversion& c, uint16_t& base) {
   MovieContext& movie = TransitionMovie(c);
   base = movie.nextCharacterId;
-  if (transitions::IsMaskTransition(c.slides.settings.transition) != 0) {
-    movie.nextCharacterId =
-        static_cast<uint16_t>(movie.nextCharacterId + transitions::GetTransitionFrames(
-                                                          TransitionSpeedCode(c), c.header.fps));
+  if (transitions::IsMaskTransition(c.slides.settings.transition) == 0) return;
+  const uint32_t frames = transitions::GetTransitionFrames(TransitionSpeedCode(c), c.header.fps);
+  const uint32_t next = uint32_t{movie.nextCharacterId} + frames;
+  if (next > 0xFFFF) {
+    if (!c.slides.plan.maskIdsRefused) {
+      LogError("no character ids left for the masks of the transition " +
+               c.slides.settings.transition + " at id " + std::to_string(movie.nextCharacterId) +
+               "; blank frames instead");
+    }
+    c.slides.plan.maskIdsRefused = true;
+    return;
   }
+  movie.nextCharacterId = static_cast<uint16_t>(next);
 }
 
 // The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of
@@ -168,6 +177,7 @@ void MoveLeavingMedia(Conversion& c) {
 
 void LayOutSlides(Conversion& c) {
   DepthPlan& plan = c.slides.plan;
+  plan.maskIdsRefused = false;
   switch (transitions::ClassifyTransition(c.slides.settings.transition)) {
     case transitions::kClassNewAbove:
       plan.newDepth = 5;
@@ -251,7 +261,7 @@ void DispatchSlideTransition(Conversion& c) {
   if (c.header.division == 0 || c.header.division == 1) pair = &c.movies.main.pair;
   if (SlideMovieTakesTransition(c)) pair = &c.movies.slide.pair;
   const std::string& name = c.slides.settings.transition;
-  if (pair != nullptr) {
+  if (pair != nullptr && !c.slides.plan.maskIdsRefused) {
     const SlideObject newStage = StageRecord(c.header.width, c.header.height);
     const SlideObject oldStage = newStage;
     const DepthPlan& plan = c.slides.plan;
@@ -277,12 +287,6 @@ void DispatchSlideTransition(Conversion& c) {
     request.slideHeight = Height(c);
     request.handled = &c.slides.transitionHandled;
     transitions::TransitionDispatch(*pair, request);
-    // A name the table knows whose drawing is not available keeps only its time.
-    if (c.slides.transitionHandled == 0 && !c.slides.transitionLeftOutLogged &&
-        transitions::FindTransition(transitions::TransitionTable(), name) != nullptr) {
-      c.slides.transitionLeftOutLogged = true;
-      Log("the transition " + name + " is shown as plain frames");
-    }
   }
   if (c.header.division == 1 &&
       transitions::ClassifyTransition(name) == transitions::kClassNoFrames) {
@@ -295,8 +299,8 @@ void WriteTransitionFrames(Conversion& c) {
   const uint16_t frames = transitions::GetTransitionFrames(TransitionSpeedCode(c), c.header.fps);
   if (c.slides.transitionHandled == 0) {
     for (uint16_t i = 0; i < frames && !c.failed; ++i) CloseFrame(c, 1);
-  } else if (transitions::IsNoTransition(name) == 0) {
-    // The dispatcher closed its frames itself; the counter catches up.
+  } else if (transitions::IsNoTransition(name) == 0 && frames >= 2) {
+    // The dispatcher closed its frames itself (none below two frames); the counter catches up.
     MovieContext& movie = TransitionMovie(c);
     for (uint16_t i = 0; i < frames; ++i) CountFrame(movie);
   }

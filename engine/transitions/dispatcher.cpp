@@ -4,73 +4,73 @@
 
 #include "engine/core/log.h"
 #include "engine/swf/output.h"
+#include "engine/transitions/generators.h"
 
 namespace transitions {
 
 namespace {
 
-// Matched top to bottom. The generators come in with their writers; until a row names its
-// function the name is drawn as plain frames by the caller.
+// Matched top to bottom.
 constexpr TransitionEntry kTransitions[] = {
     {"None", kClassNoFrames, 0, nullptr},
     {"Random", kClassNoFrames, 0, nullptr},
-    {"FadeSmoothly", kClassNewAbove, 0, nullptr /* WriteTransitionFadeSmoothly */},
-    {"Fade", kClassNewAbove, 0, nullptr /* WriteTransitionFade */},
-    {"PushDown", kClassNewAbove, 0, nullptr /* WriteTransitionPushDown */},
-    {"PushLeft", kClassNewAbove, 0, nullptr /* WriteTransitionPushLeft */},
-    {"PushRight", kClassNewAbove, 0, nullptr /* WriteTransitionPushRight */},
-    {"PushUp", kClassNewAbove, 0, nullptr /* WriteTransitionPushUp */},
-    {"UncoverDown", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverDown */},
-    {"UncoverLeft", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverLeft */},
-    {"UncoverRight", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverRight */},
-    {"UncoverUp", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverUp */},
-    {"UncoverLeftDown", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverLeftDown */},
-    {"UncoverLeftUp", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverLeftUp */},
-    {"UncoverRightDown", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverRightDown */},
-    {"UncoverRightUp", kClassOldAbove, 0, nullptr /* WriteTransitionUncoverRightUp */},
-    {"WipeDown", kClassNewAbove, 1, nullptr /* WriteTransitionWipeDown */},
-    {"WipeLeft", kClassNewAbove, 1, nullptr /* WriteTransitionWipeLeft */},
-    {"WipeRight", kClassNewAbove, 1, nullptr /* WriteTransitionWipeRight */},
-    {"WipeUp", kClassNewAbove, 1, nullptr /* WriteTransitionWipeUp */},
-    {"CoverDown", kClassNewAbove, 0, nullptr /* WriteTransitionCoverDown */},
-    {"CoverLeft", kClassNewAbove, 0, nullptr /* WriteTransitionCoverLeft */},
-    {"CoverRight", kClassNewAbove, 0, nullptr /* WriteTransitionCoverRight */},
-    {"CoverUp", kClassNewAbove, 0, nullptr /* WriteTransitionCoverUp */},
-    {"CoverLeftDown", kClassNewAbove, 0, nullptr /* WriteTransitionCoverLeftDown */},
-    {"CoverLeftUp", kClassNewAbove, 0, nullptr /* WriteTransitionCoverLeftUp */},
-    {"CoverRightDown", kClassNewAbove, 0, nullptr /* WriteTransitionCoverRightDown */},
-    {"CoverRightUp", kClassNewAbove, 0, nullptr /* WriteTransitionCoverRightUp */},
-    {"SplitHorizontalIn", kClassNewAbove, 1, nullptr /* WriteTransitionSplitHorizontalIn */},
-    {"SplitHorizontalOut", kClassNewAbove, 1, nullptr /* WriteTransitionSplitHorizontalOut */},
-    {"SplitVerticalIn", kClassNewAbove, 1, nullptr /* WriteTransitionSplitVerticalIn */},
-    {"SplitVerticalOut", kClassNewAbove, 1, nullptr /* WriteTransitionSplitVerticalOut */},
-    {"BoxIn", kClassNewAbove, 1, nullptr /* WriteTransitionBoxIn */},
-    {"BoxOut", kClassNewAbove, 1, nullptr /* WriteTransitionBoxOut */},
-    {"BlindsHorizontal", kClassNewAbove, 1, nullptr /* WriteTransitionBlindsHorizontal */},
-    {"BlindsVertical", kClassNewAbove, 1, nullptr /* WriteTransitionBlindsVertical */},
-    {"CheckerboardAcross", kClassNewAbove, 1, nullptr /* WriteTransitionCheckerboardAcross */},
-    {"CheckerboardDown", kClassNewAbove, 1, nullptr /* WriteTransitionCheckerboardDown */},
-    {"CombHorizontal", kClassComb, 1, nullptr /* WriteTransitionCombHorizontal */},
-    {"CombVertical", kClassComb, 1, nullptr /* WriteTransitionCombVertical */},
+    {"FadeSmoothly", kClassNewAbove, 0, WriteTransitionFadeSmoothly},
+    {"Fade", kClassNewAbove, 0, WriteTransitionFade},
+    {"PushDown", kClassNewAbove, 0, WriteTransitionPushDown},
+    {"PushLeft", kClassNewAbove, 0, WriteTransitionPushLeft},
+    {"PushRight", kClassNewAbove, 0, WriteTransitionPushRight},
+    {"PushUp", kClassNewAbove, 0, WriteTransitionPushUp},
+    {"UncoverDown", kClassOldAbove, 0, WriteTransitionUncoverDown},
+    {"UncoverLeft", kClassOldAbove, 0, WriteTransitionUncoverLeft},
+    {"UncoverRight", kClassOldAbove, 0, WriteTransitionUncoverRight},
+    {"UncoverUp", kClassOldAbove, 0, WriteTransitionUncoverUp},
+    {"UncoverLeftDown", kClassOldAbove, 0, WriteTransitionUncoverLeftDown},
+    {"UncoverLeftUp", kClassOldAbove, 0, WriteTransitionUncoverLeftUp},
+    {"UncoverRightDown", kClassOldAbove, 0, WriteTransitionUncoverRightDown},
+    {"UncoverRightUp", kClassOldAbove, 0, WriteTransitionUncoverRightUp},
+    {"WipeDown", kClassNewAbove, 1, WriteTransitionWipeDown},
+    {"WipeLeft", kClassNewAbove, 1, WriteTransitionWipeLeft},
+    {"WipeRight", kClassNewAbove, 1, WriteTransitionWipeRight},
+    {"WipeUp", kClassNewAbove, 1, WriteTransitionWipeUp},
+    {"CoverDown", kClassNewAbove, 0, WriteTransitionCoverDown},
+    {"CoverLeft", kClassNewAbove, 0, WriteTransitionCoverLeft},
+    {"CoverRight", kClassNewAbove, 0, WriteTransitionCoverRight},
+    {"CoverUp", kClassNewAbove, 0, WriteTransitionCoverUp},
+    {"CoverLeftDown", kClassNewAbove, 0, WriteTransitionCoverLeftDown},
+    {"CoverLeftUp", kClassNewAbove, 0, WriteTransitionCoverLeftUp},
+    {"CoverRightDown", kClassNewAbove, 0, WriteTransitionCoverRightDown},
+    {"CoverRightUp", kClassNewAbove, 0, WriteTransitionCoverRightUp},
+    {"SplitHorizontalIn", kClassNewAbove, 1, WriteTransitionSplitHorizontalIn},
+    {"SplitHorizontalOut", kClassNewAbove, 1, WriteTransitionSplitHorizontalOut},
+    {"SplitVerticalIn", kClassNewAbove, 1, WriteTransitionSplitVerticalIn},
+    {"SplitVerticalOut", kClassNewAbove, 1, WriteTransitionSplitVerticalOut},
+    {"BoxIn", kClassNewAbove, 1, WriteTransitionBoxIn},
+    {"BoxOut", kClassNewAbove, 1, WriteTransitionBoxOut},
+    {"BlindsHorizontal", kClassNewAbove, 1, WriteTransitionBlindsHorizontal},
+    {"BlindsVertical", kClassNewAbove, 1, WriteTransitionBlindsVertical},
+    {"CheckerboardAcross", kClassNewAbove, 1, WriteTransitionCheckerboardAcross},
+    {"CheckerboardDown", kClassNewAbove, 1, WriteTransitionCheckerboardDown},
+    {"CombHorizontal", kClassComb, 1, WriteTransitionCombHorizontal},
+    {"CombVertical", kClassComb, 1, WriteTransitionCombVertical},
     {"Cut", kClassNoFrames, 0, nullptr},
-    {"CutThroughBlack", kClassNewAbove, 0, nullptr /* WriteTransitionCutThroughBlack */},
-    {"Wheel1Spoke", kClassNewAbove, 1, nullptr /* WriteTransitionWheel1Spoke */},
-    {"Wheel2Spoke", kClassNewAbove, 1, nullptr /* WriteTransitionWheel2Spoke */},
-    {"Wheel3Spoke", kClassNewAbove, 1, nullptr /* WriteTransitionWheel3Spoke */},
-    {"Wheel4Spoke", kClassNewAbove, 1, nullptr /* WriteTransitionWheel4Spoke */},
-    {"Wheel8Spoke", kClassNewAbove, 1, nullptr /* WriteTransitionWheel8Spoke */},
-    {"CircleOut", kClassNewAbove, 1, nullptr /* WriteTransitionCircleOut */},
-    {"DiamondOut", kClassNewAbove, 1, nullptr /* WriteTransitionDiamondOut */},
-    {"PlusOut", kClassNewAbove, 1, nullptr /* WriteTransitionPlusOut */},
-    {"Wedge", kClassNewAbove, 1, nullptr /* WriteTransitionWedge */},
-    {"Newsflash", kClassNewAbove, 0, nullptr /* WriteTransitionNewsflash */},
-    {"Dissolve", kClassNewAbove, 1, nullptr /* WriteTransitionDissolve */},
-    {"StripsLeftDown", kClassNewAbove, 1, nullptr /* WriteTransitionStripsLeftDown */},
-    {"StripsLeftUp", kClassNewAbove, 1, nullptr /* WriteTransitionStripsLeftUp */},
-    {"StripsRightDown", kClassNewAbove, 1, nullptr /* WriteTransitionStripsRightDown */},
-    {"StripsRightUp", kClassNewAbove, 1, nullptr /* WriteTransitionStripsRightUp */},
-    {"RandomBarsHorizontal", kClassNewAbove, 1, nullptr /* WriteTransitionRandomBarsHorizontal */},
-    {"RandomBarsVertical", kClassNewAbove, 1, nullptr /* WriteTransitionRandomBarsVertical */},
+    {"CutThroughBlack", kClassNewAbove, 0, WriteTransitionCutThroughBlack},
+    {"Wheel1Spoke", kClassNewAbove, 1, WriteTransitionWheel1Spoke},
+    {"Wheel2Spoke", kClassNewAbove, 1, WriteTransitionWheel2Spoke},
+    {"Wheel3Spoke", kClassNewAbove, 1, WriteTransitionWheel3Spoke},
+    {"Wheel4Spoke", kClassNewAbove, 1, WriteTransitionWheel4Spoke},
+    {"Wheel8Spoke", kClassNewAbove, 1, WriteTransitionWheel8Spoke},
+    {"CircleOut", kClassNewAbove, 1, WriteTransitionCircleOut},
+    {"DiamondOut", kClassNewAbove, 1, WriteTransitionDiamondOut},
+    {"PlusOut", kClassNewAbove, 1, WriteTransitionPlusOut},
+    {"Wedge", kClassNewAbove, 1, WriteTransitionWedge},
+    {"Newsflash", kClassNewAbove, 0, WriteTransitionNewsflash},
+    {"Dissolve", kClassNewAbove, 1, WriteTransitionDissolve},
+    {"StripsLeftDown", kClassNewAbove, 1, WriteTransitionStripsLeftDown},
+    {"StripsLeftUp", kClassNewAbove, 1, WriteTransitionStripsLeftUp},
+    {"StripsRightDown", kClassNewAbove, 1, WriteTransitionStripsRightDown},
+    {"StripsRightUp", kClassNewAbove, 1, WriteTransitionStripsRightUp},
+    {"RandomBarsHorizontal", kClassNewAbove, 1, WriteTransitionRandomBarsHorizontal},
+    {"RandomBarsVertical", kClassNewAbove, 1, WriteTransitionRandomBarsVertical},
 };
 
 }  // namespace
@@ -122,11 +122,10 @@ int32_t DispatchTransition(std::span<const TransitionEntry> table, swf::MovieFil
                            const TransitionRequest& request) {
   const uint16_t frames = GetTransitionFrames(request.speedCode, request.frameRate);
   const TransitionEntry* entry = FindTransition(table, request.name);
-  int32_t handled = 0;
-  if (entry != nullptr && entry->transitionClass == kClassNoFrames) {
-    handled = 1;
-  } else if (entry != nullptr && entry->generator != nullptr && frames >= 2) {
-    // Generators step by frames - 1; one frame or none is kept by the caller's plain frames.
+  // Every name of the table is handled; fewer than two frames (no speed yet) draw nothing, as
+  // the generators step by frames - 1.
+  const int32_t handled = entry != nullptr ? 1 : 0;
+  if (entry != nullptr && entry->generator != nullptr && frames >= 2) {
     TransitionArgs args;
     args.newObjects = request.newObjects;
     args.oldObjects = request.oldObjects;
@@ -146,7 +145,6 @@ int32_t DispatchTransition(std::span<const TransitionEntry> table, swf::MovieFil
     args.slideHeight = request.slideHeight;
     args.frames = frames;
     entry->generator(pair, args);
-    handled = 1;
   }
   if (request.handled != nullptr) *request.handled = handled;
   return 0;

@@ -2,9 +2,9 @@
 // draws with reserved mask ids, and its frame generator), the frame count of a speed code, and
 // the dispatcher that runs a name's generator straight into the movie being built.
 //
-// A generator plugs in by filling the function of its row in dispatcher.cpp. A row without a
-// function (other than the three names that never draw) is treated as an unknown name: nothing
-// is written and the caller keeps the transition's time with plain frames.
+// A generator plugs in by filling the function of its row in dispatcher.cpp; the three names
+// without frames have none. A name no row holds is unknown: nothing is written and the caller
+// keeps the transition's time with plain frames.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,7 @@ struct TransitionEntry {
   const char* name;
   int32_t transitionClass;
   int32_t mask;                   // 1: one mask character per frame from the reserved ids
-  TransitionGenerator generator;  // nullptr: nothing drawn (yet)
+  TransitionGenerator generator;  // nullptr: nothing drawn ("None", "Random", "Cut")
 };
 
 // The argument block of TransitionDispatch, in the driver's order.
@@ -97,10 +97,9 @@ int32_t IsMaskTransition(std::string_view name);
 // 1 for "None", "Cut" and "Random", else 0.
 int32_t IsNoTransition(std::string_view name);
 
-// Sets *handled (when given) and returns 0. A name that needs no frames is handled and writes
-// nothing; a name with a generator runs it with the request's frame count and is handled;
-// anything else (an unknown name, a row without a generator, or fewer than 2 frames to draw)
-// writes nothing and is not handled.
+// Sets *handled (when given) and returns 0. Every name of the table is handled: its generator
+// runs with the request's frame count when there are at least 2 frames (none before the first
+// speed), else nothing is written. An unknown name writes nothing and is not handled.
 int32_t TransitionDispatch(swf::MovieFilePair& pair, const TransitionRequest& request);
 // The same over another table (the built-in one for TransitionDispatch).
 int32_t DispatchTransition(std::span<const TransitionEntry> table, swf::MovieFilePair& pair,

@@ -101,30 +101,32 @@ TEST_P(NoTransition, StepsTakeExactlyOneFrameAndLeaveNoDepthInUse) {
 
 INSTANTIATE_TEST_SUITE_P(Names, NoTransition, ::testing::Values("Cut", "None", "Random"));
 
-// ---- Transitions nobody draws yet: their time in blank frames ----
+// ---- Names the table does not hold: their time in blank frames ----
 
 struct BlankCase {
   const char* name;
   int32_t speedCode;
   const char* fps;
   size_t frames;
+  int32_t handled;
 };
 
 void PrintTo(const BlankCase& t, std::ostream* out) {
   *out << t.name << " speed " << t.speedCode << " at " << t.fps << " fps";
 }
 
-class UndrawnTransition : public slideend_test::SlideEndTest,
-                          public ::testing::WithParamInterface<BlankCase> {};
+class BlankTransition : public slideend_test::SlideEndTest,
+                        public ::testing::WithParamInterface<BlankCase> {};
 
-TEST_P(UndrawnTransition, KeepsItsTimeWithBlankFrames) {
+TEST_P(BlankTransition, KeepsItsTimeWithBlankFrames) {
   const BlankCase& t = GetParam();
   Begin(0, {std::string("FPS:") + t.fps});
   SetTransition(t.name, t.speedCode);
   const std::string sprite = std::to_string(c->movies.main.nextCharacterId);
+  const uint16_t frames = c->movies.main.frameCounter;
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
-  EXPECT_EQ(c->slides.transitionHandled, 0);
+  EXPECT_EQ(c->slides.transitionHandled, t.handled);
   const auto tags = FinishAndReadFrom(start);
   // New slide at 5 over the old one at 3, the copy at 6 gone; the blank frames; the pictures
   // removed in the frame after them.
@@ -132,21 +134,54 @@ TEST_P(UndrawnTransition, KeepsItsTimeWithBlankFrames) {
                                  Repeat("Show", t.frames),
                                  {"Remove 3", "Remove 5"}});
   EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
-  // A name of the table whose drawing is missing says so; an unknown name is only blank frames.
-  const bool known = std::string(t.name) != "Sparkle";
-  EXPECT_EQ(root.log().find(std::string("the transition ") + t.name + " is shown as plain frames") !=
-                std::string::npos,
-            known)
-      << root.log();
+  EXPECT_GE(c->movies.main.frameCounter, frames + t.frames);
+  EXPECT_EQ(root.log().find("plain frames"), std::string::npos) << root.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Speeds, UndrawnTransition,
-    ::testing::Values(BlankCase{"Fade", 2, "12", 12}, BlankCase{"Fade", 1, "12", 10},
-                      BlankCase{"Fade", 3, "12", 14}, BlankCase{"PushLeft", 3, "24", 28},
-                      BlankCase{"WipeDown", 2, "12", 12},  // a mask transition
-                      BlankCase{"Sparkle", 2, "12", 12},   // a name no table knows
-                      BlankCase{"Fade", 0, "12", 0}));     // before any SLIDESPEED
+    Speeds, BlankTransition,
+    ::testing::Values(BlankCase{"Sparkle", 2, "12", 12, 0}, BlankCase{"Sparkle", 1, "12", 10, 0},
+                      BlankCase{"Sparkle", 3, "24", 28, 0}, BlankCase{"fade", 2, "12", 12, 0},
+                      // Before any SLIDESPEED: a known name draws and counts nothing.
+                      BlankCase{"Fade", 0, "12", 0, 1}, BlankCase{"WipeDown", 0, "12", 0, 1},
+                      BlankCase{"Sparkle", 0, "12", 0, 0}));
+
+// A drawn transition: its frames between the new slide's placement and the removals, the
+// frame counter raised by them.
+TEST_F(Transition, DrawnTransitionFramesAreCounted) {
+  Begin(0);
+  SetTransition("WipeDown", 1);  // 10 frames, masks from the id after the start sprite
+  const uint16_t sprite = c->movies.main.nextCharacterId;
+  const uint16_t frames = c->movies.main.frameCounter;
+  RunTransitionSteps(*c);
+  EXPECT_EQ(c->slides.transitionHandled, 1);
+  EXPECT_EQ(c->slides.plan.maskIdBase, sprite + 1);
+  EXPECT_EQ(c->movies.main.nextCharacterId, sprite + 1 + 10);
+  EXPECT_EQ(c->movies.main.frameCounter, frames + 10);
+  EXPECT_EQ(c->movies.main.framesWritten, frames + 10u);
+}
+
+// Mask ids are 16-bit: a reservation past 65535 leaves the ids alone and the slide gets blank
+// frames instead of masks with ids used before.
+TEST_F(Transition, MaskIdsPastTheLastIdGiveBlankFrames) {
+  Begin(0);
+  SetTransition("WipeDown", 2);  // 12 frames
+  c->movies.main.nextCharacterId = 65530;
+  const int64_t start = MainOffset();
+  RunTransitionSteps(*c);
+  EXPECT_EQ(c->slides.transitionHandled, 0);
+  EXPECT_TRUE(c->slides.plan.maskIdsRefused);
+  EXPECT_EQ(c->movies.main.nextCharacterId, 65531);  // the start sprite only
+  const auto tags = FinishAndReadFrom(start);
+  const Strings expected = Join({{"Sprite 65530", "Place 5 id 65530", "Remove 6"},
+                                 Repeat("Show", 12),
+                                 {"Remove 3", "Remove 5"}});
+  EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
+  EXPECT_NE(root.log().find("ERRORINFO:no character ids left for the masks of the transition "
+                            "WipeDown"),
+            std::string::npos)
+      << root.log();
+}
 
 // ---- Depth plan and mask ids per class ----
 
@@ -220,11 +255,28 @@ TEST_F(Transition, CombShowsTheNewSlideTwice) {
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
   const auto tags = FinishAndReadFrom(start);
+  // Both copies placed, the two mask sets defined, twelve frames of moves, masks, show and
+  // mask removal, then the pictures removed.
+  const Strings frame = {"Move 3 (0,0)",
+                         "Move 4 (-800,0)",
+                         "Move 6 (0,0)",
+                         "Move 7 (800,0)",
+                         "Place 2 id " + std::to_string(std::stoi(sprite) + 1),
+                         "Place 5 id " + std::to_string(std::stoi(sprite) + 13),
+                         "Show",
+                         "Remove 2",
+                         "Remove 5"};
   const Strings expected =
       Join({{"Sprite " + sprite, "Place 4 id " + sprite, "Place 7 id " + sprite},
-            Repeat("Show", 12),
-            {"Remove 3", "Remove 4", "Remove 6", "Remove 7"}});
+            Repeat("DefineShape", 24),
+            frame});
   EXPECT_EQ(DescribeFirst(tags, expected.size()), expected);
+  const Strings end = {"Remove 2", "Remove 5", "Remove 3", "Remove 4", "Remove 6", "Remove 7"};
+  const size_t last = 3 + 24 + 12 * 9 - 2;
+  ASSERT_GE(tags.size(), last + end.size());
+  EXPECT_EQ(DescribeFirst(std::vector(tags.begin() + static_cast<std::ptrdiff_t>(last), tags.end()),
+                          end.size()),
+            end);
 }
 
 // ---- Divided output: the slide movie loaded into holders of the main movie ----
@@ -232,6 +284,15 @@ TEST_F(Transition, CombShowsTheNewSlideTwice) {
 // One loader sequence of the main movie after its holder: the wait flag and label, the load,
 // and the three frames in which the main movie waits.
 Strings LoaderFrames() { return {"Action", "Action", "Show", "Action", "Show", "Action", "Show"}; }
+
+// "Fade" over 12 frames: the new slide hidden, the old one faded out in six frames, the new one
+// in over six.
+Strings FadeFrames() {
+  Strings out = {"Move 5 (0,0)"};
+  for (int i = 0; i < 6; ++i) out.insert(out.end(), {"Move 3 (0,0)", "Show"});
+  for (int i = 0; i < 6; ++i) out.insert(out.end(), {"Move 5 (0,0)", "Show"});
+  return out;
+}
 
 TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   Begin(1);
@@ -246,7 +307,7 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   const Strings expected = Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
                                  LoaderFrames(),
                                  {"Move 5 (0,0)", "Move 6 (800,600)"},
-                                 Repeat("Show", 12),
+                                 FadeFrames(),
                                  {"Move 3 (800,600)"},
                                  LoaderFrames(),
                                  {"Move 3 (0,0)", "Move 6 (800,600)"},
@@ -261,8 +322,8 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
   EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
   // After the transition the existing holders start at "START".
-  EXPECT_EQ(PushedStrings(tags[25].tag), (Strings{"wait", "startlabel3", "START"}));
-  EXPECT_EQ(PushedStrings(tags[34].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(PushedStrings(tags[38].tag), (Strings{"wait", "startlabel3", "START"}));
+  EXPECT_EQ(PushedStrings(tags[47].tag), (Strings{"wait", "startlabel6", "START"}));
   // The copy at depth 3 stops at the slide's last state, the copy at 6 plays.
   const size_t n = expected.size();
   EXPECT_EQ(PushedStrings(tags[n - 3].tag), (Strings{"LAST"}));

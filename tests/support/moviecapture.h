@@ -69,6 +69,7 @@ class LogCapture {
   ~LogCapture() { driver::CurrentLog() = saved_; }
 
   std::string Text() const { return ReadAll(dir_ / "logfile.txt"); }
+  std::string Path() const { return dir_ / "logfile.txt"; }
   // How many ERRORINFO lines the log holds.
   int ErrorLines() const { return static_cast<int>(CountOf(Text(), "ERRORINFO:")); }
 

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/output.h"
+#include "engine/transitions/generators.h"
+#include "tests/support/files.h"
 #include "tests/transitions/trans_util.h"
 
 namespace {
@@ -109,15 +116,14 @@ transitions::TransitionRequest Request(const char* name, int32_t* handled) {
   return r;
 }
 
-// Names that write nothing: the three without frames (handled) and every name that has no
-// generator in the built-in table yet, unknown names alike (not handled).
+// Names that write nothing: the three without frames (handled) and unknown names (not handled).
 TEST(TransitionDispatch, WritesNothingWithoutGenerator) {
   struct Case {
     const char* name;
     int32_t handled;
   };
-  const Case cases[] = {{"None", 1}, {"Random", 1}, {"Cut", 1},       {"fade", 0},
-                        {"Push", 0}, {"", 0},       {"Newsflash", 0}, {"CombVertical", 0}};
+  const Case cases[] = {{"None", 1}, {"Random", 1}, {"Cut", 1},        {"fade", 0},
+                        {"Push", 0}, {"", 0},       {"Newsflash ", 0}, {"Comb", 0}};
   for (const Case& c : cases) {
     int32_t handled = 7;
     const auto out = transtest::Capture([&](swf::MovieFilePair& pair) {
@@ -201,9 +207,9 @@ TEST(TransitionDispatch, RunsTheRowGeneratorWithTheRequest) {
   EXPECT_EQ(transtest::SplitTags(out.movie).size(), 14u);  // the generator's frames reach the pair
 }
 
-// Fewer than two frames never reach a generator (it steps by frames - 1): the caller keeps the
-// time with plain frames instead.
-TEST(TransitionDispatch, TooFewFramesAreLeftToTheCaller) {
+// Fewer than two frames never reach a generator (it steps by frames - 1); the name is handled
+// all the same (before the first speed nothing is drawn or counted).
+TEST(TransitionDispatch, TooFewFramesDrawNothing) {
   struct Case {
     uint16_t speed;
     double rate;
@@ -219,7 +225,7 @@ TEST(TransitionDispatch, TooFewFramesAreLeftToTheCaller) {
       return transitions::DispatchTransition(kFakeTable, pair, r);
     });
     EXPECT_EQ(g_seen.calls, 0) << c.speed << " " << c.rate;
-    EXPECT_EQ(handled, 0) << c.speed << " " << c.rate;
+    EXPECT_EQ(handled, 1) << c.speed << " " << c.rate;
     EXPECT_TRUE(out.movie.empty());
   }
   // A name without frames stays handled at any speed.
@@ -237,7 +243,7 @@ TEST(TransitionDispatch, WithoutHandledFlag) {
     return transitions::TransitionDispatch(pair, Request("Fade", nullptr));
   });
   EXPECT_EQ(out.result, 0);
-  EXPECT_TRUE(out.movie.empty());
+  EXPECT_EQ(transtest::SplitTags(out.movie).size(), 12u);  // no slide given: frames only
 }
 
 TEST(TransitionSlideList, CountIsBoundedByTheList) {
@@ -251,6 +257,193 @@ TEST(TransitionSlideList, CountIsBoundedByTheList) {
   EXPECT_EQ(transitions::SlideListCount(list, 3), 3u);
   EXPECT_EQ(transitions::SlideListCount(list, 32767), 3u);
   EXPECT_EQ(log.ErrorLines(), 2);
+}
+
+// ---- Every name at every speed, rate and size ----
+
+struct Layout {
+  int32_t newDepth, oldDepth, maskDepth, clipDepth;
+  int32_t newDepth2, oldDepth2, maskDepth2, clipDepth2;
+};
+
+Layout LayoutOf(int32_t cls) {
+  if (cls == transitions::kClassOldAbove) return {4, 6, 5, 6, 0, 0, 0, 0};
+  if (cls == transitions::kClassComb) return {4, 3, 2, 4, 7, 6, 5, 7};
+  return {5, 3, 4, 5, 0, 0, 0, 0};
+}
+
+struct HarnessRun {
+  std::string name;
+  uint16_t speed;
+  double rate;
+  int32_t width, height;
+};
+
+// One folder and one log for the whole harness: a run writes over the same pair and counts the
+// error lines it added to the log.
+struct HarnessFiles {
+  testsupport::TempFolder dir{"harness"};
+  transtest::LogCapture log;
+};
+
+int ErrorLinesSince(const std::string& path, size_t* offset) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(*offset));
+  const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  *offset += added.size();
+  return static_cast<int>(testsupport::CountOf(added, "ERRORINFO:"));
+}
+
+// Draws one request as the driver lays it out (the stage record per side, masks from 100, the
+// second set right after the first) and checks what the movie may hold.
+void CheckOneRun(const HarnessRun& run, const transitions::TransitionEntry& row,
+                 HarnessFiles& files, size_t* logOffset) {
+  SCOPED_TRACE(run.name + " speed " + std::to_string(run.speed) + " rate " +
+               std::to_string(run.rate) + " " + std::to_string(run.width) + "x" +
+               std::to_string(run.height));
+  const uint16_t frames = transitions::GetTransitionFrames(run.speed, run.rate);
+  const Layout l = LayoutOf(row.transitionClass);
+  const driver::SlideObject& stage = transtest::StageRecord();
+  transitions::TransitionRequest r;
+  r.name = run.name;
+  r.newObjects = std::span(&stage, 1);
+  r.oldObjects = std::span(&stage, 1);
+  r.newLast = 0;
+  r.oldLast = 0;
+  r.newDepth = l.newDepth, r.oldDepth = l.oldDepth, r.maskDepth = l.maskDepth;
+  r.clipDepth = l.clipDepth, r.newDepth2 = l.newDepth2, r.oldDepth2 = l.oldDepth2;
+  r.maskDepth2 = l.maskDepth2, r.clipDepth2 = l.clipDepth2;
+  r.maskId = 100;
+  r.maskId2 = 100 + frames;
+  r.speedCode = run.speed;
+  r.frameRate = run.rate;
+  r.slideWidth = run.width;
+  r.slideHeight = run.height;
+  int32_t handled = 0;
+  r.handled = &handled;
+  // The clamps of the largest slide are counted at one rate: their log lines are many.
+  const bool logged = run.width != 4000 || run.rate == 12.0;
+  driver::CurrentLog().enabled = logged ? 1 : 0;
+  transtest::Captured out;
+  {
+    swf::MovieFilePair pair = swf::CreateMovieFilePair(files.dir / "movie.dat");
+    ASSERT_TRUE(pair.MovieOpen());
+    out.result = transitions::TransitionDispatch(pair, r);
+    swf::CloseMovieFilePair(pair);
+  }
+  out.movie = testsupport::ReadBytes(files.dir / "movie.dat");
+  out.displayList = testsupport::ReadAll(files.dir / "movie.dat.xml");
+  const int errors = ErrorLinesSince(files.log.Path(), logOffset);
+  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(handled, 1);
+  const auto tags = transtest::SplitTags(out.movie);  // every declared length fills its tag
+
+  const bool draws = row.transitionClass != transitions::kClassNoFrames && frames >= 2;
+  const bool comb = row.transitionClass == transitions::kClassComb;
+  const int32_t sets = comb ? 2 : 1;
+  std::set<int32_t> depths = {l.newDepth, l.oldDepth, l.maskDepth};
+  if (comb) depths.insert({l.newDepth2, l.oldDepth2, l.maskDepth2});
+
+  size_t shows = 0;
+  std::vector<int32_t> shapes;
+  std::vector<int32_t> placedMasks;  // per frame, in order
+  std::set<int32_t> maskDepthsInUse;
+  for (const swftest::Tag& tag : tags) {
+    switch (tag.code) {
+      case swftest::kTagShowFrame:
+        ++shows;
+        break;
+      case swftest::kTagDefineShape: {
+        const auto shape = swftest::DecodeDefineShape(tag);
+        ASSERT_TRUE(shape.ok()) << shape.error;
+        shapes.push_back(shape.value.id);
+        ASSERT_EQ(shows, 0u) << "masks are defined before the first frame ends";
+        break;
+      }
+      case swftest::kTagPlaceObject2: {
+        const auto place = swftest::DecodePlaceObject2(tag);
+        ASSERT_TRUE(place.ok()) << place.error;
+        EXPECT_TRUE(depths.count(place.value.depth)) << "depth " << place.value.depth;
+        if (place.value.hasClipDepth) {
+          EXPECT_EQ(maskDepthsInUse.count(place.value.depth), 0u) << "one mask per depth";
+          maskDepthsInUse.insert(place.value.depth);
+          placedMasks.push_back(place.value.characterId);
+        }
+        break;
+      }
+      case swftest::kTagRemoveObject2: {
+        const auto removed = swftest::DecodeRemoveObject2(tag);
+        ASSERT_TRUE(removed.ok());
+        EXPECT_TRUE(depths.count(removed.value.depth)) << "depth " << removed.value.depth;
+        maskDepthsInUse.erase(removed.value.depth);
+        break;
+      }
+      default:
+        ADD_FAILURE() << "unexpected tag " << swftest::TagName(tag.code);
+    }
+  }
+  EXPECT_EQ(shows, draws ? frames : 0u);
+  EXPECT_TRUE(maskDepthsInUse.empty()) << "every mask is removed in the frame after its own";
+  if (!draws || row.mask == 0) {
+    EXPECT_TRUE(shapes.empty());
+    if (draws && run.name == "Newsflash") {
+      EXPECT_EQ(placedMasks, std::vector<int32_t>{transitions::kStageClipId});
+    }
+    return;
+  }
+  // F masks per set from maskId (and maskId2), placed one per frame in id order.
+  std::vector<int32_t> ids;
+  std::vector<int32_t> placed;
+  for (int32_t i = 0; i < frames; ++i) {
+    ids.push_back(100 + i);
+    placed.push_back(100 + i);
+    if (comb) {
+      ids.push_back(100 + frames + i);
+      placed.push_back(100 + frames + i);
+    }
+  }
+  EXPECT_EQ(shapes, ids);
+  EXPECT_EQ(placedMasks, placed);
+  // The last mask of each set is the whole slide.
+  const auto lines = transtest::Lines(out.displayList);
+  for (int32_t set = 0; set < sets; ++set) {
+    const int32_t last = 100 + set * frames + frames - 1;
+    const std::string whole =
+        swf::Format("<clip id=\"%d\">squ,0,0,%d,%d</clip>", last, run.width, run.height);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), whole), lines.end()) << whole;
+  }
+  // Geometry past the 17-bit fields is clamped and logged; none below them.
+  if (run.width <= 721) {
+    EXPECT_EQ(errors, 0);
+  }
+  if (run.width == 4000 && logged) {
+    EXPECT_GE(errors, 1);
+  }
+}
+
+TEST(TransitionHarness, EveryNameSpeedRateAndSize) {
+  transitions::SetTransitionRandomSeed(7);
+  auto& settings = driver::Settings();
+  const int32_t displayList = settings.DisplayListEnabled;
+  settings.DisplayListEnabled = 1;
+  HarnessFiles files;
+  size_t logOffset = 0;
+  const uint16_t speeds[] = {0, 1, 2, 3, 4};
+  const double rates[] = {6.0, 12.0, 25.0, 29.97};
+  const int32_t sizes[][2] = {{720, 540}, {721, 541}, {30, 20}, {4000, 3000}};
+  for (const transitions::TransitionEntry& row : transitions::TransitionTable()) {
+    for (const uint16_t speed : speeds) {
+      for (const double rate : rates) {
+        for (const auto& size : sizes) {
+          CheckOneRun({row.name, speed, rate, size[0], size[1]}, row, files, &logOffset);
+          if (::testing::Test::HasFatalFailure()) break;
+        }
+      }
+    }
+  }
+  driver::CurrentLog().enabled = 1;
+  settings.DisplayListEnabled = displayList;
+  transitions::SetTransitionRandomSeed(-1);
 }
 
 }  // namespace
