@@ -48,8 +48,9 @@ class FramegrabLiveTest : public testing::Test {
   std::string Xtl() const { return dir_ / "convert.xtl"; }
   std::string Frames() const { return dir_ / "frames/"; }
   std::vector<std::string> Args(const std::string& movie, int count) const {
-    return {Xtl(), dir_ / movie, "64", "48", Frames(), "0", "0", std::to_string(count),
-            "0", ".", "0", "0", "0", "0", "120", "1", "-1", "-1"};
+    return {Xtl(), dir_ / movie, "64", "48", Frames(), "0", "0",   std::to_string(count),
+            "0",   ".",          "0",  "0",  "0",      "0", "120", "1",
+            "-1",  "-1"};
   }
   int32_t Grab(const std::vector<std::string>& args, const std::string& stdoutFile = "",
                const std::vector<int>& passFds = {}) {
@@ -76,9 +77,8 @@ TEST_F(FramegrabLiveTest, RedThenBlueAtTwelveFramesPerSecond) {
   EXPECT_EQ(testsupport::ReadAll(dir_ / "stdout.txt"), "");
   EXPECT_EQ(testsupport::NamesIn(Frames()),
             (std::vector<std::string>{"00000001.bmp", "00000011.bmp", "temp.bmp"}));
-  EXPECT_EQ(fgc::AppendedLines(Xtl()),
-            fgc::Tracks({{Frames() + "00000001.bmp", "0.00", "0.83"},
-                         {Frames() + "00000011.bmp", "0.83", "1.25"}}));
+  EXPECT_EQ(fgc::AppendedLines(Xtl()), fgc::Tracks({{Frames() + "00000001.bmp", "0.00", "0.83"},
+                                                    {Frames() + "00000011.bmp", "0.83", "1.25"}}));
   EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
   EXPECT_GE(PsnrAgainst(Frames() + "00000011.bmp", kBlue), 40);
 }
@@ -108,10 +108,10 @@ TEST_F(FramegrabLiveTest, JpegPicturesWithFramesLeftOutAndProgressOverAPipe) {
   platform::process::CloseFd(progress[0]);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(percents, std::string({10, 20, 30, 40, 50, 60, 70, 80, 90}));
-  EXPECT_EQ(testsupport::NamesIn(Frames()),
-            (std::vector<std::string>{"00000001.jpg", "00000002.jpg", "00000003.jpg",
-                                      "00000004.jpg", "00000005.jpg", "00000006.jpg",
-                                      "00000007.jpg", "temp.jpg"}));
+  EXPECT_EQ(
+      testsupport::NamesIn(Frames()),
+      (std::vector<std::string>{"00000001.jpg", "00000002.jpg", "00000003.jpg", "00000004.jpg",
+                                "00000005.jpg", "00000006.jpg", "00000007.jpg", "temp.jpg"}));
   EXPECT_EQ(fgc::AppendedLines(Xtl()).size(), 21u);
   EXPECT_GE(PsnrAgainst(Frames() + "00000001.jpg", colours[1]), 40);
   EXPECT_GE(PsnrAgainst(Frames() + "00000005.jpg", colours[8]), 40);
@@ -140,11 +140,21 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
   args[11] = "3";
   ASSERT_EQ(Grab(args), 0);
   EXPECT_EQ(testsupport::NamesIn(Frames()),
-            (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp",
-                                      "temp.bmp"}));
+            (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp", "temp.bmp"}));
   EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
   EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
   EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+}
+
+// Rows top .. bottom - 1 of a picture.
+Bitmap Rows(const Bitmap& picture, int32_t top, int32_t bottom) {
+  Bitmap out;
+  out.width = picture.width;
+  out.height = bottom - top;
+  const size_t stride = static_cast<size_t>(picture.width) * 3;
+  out.rgb.assign(picture.rgb.begin() + static_cast<std::ptrdiff_t>(stride * top),
+                 picture.rgb.begin() + static_cast<std::ptrdiff_t>(stride * bottom));
+  return out;
 }
 
 // The example deck converted as the README does; its slide backgrounds are the source pictures.
@@ -172,32 +182,44 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
 
   testsupport::PlayerSession session(kWidth, kHeight);
   ASSERT_TRUE(session.ok());
+  // Slide 1 carries its title and list over rows 50 to 330; below them its background shows.
+  constexpr int32_t kTextTop = 50, kTextBottom = 330;
+  Bitmap slide1;
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE("slide " + std::to_string(n));
     Bitmap shown;
     ASSERT_TRUE(session.RenderAtLabel(movie, std::to_string(n) + ".LAST", shown))
         << session.player().Error();
-    const double own = testsupport::Psnr(shown, sources[n - 1]);
+    const int32_t top = n == 1 ? kTextBottom : 0;
+    const double own =
+        testsupport::Psnr(Rows(shown, top, kHeight), Rows(sources[n - 1], top, kHeight));
     EXPECT_GE(own, 30);
     for (int other = 1; other <= 4; ++other) {
       if (other != n) {
-        EXPECT_LE(testsupport::Psnr(shown, sources[other - 1]), own - 10) << other;
+        EXPECT_LE(
+            testsupport::Psnr(Rows(shown, top, kHeight), Rows(sources[other - 1], top, kHeight)),
+            own - 10)
+            << other;
       }
     }
     if (n == 1) {
+      // The text is drawn: its rows are no longer the bare background.
+      EXPECT_LT(testsupport::Psnr(Rows(shown, kTextTop, kTextBottom),
+                                  Rows(sources[0], kTextTop, kTextBottom)),
+                25);
       EXPECT_TRUE(testsupport::WritePng(out / "slide1.png", shown));
+      slide1 = shown;
     }
   }
   // The written PNG is the picture the player showed.
   Bitmap png;
   ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, png));
-  EXPECT_GE(testsupport::Psnr(png, sources[0]), 30);
+  EXPECT_GE(testsupport::Psnr(png, slide1), 30);
 
   // Loaded plainly: slide 1, and slide 2 after one click (the first click is not eaten).
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
-  EXPECT_TRUE(session.PaintUntilLike(sources[0], 30, 20000, shown))
-      << testsupport::Psnr(shown, sources[0]);
+  EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
       << testsupport::Psnr(shown, sources[1]);
