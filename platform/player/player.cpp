@@ -298,6 +298,11 @@ bool BrowserPlayer::Click(int32_t x, int32_t y) {
   return Command({"click", std::to_string(x), std::to_string(y)}, kCommandMs, nullptr);
 }
 
+bool BrowserPlayer::ConsoleLog(std::string& json) {
+  json.clear();
+  return Command({"log"}, kCommandMs, &json);
+}
+
 // ---- ListPlayer ----
 
 bool ListPlayer::Load(const std::string& moviePath) {

@@ -87,6 +87,10 @@ class BrowserPlayer : public Control {
   bool Paint(Bitmap& out) override;
   // A mouse click at a point of the view.
   bool Click(int32_t x, int32_t y);
+  // The lines the page's console got since the last call or load (the player logs the script
+  // errors of a movie there, e.g. "TypeError: Error #1009 ..."), as one JSON array of strings,
+  // into json; false when the driver does not answer.
+  bool ConsoleLog(std::string& json);
 
  private:
   // Sends one command line and reads its answer within timeoutMs; the value after "ok".

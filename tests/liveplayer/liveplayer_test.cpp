@@ -225,4 +225,52 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
       << testsupport::Psnr(shown, sources[1]);
 }
 
+// The example deck converted with ActionScript 3, loaded plainly: slide 1, a click, slide 2, its
+// time, slide 3, a click, slide 4; the player logs no script error on the way.
+TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  testsupport::TempFolder out("deck3");
+  const std::string script = std::string(QOV_SOURCE_DIR) + "/scripts/convert-example.sh";
+  platform::process::Options options;
+  options.stdoutFile = out / "convert.log";
+  options.stderrFile = options.stdoutFile;
+  testsupport::ScopedEnv noBuild("QOV_NO_BUILD", "1");
+  testsupport::ScopedEnv build("QOV_BUILD_DIR", QOV_BINARY_DIR);
+  testsupport::ScopedEnv as3("QOV_AS3", "1");
+  const auto converted = platform::process::Run({"bash", script, out / "movie"}, options, 240000);
+  ASSERT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
+  const std::string movie = out / "movie/example.swf";
+
+  constexpr int32_t kWidth = 960, kHeight = 540;
+  std::vector<Bitmap> sources(4);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string path =
+        std::string(QOV_SOURCE_DIR) + "/examples/deck/work/bg0000000" + std::to_string(n) + ".jpg";
+    ASSERT_TRUE(testsupport::ReadPicture(path, kWidth, kHeight, sources[n - 1])) << path;
+  }
+
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntilLike(sources[0], 30, 20000, shown))
+      << testsupport::Psnr(shown, sources[0]);
+  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
+      << testsupport::Psnr(shown, sources[1]);
+  // Slide 2 moves on by itself.
+  EXPECT_TRUE(session.PaintUntilLike(sources[2], 30, 30000, shown))
+      << testsupport::Psnr(shown, sources[2]);
+  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(session.PaintUntilLike(sources[3], 30, 20000, shown))
+      << testsupport::Psnr(shown, sources[3]);
+
+  std::string log;
+  ASSERT_TRUE(session.player().ConsoleLog(log)) << session.player().Error();
+  EXPECT_EQ(log.substr(0, 1), "[") << log;
+  for (const char* error : {"TypeError", "ReferenceError", "VerifyError", "Error running"}) {
+    EXPECT_EQ(log.find(error), std::string::npos) << error << " in " << log;
+  }
+}
+
 }  // namespace

@@ -156,6 +156,7 @@ function decodePng(png) {
 let browser = null;
 let page = null;
 let view = { width: 0, height: 0, control: false };
+let consoleLines = [];
 
 async function start(executablePath) {
   const server = http.createServer(serve);
@@ -182,6 +183,12 @@ async function start(executablePath) {
   const context = await browser.newContext({ viewport: { width: 64, height: 64 }, deviceScaleFactor: 1 });
   page = await context.newPage();
   page.on('pageerror', (e) => process.stderr.write('player page: ' + e.message + '\n'));
+  // The player's own console output (Ruffle logs the script errors of a movie there), kept for
+  // the "log" command.
+  page.on('console', (m) => {
+    consoleLines.push(m.type() + ': ' + m.text());
+    if (consoleLines.length > 1000) consoleLines.shift();
+  });
 }
 
 async function poll(what, test, timeoutMs) {
@@ -213,6 +220,7 @@ async function load(mode, folder, name, control, width, height) {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1) {
     throw new Error('bad view size');
   }
+  consoleLines = [];
   served.movieFolder = folder;
   served.control = mode === 'control' ? control : null;
   if (!inside(folder, encodeURIComponent(name))) throw new Error('no movie ' + name);
@@ -319,6 +327,12 @@ async function run(fields) {
     }
     case 'paint':
       return paint();
+    case 'log': {
+      // The console lines since the last "log" command, as one JSON line.
+      const lines = consoleLines;
+      consoleLines = [];
+      return JSON.stringify(lines);
+    }
     case 'click':
       await page.mouse.click(Number(args[0]), Number(args[1]));
       return '';
