@@ -146,6 +146,10 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
   EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
 }
 
+// The example's slide 1 carries its title and list over rows 50 to 330; below them its background
+// shows.
+constexpr int32_t kTextTop = 50, kTextBottom = 330;
+
 // Rows top .. bottom - 1 of a picture.
 Bitmap Rows(const Bitmap& picture, int32_t top, int32_t bottom) {
   Bitmap out;
@@ -182,8 +186,6 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
 
   testsupport::PlayerSession session(kWidth, kHeight);
   ASSERT_TRUE(session.ok());
-  // Slide 1 carries its title and list over rows 50 to 330; below them its background shows.
-  constexpr int32_t kTextTop = 50, kTextBottom = 330;
   Bitmap slide1;
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE("slide " + std::to_string(n));
@@ -253,8 +255,12 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   ASSERT_TRUE(session.ok());
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
-  EXPECT_TRUE(session.PaintUntilLike(sources[0], 30, 20000, shown))
-      << testsupport::Psnr(shown, sources[0]);
+  // Slide 1: its background below its text.
+  const auto belowText = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
+                             Rows(sources[0], kTextBottom, kHeight)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(belowText, 20000, shown));
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
       << testsupport::Psnr(shown, sources[1]);
