@@ -161,10 +161,11 @@ Bitmap Rows(const Bitmap& picture, int32_t top, int32_t bottom) {
   return out;
 }
 
-// The example deck converted as the README does; its slide backgrounds are the source pictures.
-TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
-  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck");
+constexpr int32_t kWidth = 960, kHeight = 540;
+
+// The example deck converted as the README does into out/movie (ActionScript 3 when as3); its
+// movie's path, or "" with a test failure.
+std::string ConvertExample(const testsupport::TempFolder& out, bool as3) {
   const std::string script = std::string(QOV_SOURCE_DIR) + "/scripts/convert-example.sh";
   platform::process::Options options;
   options.stdoutFile = out / "convert.log";
@@ -172,17 +173,30 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   // The build is this test's own; the script only converts.
   testsupport::ScopedEnv noBuild("QOV_NO_BUILD", "1");
   testsupport::ScopedEnv build("QOV_BUILD_DIR", QOV_BINARY_DIR);
+  testsupport::ScopedEnv script3("QOV_AS3", as3 ? "1" : "0");
   const auto converted = platform::process::Run({"bash", script, out / "movie"}, options, 240000);
-  ASSERT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
-  const std::string movie = out / "movie/example.swf";
+  EXPECT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
+  return converted.exitCode == 0 ? out / "movie/example.swf" : "";
+}
 
-  constexpr int32_t kWidth = 960, kHeight = 540;
+// The example's slide backgrounds, the source pictures of its slides.
+std::vector<Bitmap> ExampleBackgrounds() {
   std::vector<Bitmap> sources(4);
   for (int n = 1; n <= 4; ++n) {
     const std::string path =
         std::string(QOV_SOURCE_DIR) + "/examples/deck/work/bg0000000" + std::to_string(n) + ".jpg";
-    ASSERT_TRUE(testsupport::ReadPicture(path, kWidth, kHeight, sources[n - 1])) << path;
+    EXPECT_TRUE(testsupport::ReadPicture(path, kWidth, kHeight, sources[n - 1])) << path;
   }
+  return sources;
+}
+
+// The example deck converted as the README does; its slide backgrounds are the source pictures.
+TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  testsupport::TempFolder out("deck");
+  const std::string movie = ConvertExample(out, false);
+  ASSERT_FALSE(movie.empty());
+  const std::vector<Bitmap> sources = ExampleBackgrounds();
 
   testsupport::PlayerSession session(kWidth, kHeight);
   ASSERT_TRUE(session.ok());
@@ -232,24 +246,9 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
 TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   testsupport::TempFolder out("deck3");
-  const std::string script = std::string(QOV_SOURCE_DIR) + "/scripts/convert-example.sh";
-  platform::process::Options options;
-  options.stdoutFile = out / "convert.log";
-  options.stderrFile = options.stdoutFile;
-  testsupport::ScopedEnv noBuild("QOV_NO_BUILD", "1");
-  testsupport::ScopedEnv build("QOV_BUILD_DIR", QOV_BINARY_DIR);
-  testsupport::ScopedEnv as3("QOV_AS3", "1");
-  const auto converted = platform::process::Run({"bash", script, out / "movie"}, options, 240000);
-  ASSERT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
-  const std::string movie = out / "movie/example.swf";
-
-  constexpr int32_t kWidth = 960, kHeight = 540;
-  std::vector<Bitmap> sources(4);
-  for (int n = 1; n <= 4; ++n) {
-    const std::string path =
-        std::string(QOV_SOURCE_DIR) + "/examples/deck/work/bg0000000" + std::to_string(n) + ".jpg";
-    ASSERT_TRUE(testsupport::ReadPicture(path, kWidth, kHeight, sources[n - 1])) << path;
-  }
+  const std::string movie = ConvertExample(out, true);
+  ASSERT_FALSE(movie.empty());
+  const std::vector<Bitmap> sources = ExampleBackgrounds();
 
   testsupport::PlayerSession session(kWidth, kHeight);
   ASSERT_TRUE(session.ok());
