@@ -9,8 +9,12 @@ dir=$top/build-fuzz
 bash "$top/scripts/setup.sh"
 # Unoptimised: the clang build of the whole tree stays short, and a few seconds of fuzzing need no
 # speed. Asserts stay on.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DQOV_FUZZ=ON -DQOV_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
 status=0
