@@ -10,6 +10,7 @@
 # QOV_NO_BUILD=1 takes the build folder as it is (no package check, no build).
 # QOV_AS3=1 converts with ActionScript 3 (FLASHVERSION 1, ASVERSION 1): the install folder is then
 # the compiler's, <build>/install/, which holds the same player files.
+# QOV_DIVISION=1 divides the output: a main movie that loads one movie per slide.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QOV_BUILD_DIR:-$top/build}
@@ -55,10 +56,12 @@ if [ "$as3" = 1 ]; then
   install=$build/install/
   [ -f "${install}asc.jar" ] || { echo "No ActionScript 3 compiler in $install" >&2; exit 1; }
 fi
-"$py" - "${work}convert.txt" "$work" "$install" "$as3" <<'EOF'
+"$py" - "${work}convert.txt" "$work" "$install" "$as3" "${QOV_DIVISION:-0}" <<'EOF'
 import sys
-path, work, install, as3 = sys.argv[1:5]
+path, work, install, as3, division = sys.argv[1:6]
 text = open(path, "rb").read()
+if division == "1":
+    text = text.replace(b"DIVISION:0", b"DIVISION:1")
 if as3 == "1":
     text = text.replace(b"FLASHVERSION:0", b"FLASHVERSION:1").replace(b"ASVERSION:0", b"ASVERSION:1")
 # The description file is in the ANSI code page (CP932): so are the paths in it.
@@ -132,7 +135,8 @@ echo "  log          $out/logfile.txt"
 echo
 "$py" "$top/scripts/check_movie.py" "$out/$name.swf" --slides "$slides" || missing=1
 # The HTML5 package's XML files (the per-slide data, config.xml, list.xml) are well-formed.
-xml=("$out/$name.html5.files/"*.xml)
+# (A divided movie's "NNNNmain.xml" files hold body lines only, no document.)
+xml=("$out/$name.html5.files/"[0-9][0-9][0-9][0-9].xml "$out/$name.html5.files/config.xml" "$out/$name.html5.files/list.xml")
 if xmllint --noout "${xml[@]}"; then
   echo "${#xml[@]} HTML5 XML files well-formed"
 else

@@ -385,9 +385,12 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     if (as3) holder = swf::Format("S%05u", static_cast<unsigned>(id));
     assembly::PlaceMovieHolderClip(folder, main.pair, id, depth, Width(c), Height(c), holder,
                                    labelVariable);
-    if (start == HolderStart::NewColorMult) {
+    // The placement already puts a new holder out of sight with no colour change. An AS3
+    // movie's frame takes no second change of that depth after a removal and a placement: the
+    // player then loses the holder, and the frame's script finds no clip to load into.
+    if (!as3 && start == HolderStart::NewColorMult) {
       swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
-    } else {
+    } else if (!as3) {
       MoveOutOfSight(main.pair, depth, Width(c), Height(c));
     }
   }

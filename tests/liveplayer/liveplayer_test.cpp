@@ -163,9 +163,9 @@ Bitmap Rows(const Bitmap& picture, int32_t top, int32_t bottom) {
 
 constexpr int32_t kWidth = 960, kHeight = 540;
 
-// The example deck converted as the README does into out/movie (ActionScript 3 when as3); its
-// movie's path, or "" with a test failure.
-std::string ConvertExample(const testsupport::TempFolder& out, bool as3) {
+// The example deck converted as the README does into out/movie (ActionScript 3 when as3, a main
+// movie loading one movie per slide when divided); its movie's path, or "" with a test failure.
+std::string ConvertExample(const testsupport::TempFolder& out, bool as3, bool divided = false) {
   const std::string script = std::string(QOV_SOURCE_DIR) + "/scripts/convert-example.sh";
   platform::process::Options options;
   options.stdoutFile = out / "convert.log";
@@ -174,6 +174,7 @@ std::string ConvertExample(const testsupport::TempFolder& out, bool as3) {
   testsupport::ScopedEnv noBuild("QOV_NO_BUILD", "1");
   testsupport::ScopedEnv build("QOV_BUILD_DIR", QOV_BINARY_DIR);
   testsupport::ScopedEnv script3("QOV_AS3", as3 ? "1" : "0");
+  testsupport::ScopedEnv division("QOV_DIVISION", divided ? "1" : "0");
   const auto converted = platform::process::Run({"bash", script, out / "movie"}, options, 240000);
   EXPECT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
   return converted.exitCode == 0 ? out / "movie/example.swf" : "";
@@ -241,6 +242,16 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
       << testsupport::Psnr(shown, sources[1]);
 }
 
+// The player's console since the last look holds no script error.
+void ExpectNoScriptErrors(testsupport::PlayerSession& session) {
+  std::string log;
+  ASSERT_TRUE(session.player().ConsoleLog(log)) << session.player().Error();
+  EXPECT_EQ(log.substr(0, 1), "[") << log;
+  for (const char* error : {"TypeError", "ReferenceError", "VerifyError", "Error running"}) {
+    EXPECT_EQ(log.find(error), std::string::npos) << error << " in " << log;
+  }
+}
+
 // The example deck converted with ActionScript 3, loaded plainly: slide 1, a click, slide 2, its
 // time, slide 3, a click, slide 4; the player logs no script error on the way.
 TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
@@ -270,12 +281,32 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   EXPECT_TRUE(session.PaintUntilLike(sources[3], 30, 20000, shown))
       << testsupport::Psnr(shown, sources[3]);
 
-  std::string log;
-  ASSERT_TRUE(session.player().ConsoleLog(log)) << session.player().Error();
-  EXPECT_EQ(log.substr(0, 1), "[") << log;
-  for (const char* error : {"TypeError", "ReferenceError", "VerifyError", "Error running"}) {
-    EXPECT_EQ(log.find(error), std::string::npos) << error << " in " << log;
-  }
+  ExpectNoScriptErrors(session);
+}
+
+// The example divided into a main movie and one movie per slide, with ActionScript 3: the main
+// movie loads slide 1's movie and shows it, and slide 2's after a click.
+TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  testsupport::TempFolder out("deck3d");
+  const std::string movie = ConvertExample(out, true, true);
+  ASSERT_FALSE(movie.empty());
+  const std::vector<Bitmap> sources = ExampleBackgrounds();
+
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& picture) {
+        return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
+                                 Rows(sources[0], kTextBottom, kHeight)) >= 30;
+      },
+      20000, shown));
+  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
+      << testsupport::Psnr(shown, sources[1]);
+  ExpectNoScriptErrors(session);
 }
 
 }  // namespace
