@@ -1,0 +1,386 @@
+// The player process: Ruffle in Debian's chromium, driven through playwright-core, answering one
+// command line at a time on standard input with one line on standard output ("ok[ value]" or
+// "err text"). Fields of a command are separated by tabs. Logs go to standard error.
+//
+//   node driver.js <chromium path>
+//
+// A loopback HTTP server on an ephemeral port serves the page, Ruffle and, once a movie is
+// loaded, the movie's folder and the controller movie: nothing else. Commands:
+//   load <control|plain> <movie folder> <movie file name> <controller path or -> <width> <height>
+//   call <target> <method> <n|s> <argument>   a method of a clip of the loaded movie, with a
+//                                       number or a text (controller only)
+//   get <target> <property>             a property of a clip (controller only)
+//   paint                               "ok <width> <height> <base64 RGB, top row first>"
+//   click <x> <y>
+//   quit
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const readline = require('readline');
+const zlib = require('zlib');
+
+const here = __dirname;
+const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+
+function fail(text) {
+  process.stdout.write('err ' + String(text).replace(/[\r\n]+/g, ' ') + '\n');
+}
+
+if (Number(process.versions.node.split('.')[0]) < 20) {
+  fail('Node.js 20 or later is needed, this is ' + process.versions.node);
+  process.exit(1);
+}
+
+
+// What the server may hand out besides the page and Ruffle's own files.
+const served = { movieFolder: null, control: null };
+
+// A file below root named by a URL path's rest, or null (no way out through "..", links or
+// encoded separators: the real path must stay inside the real root).
+function inside(root, rest) {
+  let name;
+  try {
+    name = decodeURIComponent(rest);
+  } catch {
+    return null;
+  }
+  if (name.includes('\0') || name === '') return null;
+  try {
+    const realRoot = fs.realpathSync(root);
+    const real = fs.realpathSync(path.resolve(realRoot, name));
+    if (!real.startsWith(realRoot + path.sep)) return null;
+    return fs.statSync(real).isFile() ? real : null;
+  } catch {
+    return null;
+  }
+}
+
+function fileFor(urlPath) {
+  if (urlPath === '/') return path.join(here, 'page.html');
+  if (urlPath === '/control.swf') return served.control;
+  const m = /^\/ruffle\/([\w.-]+)$/.exec(urlPath);
+  if (m) return inside(ruffleDir, m[1]);
+  if (urlPath.startsWith('/movie/') && served.movieFolder) {
+    return inside(served.movieFolder, urlPath.slice('/movie/'.length));
+  }
+  return null;
+}
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.swf': 'application/x-shockwave-flash',
+};
+
+let origin = '';
+
+function serve(req, res) {
+  let file = null;
+  if ((req.method === 'GET' || req.method === 'HEAD') && req.headers.host === origin.slice(7)) {
+    try {
+      file = fileFor(new URL(req.url, origin).pathname);
+    } catch {
+      file = null;
+    }
+  }
+  if (!file) {
+    res.writeHead(404, { 'Content-Type': 'text/plain' });
+    res.end('not found');
+    return;
+  }
+  fs.readFile(file, (err, data) => {
+    if (err) {
+      res.writeHead(404, { 'Content-Type': 'text/plain' });
+      res.end('not found');
+      return;
+    }
+    const type = types[path.extname(file).toLowerCase()] || 'application/octet-stream';
+    res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    res.end(req.method === 'HEAD' ? undefined : data);
+  });
+}
+
+// RGB bytes of a PNG that chromium wrote (8-bit RGB or RGBA, not interlaced).
+function decodePng(png) {
+  let pos = 8;
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos + 8 <= png.length) {
+    const length = png.readUInt32BE(pos);
+    const type = png.toString('latin1', pos + 4, pos + 8);
+    const data = png.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error('unexpected PNG form');
+      channels = { 2: 3, 6: 4 }[data[9]];
+      if (!channels) throw new Error('unexpected PNG colour type ' + data[9]);
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 3);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; x++) {
+      line.copy(out, (y * width + x) * 3, x * channels, x * channels + 3);
+    }
+    prev = line;
+  }
+  return { width, height, rgb: out };
+}
+
+let browser = null;
+let page = null;
+let view = { width: 0, height: 0, control: false };
+let consoleLines = [];
+
+async function start(executablePath) {
+  const server = http.createServer(serve);
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  server.unref();
+  origin = 'http://127.0.0.1:' + server.address().port;
+  if (!fs.existsSync(executablePath)) throw new Error('no browser at ' + executablePath);
+  let chromium;
+  try {
+    ({ chromium } = require('playwright-core'));
+  } catch (e) {
+    throw new Error('playwright-core is not installed (scripts/setup.sh installs it): ' + e.message);
+  }
+  browser = await chromium.launch({
+    executablePath,
+    headless: true,
+    // The sandbox needs a user other than root.
+    chromiumSandbox: typeof process.getuid === 'function' && process.getuid() !== 0,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
+  });
+  const context = await browser.newContext({ viewport: { width: 64, height: 64 }, deviceScaleFactor: 1 });
+  page = await context.newPage();
+  page.on('pageerror', (e) => process.stderr.write('player page: ' + e.message + '\n'));
+  // The player's own console output (Ruffle logs the script errors of a movie there), kept for
+  // the "log" command.
+  page.on('console', (m) => {
+    consoleLines.push(m.type() + ': ' + m.text());
+    if (consoleLines.length > 1000) consoleLines.shift();
+  });
+}
+
+async function poll(what, test, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value !== undefined && value !== null && value !== false) return value;
+    if (Date.now() > deadline) throw new Error(what);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+async function callback(name, ...args) {
+  return page.evaluate(
+    ({ name, args }) => {
+      const p = window.qplayer;
+      try {
+        const v = p && p.ruffle().callExternalInterface(name, ...args);
+        return v === undefined ? null : v;
+      } catch (e) {
+        return null;
+      }
+    },
+    { name, args },
+  );
+}
+
+async function load(mode, folder, name, control, width, height) {
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1) {
+    throw new Error('bad view size');
+  }
+  consoleLines = [];
+  served.movieFolder = folder;
+  served.control = mode === 'control' ? control : null;
+  if (!inside(folder, encodeURIComponent(name))) throw new Error('no movie ' + name);
+  view = { width, height, control: mode === 'control' };
+  await page.setViewportSize({ width, height });
+  await page.goto(origin + '/');
+  await page.evaluate(
+    ({ width, height, url, base }) => {
+      const box = document.getElementById('view');
+      box.style.width = width + 'px';
+      box.style.height = height + 'px';
+      const player = window.RufflePlayer.newest().createPlayer();
+      box.appendChild(player);
+      // Ruffle's notice about software rendering would stand in every picture and eat the
+      // first click.
+      const style = document.createElement('style');
+      style.textContent = '#hardware-acceleration-modal { display: none !important; }';
+      player.shadowRoot.appendChild(style);
+      window.qplayer = player;
+      player.ruffle().load({
+        url,
+        base,
+        allowScriptAccess: true,
+        autoplay: 'on',
+        unmuteOverlay: 'hidden',
+        splashScreen: false,
+        preloader: false,
+        contextMenu: 'off',
+        menu: false,
+        quality: 'high',
+        scale: 'noScale',
+        letterbox: 'off',
+        warnOnUnsupportedContent: false,
+        openUrlMode: 'deny',
+        logLevel: 'error',
+        // WebGL on SwiftShader; the default wgpu renderer does not get past its start there.
+        preferredRenderer: 'webgl',
+      });
+    },
+    {
+      width,
+      height,
+      url: mode === 'control' ? origin + '/control.swf' : origin + '/movie/' + encodeURIComponent(name),
+      base: origin + '/movie/',
+    },
+  );
+  if (view.control) {
+    // Loaded when the controller answers and the movie on level 1 has all its frames.
+    await poll('the movie did not load', async () => {
+      const total = await callback('qget', '_level1', '_totalframes');
+      const loaded = await callback('qget', '_level1', '_framesloaded');
+      return typeof total === 'number' && total > 0 && loaded === total;
+    }, 60000);
+  } else {
+    await poll('the movie did not load', () =>
+      page.evaluate(() => !!(window.qplayer && window.qplayer.ruffle().metadata)), 60000);
+  }
+}
+
+// Waits until the player has drawn what the last command changed: two frame ticks of the
+// controller, or two animation frames of the page for a plain movie.
+async function settle() {
+  if (view.control) {
+    const t0 = await callback('qget', '_level0', 'qticks');
+    if (typeof t0 !== 'number') throw new Error('the controller does not answer');
+    await poll('the player does not tick', async () => {
+      const t = await callback('qget', '_level0', 'qticks');
+      return typeof t === 'number' && t >= t0 + 2;
+    }, 10000);
+  }
+  await page.evaluate(
+    () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))),
+  );
+}
+
+async function paint() {
+  await settle();
+  const png = await page.screenshot({
+    clip: { x: 0, y: 0, width: view.width, height: view.height },
+    type: 'png',
+  });
+  const picture = decodePng(png);
+  return `${picture.width} ${picture.height} ${picture.rgb.toString('base64')}`;
+}
+
+async function run(fields) {
+  const [cmd, ...args] = fields;
+  switch (cmd) {
+    case 'load':
+      if (args.length !== 6) throw new Error('load needs 6 fields');
+      await load(args[0], args[1], args[2], args[3], Number(args[4]), Number(args[5]));
+      return '';
+    case 'call': {
+      if (!view.control) throw new Error('no controller');
+      if (args.length !== 4) throw new Error('call needs 4 fields');
+      const v = await callback('qcall', args[0], args[1], args[2] === 'n' ? Number(args[3]) : args[3]);
+      return v === null ? '' : String(v);
+    }
+    case 'get': {
+      if (!view.control) throw new Error('no controller');
+      const v = await callback('qget', args[0], args[1]);
+      if (v === null) throw new Error('no value');
+      return String(v);
+    }
+    case 'paint':
+      return paint();
+    case 'log': {
+      // The console lines since the last "log" command, as one JSON line.
+      const lines = consoleLines;
+      consoleLines = [];
+      return JSON.stringify(lines);
+    }
+    case 'move':
+      await page.mouse.move(Number(args[0]), Number(args[1]));
+      return 'ok';
+    case 'down':
+      await page.mouse.down();
+      return 'ok';
+    case 'up':
+      await page.mouse.up();
+      return 'ok';
+    case 'eval':
+      return 'ok ' + JSON.stringify(await page.evaluate(args[0]));
+    case 'click':
+      await page.mouse.click(Number(args[0]), Number(args[1]));
+      return '';
+    default:
+      throw new Error('unknown command ' + cmd);
+  }
+}
+
+// QOV_PLAYER_TRACE=1 logs each command's time to standard error.
+const trace = process.env.QOV_PLAYER_TRACE === '1';
+const began = Date.now();
+
+async function main() {
+  if (trace) process.stderr.write(`player: node up after ${Date.now() - began} ms\n`);
+  try {
+    await start(process.argv[2] || '/usr/bin/chromium');
+  } catch (e) {
+    fail('the browser did not start: ' + e.message);
+    process.exit(1);
+  }
+  if (trace) process.stderr.write(`player: browser up after ${Date.now() - began} ms\n`);
+  process.stdout.write('ok ready\n');
+  const lines = readline.createInterface({ input: process.stdin, terminal: false });
+  for await (const line of lines) {
+    const fields = line.split('\t');
+    if (fields[0] === 'quit') break;
+    try {
+      const t0 = Date.now();
+      const value = await run(fields);
+      if (trace) process.stderr.write(`player: ${fields[0]} ${Date.now() - t0} ms\n`);
+      process.stdout.write(value === '' ? 'ok\n' : 'ok ' + value + '\n');
+    } catch (e) {
+      fail(e.message);
+    }
+  }
+  await browser.close().catch(() => {});
+  process.exit(0);
+}
+
+main();

@@ -1,0 +1,213 @@
+// Text as the real player (Ruffle in Debian's chromium) draws it: the text fixture's slide 1
+// (Latin and Japanese text, a numbered list, a two-line link) at "S1", each text compared with
+// FreeType's rendering of its characters where the movie puts them.
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/driver/progress.h"
+#include "platform/fonts.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/playercheck.h"
+
+namespace {
+
+using conversion_test::Root;
+using testsupport::Bitmap;
+
+constexpr int32_t kWidth = 320, kHeight = 240;
+
+// A glyph drawn by the movie: its character, where its origin lies (pixels) and its em.
+struct PlacedGlyph {
+  uint16_t code = 0;
+  double x = 0, y = 0, em = 0;
+  swftest::Rgba color;
+};
+
+// A text of the frame: its glyphs and the box they cover (pixels).
+struct PlacedText {
+  std::vector<PlacedGlyph> glyphs;
+  int left = kWidth, top = kHeight, right = 0, bottom = 0;
+};
+
+// Every DefineText2 placed on the main timeline up to and with frame `last`, read from the movie:
+// the glyphs' codes from their fonts, their origins from the placement, the text's matrix and its
+// records, and the em the player draws (the record's height; a font's em square is 1024 units
+// while its glyphs are outlined at a 1060-twip em).
+std::vector<PlacedText> TextsUpTo(const conversion_test::MovieView& view, int last) {
+  std::map<uint16_t, swftest::Font2> fonts;
+  std::map<uint16_t, swftest::Text2> texts;
+  std::map<uint16_t, std::pair<uint16_t, swftest::Matrix>> depths;  // depth -> text, matrix
+  for (int f = 0; f <= last; ++f) {
+    for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
+      if (tag->code == swftest::kTagDefineFont2) {
+        auto font = swftest::DecodeDefineFont2(*tag);
+        if (font.ok()) fonts[font.value.id] = font.value;
+      } else if (tag->code == swftest::kTagDefineText2) {
+        auto text = swftest::DecodeDefineText2(*tag);
+        if (text.ok()) texts[text.value.id] = text.value;
+      } else if (tag->code == swftest::kTagPlaceObject2) {
+        auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
+        if (!place.ok()) continue;
+        if (place.value.hasCharacter && texts.count(place.value.characterId) != 0) {
+          depths[place.value.depth] = {place.value.characterId, place.value.matrix};
+        } else if (place.value.hasCharacter) {
+          depths.erase(place.value.depth);
+        } else if (place.value.hasMatrix && depths.count(place.value.depth) != 0) {
+          depths[place.value.depth].second = place.value.matrix;
+        }
+      } else if (tag->code == swftest::kTagRemoveObject2) {
+        auto removed = swftest::DecodeRemoveObject2(*tag);
+        if (removed.ok()) depths.erase(removed.value.depth);
+      }
+    }
+  }
+  std::vector<PlacedText> out;
+  for (const auto& [depth, placed] : depths) {
+    const swftest::Text2& text = texts[placed.first];
+    PlacedText t;
+    double x = 0, y = 0, height = 0;
+    uint16_t font = 0;
+    swftest::Rgba color;
+    for (const swftest::TextRecord& r : text.records) {
+      if (r.hasFont) font = r.fontId, height = r.height;
+      if (r.hasColor) color = r.color;
+      if (r.hasX) x = r.x;
+      if (r.hasY) y = r.y;
+      for (const swftest::TextGlyph& g : r.glyphs) {
+        const swftest::Font2& f = fonts[font];
+        if (g.index < f.codes.size()) {
+          PlacedGlyph p;
+          p.code = f.codes[g.index];
+          p.x = (placed.second.translateX + text.matrix.translateX + x) / 20.0;
+          p.y = (placed.second.translateY + text.matrix.translateY + y) / 20.0;
+          p.em = height / 20.0 * 1060 / 1024;
+          p.color = color;
+          t.glyphs.push_back(p);
+          t.left = std::min(t.left, static_cast<int>(p.x));
+          t.right = std::max(t.right, static_cast<int>(p.x + g.advance / 20.0) + 1);
+          t.top = std::min(t.top, static_cast<int>(p.y - p.em));
+          t.bottom = std::max(t.bottom, static_cast<int>(p.y + p.em / 4) + 1);
+        }
+        x += g.advance;
+      }
+    }
+    t.left = std::max(t.left, 0), t.top = std::max(t.top, 0);
+    t.right = std::min(t.right, kWidth), t.bottom = std::min(t.bottom, kHeight);
+    if (!t.glyphs.empty() && t.right > t.left && t.bottom > t.top) out.push_back(t);
+  }
+  return out;
+}
+
+// The background with FreeType's unhinted rendering of each glyph laid over it in its colour
+// (Latin in Liberation Sans, the rest in IPA P Gothic, the fixture's faces).
+Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts) {
+  Bitmap out = background;
+  FT_Library library = nullptr;
+  FT_Init_FreeType(&library);
+  std::map<bool, FT_Face> faces;
+  for (const bool latin : {true, false}) {
+    platform::fonts::FaceLocation where;
+    EXPECT_TRUE(platform::fonts::ResolveFace(latin ? "Arial" : "IPAPGothic", false, false, where));
+    FT_Face face = nullptr;
+    EXPECT_EQ(FT_New_Face(library, where.file.c_str(), where.index, &face), 0);
+    faces[latin] = face;
+  }
+  for (const PlacedText& t : texts) {
+    for (const PlacedGlyph& g : t.glyphs) {
+      FT_Face face = faces[g.code < 0x80];
+      FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(g.em * 64)), 72, 72);
+      // The origin's fraction of a pixel moves the outline before it is drawn.
+      FT_Vector shift{static_cast<FT_Pos>(std::lround((g.x - std::floor(g.x)) * 64)),
+                      static_cast<FT_Pos>(-std::lround((g.y - std::floor(g.y)) * 64))};
+      FT_Set_Transform(face, nullptr, &shift);
+      if (FT_Load_Char(face, g.code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0) continue;
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      for (unsigned row = 0; row < bm.rows; ++row) {
+        for (unsigned col = 0; col < bm.width; ++col) {
+          const int px = static_cast<int>(std::floor(g.x)) + face->glyph->bitmap_left + static_cast<int>(col);
+          const int py = static_cast<int>(std::floor(g.y)) - face->glyph->bitmap_top + static_cast<int>(row);
+          if (px < 0 || py < 0 || px >= out.width || py >= out.height) continue;
+          const double a = bm.buffer[row * static_cast<unsigned>(bm.pitch) + col] / 255.0;
+          uint8_t* p = &out.rgb[(static_cast<size_t>(py) * out.width + px) * 3];
+          const uint8_t c[3] = {g.color.r, g.color.g, g.color.b};
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(p[k] * (1 - a) + c[k] * a));
+        }
+      }
+    }
+  }
+  for (auto& [latin, face] : faces) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return out;
+}
+
+// The picture's part left..right x top..bottom, moved by (dx, dy) first.
+Bitmap Crop(const Bitmap& b, int left, int top, int right, int bottom, int dx = 0, int dy = 0) {
+  Bitmap out;
+  out.width = right - left;
+  out.height = bottom - top;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const int sx = std::clamp(x + dx, 0, b.width - 1), sy = std::clamp(y + dy, 0, b.height - 1);
+      const uint8_t* p = &b.rgb[(static_cast<size_t>(sy) * b.width + sx) * 3];
+      out.rgb.insert(out.rgb.end(), p, p + 3);
+    }
+  }
+  return out;
+}
+
+class TextLive : public entry_test::SettingsGuard {
+ protected:
+  void SetUp() override {
+    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+    SettingsGuard::SetUp();
+    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
+    driver::ResetProgressForLoad();
+  }
+};
+
+TEST_F(TextLive, TextsMatchFreeTypesRendering) {
+  Root root;
+  conversion_test::InstallFixture(root, "text");
+  Bitmap background;
+  ASSERT_TRUE(
+      testsupport::ReadPicture(root.work() + "slide00000001.jpg", kWidth, kHeight, background));
+  const std::string movie = root / "text.swf";
+  ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
+  const conversion_test::MovieView view = conversion_test::ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  const int s1 = view.FrameOf("S1");
+  ASSERT_GT(s1, 0);
+  const std::vector<PlacedText> texts = TextsUpTo(view, s1);
+  ASSERT_GE(texts.size(), 3u);  // the title line, the list, the link
+  const Bitmap expected = Expected(background, texts);
+
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  Bitmap shown;
+  ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
+  for (const PlacedText& t : texts) {
+    SCOPED_TRACE("text at " + std::to_string(t.left) + "," + std::to_string(t.top));
+    const Bitmap own = Crop(expected, t.left, t.top, t.right, t.bottom);
+    double best = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        best = std::max(best, testsupport::Psnr(Crop(shown, t.left, t.top, t.right, t.bottom, dx, dy), own));
+      }
+    }
+    EXPECT_GE(best, 18);
+    // The text is there: the bare background is farther from what is shown.
+    const double bare = testsupport::Psnr(Crop(shown, t.left, t.top, t.right, t.bottom),
+                                          Crop(background, t.left, t.top, t.right, t.bottom));
+    EXPECT_LT(bare, best - 3);
+  }
+}
+
+}  // namespace
