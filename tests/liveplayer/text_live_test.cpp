@@ -132,13 +132,16 @@ Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts) 
       const FT_Bitmap& bm = face->glyph->bitmap;
       for (unsigned row = 0; row < bm.rows; ++row) {
         for (unsigned col = 0; col < bm.width; ++col) {
-          const int px = static_cast<int>(std::floor(g.x)) + face->glyph->bitmap_left + static_cast<int>(col);
-          const int py = static_cast<int>(std::floor(g.y)) - face->glyph->bitmap_top + static_cast<int>(row);
+          const int px =
+              static_cast<int>(std::floor(g.x)) + face->glyph->bitmap_left + static_cast<int>(col);
+          const int py =
+              static_cast<int>(std::floor(g.y)) - face->glyph->bitmap_top + static_cast<int>(row);
           if (px < 0 || py < 0 || px >= out.width || py >= out.height) continue;
           const double a = bm.buffer[row * static_cast<unsigned>(bm.pitch) + col] / 255.0;
           uint8_t* p = &out.rgb[(static_cast<size_t>(py) * out.width + px) * 3];
           const uint8_t c[3] = {g.color.r, g.color.g, g.color.b};
-          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(p[k] * (1 - a) + c[k] * a));
+          for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<uint8_t>(std::lround(p[k] * (1 - a) + c[k] * a));
         }
       }
     }
@@ -199,7 +202,8 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
     double best = -1;
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
-        best = std::max(best, testsupport::Psnr(Crop(shown, t.left, t.top, t.right, t.bottom, dx, dy), own));
+        best = std::max(
+            best, testsupport::Psnr(Crop(shown, t.left, t.top, t.right, t.bottom, dx, dy), own));
       }
     }
     EXPECT_GE(best, 18);
