@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "compiler/cuecomp.h"
-#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "tools/cuebridge/cuebridge.h"
@@ -14,19 +13,7 @@ namespace cuecomp::dialog {
 namespace {
 
 namespace reg = platform::registry;
-
-bool Readable(const std::string& path) {
-  platform::fs::File f;
-  return !path.empty() && platform::fs::IsRegularFile(path) &&
-         f.Open(path, platform::fs::File::Mode::Read);
-}
-
-void Print(const std::string& ansi) {
-  std::string text;
-  if (!platform::codepage::AnsiToUtf8(ansi, text)) text = ansi;
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
-}
+using cuebridge::Readable;
 
 }  // namespace
 
@@ -56,7 +43,7 @@ int Run(int argc, char** argv) {
   const std::string source = platform::fs::FromNative(argv[argc - 1]);
   if (browse) RememberFolder(source);
   bool success = false;
-  Print(Compile(source, success));
+  cuebridge::Print(Compile(source, success));
   return success ? 0 : 1;
 }
 
