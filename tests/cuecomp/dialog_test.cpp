@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/cuecomp.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -69,7 +70,18 @@ class CuecompRun : public testing::Test {
                                  "InstallDirectory", install),
                 reg::kOk);
   }
+  // The program's steps in this process: what it prints and its exit code.
   Outcome Run(const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2) return RunProgram(args);
+    if (args.size() == 2) cuecomp::dialog::RememberFolder(args[1]);
+    bool success = false;
+    std::string printed;
+    EXPECT_TRUE(platform::codepage::AnsiToUtf8(cuecomp::dialog::Compile(args.back(), success),
+                                               printed));
+    return {success ? 0 : 1, printed + "\n"};
+  }
+  // The program itself.
+  Outcome RunProgram(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {std::string(QOV_BINARY_DIR) + "/cuecomp"};
     argv.insert(argv.end(), args.begin(), args.end());
     platform::process::Options o;
@@ -93,7 +105,9 @@ TEST_F(CuecompRun, CompilesWithThePreludeOfTheInstallFolder) {
   ASSERT_TRUE(Exists(install_ + "default.as"));
   SetMachine(1, install_);
   const std::string source = Source("SWFMAIN_FRAME00001() { stop(); }\n");
-  EXPECT_EQ(Run({source}).printed, "compile success\n");
+  const Outcome program = RunProgram({source});
+  EXPECT_EQ(program.printed, "compile success\n");
+  EXPECT_EQ(program.exitCode, 0);
   EXPECT_EQ(ReadAll(tmp_ / "s.ASO"),
             std::string("ASO\x01\x01\0\0\0\xFE\xFF\x01\0\0\0\0\0\x07", 17) + std::string(8, '\0'));
   EXPECT_EQ(ReadAll(tmp_ / "s.ERR"), "");
@@ -104,7 +118,7 @@ TEST_F(CuecompRun, CompilesWithThePreludeOfTheInstallFolder) {
   EXPECT_EQ(japanese.exitCode, 0);
   // Without the install folder there is no prelude: stop is no function.
   SetMachine(1, "");
-  const Outcome failed = Run({source});
+  const Outcome failed = RunProgram({source});
   EXPECT_EQ(failed.printed, "compile failure\n");
   EXPECT_EQ(failed.exitCode, 1);
   EXPECT_EQ(ReadAll(tmp_ / "s.ERR"), source + " 1 FUNCTION ERROR\r\n");
