@@ -9,11 +9,13 @@
 #include "compiler/compilation.h"
 #include "compiler/cuecomp.h"
 #include "engine/assembly/aso.h"
+#include "platform/codepage.h"
 #include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
 
 namespace {
 
+using namespace std::string_literals;
 using testsupport::ReadAll;
 
 std::string Prelude() { return ReadAll(std::string(QOV_SOURCE_DIR) + "/compiler/default.as"); }
@@ -137,6 +139,17 @@ TEST(CuecompListing, WorkedStatements) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(Body(c.source), Lines(c.lines));
   }
+}
+
+TEST(CuecompListing, StringLiteralsKeepTheirText) {
+  // A double-byte character whose trail byte is a backslash is no escape; the text goes out as
+  // UTF-8. Control bytes cannot stand in a listing line.
+  EXPECT_EQ(Body("trace(\"" + platform::codepage::Ansi("表") + "\\x41\t\\\"\");"),
+            Lines({"PUSHSTRING \"表A\"\"", "TRACE"}));
+  // The operand is all between the first and the last quote.
+  std::string object, errors;
+  ASSERT_EQ(cuecomp::AssembleText("PROC a\r\nPUSHSTRING \"表A\"\"\r\nENDP a\r\n", object, errors), 0);
+  EXPECT_EQ(object.substr(16, 10), "\x96\x07\x00\x00表A\"\x00"s);
 }
 
 TEST(CuecompListing, SameListingForASecondCompileAndForCrLf) {
