@@ -115,13 +115,15 @@ int32_t ReadAsoIndex(const std::string& path, AsoIndexArrays& index) {
   uint32_t count = 0;
   for (;;) {
     uint8_t h[12];
-    if (f.Read(h, 12) != 12) {
+    const size_t got = f.Read(h, 12);
+    // A zero length ends the file even when fewer than 12 bytes follow it.
+    if (got >= 4 && Le32(h) == 0) return static_cast<int32_t>(count);
+    if (got != 12) {
       driver::LogError("action file truncated: " + path);
       return 0;
     }
     pos += 12;
     uint32_t length = Le32(h);
-    if (length == 0) return static_cast<int32_t>(count);
     if (count == kAsoMaxRecords) {
       driver::LogError("action file holds more than 1000 records: " + path);
       return 0;

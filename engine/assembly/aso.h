@@ -40,7 +40,8 @@ struct AsoIndexArrays {
 };
 
 // Number of records; -1 for a missing file or a wrong signature or version; 0 for a file that is
-// truncated, holds a record running past its end, or more records than the index holds.
+// truncated, holds a record running past its end, or more records than the index holds. A zero
+// length word ends the records even when fewer than 12 bytes follow it.
 int32_t ReadAsoIndex(const std::string& path, AsoIndexArrays& index);
 
 // Writes the frame's DoAction (the actions of every matching record, then End) in ScriptMode 1.

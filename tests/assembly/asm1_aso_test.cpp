@@ -167,7 +167,8 @@ TEST_F(Asm1Aso, CorruptFilesInsertNothingAndAreLogged) {
       {"wrong signature", std::string("ASX\x01", 4) + rec5 + std::string(12, '\0'), -1},
       {"empty", "", -1},
       {"no end marker", std::string("ASO\x01", 4) + rec5, 0},
-      {"header cut short", std::string("ASO\x01", 4) + rec5 + std::string(5, '\0'), 0},
+      // A cut head with a nonzero length is truncated (a zero length would end the file).
+      {"header cut short", std::string("ASO\x01", 4) + rec5 + std::string("\x03\x00\x00\x00\x00", 5), 0},
       {"length past the end", ReadAll(asm1::Fixture("corrupt_length.aso")), 0},
       {"more than 1000 records", many, 0},
   };
@@ -191,6 +192,21 @@ TEST_F(Asm1Aso, CorruptFilesInsertNothingAndAreLogged) {
     }
   }
   EXPECT_EQ(assembly::ReadAsoIndex(folder_ + "missing.aso", *index_), -1);
+}
+
+// The compiler ends its files with two zero words: a zero length ends the index even when fewer
+// than 12 bytes follow it.
+TEST_F(Asm1Aso, ZeroLengthEndsTheFileBeforeAWholeHead) {
+  const std::string rec5 = std::string("\x05\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 12) +
+                           std::string("\x81\x02\x00\x01\x00", 5);
+  for (size_t zeros : {4u, 8u, 11u, 12u}) {
+    SCOPED_TRACE(zeros);
+    WriteAll(folder_ + "end.aso", std::string("ASO\x01", 4) + rec5 + std::string(zeros, '\0'));
+    EXPECT_EQ(assembly::ReadAsoIndex(folder_ + "end.aso", *index_), 1);
+    EXPECT_EQ(index_->length[0], 5u);
+  }
+  WriteAll(folder_ + "end.aso", std::string("ASO\x01", 4) + std::string(3, '\0'));
+  EXPECT_EQ(assembly::ReadAsoIndex(folder_ + "end.aso", *index_), 0);
 }
 
 TEST_F(Asm1Aso, ReadFailuresAndBadCountsWriteNoTag) {

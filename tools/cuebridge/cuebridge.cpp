@@ -20,7 +20,8 @@ using platform::fs::File;
 // The install folder value is read into 260 bytes with its terminating zero.
 constexpr size_t kMaxInstallFolder = 259;
 
-// Whether the compiler can read the source: an existing file that opens for reading.
+}  // namespace
+
 bool Readable(const std::string& path) {
   if (!platform::fs::IsRegularFile(path)) return false;
   File f;
@@ -33,8 +34,6 @@ void Print(const std::string& ansi) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
 }
-
-}  // namespace
 
 std::string MessageText(Message message, uint32_t language) {
   const bool english = language != 0;

@@ -39,6 +39,12 @@ std::vector<std::string> CompileCommand(const std::string& installFolder,
 uint32_t MachineLanguage();
 std::string InstallFolder();
 
+// Whether the source can be read: an existing file that opens for reading.
+bool Readable(const std::string& path);
+
+// Prints an ANSI message as the program's one line of output.
+void Print(const std::string& ansi);
+
 // The compile command: the message to show.
 Message Compile(const std::string& sourcePath);
 

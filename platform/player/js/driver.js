@@ -228,7 +228,7 @@ async function load(mode, folder, name, control, width, height) {
   await page.setViewportSize({ width, height });
   await page.goto(origin + '/');
   await page.evaluate(
-    ({ width, height, url, base }) => {
+    ({ width, height, url, base, logLevel }) => {
       const box = document.getElementById('view');
       box.style.width = width + 'px';
       box.style.height = height + 'px';
@@ -255,7 +255,7 @@ async function load(mode, folder, name, control, width, height) {
         letterbox: 'off',
         warnOnUnsupportedContent: false,
         openUrlMode: 'deny',
-        logLevel: 'error',
+        logLevel,
         // WebGL on SwiftShader; the default wgpu renderer does not get past its start there.
         preferredRenderer: 'webgl',
       });
@@ -265,6 +265,10 @@ async function load(mode, folder, name, control, width, height) {
       height,
       url: mode === 'control' ? origin + '/control.swf' : origin + '/movie/' + encodeURIComponent(name),
       base: origin + '/movie/',
+      // Script errors only, unless QOV_PLAYER_LOG asks for more ('info' shows the movie's traces).
+      logLevel: ['error', 'warn', 'info'].includes(process.env.QOV_PLAYER_LOG)
+        ? process.env.QOV_PLAYER_LOG
+        : 'error',
     },
   );
   if (view.control) {

@@ -1,0 +1,1 @@
+SWFMAIN_FRAME00001() { stop(); }

@@ -1,0 +1,50 @@
+#include "tools/cuecomp/dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "compiler/cuecomp.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "tools/cuebridge/cuebridge.h"
+
+namespace cuecomp::dialog {
+
+namespace {
+
+namespace reg = platform::registry;
+using cuebridge::Readable;
+
+}  // namespace
+
+std::string Compile(const std::string& sourcePath, bool& success) {
+  success = false;
+  if (!Readable(sourcePath))
+    return cuebridge::MessageText(cuebridge::Message::FileMissing, cuebridge::MachineLanguage());
+  success = CompileFile(sourcePath, cuebridge::InstallFolder()) == 0;
+  // The language is read again for the result, as the dialog does.
+  return cuebridge::MessageText(success ? cuebridge::Message::Success : cuebridge::Message::Failure,
+                                cuebridge::MachineLanguage());
+}
+
+void RememberFolder(const std::string& chosenPath) {
+  if (!Readable(chosenPath)) return;
+  if (reg::KeyExists(reg::Root::CurrentUser, cuebridge::kSettingsKey) != reg::kOk) return;
+  reg::WriteString(reg::Root::CurrentUser, cuebridge::kSettingsKey, kLastDirectoryValue,
+                   cuebridge::SourceFolder(chosenPath));
+}
+
+int Run(int argc, char** argv) {
+  const bool browse = argc >= 2 && std::strcmp(argv[1], "--browse") == 0;
+  if (argc != (browse ? 3 : 2)) {
+    std::fprintf(stderr, "usage: cuecomp [--browse] FILE.as\n");
+    return 1;
+  }
+  const std::string source = platform::fs::FromNative(argv[argc - 1]);
+  if (browse) RememberFolder(source);
+  bool success = false;
+  cuebridge::Print(Compile(source, success));
+  return success ? 0 : 1;
+}
+
+}  // namespace cuecomp::dialog

@@ -1,0 +1,3 @@
+#include "tools/cuecomp/dialog.h"
+
+int main(int argc, char** argv) { return cuecomp::dialog::Run(argc, argv); }
