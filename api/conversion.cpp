@@ -29,21 +29,6 @@ const char* OptionsKey() {
   return nullptr;
 }
 
-// The value as four bytes; false when it is missing or longer.
-bool ReadFourBytes(const char* key, std::string_view name, int32_t& out) {
-  registry::Value v;
-  if (registry::ReadValue(registry::Root::CurrentUser, key, name, v) != registry::kOk ||
-      v.data.size() > 4) {
-    return false;
-  }
-  uint32_t n = 0;
-  for (size_t i = 0; i < v.data.size(); ++i) {
-    n |= static_cast<uint32_t>(static_cast<unsigned char>(v.data[i])) << (8 * i);
-  }
-  out = static_cast<int32_t>(n);
-  return true;
-}
-
 void PutNumber(automation::Object& app, const char* member, int32_t value) {
   const automation::Variant arg = automation::Variant::Number(value);
   InvokeDispatch(automation::kPropertyPut, &app, member, {&arg, 1});
@@ -71,20 +56,20 @@ bool ManagedMode() {
 
 int32_t SetPowerPointOption(std::string_view name, int32_t value) {
   const char* key = OptionsKey();
-  int32_t before = 0;
+  uint32_t before = 0;
   if (key == nullptr || !ReadFourBytes(key, name, before)) return 1;
   if (registry::WriteDword(registry::Root::CurrentUser, key, name, static_cast<uint32_t>(value)) !=
       registry::kOk) {
     return 1;
   }
-  return before;
+  return static_cast<int32_t>(before);
 }
 
 int32_t GetPowerPointOption(std::string_view name) {
   const char* key = OptionsKey();
   if (key == nullptr) return 1;
-  int32_t value = 0;
-  return ReadFourBytes(key, name, value) ? value : -1;
+  uint32_t value = 0;
+  return ReadFourBytes(key, name, value) ? static_cast<int32_t>(value) : -1;
 }
 
 WindowOptionsBackup SaveWindowOptions() {

@@ -144,19 +144,22 @@ int32_t TakeLock(platform::ipc::Mutex& lock) {
   return kDone;
 }
 
-int32_t ReadSettingDword(std::string_view name, uint32_t& out) {
+bool ReadFourBytes(std::string_view key, std::string_view name, uint32_t& out) {
   registry::Value v;
-  if (registry::ReadValue(registry::Root::CurrentUser, kSettingsKey, name, v) != registry::kOk ||
+  if (registry::ReadValue(registry::Root::CurrentUser, key, name, v) != registry::kOk ||
       v.data.size() > 4) {
-    return kFailed;
+    return false;
   }
-  // Four bytes whatever the type, as a fixed-size read returns them.
   uint32_t n = 0;
   for (size_t i = 0; i < v.data.size(); ++i) {
     n |= static_cast<uint32_t>(static_cast<unsigned char>(v.data[i])) << (8 * i);
   }
   out = n;
-  return kDone;
+  return true;
+}
+
+int32_t ReadSettingDword(std::string_view name, uint32_t& out) {
+  return ReadFourBytes(kSettingsKey, name, out) ? kDone : kFailed;
 }
 
 int32_t WriteSettingDword(std::string_view name, uint32_t value) {

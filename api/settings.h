@@ -19,6 +19,10 @@ enum Result : int32_t { kDone = 0, kRejected = 1, kFailed = 2, kBusy = 3 };
 // Takes the lock without waiting: kDone (lock holds it), kFailed (cannot be created) or kBusy.
 int32_t TakeLock(platform::ipc::Mutex& lock);
 
+// A per-user value as four bytes whatever its type, as a fixed-size read returns them; false when
+// it is missing or longer.
+bool ReadFourBytes(std::string_view key, std::string_view name, uint32_t& out);
+
 // The settings key's values. Reads give kFailed when the value cannot be read as four bytes.
 int32_t ReadSettingDword(std::string_view name, uint32_t& out);
 int32_t WriteSettingDword(std::string_view name, uint32_t value);
