@@ -147,7 +147,9 @@ extern "C" void GETCONVERTSTATUS(int16_t* converting, int16_t* phase, int16_t* p
 
 extern "C" void GETCONVERTSTATUSSTRING(char* out) {
   if (out == nullptr) return;
-  auto u = [](const std::atomic<int16_t>& v) { return static_cast<unsigned>(static_cast<uint16_t>(v)); };
+  auto u = [](const std::atomic<int16_t>& v) {
+    return static_cast<unsigned>(static_cast<uint16_t>(v));
+  };
   char text[32];
   std::snprintf(text, sizeof text, "%1u%1u%1u%5u%5u", u(gState.converting), u(gState.phase),
                 u(gState.phaseCount), u(gState.position), u(gState.total));

@@ -22,8 +22,8 @@ int32_t CONVERT2X(const char* fileName, const char* slideNumbers);
 
 /* The asynchronous conversion: whether it runs, then the engine's last progress record
    (phase, number of phases, position, total). Nothing is written when a pointer is null. */
-void GETCONVERTSTATUS(int16_t* converting, int16_t* phase, int16_t* phaseCount,
-                      int16_t* position, int16_t* total);
+void GETCONVERTSTATUS(int16_t* converting, int16_t* phase, int16_t* phaseCount, int16_t* position,
+                      int16_t* total);
 /* The same as "%1d%1d%1d%5d%5d" of the five values taken as unsigned 16-bit numbers; a buffer
    of 26 bytes holds every text. */
 void GETCONVERTSTATUSSTRING(char* out);

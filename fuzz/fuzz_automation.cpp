@@ -14,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
   automation::Request r;
   if (!automation::ParseRequest(line, r)) return 0;
-  const std::string again =
-      r.kind == automation::Request::Kind::Names
-          ? "names " + automation::EscapeField(r.name)
-          : automation::FormatInvoke(r.id, r.flags, r.args);
+  const std::string again = r.kind == automation::Request::Kind::Names
+                                ? "names " + automation::EscapeField(r.name)
+                                : automation::FormatInvoke(r.id, r.flags, r.args);
   automation::Request back;
   if (!automation::ParseRequest(again, back) || back.kind != r.kind || back.name != r.name ||
       back.id != r.id || back.flags != r.flags || back.args.size() != r.args.size()) {

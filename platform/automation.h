@@ -24,15 +24,16 @@ namespace platform::automation {
 
 using HResult = int32_t;
 constexpr HResult kOk = 0;
-constexpr HResult kUnknownName = static_cast<HResult>(0x80020006u);       // DISP_E_UNKNOWNNAME
-constexpr HResult kMemberNotFound = static_cast<HResult>(0x80020003u);    // DISP_E_MEMBERNOTFOUND
-constexpr HResult kBadParamCount = static_cast<HResult>(0x8002000Eu);     // DISP_E_BADPARAMCOUNT
-constexpr HResult kTypeMismatch = static_cast<HResult>(0x80020005u);      // DISP_E_TYPEMISMATCH
-constexpr HResult kException = static_cast<HResult>(0x80020009u);         // DISP_E_EXCEPTION
+constexpr HResult kUnknownName = static_cast<HResult>(0x80020006u);         // DISP_E_UNKNOWNNAME
+constexpr HResult kMemberNotFound = static_cast<HResult>(0x80020003u);      // DISP_E_MEMBERNOTFOUND
+constexpr HResult kBadParamCount = static_cast<HResult>(0x8002000Eu);       // DISP_E_BADPARAMCOUNT
+constexpr HResult kTypeMismatch = static_cast<HResult>(0x80020005u);        // DISP_E_TYPEMISMATCH
+constexpr HResult kException = static_cast<HResult>(0x80020009u);           // DISP_E_EXCEPTION
 constexpr HResult kClassNotRegistered = static_cast<HResult>(0x80040154u);  // REGDB_E_CLASSNOTREG
-constexpr HResult kServerExecFailure = static_cast<HResult>(0x80080005u);   // CO_E_SERVER_EXEC_FAILURE
-constexpr HResult kDisconnected = static_cast<HResult>(0x80010108u);        // RPC_E_DISCONNECTED
-constexpr HResult kInvalidArgument = static_cast<HResult>(0x80070057u);     // E_INVALIDARG
+constexpr HResult kServerExecFailure =
+    static_cast<HResult>(0x80080005u);                                   // CO_E_SERVER_EXEC_FAILURE
+constexpr HResult kDisconnected = static_cast<HResult>(0x80010108u);     // RPC_E_DISCONNECTED
+constexpr HResult kInvalidArgument = static_cast<HResult>(0x80070057u);  // E_INVALIDARG
 
 inline bool Failed(HResult code) { return code < 0; }
 

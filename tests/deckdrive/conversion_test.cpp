@@ -35,8 +35,8 @@ TEST_F(ConversionTest, QovConvertsTheExampleThroughTheEngine) {
 }
 
 TEST_F(ConversionTest, RetcodeBecomesTheResult) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"1", 2}, {"2", 2}, {"0", 0}, {"3", 0}, {"100", 0}, {"none", 2}};
+  const std::pair<const char*, int32_t> cases[] = {{"1", 2}, {"2", 2},   {"0", 0},
+                                                   {"3", 0}, {"100", 0}, {"none", 2}};
   for (const auto& [retcode, result] : cases) {
     SCOPED_TRACE(retcode);
     Store("Retcode", 0);  // a stale value never passes for this conversion's

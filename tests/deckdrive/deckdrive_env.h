@@ -2,8 +2,8 @@
 // and log of the stand-in application, which is registered as the presentation application.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,8 +40,8 @@ class DeckDriveTest : public ::testing::Test {
     ASSERT_FALSE(dir_.path().empty());
     env_.push_back(std::make_unique<ScopedEnv>("QOV_REGISTRY_USER", dir_ / "user"));
     env_.push_back(std::make_unique<ScopedEnv>("QOV_REGISTRY_MACHINE", dir_ / "machine"));
-    env_.push_back(std::make_unique<ScopedEnv>(
-        "QOV_IPC_PREFIX", "deckdrive" + std::to_string(getpid()) + "."));
+    env_.push_back(std::make_unique<ScopedEnv>("QOV_IPC_PREFIX",
+                                               "deckdrive" + std::to_string(getpid()) + "."));
     env_.push_back(std::make_unique<ScopedEnv>("QOV_FAKEAPP_LOG", dir_ / "fake.log"));
     env_.push_back(std::make_unique<ScopedEnv>("TMPDIR", dir_.path()));
     // The leak checker's tracer fails in children started from a test (see the pipe host's).

@@ -1,5 +1,6 @@
 // qov as its callers run it: one export per run, its result as the exit code.
 #include "hosts/qov/qov.h"
+
 #include "tests/deckdrive/deckdrive_env.h"
 
 namespace {
@@ -52,9 +53,18 @@ TEST_F(QovTest, CommandLines) {
 
 TEST(QovNumbers, WindowsUnsignedDecimal) {
   const std::pair<const char*, uint32_t> cases[] = {
-      {"120", 120},       {"12x", 12},      {"abc", 0},        {"", 0},
-      {"-1", 4294967295u}, {"-0", 0},       {" \t+7", 7},      {"4294967295", 4294967295u},
-      {"4294967296", 4294967295u}, {"-4294967296", 4294967295u}, {"0x10", 0}, {"- 5", 0},
+      {"120", 120},
+      {"12x", 12},
+      {"abc", 0},
+      {"", 0},
+      {"-1", 4294967295u},
+      {"-0", 0},
+      {" \t+7", 7},
+      {"4294967295", 4294967295u},
+      {"4294967296", 4294967295u},
+      {"-4294967296", 4294967295u},
+      {"0x10", 0},
+      {"- 5", 0},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(qov::ReadNumber(text), value) << text;
 }

@@ -1,10 +1,11 @@
 // The setters: accepted and rejected edges, stored names and types, the lock.
+#include "api/settings.h"
+
 #include <dlfcn.h>
 
 #include <set>
 
 #include "api/deckdrive.h"
-#include "api/settings.h"
 #include "tests/deckdrive/deckdrive_env.h"
 #include "tests/platform/ipc_child.h"
 

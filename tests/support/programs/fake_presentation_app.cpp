@@ -46,7 +46,8 @@ enum Member : int32_t { kWindowState = 1, kVisible = 2, kRun = 3, kQuit = 4 };
 constexpr struct {
   const char* name;
   Member id;
-} kMembers[] = {{"WindowState", kWindowState}, {"Visible", kVisible}, {"Run", kRun}, {"Quit", kQuit}};
+} kMembers[] = {
+    {"WindowState", kWindowState}, {"Visible", kVisible}, {"Run", kRun}, {"Quit", kQuit}};
 
 void Log(const std::string& line) {
   const char* path = std::getenv("QOV_FAKEAPP_LOG");
@@ -134,8 +135,8 @@ int32_t Convert() {
   if (stagebuild == nullptr || createChannel == nullptr || destroyChannel == nullptr) return 2;
 
   const char* tmp = std::getenv("TMPDIR");
-  std::string runNative = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/qov-fakeapp.XXXXXX";
+  std::string runNative =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qov-fakeapp.XXXXXX";
   if (mkdtemp(runNative.data()) == nullptr) return 2;
   const std::string run = fs::FromNative(runNative);
   const std::string work = run + "/work/";
@@ -184,7 +185,8 @@ void RunAddIn() {
 bool Serve(automation::ServerChannel& channel, const automation::Request& r) {
   if (r.kind == automation::Request::Kind::Names) {
     for (const auto& m : kMembers) {
-      if (strcasecmp(m.name, r.name.c_str()) == 0) return channel.ReplyMemberId(automation::kOk, m.id);
+      if (strcasecmp(m.name, r.name.c_str()) == 0)
+        return channel.ReplyMemberId(automation::kOk, m.id);
     }
     return channel.ReplyMemberId(automation::kUnknownName, 0);
   }
@@ -220,7 +222,8 @@ int main(int argc, char** argv) {
   const std::string key = automation::ClassKey(kClass);
   if (mode == "--register") {
     std::error_code ec;
-    const std::string self = fs::FromNative(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+    const std::string self =
+        fs::FromNative(std::filesystem::read_symlink("/proc/self/exe", ec).string());
     if (ec || registry::WriteString(registry::Root::CurrentUser, key, automation::kServerValue,
                                     self) != registry::kOk) {
       std::fprintf(stderr, "The registration cannot be written.\n");
