@@ -1,6 +1,5 @@
 #include "api/settings.h"
 
-#include <array>
 
 #include "api/deckdrive.h"
 #include "platform/registry.h"
