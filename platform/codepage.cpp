@@ -216,6 +216,15 @@ bool Utf8ToAnsi(std::string_view utf8, std::string& out) {
   return Utf16ToAnsi(wide, out);
 }
 
+bool Utf8ToAnsiExact(std::string_view utf8, std::string& out) {
+  out.clear();
+  std::u16string wide;
+  if (!Utf8ToUtf16(utf8, wide)) return false;
+  thread_local Converter conv(kAnsi, "UTF-8");
+  size_t consumed = 0;
+  return conv.ok() && conv.Run(utf8.data(), utf8.size(), out, consumed) == 0;
+}
+
 std::string Ansi(std::string_view utf8) {
   std::string out;
   if (!Utf8ToAnsi(utf8, out)) out.clear();

@@ -14,6 +14,8 @@ bool AnsiToUtf8(std::string_view ansi, std::string& out);
 // Characters without an ANSI form become the default character "?" (never fails on valid UTF-16).
 bool Utf16ToAnsi(std::u16string_view text, std::string& out);
 bool Utf8ToAnsi(std::string_view utf8, std::string& out);
+// As Utf8ToAnsi, but false when a character has no ANSI form.
+bool Utf8ToAnsiExact(std::string_view utf8, std::string& out);
 
 // CP932 lead byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
 bool IsLeadByte(unsigned char c);

@@ -1,0 +1,165 @@
+#include "hosts/qov/qov.h"
+
+#include <cstdio>
+#include <string>
+
+#include "api/deckdrive.h"
+#include "platform/codepage.h"
+
+namespace qov {
+namespace {
+
+// One keyword of "qov SET": the setter of its number or of its text.
+struct Keyword {
+  std::string_view name;
+  int32_t (*number)(int32_t);
+  int32_t (*text)(const char*);
+};
+
+// In the order in which they are compared.
+constexpr Keyword kKeywords[] = {
+    {"OUTPUTDIRECTORY", nullptr, &SETOUTPUTDIRECTORY},
+    {"INPUTFILEDIRECTORY", &SETINPUTFILEDIRECTORY, nullptr},
+    {"COMPRESS", &SETCOMPRESS, nullptr},
+    {"PROTECT", &SETPROTECT, nullptr},
+    {"ALTFONT", nullptr, &SETALTFONT},
+    {"HYPERLINK", &SETHYPERLINK, nullptr},
+    {"FPS", &SETFPS, nullptr},
+    {"SAMPLINGRATE", &SETSAMPLINGRATE, nullptr},
+    {"IMAGETYPE", &SETIMAGETYPE, nullptr},
+    {"HQJPEG", &SETHQJPEG, nullptr},
+    {"LOGFILE", &SETLOGFILE, nullptr},
+    {"LOGDIRECTORY", nullptr, &SETLOGDIRECTORY},
+    {"OVERWRITE", &SETOVERWRITE, nullptr},
+    {"SIZE", &SETSIZE, nullptr},
+    {"SIZESCALE", &SETSIZESCALE, nullptr},
+    {"WIDTH", &SETWIDTH, nullptr},
+    {"HEIGHT", &SETHEIGHT, nullptr},
+    {"BACKGROUNDTRANSPARENT", &SETBACKGROUNDTRANSPARENT, nullptr},
+    {"DISABLEBACKGROUNDCLICK", &SETDISABLEBACKGROUNDCLICK, nullptr},
+    {"ADDSTOP", &SETADDSTOP, nullptr},
+    {"MINIMUM", &SETMINIMUM, nullptr},
+    {"BACKGROUNDMONOCHROME", &SETBACKGROUNDMONOCHROME, nullptr},
+    {"EMF2JPEG", &SETEMF2JPEG, nullptr},
+    {"DIVISION", &SETDIVISION, nullptr},
+    {"DIVISIONOPTION", &SETDIVISIONOPTION, nullptr},
+    {"ASYNC", &SETASYNC, nullptr},
+    {"EXTRACONV", &SETEXTRACONV, nullptr},
+    {"LOADING", &SETLOADING, nullptr},
+    {"LOADINGFONTSIZE", &SETLOADINGFONTSIZE, nullptr},
+    {"LOADINGFONTCOLOR", &SETLOADINGFONTCOLOR, nullptr},
+    {"LOADINGBACKCOLOR", &SETLOADINGBACKCOLOR, nullptr},
+    {"LOADINGCUSTOM", &SETLOADINGCUSTOM, nullptr},
+    {"LOADINGMSGTYPE", &SETLOADINGMSGTYPE, nullptr},
+    {"LOADINGMSGPOSTYPE", &SETLOADINGMSGPOSTYPE, nullptr},
+    {"LOADINGMSGX", &SETLOADINGMSGX, nullptr},
+    {"LOADINGMSGY", &SETLOADINGMSGY, nullptr},
+    {"LOADINGIMG1", nullptr, &SETLOADINGIMG1},
+    {"LOADINGIMG1TYPE", &SETLOADINGIMG1TYPE, nullptr},
+    {"LOADINGIMG1X", &SETLOADINGIMG1X, nullptr},
+    {"LOADINGIMG1Y", &SETLOADINGIMG1Y, nullptr},
+    {"LOADINGIMG2", nullptr, &SETLOADINGIMG2},
+    {"LOADINGIMG2TYPE", &SETLOADINGIMG2TYPE, nullptr},
+    {"LOADINGIMG2X", &SETLOADINGIMG2X, nullptr},
+    {"LOADINGIMG2Y", &SETLOADINGIMG2Y, nullptr},
+    {"LOADINGIMG3", nullptr, &SETLOADINGIMG3},
+    {"LOADINGIMG3TYPE", &SETLOADINGIMG3TYPE, nullptr},
+    {"LOADINGIMG3X", &SETLOADINGIMG3X, nullptr},
+    {"LOADINGIMG3Y", &SETLOADINGIMG3Y, nullptr},
+    {"LOADINGIMG4", nullptr, &SETLOADINGIMG4},
+    {"LOADINGIMG4TYPE", &SETLOADINGIMG4TYPE, nullptr},
+    {"LOADINGIMG4X", &SETLOADINGIMG4X, nullptr},
+    {"LOADINGIMG4Y", &SETLOADINGIMG4Y, nullptr},
+    {"LOADINGIMG5", nullptr, &SETLOADINGIMG5},
+    {"LOADINGIMG5TYPE", &SETLOADINGIMG5TYPE, nullptr},
+    {"LOADINGIMG5X", &SETLOADINGIMG5X, nullptr},
+    {"LOADINGIMG5Y", &SETLOADINGIMG5Y, nullptr},
+    {"VIDEOQUALITY", &SETVIDEOQUALITY, nullptr},
+    {"VIDEOSPEED", &SETVIDEOSPEED, nullptr},
+    {"VIDEOCLICK", &SETVIDEOCLICK, nullptr},
+    {"HTML", &SETHTML, nullptr},
+    {"LOOP", &SETLOOP, nullptr},
+    {"HTMLNOMARGIN", &SETHTMLNOMARGIN, nullptr},
+    {"HTML100PERCENT", &SETHTML100PERCENT, nullptr},
+    {"HTMLFIXEDSIZE", &SETHTMLFIXEDSIZE, nullptr},
+    {"MENUOFF", &SETMENUOFF, nullptr},
+    {"NAVI", &SETNAVI, nullptr},
+    {"NAVISIZE", &SETNAVISIZE, nullptr},
+    {"NAVIFONTCOLOR", &SETNAVIFONTCOLOR, nullptr},
+    {"NAVIBTNCOLOR", &SETNAVIBTNCOLOR, nullptr},
+    {"NAVIBACKCOLOR", &SETNAVIBACKCOLOR, nullptr},
+    {"NAVIWINDOWCOLOR", &SETNAVIWINDOWCOLOR, nullptr},
+    {"NAVIINDEX", &SETNAVIINDEX, nullptr},
+    {"NAVIINDEXSLIDENUMBER", &SETNAVIINDEXSLIDENUMBER, nullptr},
+    {"AVI", &SETAVI, nullptr},
+    {"AVISIZE", &SETAVISIZE, nullptr},
+    {"AVICOMP", nullptr, &SETAVICOMP},
+    {"AVIIMAGETYPE", &SETAVIIMAGETYPE, nullptr},
+    {"AVIQUALITY", &SETAVIQUALITY, nullptr},
+    {"STATUSBAR", &SETSTATUSBAR, nullptr},
+    {"STATUSBARHEIGHT", &SETSTATUSBARHEIGHT, nullptr},
+    {"STATUSBARSTOPIMAGE", nullptr, &SETSTATUSBARSTOPIMAGE},
+    {"STATUSBARENDIMAGE", nullptr, &SETSTATUSBARENDIMAGE},
+    {"STATUSBARNORMALIMAGE", nullptr, &SETSTATUSBARNORMALIMAGE},
+    {"CONVERTFLAG", &SETCONVERTFLAG, nullptr},
+    {"ASOFILENAME", nullptr, &SETASOFILENAME},
+    {"ITEMINFO", &SETITEMINFO, nullptr},
+    {"ASOPTION", &SETASOPTION, nullptr},
+    {"FLASHVERSION", &SETFLASHVERSION, nullptr},
+    {"ASVERSION", &SETASVERSION, nullptr},
+    {"ASOUTPUT", &SETASOUTPUT, nullptr},
+    {"HTML5", &SETHTML5, nullptr},
+};
+
+int Usage() {
+  std::fputs("qov CONVERT filename\n", stdout);
+  std::fputs("qov CONVERTX filename slidenumstr\n", stdout);
+  std::fputs("qov SET parmname value\n", stdout);
+  return 2;
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+uint32_t ReadNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  }
+  const auto n = static_cast<uint32_t>(value);
+  return negative ? 0u - n : n;
+}
+
+int RunQov(int argc, char** argv) {
+  // Texts reach the library in the ANSI code page; one without an ANSI form is refused as the
+  // library refuses a bad argument.
+  std::string a, b;
+  auto ansi = [](const char* utf8, std::string& out) {
+    return platform::codepage::Utf8ToAnsiExact(utf8, out);
+  };
+  const int words = argc - 1;
+  if (words == 2) {
+    if (std::string_view(argv[1]) != "CONVERT") return Usage();
+    return ansi(argv[2], a) ? CONVERT(a.c_str()) : 1;
+  }
+  if (words != 3) return Usage();
+  const std::string_view command = argv[1];
+  if (command == "CONVERTX") {
+    return ansi(argv[2], a) && ansi(argv[3], b) ? CONVERTX(a.c_str(), b.c_str()) : 1;
+  }
+  if (command != "SET") return Usage();
+  for (const Keyword& k : kKeywords) {
+    if (k.name != argv[2]) continue;
+    if (k.number != nullptr) return k.number(static_cast<int32_t>(ReadNumber(argv[3])));
+    return ansi(argv[3], a) ? k.text(a.c_str()) : 1;
+  }
+  return 2;
+}
+
+}  // namespace qov
