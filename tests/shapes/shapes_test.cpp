@@ -201,6 +201,26 @@ TEST_F(Shapes, MouseOverLinkBeatsClickLink) {
   EXPECT_EQ(c->slides.shape.overLink1, "http://b.example/");
 }
 
+// ActionScript 3: the shape becomes a sprite whose click handler sets the next label.
+TEST_F(Shapes, ScriptModeThreeMakesSpriteAndHandler) {
+  Root root;
+  auto c = NewConversion(root / "out.swf");
+  Feed(*c, {"TEMPDIR:" + root.work(), "INSTALLDIR:" + root.work(), "FLASHVERSION:1",
+            "ASVERSION:1", "SIZEWIDTH:320", "SIZEHEIGHT:240", "SLIDECOUNT:2", "DIVISION:0",
+            "SLIDENUM:1", "SHAPE:" + root.work() + "t.emf", "SHAPETYPE:TEXTBOX",
+            "FILLFORMAT:SOLID", "SHAPELEFT:10", "SHAPETOP:10", "SHAPEWIDTH:40",
+            "SHAPEHEIGHT:20", "SHAPEZORDER:2", "SHAPECLICKACTION:FirstSlide", "SHAPEEND"});
+  ASSERT_EQ(driver::Settings().ScriptMode, 3);
+  const driver::SlideObject& r = c->slides.tables.objects[2];
+  EXPECT_EQ(r.kind, driver::kObjectScriptedSprite);
+  std::string sections;
+  for (const auto& entry : std::filesystem::directory_iterator(root.work())) {
+    sections += ReadAll(entry.path().string());
+  }
+  EXPECT_NE(sections.find(Fmt("S%05d", r.characterId)), npos);
+  EXPECT_NE(sections.find("nextlabel=\"1.0\";"), npos) << sections;
+}
+
 // ---- Decks through the whole conversion ----
 
 struct Deck {
