@@ -202,7 +202,20 @@ DecodeResult RenderEmf(std::string_view bytes, Image& out) {
   // bytes than the file holds is refused here.
   const uint32_t declared = Le32(bytes, 48);
   if (declared < 88 || declared > bytes.size()) return DecodeResult::kBad;
+  const uint32_t headerSize = Le32(bytes, 4);
+  if (headerSize < 88 || headerSize > declared || headerSize % 4 != 0) return DecodeResult::kBad;
   std::string copy(bytes.substr(0, declared));
+  // The header's description and pixel format are not drawn; the converter reads them without
+  // checking their offsets, so they are taken out.
+  auto zero = [&copy](size_t at) {
+    for (size_t i = 0; i < 4; ++i) copy[at + i] = '\0';
+  };
+  zero(64);
+  zero(68);
+  if (headerSize >= 100) {
+    zero(88);
+    zero(92);
+  }
   generatorOptions options{};
   char space[] = "svg";
   options.nameSpace = space;

@@ -150,8 +150,8 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
 // The example's slide 1 carries its title and list over rows 50 to 330; below them its background
 // shows.
 constexpr int32_t kTextTop = 50, kTextBottom = 330;
-// Slide 2 shows three shapes below this row: a half-transparent PNG picture with an orange disc,
-// a blue rectangle with a hyperlink, and a green oval that jumps back to slide 1.
+// Slide 2 shows two shapes below this row, a half-transparent PNG picture with an orange disc and
+// a blue rectangle with a hyperlink; slide 3 a green oval that jumps back to slide 1.
 constexpr int32_t kShapesTop = 295;
 
 // Rows top .. bottom - 1 of a picture.
@@ -211,7 +211,7 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
     ASSERT_TRUE(session.RenderAtLabel(movie, std::to_string(n) + ".LAST", shown))
         << session.player().Error();
     const int32_t top = n == 1 ? kTextBottom : 0;
-    const int32_t bottom = n == 2 ? kShapesTop : kHeight;
+    const int32_t bottom = n == 2 || n == 3 ? kShapesTop : kHeight;
     const double own =
         testsupport::Psnr(Rows(shown, top, bottom), Rows(sources[n - 1], top, bottom));
     EXPECT_GE(own, 30);
@@ -231,7 +231,7 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
       EXPECT_TRUE(testsupport::WritePng(out / "slide1.png", shown));
       slide1 = shown;
     }
-    if (n == 2) {
+    if (n == 2 || n == 3) {
       // The shapes: the picture's opaque disc, the rectangle's fill, the oval over the ground.
       auto at = [&](int x, int y) {
         const uint8_t* p = shown.rgb.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
@@ -240,12 +240,15 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
       auto near = [](const std::vector<int>& p, int r, int g, int b) {
         return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
       };
-      EXPECT_TRUE(near(at(180, 360), 255, 140, 0));
-      EXPECT_TRUE(near(at(490, 365), 0xC0, 0x50, 0x30));
-      const std::vector<int> oval = at(760, 360);
-      EXPECT_GT(oval[1], oval[0] + 40);
+      if (n == 2) {
+        EXPECT_TRUE(near(at(180, 360), 255, 140, 0));
+        EXPECT_TRUE(near(at(490, 365), 0xC0, 0x50, 0x30));
+      } else {
+        const std::vector<int> oval = at(760, 360);
+        EXPECT_GT(oval[1], oval[0] + 40);
+      }
       EXPECT_LT(testsupport::Psnr(Rows(shown, kShapesTop, kHeight),
-                                  Rows(sources[1], kShapesTop, kHeight)),
+                                  Rows(sources[n - 1], kShapesTop, kHeight)),
                 25);
     }
   }
@@ -263,10 +266,13 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
     return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
   };
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
-  // A click on the oval jumps back to slide 1.
+  // Slide 3 follows by itself; a click on its oval jumps back to slide 1.
+  const auto slide3 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(760, 360));
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
-  testsupport::WritePng("/tmp/wt15-shown.png", shown);
 }
 
 // The example deck converted with ActionScript 3, loaded plainly: slide 1, a click, slide 2, its
@@ -294,8 +300,10 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   };
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
   // Slide 2 moves on by itself.
-  EXPECT_TRUE(session.PaintUntilLike(sources[2], 30, 30000, shown))
-      << testsupport::Psnr(shown, sources[2]);
+  const auto slide3 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   EXPECT_TRUE(session.PaintUntilLike(sources[3], 30, 20000, shown))
       << testsupport::Psnr(shown, sources[3]);
