@@ -261,7 +261,7 @@ struct Deck {
     return lines;
   }
 
-  void Describe(uint32_t division, uint32_t imageType, bool html5) {
+  void Describe(uint32_t division, uint32_t imageType, bool html5, bool pictures = true) {
     const std::string w = root.work();
     std::vector<std::string> lines = {
         "LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1", "LOGDIR:" + root.logs(),
@@ -295,12 +295,14 @@ struct Deck {
                "FILLFORMAT:SOLID", "SHAPESHADOW:TRUE", "SHAPESHADOWTYPE:1", "SHAPESHADOWX:5",
                "SHAPESHADOWY:5", "SHAPELEFT:10", "SHAPETOP:10", "SHAPEWIDTH:200",
                "SHAPEHEIGHT:100", "SHAPEZORDER:2"}));
-    add(Block({"SHAPE:" + w + "pic.emf", "SHAPETYPE:PICTURE", "SHAPELEFT:220", "SHAPETOP:20",
-               "SHAPEWIDTH:40", "SHAPEHEIGHT:30", "SHAPEZORDER:4"}));
-    add(Block({"SHAPE:" + w + "oval.wmf", "SHAPETYPE:PICTURE", "SHAPELEFT:10", "SHAPETOP:150",
-               "SHAPEWIDTH:60", "SHAPEHEIGHT:40", "SHAPEZORDER:6"}));
-    add(Block({"SHAPE:" + w + "box.emf", "SHAPETYPE:PICTURE", "SHAPELEFT:100", "SHAPETOP:150",
-               "SHAPEWIDTH:50", "SHAPEHEIGHT:30", "SHAPEZORDER:8"}));
+    if (pictures) {
+      add(Block({"SHAPE:" + w + "pic.emf", "SHAPETYPE:PICTURE", "SHAPELEFT:220", "SHAPETOP:20",
+                 "SHAPEWIDTH:40", "SHAPEHEIGHT:30", "SHAPEZORDER:4"}));
+      add(Block({"SHAPE:" + w + "oval.wmf", "SHAPETYPE:PICTURE", "SHAPELEFT:10", "SHAPETOP:150",
+                 "SHAPEWIDTH:60", "SHAPEHEIGHT:40", "SHAPEZORDER:6"}));
+      add(Block({"SHAPE:" + w + "box.emf", "SHAPETYPE:PICTURE", "SHAPELEFT:100", "SHAPETOP:150",
+                 "SHAPEWIDTH:50", "SHAPEHEIGHT:30", "SHAPEZORDER:8"}));
+    }
     add({"SLIDEEND", "SLIDENUM:3", "SLIDETIME:1", "BACKGROUND:" + w + "bg1.jpg"});
     add(Block({"SHAPE:" + w + "j.emf", "SHAPETYPE:TEXTBOX", "FILLFORMAT:SOLID", "SHAPELEFT:10",
                "SHAPETOP:10", "SHAPEWIDTH:50", "SHAPEHEIGHT:50", "SHAPECOLOR:255",
@@ -452,6 +454,8 @@ TEST_F(Shapes, DeckOfNativeShapesPicturesHitAreasAndButtons) {
   EXPECT_NE(lists.find(Fmt("<squ>%d,200,80,255,0,0,255,2.00,0,0,0,255</squ>", shapes[0].id)),
             npos)
       << lists;
+  EXPECT_NE(lists.find(Fmt("<dia>%d,60,40,0,0,0,255,1.00,0,0,0,255</dia>", shapes[1].id)), npos);
+  EXPECT_NE(lists.find(Fmt("<ova>%d,100,100,0,255,0,255,0,0,0,0,0</ova>", shapes[2].id)), npos);
   EXPECT_NE(lists.find(Fmt("<png>%d,40,30</png>", png.value.id + 1)), npos);
   EXPECT_TRUE(Exists(deck.root / Fmt("deck.html5.files/%08d.png", png.value.id + 1)));
 }
@@ -472,7 +476,7 @@ TEST_F(Shapes, LosslessPictureAndDividedMovies) {
   // DIVISION 1: the shapes go into the slide movies; DIVISION 2: jumps load the slide movie.
   for (uint32_t division : {1u, 2u}) {
     Deck divided;
-    divided.Describe(division, 0, false);
+    divided.Describe(division, 0, false, false);
     const std::string main = divided.root / "deck.swf";
     ASSERT_EQ(divided.Run(main), 0) << divided.root.log();
     const MovieView view = ReadMovie(main);
@@ -480,6 +484,7 @@ TEST_F(Shapes, LosslessPictureAndDividedMovies) {
     const MovieView slide3 =
         ReadMovie(divided.root / (division == 1 ? "deck0003.swf" : "deck/3.swf"));
     ASSERT_TRUE(slide3.error.empty()) << slide3.error << divided.root.log();
+    EXPECT_GE(slide3.TagsOf(swftest::kTagDefineShape3).size(), 5u);
     bool loads = false;
     for (const auto& b : ButtonsOf(slide3)) {
       for (const auto& a : b.actions) {
