@@ -50,7 +50,10 @@ trap cleanup EXIT
 mkdir -p "$work" "$run/runtime"
 chmod 700 "$run/runtime"
 cp "$top"/examples/deck/work/* "$work"
-install=$top/examples/deck/install/
+# The install folder: the example's player files and the picture converter program picconv3.
+install=$run/install/
+mkdir -p "$install"
+cp "$top"/examples/deck/install/* "$build/picconv3" "$install"
 as3=${QOV_AS3:-0}
 if [ "$as3" = 1 ]; then
   install=$build/install/

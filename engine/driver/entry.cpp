@@ -15,6 +15,7 @@
 #include "engine/driver/progress.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/slideend.h"
+#include "engine/slides/shapekeys.h"
 #include "engine/slides/slidekeys.h"
 #include "engine/slides/slidestart.h"
 #include "engine/slides/textblocks.h"
@@ -143,6 +144,7 @@ const HandlerTable& KeyHandlers() {
     groups[static_cast<size_t>(HandlerGroup::Header)] = HeaderKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideStart)] = SlideStartKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Slide)] = SlideKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Shape)] = ShapeKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Text)] = TextKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Character)] = CharacterKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideEnd)] = SlideEndKeyHandlers();

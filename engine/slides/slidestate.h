@@ -11,6 +11,7 @@
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
 #include "engine/slides/options.h"
+#include "engine/slides/shapekeys.h"
 #include "engine/slides/textblocks.h"
 #include "engine/swf/output.h"
 
@@ -163,6 +164,9 @@ struct SlideRun {
   std::vector<TextListText> textListTexts;
   std::vector<TextListAnimation> textListAnimations;
   TextFlow text;  // text blocks, their glyph tables and the slide's word and glyph-box tables
+  ShapeValues shape;  // the shape block being read
+  uint16_t shapeItemCounter = 0;  // shapes numbered for the item list (ITEMINFO 1)
+  bool shapeMediaLeftOutLogged = false;  // the once-per-conversion line of shape media
 
   bool tablesFullLogged = false;  // the over-1000-slides line was written
   // Once-per-conversion lines of what the first frame and the build steps leave out.

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #ifdef QOV_HAVE_LIBWMF
 #include <libwmf/api.h>
-#include <libwmf/gd.h>
+#include <libwmf/svg.h>
+#endif
+#ifdef QOV_HAVE_VECTOR
+#include <cairo.h>
+#include <emf2svg.h>
+#include <librsvg/rsvg.h>
 #endif
 
 namespace picconv {
@@ -73,74 +79,13 @@ bool PlaceableFrame(std::string_view b, Frame& frame) {
   return true;
 }
 
-void Word(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-
-void Record(std::string& out, uint16_t function, std::initializer_list<uint16_t> params) {
-  const uint32_t words = 3 + static_cast<uint32_t>(params.size());
-  Word(out, words & 0xFFFF);
-  Word(out, static_cast<uint16_t>(words >> 16));
-  Word(out, function);
-  for (uint16_t p : params) Word(out, p);
-}
-
-// The area painted black, in the logical units the file starts in: the frame and a little more,
-// no larger, as the drawing library fills rectangles pixel by pixel, also outside the picture.
-struct Cover {
-  int16_t left, top, right, bottom;
-};
-
-int16_t ClampI16(double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); }
-
-Cover CoverOf(double left, double top, double right, double bottom, double margin) {
-  return {ClampI16(std::floor(std::min(left, right)) - margin),
-          ClampI16(std::floor(std::min(top, bottom)) - margin),
-          ClampI16(std::ceil(std::max(left, right)) + margin),
-          ClampI16(std::ceil(std::max(top, bottom)) + margin)};
-}
-
-// The same metafile painting the cover black before its own records, then putting back the
-// default pen and brush and freeing the objects it made, so that the file's own object numbers
-// and drawing state are as before. Where the two drawings differ, nothing was drawn.
-std::string BlackBackedCopy(std::string_view b, size_t header, const Cover& cover) {
-  constexpr uint16_t kCreateBrush = 0x02FC, kCreatePen = 0x02FA, kSelect = 0x012D;
-  constexpr uint16_t kDelete = 0x01F0, kRectangle = 0x041B;
-  std::string prefix;
-  Record(prefix, kCreateBrush, {0, 0x0000, 0x0000, 0});  // solid black
-  Record(prefix, kSelect, {0});
-  Record(prefix, kCreatePen, {5, 0, 0, 0, 0});  // PS_NULL
-  Record(prefix, kSelect, {1});
-  Record(prefix, kRectangle,
-         {static_cast<uint16_t>(cover.bottom), static_cast<uint16_t>(cover.right),
-          static_cast<uint16_t>(cover.top), static_cast<uint16_t>(cover.left)});
-  Record(prefix, kCreateBrush, {0, 0xFFFF, 0x00FF, 0});  // the default: solid white
-  Record(prefix, kSelect, {2});
-  Record(prefix, kCreatePen, {0, 0, 0, 0, 0});  // the default: solid black
-  Record(prefix, kSelect, {3});
-  for (uint16_t i = 0; i < 4; ++i) Record(prefix, kDelete, {i});
-
-  std::string out(b.substr(0, header + kHeaderSize));
-  auto put32 = [&out](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put32(header + 6, Le32(b, header + 6) + static_cast<uint32_t>(prefix.size() / 2));
-  const uint16_t objects = std::max<uint16_t>(Le16(b, header + 10), 4);
-  out[header + 10] = static_cast<char>(objects & 0xFF);
-  out[header + 11] = static_cast<char>(objects >> 8);
-  put32(header + 12, std::max<uint32_t>(Le32(b, header + 12), 8));
-  out += prefix;
-  out.append(b.substr(header + kHeaderSize));
-  return out;
-}
-
-// One player over one copy of the file (RAII).
+// One SVG player over one copy of the file (RAII): libwmf draws the metafile as SVG (filled
+// shapes filled, which its raster output leaves as outlines), librsvg paints that.
 class Player {
  public:
   explicit Player(std::string bytes) : bytes_(std::move(bytes)) {
     wmfAPI_Options options{};
-    options.function = wmf_gd_function;
+    options.function = wmf_svg_function;
     const unsigned long flags =
         WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
@@ -148,18 +93,6 @@ class Player {
       api_ = nullptr;
       return;
     }
-    // The picture comes back as PNG bytes through a sink: the library then frees its own image,
-    // which it cannot do for a picture it hands out.
-    wmf_gd_t* data = WMF_GD_GetData(api_);
-    if ((data->flags & WMF_GD_SUPPORTS_PNG) == 0) {
-      wmf_api_destroy(api_);
-      api_ = nullptr;
-      return;
-    }
-    data->type = wmf_gd_png;
-    data->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
-    data->sink.context = &png_;
-    data->sink.function = Collect;
     if (wmf_mem_open(api_, reinterpret_cast<unsigned char*>(bytes_.data()),
                      static_cast<long>(bytes_.size())) != wmf_E_None) {
       wmf_api_destroy(api_);
@@ -183,28 +116,31 @@ class Player {
     width = w, height = h;
     return true;
   }
-  // Plays the file into a picture of the given size showing box.
-  bool Play(const wmfD_Rect& box, uint32_t width, uint32_t height, Image& out) {
+  // The SVG text of the file drawn into a picture of the given size showing box.
+  bool Play(const wmfD_Rect& box, uint32_t width, uint32_t height, std::string& svg) {
     if (api_ == nullptr) return false;
-    wmf_gd_t* data = WMF_GD_GetData(api_);
+    wmf_svg_t* data = WMF_SVG_GetData(api_);
+    data->out = wmf_stream_create(api_, nullptr);
+    if (data->out == nullptr) return false;
     data->bbox = box;
     data->width = width;
     data->height = height;
+    data->flags |= WMF_SVG_INLINE_IMAGES;
     wmfD_Rect played = box;
-    png_.clear();
-    if (wmf_play(api_, 0, &played) != wmf_E_None) return false;
-    return DecodePng(png_, out) && out.width == static_cast<int32_t>(width) &&
-           out.height == static_cast<int32_t>(height);
+    const bool ok = wmf_play(api_, 0, &played) == wmf_E_None;
+    char* text = nullptr;
+    unsigned long length = 0;
+    wmf_stream_destroy(api_, data->out, &text, &length);
+    data->out = nullptr;
+    if (text != nullptr) {
+      svg.assign(text, length);
+      wmf_free(api_, text);
+    }
+    return ok && !svg.empty();
   }
 
  private:
-  static int Collect(void* context, char* buffer, int length) {
-    if (length > 0) static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(length));
-    return length;
-  }
-
   std::string bytes_;
-  std::string png_;
   wmfAPI* api_ = nullptr;
   bool opened_ = false;
 };
@@ -222,48 +158,130 @@ bool IsEmf(std::string_view bytes) {
 DecodeResult RenderWmf(std::string_view bytes, Image& out) {
   const size_t header = HeaderStart(bytes);
   if (header == std::string_view::npos) return DecodeResult::kBad;
-#ifdef QOV_HAVE_LIBWMF
+#if defined(QOV_HAVE_LIBWMF) && defined(QOV_HAVE_VECTOR)
   const std::string bounded = WithBoundedMaxRecord(bytes, header);
   bytes = bounded;
   Frame frame;
-  Player plain{std::string(bytes)};
+  Player player{std::string(bytes)};
   wmfD_Rect scanned{};
-  if (!plain.Scan(scanned)) return DecodeResult::kBad;
-  Cover cover{};
-  if (PlaceableFrame(bytes, frame)) {
-    cover = CoverOf(LeI16(bytes, 6), LeI16(bytes, 8), LeI16(bytes, 10), LeI16(bytes, 12), 1);
-  } else {
+  if (!player.Scan(scanned)) return DecodeResult::kBad;
+  if (!PlaceableFrame(bytes, frame)) {
     frame.box = scanned;
-    if (!plain.DisplaySize(frame.width, frame.height)) return DecodeResult::kBad;
-    cover = CoverOf(scanned.TL.x, scanned.TL.y, scanned.BR.x, scanned.BR.y, 2);
+    if (!player.DisplaySize(frame.width, frame.height)) return DecodeResult::kBad;
   }
   // An empty box (nothing drawn) would divide by zero when points are placed.
   if (!(frame.box.BR.x > frame.box.TL.x && frame.box.BR.y > frame.box.TL.y) ||
       !SizeAllowed(frame.width, frame.height)) {
     return DecodeResult::kBad;
   }
-  Image white, black;
-  if (!plain.Play(frame.box, frame.width, frame.height, white)) return DecodeResult::kBad;
-
-  Player backed{BlackBackedCopy(bytes, header, cover)};
-  wmfD_Rect ignored{};
-  if (!backed.Scan(ignored) || !backed.Play(frame.box, frame.width, frame.height, black)) {
-    return DecodeResult::kBad;
-  }
-  // A pixel covered to a part a shows a x colour + (1 - a) x background: over white and over
-  // black the two differ by (1 - a) x 255, so undrawn pixels get alpha 0, drawn ones 255 and
-  // the smoothed edges of text and lines what they cover.
-  for (size_t i = 0; i < white.rgba.size(); i += 4) {
-    int difference = 0;
-    for (size_t c = 0; c < 3; ++c) {
-      difference = std::max(difference, white.rgba[i + c] - black.rgba[i + c]);
-    }
-    white.rgba[i + 3] = static_cast<uint8_t>(255 - difference);
-  }
-  out = std::move(white);
-  return DecodeResult::kOk;
+  std::string svg;
+  if (!player.Play(frame.box, frame.width, frame.height, svg)) return DecodeResult::kBad;
+  return RenderSvg(svg, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height), out)
+             ? DecodeResult::kOk
+             : DecodeResult::kBad;
 #else
   return DecodeResult::kUnsupported;
+#endif
+}
+
+DecodeResult RenderEmf(std::string_view bytes, Image& out) {
+  if (!IsEmf(bytes)) return DecodeResult::kBad;
+#ifdef QOV_HAVE_VECTOR
+  // The frame (hundredths of a millimetre) at 96 dpi.
+  const double left = static_cast<int32_t>(Le32(bytes, 24));
+  const double top = static_cast<int32_t>(Le32(bytes, 28));
+  const double right = static_cast<int32_t>(Le32(bytes, 32));
+  const double bottom = static_cast<int32_t>(Le32(bytes, 36));
+  const double width = std::round((right - left) * 96 / 2540);
+  const double height = std::round((bottom - top) * 96 / 2540);
+  if (!(width >= 1 && height >= 1) || !SizeAllowed(static_cast<int64_t>(width),
+                                                    static_cast<int64_t>(height))) {
+    return DecodeResult::kBad;
+  }
+  // The converter reads the records as the file's header counts them: a header that claims more
+  // bytes than the file holds is refused here.
+  const uint32_t declared = Le32(bytes, 48);
+  if (declared < 88 || declared > bytes.size()) return DecodeResult::kBad;
+  const uint32_t headerSize = Le32(bytes, 4);
+  if (headerSize < 88 || headerSize > declared || headerSize % 4 != 0) return DecodeResult::kBad;
+  std::string copy(bytes.substr(0, declared));
+  // The header's description and pixel format are not drawn; the converter reads them without
+  // checking their offsets, so they are taken out.
+  auto zero = [&copy](size_t at) {
+    for (size_t i = 0; i < 4; ++i) copy[at + i] = '\0';
+  };
+  zero(64);
+  zero(68);
+  if (headerSize >= 100) {
+    zero(88);
+    zero(92);
+  }
+  generatorOptions options{};
+  char space[] = "svg";
+  options.nameSpace = space;
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  options.imgWidth = width;
+  options.imgHeight = height;
+  char* svg = nullptr;
+  size_t length = 0;
+  const int ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+  std::string text;
+  if (svg != nullptr) {
+    text.assign(svg, length);
+    std::free(svg);
+  }
+  if (ok == 0 || text.empty()) return DecodeResult::kBad;
+  return RenderSvg(text, static_cast<int32_t>(width), static_cast<int32_t>(height), out)
+             ? DecodeResult::kOk
+             : DecodeResult::kBad;
+#else
+  return DecodeResult::kUnsupported;
+#endif
+}
+
+bool RenderSvg(std::string_view svg, int32_t width, int32_t height, Image& out) {
+#ifdef QOV_HAVE_VECTOR
+  if (!SizeAllowed(width, height) || width <= 0 || height <= 0) return false;
+  GError* error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
+                                                 svg.size(), &error);
+  if (error != nullptr) g_error_free(error);
+  if (handle == nullptr) return false;
+  rsvg_handle_set_dpi(handle, 96);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  error = nullptr;
+  bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error) != 0;
+  if (error != nullptr) g_error_free(error);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && AllocImage(width, height, out);
+  if (ok) {
+    // Cairo's pixels are premultiplied 0xAARRGGBB words; the picture keeps straight colours.
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = 0; y < height; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = row[x];
+        const uint32_t a = p >> 24;
+        uint8_t* q = out.Pixel(x, y);
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t v = (p >> (16 - 8 * c)) & 0xFF;
+          q[c] = static_cast<uint8_t>(a == 0 ? 255 : std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+        }
+        q[3] = static_cast<uint8_t>(a);
+      }
+    }
+  }
+  cairo_surface_destroy(surface);
+  g_object_unref(handle);
+  return ok;
+#else
+  return false;
 #endif
 }
 

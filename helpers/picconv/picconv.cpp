@@ -99,7 +99,7 @@ int32_t ConvertMetafile(int32_t* width, int32_t* height, const char* metafile, c
   if (IsWmf(bytes)) {
     r = RenderWmf(bytes, image);
   } else if (IsEmf(bytes)) {
-    r = DecodeResult::kUnsupported;
+    r = RenderEmf(bytes, image);
   }
   if (r != DecodeResult::kOk) return Fail(FromDecode(r), outputs, {metafile});
   std::vector<Output> files{

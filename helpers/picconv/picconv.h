@@ -22,16 +22,16 @@ namespace picconv {
 inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kBadInput = 1;     // missing, unreadable, corrupt or too large input
 inline constexpr int32_t kWriteFailed = 2;  // an output file could not be written
-inline constexpr int32_t kUnsupported = 3;  // a format nothing here draws (EMF, RLE BMP)
+inline constexpr int32_t kUnsupported = 3;  // a format nothing here draws (RLE BMP; metafiles without the libraries)
 inline constexpr int32_t kBadArgument = 4;  // a null path or pointer, or a size out of range
 }  // namespace picconv
 
 extern "C" {
 
-// Metafile (WMF; for the emf entries a WMF is drawn as well, an EMF gives kUnsupported) to a
-// JPEG, a mask bitmap and a colour bitmap, at 96 dpi in the file's own frame. width and height
-// receive the picture's size. colour (the shape's line colour) is not needed: what the metafile
-// leaves undrawn is found by drawing it twice over different backgrounds.
+// Metafile (WMF or EMF, any of the three entries) to a JPEG, a mask bitmap and a colour bitmap,
+// at 96 dpi in the file's own frame, painted as SVG over a transparent ground (what the metafile
+// leaves undrawn is transparent). width and height receive the picture's size. colour (the
+// shape's line colour) is not needed.
 int32_t wmf2jpg(int32_t* width, int32_t* height, const char* metafile, const char* jpeg,
                 const char* maskBmp, uint32_t colour, int32_t quality, const char* colourBmp,
                 int32_t mode);

@@ -493,6 +493,27 @@ bool DecodePng(std::string_view bytes, Image& out) {
   return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
 
+bool EncodePng(const Image& image, std::string& out) {
+  if (!SizeAllowed(image.width, image.height) ||
+      image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    return false;
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr) == 0) {
+    return false;
+  }
+  out.assign(size, '\0');
+  const bool ok =
+      png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr) != 0;
+  out.resize(ok ? size : 0);
+  return ok;
+}
+
 bool EncodeJpeg(const Image& image, int32_t quality, std::string& out) {
   if (!SizeAllowed(image.width, image.height)) return false;
   auto e = std::make_unique<JpegEncoder>();

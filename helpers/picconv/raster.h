@@ -80,6 +80,8 @@ std::string EncodeBmp24(const Image& image);
 std::string EncodeMaskBmp(const Image& image);
 // width x height alpha bytes, bottom row first, no padding.
 std::string EncodeRawAlpha(const Image& image);
+// 8-bit RGBA PNG (colours not premultiplied).
+bool EncodePng(const Image& image, std::string& out);
 
 // Resampled copy (triangle filter widened when shrinking, so every source pixel counts); false
 // when a size is not allowed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,9 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
 // The example's slide 1 carries its title and list over rows 50 to 330; below them its background
 // shows.
 constexpr int32_t kTextTop = 50, kTextBottom = 330;
+// Slide 2 shows two shapes below this row, a half-transparent PNG picture with an orange disc and
+// a blue rectangle with a hyperlink; slide 3 a green oval that jumps back to slide 1.
+constexpr int32_t kShapesTop = 295;
 
 // Rows top .. bottom - 1 of a picture.
 Bitmap Rows(const Bitmap& picture, int32_t top, int32_t bottom) {
@@ -208,13 +212,14 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
     ASSERT_TRUE(session.RenderAtLabel(movie, std::to_string(n) + ".LAST", shown))
         << session.player().Error();
     const int32_t top = n == 1 ? kTextBottom : 0;
+    const int32_t bottom = n == 2 || n == 3 ? kShapesTop : kHeight;
     const double own =
-        testsupport::Psnr(Rows(shown, top, kHeight), Rows(sources[n - 1], top, kHeight));
+        testsupport::Psnr(Rows(shown, top, bottom), Rows(sources[n - 1], top, bottom));
     EXPECT_GE(own, 30);
     for (int other = 1; other <= 4; ++other) {
       if (other != n) {
         EXPECT_LE(
-            testsupport::Psnr(Rows(shown, top, kHeight), Rows(sources[other - 1], top, kHeight)),
+            testsupport::Psnr(Rows(shown, top, bottom), Rows(sources[other - 1], top, bottom)),
             own - 10)
             << other;
       }
@@ -227,6 +232,26 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
       EXPECT_TRUE(testsupport::WritePng(out / "slide1.png", shown));
       slide1 = shown;
     }
+    if (n == 2 || n == 3) {
+      // The shapes: the picture's opaque disc, the rectangle's fill, the oval over the ground.
+      auto at = [&](int x, int y) {
+        const uint8_t* p = shown.rgb.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
+        return std::vector<int>{p[0], p[1], p[2]};
+      };
+      auto near = [](const std::vector<int>& p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 24 && std::abs(p[1] - g) <= 24 && std::abs(p[2] - b) <= 24;
+      };
+      if (n == 2) {
+        EXPECT_TRUE(near(at(180, 360), 255, 140, 0));
+        EXPECT_TRUE(near(at(490, 365), 0xC0, 0x50, 0x30));
+      } else {
+        const std::vector<int> oval = at(760, 360);
+        EXPECT_GT(oval[1], oval[0] + 40);
+      }
+      EXPECT_LT(testsupport::Psnr(Rows(shown, kShapesTop, kHeight),
+                                  Rows(sources[n - 1], kShapesTop, kHeight)),
+                30);
+    }
   }
   // The written PNG is the picture the player showed.
   Bitmap png;
@@ -238,8 +263,10 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
-      << testsupport::Psnr(shown, sources[1]);
+  const auto slide2 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
 }
 
 // The player's console since the last look holds no script error.
@@ -272,11 +299,15 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   };
   EXPECT_TRUE(session.PaintUntil(belowText, 20000, shown));
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
-      << testsupport::Psnr(shown, sources[1]);
+  const auto slide2 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
   // Slide 2 moves on by itself.
-  EXPECT_TRUE(session.PaintUntilLike(sources[2], 30, 30000, shown))
-      << testsupport::Psnr(shown, sources[2]);
+  const auto slide3 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   EXPECT_TRUE(session.PaintUntilLike(sources[3], 30, 20000, shown))
       << testsupport::Psnr(shown, sources[3]);

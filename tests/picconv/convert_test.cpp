@@ -11,6 +11,7 @@
 
 #include "helpers/picconv/picconv.h"
 #include "tests/picconv/picconv_util.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -373,38 +374,30 @@ TEST(PicconvMetafile, LargestRecordBeyondTheFileIsBoundedByIt) {
   EXPECT_EXIT(convert(), ::testing::ExitedWithCode(0), "");
 }
 
-std::string TinyEmf() {
-  std::string h;
-  Put(h, 1, 4);                                                // EMR_HEADER
-  Put(h, 108, 4);                                              // record size
-  for (int i = 0; i < 8; ++i) Put(h, i % 4 < 2 ? 0 : 100, 4);  // bounds and frame
-  Put(h, 0x464D4520, 4);                                       // " EMF"
-  Put(h, 0x10000, 4);
-  Put(h, 108 + 20, 4);  // file size
-  Put(h, 2, 4);         // records
-  Put(h, 1, 2);         // handles
-  Put(h, 0, 2);
-  for (int i = 0; i < 3; ++i) Put(h, 0, 4);          // description, palette
-  for (int v : {1024, 768, 320, 240}) Put(h, v, 4);  // device pixels and millimetres
-  h.resize(108, '\0');
-  Put(h, 14, 4);  // EMR_EOF
-  Put(h, 20, 4);
-  Put(h, 0, 4), Put(h, 16, 4), Put(h, 20, 4);
-  return h;
-}
-
-TEST(PicconvMetafile, EmfIsRefusedCleanly) {
+// An EMF: a green rectangle with a red outline drawn in its frame over a transparent ground, by
+// every metafile entry.
+TEST(PicconvMetafile, EmfDrawsInItsFrame) {
   const auto& e = BoundPicconv();
+  const std::string records = testsupport::EmfRecord(39, {1, 0, 0x00FF00, 0}) +  // brush
+                              testsupport::EmfRecord(37, {1}) +
+                              testsupport::EmfRecord(38, {2, 0, 1, 0, 0x0000FF}) +  // pen
+                              testsupport::EmfRecord(37, {2}) +
+                              testsupport::EmfRecord(43, {10, 5, 40, 25});  // rectangle
   for (auto entry : {e.emf2jpg, e.emf2jpg2, e.wmf2jpg}) {
     TestDir dir;
-    WriteAll(dir / "s.emf", TinyEmf());
-    int32_t w = -7, h = -7;
-    EXPECT_EQ(entry(&w, &h, (dir / "s.emf").c_str(), (dir / "s.jpg").c_str(),
+    WriteAll(dir / "s.emf", testsupport::TestEmf(50, 30, records, 3));
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(entry(&w, &h, (dir / "s.emf").c_str(), (dir / "s.jpg").c_str(),
                     (dir / "s.bmp").c_str(), 0, 80, (dir / "s.bms").c_str(), 1),
-              picconv::kUnsupported);
-    EXPECT_EQ(w, -7);
-    EXPECT_EQ(h, -7);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"s.emf"});
+              0);
+    ASSERT_EQ(w, 50);
+    ASSERT_EQ(h, 30);
+    const std::string mask = ReadAll(dir / "s.bmp");
+    EXPECT_TRUE(MaskTransparent(mask, 50, 30, 2, 2));
+    EXPECT_FALSE(MaskTransparent(mask, 50, 30, 25, 15));
+    const Picture colour = Read24BitBmp(ReadAll(dir / "s.bms"));
+    EXPECT_TRUE(Near(colour.At(25, 15), 0, 255, 0, 0));
+    EXPECT_GT(colour.At(10, 15)[0], 150);  // the outline, smoothed over the fill's edge
   }
 }
 

@@ -73,3 +73,6 @@ bool Exists(const std::string& path) {
 }
 
 }  // namespace testsupport
+
+// libemf2svg keeps a few bytes of every conversion it never frees; nothing of ours can free them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libemf2svg.so\n"; }

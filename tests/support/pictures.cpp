@@ -3,6 +3,7 @@
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
 // clang-format on
 
 #include <algorithm>
@@ -107,6 +108,69 @@ std::string PlaceableWmf(uint16_t width, uint16_t height, const std::string& rec
   PutLe(header, largest, 4);
   PutLe(header, 0, 2);
   return placeable + header + records;
+}
+
+std::string EncodeTestPng(int width, int height, const PixelAt& pixel,
+                          const std::function<uint8_t(int x, int y)>& alpha) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = pixel(x, y);
+      uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = alpha(x, y);
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::string out(size, '\0');
+  if (png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) == 0) {
+    return {};
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string EmfRecord(uint32_t type, const std::vector<uint32_t>& params) {
+  std::string out;
+  PutLe(out, type, 4);
+  PutLe(out, static_cast<uint32_t>(8 + params.size() * 4), 4);
+  for (uint32_t p : params) PutLe(out, p, 4);
+  return out;
+}
+
+std::string TestEmf(int width, int height, const std::string& records, uint16_t handles) {
+  const std::string body = records + EmfRecord(14, {0, 16, 20});
+  std::string out;
+  PutLe(out, 1, 4);
+  PutLe(out, 88, 4);
+  for (int v : {0, 0, width - 1, height - 1}) PutLe(out, static_cast<uint32_t>(v), 4);
+  // The frame in hundredths of a millimetre at 96 dpi.
+  for (int v : {0, 0, width * 2540 / 96, height * 2540 / 96}) PutLe(out, static_cast<uint32_t>(v), 4);
+  PutLe(out, 0x464D4520, 4);
+  PutLe(out, 0x10000, 4);
+  PutLe(out, static_cast<uint32_t>(88 + body.size()), 4);
+  uint32_t count = 1;
+  for (size_t at = 0; at + 8 <= body.size();) {
+    uint32_t size = 0;
+    for (int i = 7; i >= 4; --i) size = size << 8 | static_cast<uint8_t>(body[at + i]);
+    if (size == 0) break;
+    at += size;
+    ++count;
+  }
+  PutLe(out, count, 4);
+  PutLe(out, handles, 2);
+  PutLe(out, 0, 2);
+  for (int i = 0; i < 3; ++i) PutLe(out, 0, 4);
+  for (int v : {960, 960, 254, 254}) PutLe(out, static_cast<uint32_t>(v), 4);
+  return out + body;
 }
 
 }  // namespace testsupport

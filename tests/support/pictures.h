@@ -35,4 +35,13 @@ std::string WmfRecord(uint16_t function, const std::vector<uint16_t>& params);
 std::string PlaceableWmf(uint16_t width, uint16_t height, const std::string& records,
                          uint16_t objects);
 
+// An 8-bit RGBA PNG; pixel(x, y) gives the colour, alpha(x, y) its alpha.
+std::string EncodeTestPng(int width, int height, const PixelAt& pixel,
+                          const std::function<uint8_t(int x, int y)>& alpha);
+
+// An EMF of width x height pixels at 96 dpi around the records (each a type and its 32-bit
+// parameters), ended with the end-of-file record.
+std::string EmfRecord(uint32_t type, const std::vector<uint32_t>& params);
+std::string TestEmf(int width, int height, const std::string& records, uint16_t handles);
+
 }  // namespace testsupport

@@ -1,0 +1,554 @@
+#include "engine/slides/shapepictures.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "engine/assembly/buttons.h"
+#include "engine/assembly/labels.h"
+#include "engine/assembly/picconvert.h"
+#include "engine/assembly/pictures.h"
+#include "engine/assembly/picutil.h"
+#include "engine/assembly/sprites.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/objecttable.h"
+#include "engine/core/progresshooks.h"
+#include "engine/core/utils.h"
+#include "engine/input/exportpages.h"
+#include "engine/slides/background.h"
+#include "engine/slides/conversion.h"
+#include "engine/slides/shapekeys.h"
+#include "engine/swf/bitmaps.h"
+#include "engine/swf/displaylist.h"
+#include "engine/swf/nativeshapes.h"
+#include "engine/swf/shadow.h"
+#include "engine/swf/shaperecords.h"
+#include "platform/fs.h"
+
+namespace driver {
+namespace fs = platform::fs;
+
+namespace {
+
+// The last ids a shape may take: a picture, its shape and a button.
+constexpr uint16_t kLastShapeId = 0xFFFC;
+
+int16_t ToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+
+// ==== Shape media: the movie, sound, button sounds and Flash holder of a shape ====
+// What the media steps hand to the picture and placement steps. This build has no shape media
+// converter: everything stays 0 and a shape that has media says so once per conversion.
+struct ShapeMedia {
+  uint16_t videoClip = 0;     // clip sprite of the movie
+  uint16_t soundClip = 0;     // clip sprite of the sound
+  uint16_t clickSoundId = 0;  // DefineSound of the click sound
+  uint16_t overSoundId = 0;   // DefineSound of the mouse-over sound
+  uint16_t movieNumber = 0, soundNumber = 0;
+  uint16_t lastFramePicture = 0;
+  uint16_t flashNumber = 0;
+};
+
+ShapeMedia RunShapeMedia(Conversion& c, const ShapeValues& s) {
+  const bool hasMedia = !s.movie.empty() || !s.sound.empty() || !s.clickSound.empty() ||
+                        !s.overSound.empty() || !s.flash.empty();
+  if (hasMedia && !c.slides.shapeMediaLeftOutLogged) {
+    c.slides.shapeMediaLeftOutLogged = true;
+    Log("shape media left out: this build converts no shape movies, sounds, button sounds or "
+        "Flash movies (first on slide " + std::to_string(c.slideCounter) + ")");
+  }
+  return ShapeMedia{};
+}
+// ==== end of shape media ====
+
+// One attempt at converting the picture: the converter's size and alpha flag are taken only
+// when it succeeds, so a failed picture keeps the box's size for its hit area.
+struct Attempt {
+  const ShapeValues& s;
+  std::string picture;  // the exported file
+  int32_t quality;
+  uint32_t w, h;
+  int16_t alpha = 0;
+};
+
+using MetafileWrapper = int32_t (*)(int32_t&, int32_t&, const std::string&, const std::string&,
+                                    const std::string&, uint32_t, int32_t, const std::string&,
+                                    int32_t);
+using PngWrapper = int32_t (*)(int32_t&, int32_t&, const std::string&, const std::string&,
+                               const std::string&, int32_t, int16_t&, const std::string&);
+
+int32_t RunMetafile(MetafileWrapper entry, const char* name, Attempt& a) {
+  int32_t w = static_cast<int32_t>(a.w), h = static_cast<int32_t>(a.h);
+  const int32_t rc = entry(w, h, a.picture, a.s.jpeg, a.s.mask, a.s.lineColor, a.quality,
+                           a.s.colour, Settings().SILENTMODE);
+  if (rc != 0) {
+    LogError(std::string(name) + " Error");
+    return rc;
+  }
+  a.w = static_cast<uint32_t>(std::max(w, 0));
+  a.h = static_cast<uint32_t>(std::max(h, 0));
+  a.alpha = 0;
+  return 0;
+}
+
+int32_t RunPng(PngWrapper entry, const char* name, Attempt& a) {
+  int32_t w = static_cast<int32_t>(a.w), h = static_cast<int32_t>(a.h);
+  int16_t alpha = 0;
+  const int32_t rc = entry(w, h, a.s.pngTwin, a.s.jpeg, a.s.mask, a.quality, alpha, a.s.colour);
+  if (rc != 0) {
+    WriteLogRc(CurrentLog().enabled, CurrentLog().folder,
+               "ERRORINFO:" + std::string(name) + " Error", rc);
+    return rc;
+  }
+  a.w = static_cast<uint32_t>(std::max(w, 0));
+  a.h = static_cast<uint32_t>(std::max(h, 0));
+  a.alpha = alpha;
+  return 0;
+}
+
+// The metafile entries on the picture file: emf2jpg2 straight away for EMF2JPEG or a plain
+// autoshape, else emf2jpg and, after it failed, emf2jpg2.
+int32_t RunMetafileChain(Attempt& a, uint32_t emf2Jpeg) {
+  if (emf2Jpeg != 0 || (a.s.type == "AUTOSHAPE" && a.s.fillFormat != "GRADIENT")) {
+    return RunMetafile(&Emf2Jpg2, "emf2jpg2", a);
+  }
+  if (RunMetafile(&Emf2Jpg, "emf2jpg", a) == 0) return 0;
+  return RunMetafile(&Emf2Jpg2, "emf2jpg2", a);
+}
+
+// The PNG twin through the entries of the shape's type; png2png and png2png3 make the HTML5 copy
+// when they are bound.
+int32_t RunPngRoute(PictureRoute route, Attempt& a) {
+  const ShapeValues& s = a.s;
+  if (route == PictureRoute::PngShape) {
+    const int32_t rc = RunPng(&Png2Jpg, "png2jpg", a);
+    if (rc == 0 && Png2PngBound()) Png2Png(s.pngTwin, s.xPng);
+    return rc;
+  }
+  if (route == PictureRoute::PngTable) {
+    const int32_t rc = RunPng(&Png2Jpg3, "png2jpg3", a);
+    if (rc == 0 && Png2Png3Bound()) Png2Png3(s.pngTwin, s.xPng);
+    return rc;
+  }
+  return RunPng(&Png2Jpg2, "png2jpg2", a);
+}
+
+// The conversion routes: 0 or the failing entry's result. recentre is set when the picture came
+// from the first route (a rotated shape is then centred on its rotated box).
+int32_t ConvertPicture(Conversion& c, Attempt& a, bool& recentre) {
+  const ShapeValues& s = a.s;
+  const HeaderOptions& h = c.header;
+  recentre = false;
+  const PictureRoute route = ChoosePictureRoute(s.picture, h.pptVersion, s.type);
+  if (route == PictureRoute::Wmf) return RunMetafile(&Wmf2Jpg, "wmf2jpg", a);
+  if (route == PictureRoute::Metafile) {
+    if (RunMetafileChain(a, h.emf2Jpeg) == 0) {
+      if (swf::IsMaskOpaque(s.mask) == 0) {
+        recentre = true;
+        return 0;
+      }
+      const PictureRoute png = (s.type == "AUTOSHAPE" || s.type == "LINE")
+                                   ? PictureRoute::PngShape
+                                   : PictureRoute::PngOther;
+      if (RunPngRoute(png, a) == 0) {
+        recentre = true;
+        return 0;
+      }
+    }
+  } else if (RunPngRoute(route, a) == 0) {
+    recentre = true;
+    return 0;
+  }
+  // The second attempt: the metafile entries on the picture file.
+  return RunMetafileChain(a, h.emf2Jpeg);
+}
+
+// The HTML5 copy of a defined picture (id + 1): the x-PNG when it exists, else the PNG twin.
+void WriteHtml5Picture(Conversion& c, const ShapeValues& s, uint16_t pictureId, uint32_t w,
+                       uint32_t h) {
+  if (Settings().DisplayListEnabled == 0) return;
+  const std::string source = FileExists(s.xPng) != 0 ? s.xPng : s.pngTwin;
+  if (FileExists(source) == 0) return;
+  const std::string name =
+      c.header.division != 0
+          ? swf::Format("%04u%08u.png", c.slideCounter, static_cast<unsigned>(pictureId))
+          : swf::Format("%08u.png", static_cast<unsigned>(pictureId));
+  fs::CopyFile(source, Settings().Html5FilesFolder + name, true);
+  swf::WriteDisplayLine(c.movies.Current().pair,
+                        swf::Format("<png>%u,%u,%u</png>", static_cast<unsigned>(pictureId), w, h));
+  AppendHtml5PngNumber(std::to_string(pictureId));
+}
+
+// The bitmap (id) and its shape (id + 1) by the alpha flag and IMAGETYPE. 0 when written.
+int32_t WriteShapeBitmap(Conversion& c, const ShapeValues& s, int16_t alpha, uint32_t& w,
+                         uint32_t& h, uint16_t id) {
+  swf::MovieFilePair& pair = c.movies.Current().pair;
+  const uint32_t imageType = c.header.imageType;
+  if (imageType == 0) {
+    return alpha != 0 ? assembly::WriteJpegAlphaPicture(pair, s.jpeg, s.mask, static_cast<int32_t>(w),
+                                                        static_cast<int32_t>(h), id)
+                      : assembly::WriteJpegMaskedPicture(pair, s.jpeg, s.mask, id);
+  }
+  if (imageType > 2) {
+    LogError("IMAGETYPE " + std::to_string(imageType) + " writes no shape picture");
+    return 1;
+  }
+  // The lossless forms take the picture's size from its colour bitmap.
+  int32_t bw = 0, bh = 0;
+  RegisterWorkFile(c, s.pixels);
+  if (swf::ReadBitmapSize(s.colour, &bw, &bh) != 0 || bw <= 0 || bh == 0) return 1;
+  bh = std::abs(bh);
+  if (swf::ConvertBmpToArgbFile(s.colour, s.pixels, bw, bh) != 0) return 1;
+  w = static_cast<uint32_t>(bw);
+  h = static_cast<uint32_t>(bh);
+  if (imageType == 1) {
+    return alpha != 0 ? assembly::WriteAlphaLosslessPicture(pair, s.pixels, s.mask, bw, bh, id)
+                      : assembly::WriteMaskedLosslessPicture(pair, s.pixels, s.mask, bw, bh, id);
+  }
+  return alpha != 0
+             ? assembly::WriteSmallerAlphaPicture(pair, s.jpeg, s.pixels, s.mask, bw, bh, id)
+             : assembly::WriteSmallerMaskedPicture(pair, s.jpeg, s.pixels, s.mask, bw, bh, id);
+}
+
+void WriteHitArea(Conversion& c, uint32_t w, uint32_t h) {
+  MovieContext& movie = c.movies.Current();
+  swf::WriteClipHitAreaShape(movie.pair, w, h, movie.nextCharacterId);
+  ++movie.nextCharacterId;
+}
+
+// The natively drawn shape, or false when its keys leave it to the picture path. The box is
+// widened for the outline and the shadow.
+bool WriteNative(Conversion& c, const ShapeValues& s, ShapeBox& box) {
+  swf::NativeShapeKeys keys;
+  keys.shapeType = s.type;
+  keys.autoShapeType = s.autoShapeType;
+  keys.fillFormat = s.fillFormat;
+  keys.lineStyle = s.lineStyle;
+  keys.lineDashStyle = s.lineDashStyle;
+  keys.fillColor = s.color;
+  keys.lineColor = s.lineColor;
+  keys.fillTransparency = s.transparency;
+  keys.lineWeight = s.lineWeight;
+  keys.rotation = s.rotation;
+  keys.threeD = s.threeD;
+  keys.shadow = s.shadow;
+  keys.shadowColor = s.shadowColor;
+  keys.shadowTransparency = s.shadowTransparency;
+  keys.glowColor = s.glowColor;
+  keys.shapeWidth = box.w;
+  keys.shapeHeight = box.h;
+  if (s.shadow != 0) {
+    swf::ComputeShadowGeometry(static_cast<uint16_t>(s.shadowType), &box.x, &box.y, &box.w, &box.h,
+                               &keys.shapeOffsetX, &keys.shapeOffsetY,
+                               static_cast<int16_t>(s.shadowX), static_cast<int16_t>(s.shadowY),
+                               &keys.polygon[0], &keys.polygon[1], &keys.polygon[2],
+                               &keys.polygon[3]);
+  }
+  MovieContext& movie = c.movies.Current();
+  int32_t handled = 0;
+  swf::WriteNativeShape(movie.pair, &movie.nextCharacterId, &handled, &box.x, &box.y, &box.w,
+                        &box.h, keys);
+  return handled != 0;
+}
+
+// The picture of a visible shape (step by step as the routes go). Result: true when a native
+// shape was written.
+bool WritePicture(Conversion& c, const ShapeValues& s, ShapeBox& box, int16_t cx, int16_t cy) {
+  if (WriteNative(c, s, box)) return true;
+  MovieContext& movie = c.movies.Current();
+  if (!s.namesValid || !s.writesInside) {
+    LogError(!s.namesValid ? "shape picture name too short, shape kept as its hit area: " + s.picture
+                           : "shape picture outside the work folder, shape kept as its hit area: " +
+                                 s.picture);
+    WriteHitArea(c, box.w, box.h);
+    return false;
+  }
+  Attempt a{s, ResolveBackgroundPath(c, s.picture), static_cast<int32_t>(c.args.jpegQuality), box.w,
+            box.h};
+  bool recentre = false;
+  const int32_t rc = ConvertPicture(c, a, recentre);
+  for (const std::string* file : {&s.jpeg, &s.mask, &s.colour}) RegisterWorkFile(c, *file);
+  if (rc == 0) {
+    box.w = a.w;
+    box.h = a.h;
+    if (recentre && s.rotation != 0) {
+      box.x = ToInt16(cx - static_cast<int32_t>(box.w / 2));
+      box.y = ToInt16(cy - static_cast<int32_t>(box.h / 2));
+    }
+    const uint16_t id = movie.nextCharacterId;
+    uint32_t w = box.w, h = box.h;
+    if (WriteShapeBitmap(c, s, a.alpha, w, h, id) == 0) {
+      WriteHtml5Picture(c, s, static_cast<uint16_t>(id + 1), box.w, box.h);
+      box.w = w;
+      box.h = h;
+      movie.nextCharacterId = static_cast<uint16_t>(id + 2);
+      return false;
+    }
+    LogError("shape picture not written, shape kept as its hit area: " + s.picture);
+  }
+  WriteHitArea(c, box.w, box.h);
+  return false;
+}
+
+// ---- Buttons ----
+
+enum class Trigger { Click, Over };
+
+// A jump to a label: a button (AVM1) or the sprite and its handler (ActionScript 3). 0 when made.
+int32_t WriteJump(Conversion& c, Trigger trigger, const std::string& label, uint16_t picture,
+                  uint16_t buttonId, SlideObject& record) {
+  MovieContext& movie = c.movies.Current();
+  const std::string& work = c.header.workFolder;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const bool toMovie = c.header.division == 2;
+  if (Settings().ScriptMode == 1) {
+    if (trigger == Trigger::Click) {
+      return toMovie ? assembly::WriteClickJumpButtonToMovie(movie.pair, picture, slide, label, buttonId)
+                     : assembly::WriteClickJumpButton(movie.pair, picture, slide, label, buttonId);
+    }
+    return toMovie ? assembly::WriteOverJumpButtonToMovie(movie.pair, picture, slide, label, buttonId)
+                   : assembly::WriteOverJumpButton(movie.pair, picture, slide, label, buttonId);
+  }
+  assembly::WriteCharacterSprite(movie.pair, work, picture, buttonId);
+  record.kind = kObjectScriptedSprite;
+  if (trigger == Trigger::Click) {
+    toMovie ? assembly::AddClickJumpScriptToMovie(work, buttonId, slide, label)
+            : assembly::AddClickJumpScript(work, buttonId, slide, label);
+  } else {
+    toMovie ? assembly::AddOverJumpScriptToMovie(work, buttonId, slide, label)
+            : assembly::AddOverJumpScript(work, buttonId, slide, label);
+  }
+  return 0;
+}
+
+int32_t WriteLink(Conversion& c, Trigger trigger, const std::string& address, uint16_t picture,
+                  uint16_t buttonId, SlideObject& record) {
+  MovieContext& movie = c.movies.Current();
+  const std::string& work = c.header.workFolder;
+  const std::string& target = c.header.hyperlinkTarget;
+  if (Settings().ScriptMode == 1) {
+    return trigger == Trigger::Click
+               ? assembly::WriteClickLinkButton(movie.pair, picture, address, target, buttonId)
+               : assembly::WriteOverLinkButton(movie.pair, picture, address, target, buttonId);
+  }
+  assembly::WriteCharacterSprite(movie.pair, work, picture, buttonId);
+  record.kind = kObjectScriptedSprite;
+  trigger == Trigger::Click ? assembly::AddClickLinkScript(movie.pair, work, buttonId, address, target)
+                            : assembly::AddOverLinkScript(work, buttonId, address, target);
+  return 0;
+}
+
+// A button that only carries sounds: AVM1 a DefineButton without actions, else the sprite.
+int32_t WriteSoundCarrier(Conversion& c, uint16_t picture, uint16_t buttonId, SlideObject& record) {
+  MovieContext& movie = c.movies.Current();
+  if (Settings().ScriptMode == 1) return assembly::WritePlainButton(movie.pair, picture, buttonId);
+  assembly::WriteCharacterSprite(movie.pair, c.header.workFolder, picture, buttonId);
+  record.kind = kObjectScriptedSprite;
+  return 0;
+}
+
+// The first action that applies makes the shape's button (step 13's rules 2 to 9). True when a
+// button was made: the record then shows it.
+bool WriteShapeButton(Conversion& c, const ShapeValues& s, const ShapeMedia& media,
+                      uint16_t picture, SlideObject& record) {
+  const EngineSettings& settings = Settings();
+  // A movie of AVM1 whose generated scripts the user's replace gets no buttons: their writers
+  // write nothing, and the record must never show a character that does not exist.
+  if (settings.ScriptMode == 1 && settings.AsOption != 0) return false;
+  MovieContext& movie = c.movies.Current();
+  const uint16_t buttonId = movie.nextCharacterId;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const int32_t lastSlide = settings.SLIDECOUNT;
+  const auto& ids = c.player.slideList.ids;
+  int32_t rc = -1;
+  std::string label;
+  if (!s.clickAction.empty() &&
+      !(label = assembly::ResolveJumpTargetLabel(s.clickAction, slide, lastSlide)).empty()) {
+    rc = WriteJump(c, Trigger::Click, label, picture, buttonId, record);
+  } else if (!s.clickLink2.empty() && !(label = assembly::SlideIdToLabel(s.clickLink2, ids)).empty()) {
+    rc = WriteJump(c, Trigger::Click, label, picture, buttonId, record);
+  } else if (!s.overAction.empty() &&
+             !(label = assembly::ResolveJumpTargetLabel(s.overAction, slide, lastSlide)).empty()) {
+    rc = WriteJump(c, Trigger::Over, label, picture, buttonId, record);
+  } else if (!s.overLink2.empty() && !(label = assembly::SlideIdToLabel(s.overLink2, ids)).empty()) {
+    rc = WriteJump(c, Trigger::Over, label, picture, buttonId, record);
+  } else if (!s.clickLink1.empty()) {
+    rc = WriteLink(c, Trigger::Click, s.clickLink1, picture, buttonId, record);
+  } else if (!s.overLink1.empty()) {
+    rc = WriteLink(c, Trigger::Over, s.overLink1, picture, buttonId, record);
+  } else if (media.clickSoundId != 0 || media.overSoundId != 0) {
+    rc = WriteSoundCarrier(c, picture, buttonId, record);
+  }
+  if (rc != 0) {
+    // A button its writer refused (an over-long address) leaves the picture placed plainly.
+    record.kind = kObjectPlain;
+    return false;
+  }
+  record.characterId = buttonId;
+  movie.nextCharacterId = static_cast<uint16_t>(buttonId + 1);
+  return true;
+}
+
+// Step 14: the click and mouse-over sounds on the record's character.
+void WriteSoundButtons(Conversion& c, const ShapeMedia& media, uint16_t character) {
+  const uint16_t k = media.clickSoundId, o = media.overSoundId;
+  if (k == 0 && o == 0) return;
+  MovieContext& movie = c.movies.Current();
+  const std::string& work = c.header.workFolder;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const bool avm1 = Settings().ScriptMode == 1;
+  if (k == 0) {
+    if (avm1) {
+      assembly::WriteOverSoundButton(movie.pair, character, o);
+    } else {
+      assembly::AddOverSoundScript(work, character, o);
+      ++movie.symbolCount;
+    }
+  } else if (o != 0) {
+    if (avm1) {
+      assembly::WriteClickOverSoundButton(movie.pair, character, k, o, slide);
+    } else {
+      assembly::AddClickOverSoundScript(movie.pair, work, character, k, o, slide);
+      movie.symbolCount = static_cast<uint16_t>(movie.symbolCount + 2);
+    }
+  } else {
+    assembly::WriteClickSoundButton(movie.pair, character, k, work, slide);
+    if (!avm1) ++movie.symbolCount;
+  }
+}
+
+int32_t ShapeKind(const std::string& type) {
+  if (type == "AUTOSHAPE") return 1;
+  if (type == "PICTURE") return 2;
+  if (type == "TABLE") return 3;
+  if (type == "LINE") return 4;
+  if (type == "TEXTBOX") return 5;
+  return 0;
+}
+
+// ITEMINFO 1: the shape's number in the item list; EXTRACONV 2 copies its picture into the shapes
+// folder as "S%05d" + its extension.
+void CountItem(Conversion& c, const ShapeValues& s) {
+  const HeaderOptions& h = c.header;
+  if (h.itemInfo != 1 || s.picture == "INVISIBLE") return;
+  ++c.slides.shapeItemCounter;
+  if (h.extraConv != 2 || s.picture.size() < 4) return;
+  const std::string name = swf::Format("S%05u.", static_cast<unsigned>(c.slides.shapeItemCounter)) +
+                           GetExtension(s.picture);
+  fs::CopyFile(ResolveBackgroundPath(c, s.picture),
+               ReplaceExtension(c.args.outputPath, "shapes") + "/" + name, true);
+}
+
+}  // namespace
+
+ShapeBox ShapeBoxOf(double left, double top, double width, double height) {
+  ShapeBox box;
+  box.x = static_cast<int16_t>(pagescan::TruncateToInt32(std::floor(left)));
+  box.y = static_cast<int16_t>(pagescan::TruncateToInt32(std::floor(top)));
+  auto side = [](double edge, double size, int16_t start) -> uint32_t {
+    const double v = std::trunc(edge + size - start);
+    if (!std::isfinite(v) || v <= 0.0) return 0;
+    return v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+  };
+  box.w = side(left, width, box.x);
+  box.h = side(top, height, box.y);
+  return box;
+}
+
+PictureRoute ChoosePictureRoute(const std::string& picture, uint32_t pptVersion,
+                                const std::string& shapeType) {
+  if (picture.size() >= 3 && picture.compare(picture.size() - 3, 3, "wmf") == 0) {
+    return PictureRoute::Wmf;
+  }
+  if (pptVersion == 90) return PictureRoute::Metafile;
+  if (shapeType == "AUTOSHAPE" || shapeType == "LINE" || shapeType == "GROUP") {
+    return PictureRoute::PngShape;
+  }
+  if (shapeType == "TABLE") return PictureRoute::PngTable;
+  return PictureRoute::PngOther;
+}
+
+void WriteShapeEnd(Conversion& c) {
+  ShapeValues& s = c.slides.shape;
+  const HeaderOptions& h = c.header;
+  MovieContext& movie = c.movies.Current();
+  if (movie.nextCharacterId > kLastShapeId) {
+    LogError("shape left out: no character ids are left");
+  } else {
+    CountItem(c, s);
+    const std::string picture = s.soundHide != 0 ? std::string("INVISIBLE") : s.picture;
+
+    int16_t left = 0, top = 0;
+    int32_t found = 0;
+    if (h.pptVersion <= 140) {
+      found = ReadImgPosition(h.workFolder, h.filesFolder1, c.slides.pageNumber, h.width, h.height,
+                              left, top, static_cast<int32_t>(s.shapeId),
+                              static_cast<int32_t>(h.pptVersion));
+    }
+    ShapeBox box = ShapeBoxOf(s.left, s.top, s.width, s.height);
+    const int16_t cx = ToInt16(box.x + static_cast<int32_t>(box.w / 2));
+    const int16_t cy = ToInt16(box.y + static_cast<int32_t>(box.h / 2));
+    if (s.rotation != 0) {
+      RotatedRectBounds(box.x, box.y, box.w, box.h, static_cast<uint16_t>(s.rotation));
+    }
+    const bool wZero = box.w == 0, hZero = box.h == 0;
+
+    // Mouse-over wins over click.
+    if (!s.overAction.empty() || !s.overLink1.empty() || !s.overLink2.empty()) {
+      s.clickLink1.clear();
+      s.clickLink2.clear();
+      s.clickSound.clear();
+    }
+
+    const ShapeMedia media = RunShapeMedia(c, s);
+
+    bool native = false;
+    if (picture != "INVISIBLE") {
+      native = WritePicture(c, s, box, cx, cy);
+    } else {
+      WriteHitArea(c, box.w, box.h);
+    }
+    const uint16_t pictureId = static_cast<uint16_t>(movie.nextCharacterId - 1);
+    if (wZero) box.x = ToInt16(box.x - static_cast<int32_t>(box.w / 2));
+    if (hZero) box.y = ToInt16(box.y - static_cast<int32_t>(box.h / 2));
+    if (media.videoClip == 0 && media.soundClip == 0 && found == 1 && (left != 0 || top != 0)) {
+      box.x = left;
+      box.y = top;
+    }
+
+    SlideObject& record = c.slides.tables.objects[s.zIndex];
+    record.shapeKind = ShapeKind(s.type);
+    InitObjectPlacement(record);
+    record.kind = kObjectPlain;
+    record.x = record.startX = box.x;
+    record.y = record.startY = box.y;
+    record.width = static_cast<int16_t>(std::min<uint32_t>(box.w, INT16_MAX));
+    record.height = static_cast<int16_t>(std::min<uint32_t>(box.h, INT16_MAX));
+    // A native shape holds its fill's alpha itself: placing it with that alpha again would apply
+    // the transparency twice and fade its outline.
+    const int16_t alpha =
+        native ? int16_t{255} : static_cast<int16_t>(swf::TruncateToInt64((1.0 - s.transparency) * 255));
+    record.alpha = record.startAlpha = alpha;
+    record.fillColor = static_cast<int32_t>(s.color);
+    record.lineColor = static_cast<int32_t>(s.lineColor);
+    record.mediaSlot = 0;
+    record.loopFlag = 0;
+    record.movieNumber = media.movieNumber;
+    record.soundNumber = media.soundNumber;
+    record.characterId = pictureId;
+    record.ownPictureId = 0;
+    WriteShapeButton(c, s, media, pictureId, record);
+    if (s.picture != "INVISIBLE") record.itemNumber = c.slides.shapeItemCounter;
+    WriteSoundButtons(c, media, record.characterId);
+
+    c.slides.tables.highestShapeIndex = std::max(c.slides.tables.highestShapeIndex, s.zIndex);
+  }
+  if (Settings().SILENTMODE == 0) {
+    ReportProgressText("");
+    DoEvent();
+  }
+  if (h.division != 0) SwitchToMainMovie(c.movies);
+}
+
+}  // namespace driver

@@ -1,0 +1,20 @@
+// The converter program of libpicconv3: one operation per run, given as its number and its
+// fields (UTF-8 arguments). Exit code 0 when the operation's files were written, else 1.
+//   0, 2, 3  source PNG, target JPEG, alpha file, quality, colour bitmap, reply file: the JPEG,
+//            the picture's alpha plane and colour bitmap (as picconv's png2jpg writes them) and
+//            the reply: width and height, one decimal number a line
+//   1, 4     source PNG, target: the picture as a plain 8-bit RGBA PNG (the HTML5 copy)
+//   5        source PNG, target, size value: the picture resized by value / 10000 (at least
+//            1 x 1 pixel) as an RGBA PNG
+//   6        source BMP, target JPEG, width, height, quality: picconv's bmp2jpg
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace picconv3prog {
+
+int32_t RunOperation(const std::vector<std::string>& arguments);
+
+}  // namespace picconv3prog
