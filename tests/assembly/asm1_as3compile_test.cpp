@@ -278,10 +278,13 @@ TEST_F(Asm1Compile, HungCompilerIsKilledAndLogged) {
   ::chmod((bin_ + "/java").c_str(), 0755);
   setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
   WriteAll(folder_ + "x.as", "package{}\r\n");
-  EXPECT_EQ(assembly::CompileAs3(install_, folder_ + "x.as", 200), 2);
-  const pid_t pid = static_cast<pid_t>(std::stol(ReadAll(folder_ + "java.pid")));
+  // A limit a busy machine still starts the script within.
+  EXPECT_EQ(assembly::CompileAs3(install_, folder_ + "x.as", 3000), 2);
+  const std::string pidText = ReadAll(folder_ + "java.pid");
+  ASSERT_FALSE(pidText.empty());
+  const pid_t pid = static_cast<pid_t>(std::stol(pidText));
   EXPECT_NE(::kill(pid, 0), 0);  // gone, and reaped
-  EXPECT_NE(LogText().find("ERRORINFO:ActionScript 3 compiler killed: not ended within 200 ms"),
+  EXPECT_NE(LogText().find("ERRORINFO:ActionScript 3 compiler killed: not ended within 3000 ms"),
             std::string::npos)
       << LogText();
 }
