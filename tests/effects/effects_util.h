@@ -1,0 +1,46 @@
+// Helpers of the effect tests: the effect_harness program run on a fixture (from
+// tests/fixtures/effects or written by the test) into a fresh work folder, and the fragments it
+// leaves described tag by tag through the independent decoder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/framegrabcheck.h"
+#include "tests/transitions/trans_util.h"
+
+namespace effecttest {
+
+struct HarnessRun {
+  testsupport::TempFolder work{"eff"};
+  int32_t exitCode = -1;
+  std::string output;  // the harness's record lines
+
+  bool Has(const std::string& name) const { return std::filesystem::exists(work / name); }
+  // The tags of a fragment as short texts ("Move depth x,y ...", "Place ...", "Remove depth").
+  std::vector<std::string> Tags(const std::string& name) const {
+    return transtest::Describe(testsupport::SplitTags(testsupport::ReadBytes(work / name)));
+  }
+  std::string Bytes(const std::string& name) const { return testsupport::ReadAll(work / name); }
+};
+
+// Runs the harness on the fixture text (one setting a line).
+inline void RunHarness(HarnessRun& run, const std::string& fixture) {
+  testsupport::TempFolder fixtures("fix");
+  testsupport::WriteAll(fixtures / "request.txt", fixture);
+  run.exitCode = testsupport::framegrabcheck::RunProgram(
+      std::string(QOV_BINARY_DIR) + "/effect_harness",
+      {fixtures / "request.txt", run.work.folder()}, fixtures / "out.txt");
+  run.output = testsupport::ReadAll(fixtures / "out.txt");
+}
+
+// A fixture file of tests/fixtures/effects.
+inline std::string Fixture(const std::string& name) {
+  return testsupport::ReadAll(std::string(QOV_SOURCE_DIR) + "/tests/fixtures/effects/" + name);
+}
+
+}  // namespace effecttest
