@@ -1,0 +1,84 @@
+#include "engine/effects/sound.h"
+
+#include <cstdio>
+
+#include "engine/assembly/fragments.h"
+#include "engine/core/log.h"
+#include "engine/input/exportpages.h"
+#include "platform/fs.h"
+
+namespace effects {
+namespace {
+
+void StartAt(const EffectRequest& r, uint16_t animation, double frame) {
+  swf::MovieFilePair pair = assembly::OpenAnimFrameFragment(
+      r.workFolder, animation, static_cast<uint16_t>(driver::pagescan::TruncateToInt32(frame)));
+  if (r.aviOutput == 0) {
+    if (r.startSound != nullptr) {
+      r.startSound(pair, r.soundCharacterId);
+    } else if (r.notices != nullptr && !r.notices->startSoundMissing) {
+      r.notices->startSoundMissing = true;
+      driver::Log("animation sounds are left out: no sound writer");
+    }
+  }
+  swf::CloseMovieFilePair(pair);
+}
+
+template <typename T>
+void Store(std::span<T> table, int64_t index, T value) {
+  if (index >= 0 && static_cast<size_t>(index) < table.size())
+    table[static_cast<size_t>(index)] = value;
+}
+
+// The soundtrack file c ("%08d.wav" in the sound folder) and its entries, with a video only.
+void RecordSoundtrack(const EffectRequest& r, uint16_t animation, uint16_t repeat,
+                      uint16_t interval) {
+  if (r.aviOutput == 0 || r.wavCounter == nullptr) return;
+  const uint16_t c = *r.wavCounter;
+  char name[16];
+  std::snprintf(name, sizeof name, "%08d.wav", c);
+  platform::fs::CopyFile(r.soundSource, r.soundFolder + name, true);
+  Store<uint16_t>(r.soundNumbers, animation, c);
+  Store<uint16_t>(r.soundRepeats, int64_t{c} - 1, repeat);
+  Store<uint16_t>(r.soundIntervals, int64_t{c} - 1, interval);
+  Store<int32_t>(r.soundLengths, int64_t{c} - 1, r.soundLength);
+  *r.wavCounter = static_cast<uint16_t>(c + 1);
+}
+
+}  // namespace
+
+int32_t WriteEffectSound(const EffectRequest& r, uint16_t glyphCount, uint16_t firstWord,
+                         uint16_t lastWord) {
+  const size_t s = r.objectIndex, t = size_t{r.objectIndex} + 1;
+  if (t >= r.objectTable.size()) return 0;
+  const uint16_t n = r.animationNumber, text = static_cast<uint16_t>(n + 1);
+  const double step =
+      r.unitDelayAbsolute == 0 ? r.duration * r.unitDelay * 12.0 / 100.0 : r.unitDelay * 12.0;
+  const uint16_t interval = static_cast<uint16_t>(driver::pagescan::TruncateToInt32(
+      r.unitDelayAbsolute == 0 ? r.duration * r.unitDelay * 12.0 / r.frameRate
+                               : r.unitDelay * 1200.0 / r.frameRate));
+  if (r.objectTable[t].pieceCount != 0) {
+    if (glyphCount == 0 || r.textUnit == 0 || r.textUnit == 3) {
+      StartAt(r, text, 1.0);
+      RecordSoundtrack(r, text, 1, 0);
+    } else if (r.textUnit == 1) {
+      for (uint32_t k = 0; k < glyphCount; ++k) StartAt(r, text, k * step + 1.0);
+      RecordSoundtrack(r, text, glyphCount, interval);
+    } else if (r.textUnit == 2) {
+      const int32_t words = int32_t{lastWord} - int32_t{firstWord} + 1;
+      for (int32_t k = 0; k < words; ++k) StartAt(r, text, k * step + 1.0);
+      // No unit starts: no soundtrack entry either.
+      if (words > 0) RecordSoundtrack(r, text, static_cast<uint16_t>(words), interval);
+    }
+    return 0;
+  }
+  const uint16_t pieces = r.objectTable[s].pieceCount;
+  if (pieces == 0) return 0;
+  if (pieces == 1 || r.textUnit == 0 || r.textUnit == 3) {
+    StartAt(r, n, 1.0);
+    RecordSoundtrack(r, n, 1, 0);
+  }
+  return 0;
+}
+
+}  // namespace effects

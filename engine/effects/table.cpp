@@ -1,0 +1,112 @@
+#include "engine/effects/table.h"
+
+#include <array>
+
+#include "engine/effects/generators.h"
+
+namespace effects {
+namespace {
+
+using F = EffectForm;
+using V = EffectVisibility;
+using U = EffectRecordUpdate;
+
+// "MediaPlay" has its own call in the dispatcher; its row only places it in the passes.
+constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
+    {"Appear", kBothPasses, F::Appear, WriteEffectAppear, V::EntranceExit, U::None},
+    {"ArcUp", kBothPasses, F::Path, WriteEffectArcUp, V::EntranceExit, U::EndPosition},
+    {"Ascend", kBothPasses, F::Standard, WriteEffectAscend, V::EntranceExit, U::None},
+    {"Blast", kBothPasses, F::Colour, nullptr, V::Emphasis, U::None},
+    {"Blinds", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Blink", kBothPasses, F::Standard, nullptr, V::Emphasis, U::None},
+    {"BoldFlash", kTextPass, F::Standard, nullptr, V::Emphasis, U::None},
+    {"BoldReveal", kTextPass, F::Restyle, nullptr, V::Emphasis, U::FinalCharacterId},
+    {"Boomerang", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Bounce", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Box", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"BrushOnColor", kTextPass, F::Colour, nullptr, V::Emphasis, U::None},
+    {"BrushOnUnderline", kTextPass, F::Restyle, nullptr, V::Emphasis, U::FinalCharacterId},
+    {"CenterRevolve", kBothPasses, F::Standard, WriteEffectCenterRevolve, V::EntranceExit, U::None},
+    {"ChangeFillColor", kWholePass, F::ColourResult, nullptr, V::Emphasis, U::EndFillFromOut},
+    {"ChangeFont", kTextPass, F::RestyleFont, nullptr, V::Emphasis, U::FinalCharacterId},
+    {"ChangeFontColor", kTextPass, F::FontColour, nullptr, V::Emphasis, U::TextEndFill},
+    {"ChangeFontSize", kTextPass, F::Appear, nullptr, V::Emphasis, U::None},
+    {"ChangeFontStyle", kTextPass, F::RestyleStyle, nullptr, V::Emphasis, U::FinalCharacterId},
+    {"ChangeLineColor", kBothPasses, F::LineColour, nullptr, V::Emphasis, U::EndLineColor},
+    {"Checkerboard", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Circle", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"ColorBlend", kBothPasses, F::Colour, nullptr, V::Emphasis, U::None},
+    {"ColorReveal", kTextPass, F::Colour, nullptr, V::EntranceExit, U::None},
+    {"ColorWave", kTextPass, F::Colour, nullptr, V::Emphasis, U::None},
+    {"ComplementaryColor", kBothPasses, F::Tint, nullptr, V::Emphasis, U::None},
+    {"ComplementaryColor2", kBothPasses, F::Tint, nullptr, V::Emphasis, U::None},
+    {"ContrastingColor", kBothPasses, F::Tint, nullptr, V::Emphasis, U::None},
+    {"Crawl", kBothPasses, F::Short, WriteEffectCrawl, V::EntranceExit, U::None},
+    {"Credits", kBothPasses, F::Standard, WriteEffectCredits, V::Transient, U::None},
+    {"Darken", kBothPasses, F::Standard, nullptr, V::Emphasis, U::None},
+    {"Desaturate", kBothPasses, F::Standard, nullptr, V::Emphasis, U::None},
+    {"Descend", kBothPasses, F::Standard, WriteEffectDescend, V::EntranceExit, U::None},
+    {"Diamond", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Dissolve", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"EaseIn", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Expand", kBothPasses, F::Standard, WriteEffectExpand, V::EntranceExit, U::None},
+    {"Fade", kBothPasses, F::Short, WriteEffectFade, V::EntranceExit, U::None},
+    {"FadedSwivel", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"FadedZoom", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"FlashBulb", kBothPasses, F::Standard, nullptr, V::Emphasis, U::None},
+    {"FlashOnce", kBothPasses, F::Short, nullptr, V::Transient, U::None},
+    {"Flicker", kBothPasses, F::Colour, nullptr, V::Emphasis, U::None},
+    {"Flip", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Float", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Fly", kBothPasses, F::Short, WriteEffectFly, V::EntranceExit, U::None},
+    {"Fold", kBothPasses, F::Standard, WriteEffectFold, V::EntranceExit, U::None},
+    {"Glide", kBothPasses, F::Standard, WriteEffectGlide, V::EntranceExit, U::None},
+    {"GrowAndTurn", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"GrowShrink", kBothPasses, F::Size, nullptr, V::Emphasis, U::Size},
+    {"GrowWithColor", kTextPass, F::Colour, nullptr, V::Emphasis, U::None},
+    {"Lighten", kBothPasses, F::Standard, nullptr, V::Emphasis, U::None},
+    {"LightSpeed", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"MediaPlay", kWholePass, F::Short, nullptr, V::None, U::None},
+    {"Peek", kBothPasses, F::Mask, WriteEffectPeek, V::EntranceExit, U::None},
+    {"Pinwheel", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Plus", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"RandomBars", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"RiseUp", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Shimmer", kTextPass, F::Standard, nullptr, V::Emphasis, U::None},
+    {"Sling", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Spin", kBothPasses, F::Rotation, nullptr, V::Emphasis, U::Rotation},
+    {"Spinner", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Spiral", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Split", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Stretch", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Stretchy", kBothPasses, F::Short, nullptr, V::EntranceExit, U::None},
+    {"Strips", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"StyleEmphasis", kTextPass, F::RestylePreset, nullptr, V::Emphasis, U::FinalCharacterId},
+    {"Swish", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Swivel", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Teeter", kBothPasses, F::Colour, nullptr, V::Emphasis, U::None},
+    {"ThinLine", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Transparency", kBothPasses, F::Opacity, nullptr, V::Emphasis, U::None},
+    {"Unfold", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"VerticalGrow", kBothPasses, F::GrowColour, nullptr, V::Emphasis, U::None},
+    {"Wave", kBothPasses, F::Wave, nullptr, V::Emphasis, U::EndPosition},
+    {"Wedge", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Wheel", kBothPasses, F::Wheel, nullptr, V::EntranceExit, U::None},
+    {"Whip", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Wipe", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Zip", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Zoom", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+}};
+
+}  // namespace
+
+std::span<const EffectNameRow> EffectNameTable() { return kRows; }
+
+const EffectNameRow* FindEffectRow(std::string_view name, uint8_t pass) {
+  for (const EffectNameRow& row : kRows) {
+    if ((row.passes & pass) != 0 && name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace effects

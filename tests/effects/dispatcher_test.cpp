@@ -1,0 +1,103 @@
+// The effect dispatcher: its name table, depth bases, passes, visibility, record updates and
+// after-effects, through the table and through the harness program.
+#include "engine/effects/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/effects/table.h"
+#include "engine/effects/visibility.h"
+#include "tests/effects/effects_util.h"
+
+namespace {
+
+using effecttest::HarnessRun;
+using effecttest::RunHarness;
+using Tags = std::vector<std::string>;
+
+TEST(EffectNameTable, EightyThreeNamesSeventyWholeEightyOneText) {
+  const auto table = effects::EffectNameTable();
+  ASSERT_EQ(table.size(), 83u);
+  int whole = 0, text = 0;
+  for (const auto& row : table) {
+    whole += (row.passes & effects::kWholePass) != 0;
+    text += (row.passes & effects::kTextPass) != 0;
+  }
+  EXPECT_EQ(whole, 70);
+  EXPECT_EQ(text, 81);
+  // Exact, case-sensitive, by pass.
+  EXPECT_NE(effects::FindEffectRow("Appear", effects::kWholePass), nullptr);
+  EXPECT_EQ(effects::FindEffectRow("appear", effects::kWholePass), nullptr);
+  EXPECT_EQ(effects::FindEffectRow("BoldReveal", effects::kWholePass), nullptr);
+  EXPECT_NE(effects::FindEffectRow("BoldReveal", effects::kTextPass), nullptr);
+  EXPECT_EQ(effects::FindEffectRow("ChangeFillColor", effects::kTextPass), nullptr);
+  EXPECT_EQ(effects::FindEffectRow("MediaPlay", effects::kTextPass), nullptr);
+  const auto* appear = effects::FindEffectRow("Appear", effects::kTextPass);
+  EXPECT_EQ(appear->form, effects::EffectForm::Appear);
+  EXPECT_EQ(appear->visibility, effects::EffectVisibility::EntranceExit);
+  EXPECT_NE(appear->generator, nullptr);
+  const auto* credits = effects::FindEffectRow("Credits", effects::kWholePass);
+  EXPECT_EQ(credits->visibility, effects::EffectVisibility::Transient);
+  EXPECT_EQ(effects::FindEffectRow("Spin", effects::kWholePass)->update,
+            effects::EffectRecordUpdate::Rotation);
+}
+
+TEST(EffectDepthBase, SumsPieceCountsOfEarlierRecords) {
+  std::vector<driver::SlideObject> records(4);
+  records[0].pieceCount = 1;
+  records[1].pieceCount = 0;
+  records[2].pieceCount = 5;
+  EXPECT_EQ(effects::EffectDepthBase(records, 3), 11);
+  EXPECT_EQ(effects::EffectDepthBase(records, 0), 1);
+  EXPECT_EQ(effects::EffectDepthBase(records, 99), 11);  // past the table counts nothing
+}
+
+TEST(EffectVisibility, FirstEffectDecidesStartEveryEffectDecidesEnd) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<char, int>> effects;  // E entrance/exit, M emphasis, T transient
+    uint32_t start, end;
+  };
+  const std::vector<Case> cases = {
+      {"entrance then exit", {{'E', 8}, {'E', 5}}, 0, 0},
+      {"emphasis then entrance", {{'M', 0}, {'E', 8}}, 1, 1},
+      {"transient entrance", {{'T', 8}}, 0, 0},
+      {"transient exit", {{'T', 1}}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<driver::SlideObject> table(3);
+    for (auto [kind, build] : c.effects) {
+      if (kind == 'E') effects::ApplyEntranceExitState(table, 1, build);
+      if (kind == 'M') effects::ApplyEmphasisState(table, 1);
+      if (kind == 'T') effects::ApplyTransientState(table, 1, build);
+    }
+    EXPECT_EQ(table[1].visibleAtStart, c.start) << c.what;
+    EXPECT_EQ(table[1].visibleAtEnd, c.end) << c.what;
+    EXPECT_EQ(table[1].noEffectYet, 0u) << c.what;
+    EXPECT_EQ(table[0].noEffectYet, 1u) << c.what;  // the neighbours are left alone
+    EXPECT_EQ(table[2].noEffectYet, 1u) << c.what;
+  }
+}
+
+TEST(EffectHarness, AppearOnOneCharacterMovesFromHiddenToPlace) {
+  HarnessRun run;
+  effecttest::RunHarnessProgram(run, effecttest::Fixture("appear_one_character.txt"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // Depth base 1: the object is at depth 2.
+  EXPECT_EQ(run.Tags("AN000000.000"), (Tags{"Move 2 -80,-40"}));
+  EXPECT_EQ(run.Tags("AN000000.001"), (Tags{"Move 2 100,50"}));
+  EXPECT_FALSE(run.Has("AN000000.002"));
+  EXPECT_EQ(run.Bytes("ANIM0000.END"), "");
+  // The display-list twins hold the writers' lines.
+  EXPECT_EQ(run.Bytes("AN000000.000.xml"), "<po>2,,-80,-40,1.00,1.00,0,255</po>\r\n");
+  EXPECT_EQ(run.Bytes("AN000000.001.xml"), "<po>2,,100,50,1.00,1.00,0,255</po>\r\n");
+  // Entrance: hidden at start, visible at the end; the next-step fragments are cleared.
+  EXPECT_NE(run.output.find("record 0 100 50 0 255 1.0000 1.0000 0 1 -1 0"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.Bytes("ANIM0000.SP1"), "");
+  EXPECT_EQ(run.Bytes("ANIM0001.SP1"), "");
+}
+
+}  // namespace
