@@ -62,4 +62,12 @@ int32_t WriteEffectSling(const EffectGeneratorArgs& a);
 int32_t WriteEffectSpin(const EffectGeneratorArgs& a);
 int32_t WriteEffectShimmer(const EffectGeneratorArgs& a);
 
+// Strips (strips.cpp).
+int32_t WriteEffectStrips(const EffectGeneratorArgs& a);
+
+// Zoom, Whip and Zip (zoom.cpp).
+int32_t WriteEffectZoom(const EffectGeneratorArgs& a);
+int32_t WriteEffectWhip(const EffectGeneratorArgs& a);
+int32_t WriteEffectZip(const EffectGeneratorArgs& a);
+
 }  // namespace effects

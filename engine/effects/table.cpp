@@ -80,7 +80,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"Split", kBothPasses, F::Mask, WriteEffectSplit, V::EntranceExit, U::None},
     {"Stretch", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
     {"Stretchy", kBothPasses, F::Short, nullptr, V::EntranceExit, U::None},
-    {"Strips", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Strips", kBothPasses, F::Mask, WriteEffectStrips, V::EntranceExit, U::None},
     {"StyleEmphasis", kTextPass, F::RestylePreset, nullptr, V::Emphasis, U::FinalCharacterId},
     {"Swish", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
     {"Swivel", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
@@ -92,10 +92,10 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"Wave", kBothPasses, F::Wave, nullptr, V::Emphasis, U::EndPosition},
     {"Wedge", kBothPasses, F::Mask, WriteEffectWedge, V::EntranceExit, U::None},
     {"Wheel", kBothPasses, F::Wheel, WriteEffectWheel, V::EntranceExit, U::None},
-    {"Whip", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Whip", kBothPasses, F::Standard, WriteEffectWhip, V::EntranceExit, U::None},
     {"Wipe", kBothPasses, F::Mask, WriteEffectWipe, V::EntranceExit, U::None},
-    {"Zip", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
-    {"Zoom", kBothPasses, F::Standard, nullptr, V::EntranceExit, U::None},
+    {"Zip", kBothPasses, F::Standard, WriteEffectZip, V::EntranceExit, U::None},
+    {"Zoom", kBothPasses, F::Standard, WriteEffectZoom, V::EntranceExit, U::None},
 }};
 
 }  // namespace
