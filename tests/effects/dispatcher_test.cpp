@@ -83,7 +83,7 @@ TEST(EffectVisibility, FirstEffectDecidesStartEveryEffectDecidesEnd) {
 
 TEST(EffectHarness, AppearOnOneCharacterMovesFromHiddenToPlace) {
   HarnessRun run;
-  RunHarness(run, effecttest::Fixture("appear_one_character.txt"));
+  effecttest::RunHarnessProgram(run, effecttest::Fixture("appear_one_character.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // Depth base 1: the object is at depth 2.
   EXPECT_EQ(run.Tags("AN000000.000"), (Tags{"Move 2 -80,-40"}));

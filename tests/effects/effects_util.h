@@ -1,14 +1,16 @@
-// Helpers of the effect tests: the effect_harness program run on a fixture (from
-// tests/fixtures/effects or written by the test) into a fresh work folder, and the fragments it
-// leaves described tag by tag through the independent decoder.
+// Helpers of the effect tests: a fixture (from tests/fixtures/effects or written by the test) run
+// in this process or through the effect_harness program into a fresh work folder, and the
+// fragments it leaves described tag by tag through the independent decoder.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/effectfixture.h"
 #include "tests/support/files.h"
 #include "tests/support/framegrabcheck.h"
 #include "tests/transitions/trans_util.h"
@@ -28,8 +30,14 @@ struct HarnessRun {
   std::string Bytes(const std::string& name) const { return testsupport::ReadAll(work / name); }
 };
 
-// Runs the harness on the fixture text (one setting a line).
+// Runs the fixture (one setting a line) in this process, as the harness program does.
 inline void RunHarness(HarnessRun& run, const std::string& fixture) {
+  std::istringstream in(fixture);
+  run.exitCode = effectfixture::RunFixture(in, run.work.folder(), run.output) ? 0 : 2;
+}
+
+// Runs the effect_harness program on the fixture text.
+inline void RunHarnessProgram(HarnessRun& run, const std::string& fixture) {
   testsupport::TempFolder fixtures("fix");
   testsupport::WriteAll(fixtures / "request.txt", fixture);
   run.exitCode = testsupport::framegrabcheck::RunProgram(
