@@ -70,4 +70,20 @@ int32_t WriteEffectZoom(const EffectGeneratorArgs& a);
 int32_t WriteEffectWhip(const EffectGeneratorArgs& a);
 int32_t WriteEffectZip(const EffectGeneratorArgs& a);
 
+// Spinner, Spiral and Swivel (turning.cpp); Stretch and Stretchy (stretch.cpp); ThinLine and
+// Unfold (thinline.cpp); Swish and Teeter (tilting.cpp).
+int32_t WriteEffectSpinner(const EffectGeneratorArgs& a);
+int32_t WriteEffectSpiral(const EffectGeneratorArgs& a);
+int32_t WriteEffectSwivel(const EffectGeneratorArgs& a);
+int32_t WriteEffectStretch(const EffectGeneratorArgs& a);
+int32_t WriteEffectStretchy(const EffectGeneratorArgs& a);
+int32_t WriteEffectThinLine(const EffectGeneratorArgs& a);
+int32_t WriteEffectUnfold(const EffectGeneratorArgs& a);
+int32_t WriteEffectSwish(const EffectGeneratorArgs& a);
+int32_t WriteEffectTeeter(const EffectGeneratorArgs& a);
+// VerticalGrow (verticalgrow.cpp), Transparency (transparency.cpp), Wave (wave.cpp).
+int32_t WriteEffectVerticalGrow(const EffectGeneratorArgs& a);
+int32_t WriteEffectTransparency(const EffectGeneratorArgs& a);
+int32_t WriteEffectWave(const EffectGeneratorArgs& a);
+
 }  // namespace effects

@@ -23,20 +23,22 @@ int32_t StepAlpha(const EffectGeneratorArgs& a, const StepUnit& u) {
 
 }  // namespace
 
-int32_t WriteEffectPinwheel(const EffectGeneratorArgs& a) {
+int32_t WriteTurnGrowFade(const EffectGeneratorArgs& a, double turn) {
   const bool entrance = IsEntrance(a.buildType);
   TransformPlan plan;
   plan.glyphStartX = a.x;
   plan.glyphStartY = a.y;
   plan.glyphStartStep = true;
   plan.step = [&](swf::MovieFilePair& pair, const StepUnit& u) {
-    const double angle = InterpolateReal(entrance ? kTwoTurns : 0.0, entrance ? 0.0 : kTwoTurns,
-                                         u.k, u.frames);
+    const double angle =
+        InterpolateReal(entrance ? turn : 0.0, entrance ? 0.0 : turn, u.k, u.frames);
     const double scale = InterpolateReal(entrance ? 0.0 : 1.0, entrance ? 1.0 : 0.0, u.k, u.frames);
     WritePivotAlpha(pair, u, a.x, a.y, angle, scale, StepAlpha(a, u));
   };
   return WriteTransformEffect(a, plan);
 }
+
+int32_t WriteEffectPinwheel(const EffectGeneratorArgs& a) { return WriteTurnGrowFade(a, kTwoTurns); }
 
 int32_t WriteEffectRiseUp(const EffectGeneratorArgs& a) {
   const bool entrance = IsEntrance(a.buildType);

@@ -82,8 +82,14 @@ void WritePivotAlpha(swf::MovieFilePair& pair, const StepUnit& u, int32_t x, int
                                       alpha);
 }
 
-void WritePivot(swf::MovieFilePair& pair, const StepUnit& u, int32_t x, int32_t y, double angle) {
-  const PivotMatrix m = PivotAbout(u.centre, angle, 1.0);
+void WritePivot(swf::MovieFilePair& pair, const StepUnit& u, int32_t x, int32_t y, double angle,
+                bool truncateSum) {
+  PivotMatrix m = PivotAbout(u.centre, angle, 1.0);
+  if (truncateSum) {
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    m.dx = Trunc(x + u.centre.x - (cs * u.centre.x - sn * u.centre.y)) - x;
+    m.dy = Trunc(y + u.centre.y - (sn * u.centre.x + cs * u.centre.y)) - y;
+  }
   const int32_t tx = static_cast<int16_t>(x + m.dx), ty = static_cast<int16_t>(y + m.dy);
   swf::WritePlaceObject2MoveMatrix(pair, u.depth, m.cosTerm, m.cosTerm, m.sinTerm, -m.sinTerm, tx,
                                    ty);

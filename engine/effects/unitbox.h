@@ -83,6 +83,12 @@ int32_t WriteTransformEffect(const EffectGeneratorArgs& a, const TransformPlan& 
 void WritePivotAlpha(swf::MovieFilePair& pair, const StepUnit& u, int32_t x, int32_t y,
                      double angle, double scale, int32_t alpha);
 // The same without alpha: the matrix tag (its own display line) and the line with the degrees.
-void WritePivot(swf::MovieFilePair& pair, const StepUnit& u, int32_t x, int32_t y, double angle);
+// With truncateSum the translation is trunc(x + offset) rather than x + trunc(offset).
+void WritePivot(swf::MovieFilePair& pair, const StepUnit& u, int32_t x, int32_t y, double angle,
+                bool truncateSum = false);
+
+// Turns by `turn` radians while growing from nothing and fading in (an exit the reverse), about
+// each unit's centre (pinwheel.cpp).
+int32_t WriteTurnGrowFade(const EffectGeneratorArgs& a, double turn);
 
 }  // namespace effects
