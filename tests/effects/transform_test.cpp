@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,8 +157,17 @@ TEST(TransformEdges, OneFrameAndZeroSizes) {
       {"Strips", effects::WriteEffectStrips},     {"Split", effects::WriteEffectSplit},
       {"Plus", effects::WriteEffectPlus},         {"RandomBars", effects::WriteEffectRandomBars},
       {"Wedge", effects::WriteEffectWedge},       {"Wipe", effects::WriteEffectWipe},
-      {"Wheel", effects::WriteEffectWheel},
+      {"Wheel", effects::WriteEffectWheel},       {"Spinner", effects::WriteEffectSpinner},
+      {"Spiral", effects::WriteEffectSpiral},     {"Swivel", effects::WriteEffectSwivel},
+      {"Stretch", effects::WriteEffectStretch},   {"Stretchy", effects::WriteEffectStretchy},
+      {"ThinLine", effects::WriteEffectThinLine}, {"Unfold", effects::WriteEffectUnfold},
+      {"Swish", effects::WriteEffectSwish},       {"Teeter", effects::WriteEffectTeeter},
+      {"VerticalGrow", effects::WriteEffectVerticalGrow},
+      {"Transparency", effects::WriteEffectTransparency},
+      {"Wave", effects::WriteEffectWave},
   };
+  const std::set<std::string> emphasis = {"Spin",         "Shimmer",      "Teeter",
+                                          "VerticalGrow", "Transparency", "Wave"};
   for (const auto& [name, generator] : all) {
     for (int32_t build : {8, 5}) {
       GeneratorRun one;
@@ -166,15 +176,23 @@ TEST(TransformEdges, OneFrameAndZeroSizes) {
       generator(one.a);
       EXPECT_TRUE(one.Has(0)) << name;
       EXPECT_FALSE(one.Has(1)) << name;
+      if (std::string(name) == "Transparency") continue;  // its single frame is 2 for 0 s only
       GeneratorRun zero;
       zero.a.width = zero.a.height = 0;
       zero.a.direction = "DownLeft";
       zero.a.buildType = build;
       zero.Glyphs({{5, 5, 0, 0}, {0, 0, 0, 0}}, 1);
       generator(zero.a);
-      const bool emphasis = std::string(name) == "Spin" || std::string(name) == "Shimmer";
-      EXPECT_EQ(zero.End().back(), build == 8 || emphasis ? "Place 2 100,50" : "Place 2 0,0")
-          << name;
+      const bool inPlace = emphasis.count(name) != 0;
+      const std::string parked = std::string(name) == "Stretchy" ? "Place 2 0,50" : "Place 2 0,0";
+      const Tags end = zero.End();
+      const bool held = std::string(name) == "Stretch";  // no rule for "DownLeft": held whole
+      const bool alphaAfter = std::string(name) == "Transparency" ||
+                              (std::string(name) == "Stretchy" && build != 8);
+      ASSERT_EQ(end.size(), held ? 0u : 3u + alphaAfter) << name;
+      if (!held) {
+        EXPECT_EQ(end[2], build == 8 || inPlace ? "Place 2 100,50" : parked) << name;
+      }
     }
   }
 }
