@@ -14,6 +14,7 @@
 #include "engine/driver/endconversion.h"
 #include "engine/driver/progress.h"
 #include "engine/input/exportpages.h"
+#include "engine/slides/animations.h"
 #include "engine/slides/slideend.h"
 #include "engine/slides/slidekeys.h"
 #include "engine/slides/slidestart.h"
@@ -145,6 +146,7 @@ const HandlerTable& KeyHandlers() {
     groups[static_cast<size_t>(HandlerGroup::Slide)] = SlideKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Text)] = TextKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::Character)] = CharacterKeyHandlers();
+    groups[static_cast<size_t>(HandlerGroup::Animation)] = AnimationKeyHandlers();
     groups[static_cast<size_t>(HandlerGroup::SlideEnd)] = SlideEndKeyHandlers();
     return groups;
   }();

@@ -160,6 +160,7 @@ void ResetSlideState(Conversion& c) {
   run.animScriptRows = {};
   run.steps.clear();
   run.entries.clear();
+  StartSlideAnimations(run.animation);
   // A slide without a background line has no face for its buttons.
   run.backgroundFace = 0;
 

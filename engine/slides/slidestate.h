@@ -10,6 +10,7 @@
 
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
+#include "engine/slides/animations.h"
 #include "engine/slides/options.h"
 #include "engine/slides/textblocks.h"
 #include "engine/swf/output.h"
@@ -158,6 +159,7 @@ struct SlideRun {
   // Filled by the slide's blocks, read by the slide end.
   std::vector<BuildStep> steps;
   std::vector<AnimationEntry> entries;
+  AnimationRun animation;  // the animation blocks
   std::vector<TextLinkHotspot> hotspots;
   AnimScriptRows animScriptRows{};
   std::vector<TextListText> textListTexts;

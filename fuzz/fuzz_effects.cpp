@@ -1,0 +1,61 @@
+// Fuzzes the effect readers of untrusted text: the motion-path parser and walker (the input as a
+// path, walked at several fractions), the HTML colour reader, and both readers of a slide page of
+// the web-page export (the input written as the page). The first byte picks the reader.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/effects/exportcolors.h"
+#include "engine/effects/motionpath.h"
+
+namespace {
+
+const std::string& WorkFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzefXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    static std::string removeAtExit = pattern;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(removeAtExit, ec);
+    });
+    std::filesystem::create_directories(pattern + "/convert.files");
+    return pattern + "/";
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t pick = data[0] % 3;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (pick == 0) {
+    for (double fraction : {-1.0, 0.0, 0.37, 0.5, 1.0, 2.0}) {
+      double x = 0, y = 0;
+      effects::GetMotionPathPoint(text, fraction, 65526, 50, 720, 540, &x, &y);
+    }
+  } else if (pick == 1) {
+    int32_t first = 0, second = 0;
+    effects::ParseHtmlColor(text, &first, &second);
+  } else {
+    {
+      std::ofstream page(WorkFolder() + "convert.files/slide0001.htm", std::ios::binary);
+      page << text;
+    }
+    int32_t first = 0, second = 0;
+    for (uint16_t n : {0, 1, 2}) {
+      effects::ReadEffectTargetColor(WorkFolder(), "convert.files", 1, "ppt_1", "emphasis", n,
+                                     &first, &second);
+      effects::ReadEffectTargetColor(WorkFolder(), "convert.files", 1, "ppt_7", "entrance", n,
+                                     &first, &second);
+      effects::ReadEffectPresetSubType(WorkFolder(), "convert.files", 1, "ppt_1", "emphasis", n);
+    }
+  }
+  return 0;
+}
