@@ -84,6 +84,7 @@ int32_t WriteEffectTeeter(const EffectGeneratorArgs& a);
 // VerticalGrow (verticalgrow.cpp), Transparency (transparency.cpp), Wave (wave.cpp).
 int32_t WriteEffectVerticalGrow(const EffectGeneratorArgs& a);
 int32_t WriteEffectTransparency(const EffectGeneratorArgs& a);
+int32_t WriteEffectStyleEmphasis(const EffectGeneratorArgs& a);
 int32_t WriteEffectWave(const EffectGeneratorArgs& a);
 
 }  // namespace effects

@@ -81,7 +81,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"Stretch", kBothPasses, F::Standard, WriteEffectStretch, V::EntranceExit, U::None},
     {"Stretchy", kBothPasses, F::Short, WriteEffectStretchy, V::EntranceExit, U::None},
     {"Strips", kBothPasses, F::Mask, WriteEffectStrips, V::EntranceExit, U::None},
-    {"StyleEmphasis", kTextPass, F::RestylePreset, nullptr, V::Emphasis, U::FinalCharacterId},
+    {"StyleEmphasis", kTextPass, F::RestylePreset, WriteEffectStyleEmphasis, V::Emphasis, U::FinalCharacterId},
     {"Swish", kBothPasses, F::Standard, WriteEffectSwish, V::EntranceExit, U::None},
     {"Swivel", kBothPasses, F::Standard, WriteEffectSwivel, V::EntranceExit, U::None},
     {"Teeter", kBothPasses, F::Colour, WriteEffectTeeter, V::Emphasis, U::None},
