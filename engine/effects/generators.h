@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "engine/effects/args.h"
 
@@ -30,5 +32,59 @@ int32_t WriteEffectCenterRevolve(const EffectGeneratorArgs& a);
 
 // Peek (peek.cpp).
 int32_t WriteEffectPeek(const EffectGeneratorArgs& a);
+
+
+// Split, Plus and RandomBars (split.cpp).
+int32_t WriteEffectSplit(const EffectGeneratorArgs& a);
+int32_t WriteEffectPlus(const EffectGeneratorArgs& a);
+int32_t WriteEffectRandomBars(const EffectGeneratorArgs& a);
+// One bar of a RandomBars box, in pixels.
+struct BarRecord {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// Bars of a box ("Horizontal": rows, any other word: columns), b = max(4, size / 49) pixels
+// each, the last one reaching past the box by up to b - 1; sizes as unsigned 16 bits.
+uint32_t CountRandomBars(int32_t width, int32_t height, std::string_view direction);
+// The bars of the box, shuffled (seeded from the clock, or the seed a test set); the count.
+uint32_t MakeRandomBars(int32_t left, int32_t top, int32_t width, int32_t height,
+                        std::string_view direction, std::vector<BarRecord>& bars);
+void SetRandomBarsSeed(int64_t seed);  // below 0: the clock again
+
+// Wedge and Wipe (wedge.cpp); Wheel (wheel.cpp).
+int32_t WriteEffectWedge(const EffectGeneratorArgs& a);
+int32_t WriteEffectWipe(const EffectGeneratorArgs& a);
+int32_t WriteEffectWheel(const EffectGeneratorArgs& a);
+
+// Pinwheel, RiseUp and Sling (pinwheel.cpp); Spin and Shimmer (spin.cpp).
+int32_t WriteEffectPinwheel(const EffectGeneratorArgs& a);
+int32_t WriteEffectRiseUp(const EffectGeneratorArgs& a);
+int32_t WriteEffectSling(const EffectGeneratorArgs& a);
+int32_t WriteEffectSpin(const EffectGeneratorArgs& a);
+int32_t WriteEffectShimmer(const EffectGeneratorArgs& a);
+
+// Strips (strips.cpp).
+int32_t WriteEffectStrips(const EffectGeneratorArgs& a);
+
+// Zoom, Whip and Zip (zoom.cpp).
+int32_t WriteEffectZoom(const EffectGeneratorArgs& a);
+int32_t WriteEffectWhip(const EffectGeneratorArgs& a);
+int32_t WriteEffectZip(const EffectGeneratorArgs& a);
+
+// Spinner, Spiral and Swivel (turning.cpp); Stretch and Stretchy (stretch.cpp); ThinLine and
+// Unfold (thinline.cpp); Swish and Teeter (tilting.cpp).
+int32_t WriteEffectSpinner(const EffectGeneratorArgs& a);
+int32_t WriteEffectSpiral(const EffectGeneratorArgs& a);
+int32_t WriteEffectSwivel(const EffectGeneratorArgs& a);
+int32_t WriteEffectStretch(const EffectGeneratorArgs& a);
+int32_t WriteEffectStretchy(const EffectGeneratorArgs& a);
+int32_t WriteEffectThinLine(const EffectGeneratorArgs& a);
+int32_t WriteEffectUnfold(const EffectGeneratorArgs& a);
+int32_t WriteEffectSwish(const EffectGeneratorArgs& a);
+int32_t WriteEffectTeeter(const EffectGeneratorArgs& a);
+// VerticalGrow (verticalgrow.cpp), Transparency (transparency.cpp), Wave (wave.cpp).
+int32_t WriteEffectVerticalGrow(const EffectGeneratorArgs& a);
+int32_t WriteEffectTransparency(const EffectGeneratorArgs& a);
+int32_t WriteEffectStyleEmphasis(const EffectGeneratorArgs& a);
+int32_t WriteEffectWave(const EffectGeneratorArgs& a);
 
 }  // namespace effects

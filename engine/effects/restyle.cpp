@@ -1,0 +1,94 @@
+#include "engine/effects/restyle.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/swf/glyphtables.h"
+#include "engine/text/fonttag.h"
+#include "engine/text/glyphwriter.h"
+#include "platform/fs.h"
+
+namespace effects {
+
+namespace {
+
+// The table's first n records, or false (logged) when no copy can be made.
+bool ReadRecords(const RestyleRequest& r, std::string& table) {
+  if (r.nextCharacterId == nullptr) return false;
+  const uint32_t font = *r.nextCharacterId;
+  if (font == 0 || font + r.records + 2u > 0xFFFFu) {
+    driver::LogError("restyled text past character id 65535 is left out");
+    return false;
+  }
+  const size_t wanted = size_t{r.records} * swf::kGlyphRecordSize;
+  if (!platform::fs::ReadFile(swf::GlyphTableFileName(r.workFolder, r.tableKey), table) ||
+      table.size() < wanted) {
+    driver::LogError("glyph table of text " + std::to_string(r.tableKey) +
+                     " is missing or short; no restyled copy");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CanRestyleText(const RestyleRequest& request) {
+  std::string table;
+  return ReadRecords(request, table);
+}
+
+bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& r) {
+  std::string table;
+  if (!ReadRecords(r, table)) return false;
+  const uint32_t font = *r.nextCharacterId;
+  swf::CreateCodeTableFile(r.workFolder);
+  for (uint32_t k = 1; k <= r.records; ++k) {
+    const swf::GlyphRecord g = swf::DecodeGlyphRecord(
+        reinterpret_cast<const uint8_t*>(table.data()) + (k - 1) * swf::kGlyphRecordSize);
+    text::CharGlyph c;
+    c.code = g.code;
+    c.size = static_cast<uint32_t>(g.fontSize);
+    c.face = r.change == RestyleChange::Font ? r.fontName : g.fontName;
+    c.color = r.change == RestyleChange::BoldItalicUnderline ? r.color : g.color;
+    c.backColor = r.backgroundColor;
+    switch (r.change) {
+      case RestyleChange::Bold:
+        c.style = g.style | swf::kGlyphBold;
+        break;
+      case RestyleChange::BoldItalicUnderline:
+        c.style = g.style | swf::kGlyphBold | swf::kGlyphItalic | swf::kGlyphUnderline;
+        break;
+      case RestyleChange::Underline:
+        c.style = g.style | swf::kGlyphUnderline;
+        break;
+      case RestyleChange::Style:
+        c.style = (g.style & 0x78) | r.styleBits;
+        break;
+      case RestyleChange::Font:
+        c.style = g.style;
+        break;
+    }
+    const size_t index = size_t{r.firstGlyph} + k - 1;
+    const text::GlyphBox box = index < r.glyphBoxTable.size() ? r.glyphBoxTable[index]
+                                                              : text::GlyphBox{};
+    c.x = static_cast<int16_t>(box.left);
+    c.y = static_cast<int16_t>(box.top);
+    c.width = static_cast<int16_t>(box.right) - static_cast<int16_t>(box.left);
+    c.height = static_cast<uint32_t>(static_cast<int16_t>(box.bottom) - static_cast<int16_t>(box.top));
+    c.baseline = g.baseline;
+    c.workFolder = r.workFolder;
+    c.fileNumber = static_cast<int32_t>(k);
+    c.glyphNumber = static_cast<int32_t>(k);
+    c.rotation = g.escapement;
+    c.vertical = g.vertical;
+    c.shadow = {g.shadowOn, g.shadowColor, g.shadowX, g.shadowY, g.shadowTransparency};
+    c.line = {g.lineOn, g.lineWeight, g.lineColor, g.lineTransparency};
+    c.fontId = static_cast<uint16_t>(font);
+    text::WriteCharGlyph(pair, c);
+  }
+  text::WriteFontAndText(pair, r.records, r.workFolder, {}, static_cast<uint16_t>(font));
+  *r.nextCharacterId = static_cast<uint16_t>(font + r.records + 2u);
+  return true;
+}
+
+}  // namespace effects
