@@ -462,6 +462,7 @@ void WriteBar(Bar& bar, const NaviLayout& l) {
   PlaceToggle(bar, NaviButton::SoundOff, DefineIconButton(bar, soundOff), l.rowX + 335, y,
               "soffbtn");
   WriteNaviBaseX(f, p, static_cast<uint16_t>(l.rowX + 125));
+  if (bar.avm1) WriteNaviGotoFunction(p, std::min(a.slideCount, kNaviIndexLimit));
   if (a.index != 0 && a.slideCount != 0) BuildIndex(bar, l);
   swf::WriteShowFrame(p);
   swf::WriteEndTag(p);

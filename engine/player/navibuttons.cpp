@@ -29,8 +29,10 @@ void AppendRecords(swf::Bytes& body, std::initializer_list<Record> records, bool
   swf::WriteU8(body, 0x00);
 }
 
-// Stores a jump target in "nextlabel" and plays the main movie from "nowslide".
-void AppendJump(swf::Bytes& a, const char* target, const std::string& label, bool variable) {
+// Stores a jump target in "nextlabel" and plays the main movie from "nowslide" (a label-only
+// goto through the bar's jump function; `holder` is the main movie's clip seen from the button).
+void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std::string& label,
+                bool variable) {
   swf::WriteActionSetTarget(a, target);
   swf::WriteActionPushString(a, "nextlabel");
   swf::WriteActionPushString(a, label);
@@ -38,8 +40,8 @@ void AppendJump(swf::Bytes& a, const char* target, const std::string& label, boo
   swf::WriteActionSetVariable(a);
   swf::WriteActionPushString(a, "nowslide");
   swf::WriteActionGetVariable(a);
-  swf::WriteActionGotoFrame2(a, 1);
   swf::WriteActionSetTarget(a, "");
+  AppendNaviGoto(a, holder);
   swf::WriteActionEnd(a);
 }
 
@@ -108,10 +110,10 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       break;
-    case NaviButton::First: AppendJump(a, "w001", "1.0", false); break;
-    case NaviButton::Prev: AppendJump(a, "w001", "prevslide", true); break;
-    case NaviButton::Next: AppendJump(a, "w001", "nextslide", true); break;
-    case NaviButton::Last: AppendJump(a, "w001", "lastslide", true); break;
+    case NaviButton::First: AppendJump(a, "w001", "w001", "1.0", false); break;
+    case NaviButton::Prev: AppendJump(a, "w001", "w001", "prevslide", true); break;
+    case NaviButton::Next: AppendJump(a, "w001", "w001", "nextslide", true); break;
+    case NaviButton::Last: AppendJump(a, "w001", "w001", "lastslide", true); break;
     case NaviButton::SoundOn: AppendSound(a, 0, 0); break;
     case NaviButton::SoundOff: AppendSound(a, 1, 100); break;
   }
@@ -123,7 +125,7 @@ int32_t WriteNaviGotoSlideButton(swf::MovieFilePair& pair, const std::string& fo
                                  uint16_t id) {
   if (driver::Settings().ScriptMode != 1) return ThreeFrameSprite(pair, folder, up, over, up, id);
   swf::Bytes a;
-  AppendJump(a, "../w001", std::to_string(slide) + ".0", false);
+  AppendJump(a, "../w001", "_parent.w001", std::to_string(slide) + ".0", false);
   return WriteButton(pair, id, {{0x05, up}, {0x02, over}, {0x08, hit}}, a);
 }
 

@@ -114,10 +114,10 @@ TEST_F(NaviTest, ButtonLengths) {
   const std::vector<Case> cases = {
       {static_cast<int>(NaviButton::Play), 0, 72},  {static_cast<int>(NaviButton::Play), 1, 90},
       {static_cast<int>(NaviButton::Play), 2, 72},  {static_cast<int>(NaviButton::Pause), 0, 83},
-      {static_cast<int>(NaviButton::First), 0, 101}, {static_cast<int>(NaviButton::Prev), 0, 108},
-      {static_cast<int>(NaviButton::Next), 0, 108}, {static_cast<int>(NaviButton::Last), 0, 108},
+      {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
+      {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
       {static_cast<int>(NaviButton::SoundOn), 0, 146},
-      {static_cast<int>(NaviButton::SoundOff), 0, 146}, {-1, 0, 94}, {-2, 0, 106},
+      {static_cast<int>(NaviButton::SoundOff), 0, 146}, {-1, 0, 130}, {-2, 0, 106},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -158,7 +158,7 @@ TEST_F(NaviTest, ScriptRecordSizes) {
        {{2, 147}, {0x800, 35}, {0x400, 89}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
        {{2, 165}, {0x800, 35}, {0x400, 89}}},
-      {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 217}}},
+      {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 245}}},
   };
   for (const Case& c : cases) {
     const auto tags = TagsOf(c.write);
