@@ -27,6 +27,7 @@ class NaviTest : public PlayerTest {
     PlayerTest::SetUp();
     driver::Settings().ScriptMode = 1;
     driver::Settings().AsOption = 0;
+    driver::Settings().SwfVersion = 6;  // clip-action events in 32 bits
     folder = dir.folder();
     driver::CreateTempFileList(folder);
   }
@@ -158,7 +159,7 @@ TEST_F(NaviTest, ScriptRecordSizes) {
        {{2, 147}, {0x800, 35}, {0x400, 89}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
        {{2, 165}, {0x800, 35}, {0x400, 89}}},
-      {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 245}}},
+      {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
   };
   for (const Case& c : cases) {
     const auto tags = TagsOf(c.write);
