@@ -172,7 +172,7 @@ std::string SlideTimelineVars() {
 std::string LoadingVars() {
   std::string t;
   for (int i = 1; i <= 5; ++i)
-    t += Decl("private", ("LDS" + std::to_string(i)).c_str(), "MovieClip");
+    t += Decl("public", ("LDS" + std::to_string(i)).c_str(), "MovieClip");
   t += Decl("public", "loadingratio", "int");
   t += Decl("public", "loadingtext", "String");
   t += Decl("public", "LDTXT", "TextField");

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/utils.h"
 #include "engine/driver/entry.h"
+#include "engine/player/navibar.h"
 #include "engine/player/hostpages.h"
 #include "engine/player/html5config.h"
 #include "engine/swf/header.h"
@@ -139,6 +140,39 @@ void CompressFinishedMovie(Conversion& c) {
                          static_cast<int32_t>(h.height), h.frameRate, main.frameCounter) != 1) {
     LogError("cannot compress the movie " + main.path + "; it stays uncompressed");
   }
+}
+
+int32_t WriteNavigationBar(Conversion& c) {
+  const HeaderOptions& h = c.header;
+  const PlayerOptions& p = c.player;
+  if (p.navi != 1) return 0;
+  player::NaviBarArgs a;
+  // The bar lies beside the movie: its path is taken now, whatever the order of the keys.
+  a.naviPath = (h.moviePath.size() >= 4 ? h.moviePath.substr(0, h.moviePath.size() - 4) : "") +
+               "_navi.swf";
+  a.mainPath = h.moviePath;
+  a.installFolder = h.installDir;
+  a.workFolder = h.workFolder;
+  a.titles = p.slideList.titles;
+  a.slideCount = static_cast<uint32_t>(Settings().SLIDECOUNT);
+  a.width = p.naviWidth;
+  a.height = p.naviHeight;
+  a.movieWidth = h.width;
+  a.movieHeight = h.height;
+  a.fontColor = p.naviFontColor;
+  a.backColor = p.naviBackColor;
+  a.buttonColor = p.naviBtnColor;
+  a.windowColor = p.naviWindowColor;
+  a.index = p.naviIndex;
+  a.indexNumbers = p.naviIndexSlideNumber;
+  a.custom = p.naviCustom;
+  a.customSlider = p.naviCustomSlider;
+  a.pictures = p.navigationImages;
+  a.frameRate = h.frameRate;
+  a.logSwitch = CurrentLog().enabled;
+  a.logFolder = CurrentLog().folder;
+  a.division = h.division;
+  return player::BuildNavigationBar(a);
 }
 
 void WriteFinishedPages(Conversion& c) {

@@ -37,6 +37,9 @@ void CloseHtml5Output(Conversion& c);
 void CompressFinishedMovie(Conversion& c);
 
 // The host pages (HTML-page argument 1) and the launcher page (HTMLFIXEDSIZE 1).
+// NAVI 1: the control-bar movie "<movie>_navi.swf" beside the finished movie; 1 when it cannot
+// be written (logged; the movie stays).
+int32_t WriteNavigationBar(Conversion& c);
 void WriteFinishedPages(Conversion& c);
 
 }  // namespace driver

@@ -227,10 +227,14 @@ int32_t FinishConversion(Conversion& c) {
   const bool done = !c.cancelled && !headerFailed && CommitOutputStage(c.stage);
   DiscardOutputStage(c.stage);
   Settings().AsOption = 0;
-  if (done) WriteFinishedPages(c);
+  bool barFailed = false;
+  if (done) {
+    barFailed = WriteNavigationBar(c) != 0;
+    WriteFinishedPages(c);
+  }
   CleanUpWorkFolder(c);
   CallGdiPlusEnd();
-  return done ? 0 : 1;
+  return done && !barFailed ? 0 : 1;
 }
 
 int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint32_t jpegQuality,

@@ -1,10 +1,11 @@
 // The main movie's set-up on the first slide: conversion-wide resources, the stage clip, the
-// first frame, the movie variables, the slide-movie holders, Protect and the background.
+// opening frames, the movie variables, the slide-movie holders, Protect and the background.
 #include <string>
 
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/buttons.h"
 #include "engine/assembly/clipcontrol.h"
+#include "engine/assembly/loadingscreen.h"
 #include "engine/assembly/movieload.h"
 #include "engine/assembly/navigation.h"
 #include "engine/assembly/picutil.h"
@@ -12,6 +13,7 @@
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/player/mediainsert.h"
 #include "engine/slides/conversion.h"
 #include "engine/text/fontmeasure.h"
 #include "engine/slides/slidestart.h"
@@ -44,27 +46,61 @@ void SetUpVideoOutput(Conversion& c) {
   swf::WriteSetBackgroundColor(c.movies.main.pair, 0, 0, 0);
 }
 
-// The first frame: the stage clip over every depth. The loading screen's writer is not part of
-// this build, so a movie that asks for one starts with the plain first frame (said once).
-void WriteFirstFrame(Conversion& c) {
-  PlayerOptions& p = c.player;
-  if (p.loading == 1) {
-    if (p.loadingCustom == 0) {
-      p.loadingMsgType = 0;
-      p.loadingMsgPosType = 0;
-    }
-    if (!c.slides.loadingScreenLeftOutLogged) {
-      c.slides.loadingScreenLeftOutLogged = true;
-      Log("loading screen left out: this build has no loading-screen writer; the movie starts "
-          "with a plain first frame");
-      bool pictures = false;
-      for (const LoadingImage& image : p.loadingImages) pictures |= !image.file.empty();
-      if (p.loadingCustom != 0 && pictures)
-        Log("loading pictures left out with the loading screen");
-    }
+// The loading pictures (LOADINGCUSTOM nonzero), inserted into the main movie; a picture that
+// cannot be inserted is absent.
+void InsertLoadingPictures(Conversion& c, assembly::LoadingScreenArgs& screen) {
+  MovieContext& main = c.movies.main;
+  const PlayerOptions& p = c.player;
+  for (size_t k = 0; k < kLoadingImageCount; ++k) {
+    const LoadingImage& image = p.loadingImages[k];
+    assembly::LoadingPicture& picture = screen.pictures[k];
+    if (image.file.empty()) continue;
+    player::MediaInsertArgs media;
+    media.workFolder = c.header.workFolder;
+    media.file = image.file;
+    media.type = Int(image.type);
+    media.frameRate = c.header.fps;
+    media.quality = Int(c.args.jpegQuality);
+    media.scale = Int(c.args.imageScale);
+    media.samplingRate = c.header.samplingRate;
+    picture.id = player::InsertMediaFile(main.pair, media, &main.nextCharacterId);
+    picture.x = Int(image.x);
+    picture.y = Int(image.y);
+    picture.type = picture.id == 0 ? 0 : media.type;
   }
-  swf::WritePlaceObject2Mask(c.movies.main.pair, c.slides.maskId, 1, 10000, 0, 0);
-  CloseFrame(c, 1);
+}
+
+// The opening frames: the loading screen (five frames) with the stage clip below the text, or
+// the plain first frame with the stage clip over every depth.
+void WriteOpeningFrames(Conversion& c) {
+  PlayerOptions& p = c.player;
+  MovieContext& main = c.movies.main;
+  if (p.loading != 1) {
+    swf::WritePlaceObject2Mask(main.pair, c.slides.maskId, 1, 10000, 0, 0);
+    CloseFrame(c, 1);
+    return;
+  }
+  swf::WritePlaceObject2Mask(main.pair, c.slides.maskId, 1, 100, 0, 0);
+  assembly::LoadingScreenArgs screen;
+  if (p.loadingCustom != 0) {
+    InsertLoadingPictures(c, screen);
+  } else {
+    p.loadingMsgType = 0;
+    p.loadingMsgPosType = 0;
+  }
+  screen.width = c.header.width;
+  screen.height = c.header.height;
+  screen.fontColor = p.loadingFontColor;
+  screen.backColor = p.loadingBackColor;
+  screen.fontSize = p.loadingFontSize;
+  screen.maskId = c.slides.maskId;
+  screen.messageType = p.loadingMsgType;
+  screen.positionType = p.loadingMsgPosType;
+  screen.messageX = Int(p.loadingMsgX);
+  screen.messageY = Int(p.loadingMsgY);
+  assembly::WriteLoadingScreen(main.pair, c.header.workFolder, screen, &main.nextCharacterId,
+                               &main.scriptFlags);
+  for (int i = 0; i < 5; ++i) CountFrame(main);
 }
 
 // Divided output: two black holders of the stage size at depths 3 and 6, into which the slide
@@ -138,7 +174,7 @@ void SetUpMainMovie(Conversion& c) {
 
   run.maskId = main.nextCharacterId++;
   transitions::WriteClipRect(main.pair, 0, Int(h.width), 0, Int(StageClipHeight(c)), run.maskId);
-  WriteFirstFrame(c);
+  WriteOpeningFrames(c);
 
   const uint32_t frame = main.frameCounter;
   swf::WriteSetVariableString(work, main.pair, "lastslide", std::to_string(s.SLIDECOUNT) + ".0",

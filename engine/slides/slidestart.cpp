@@ -6,6 +6,7 @@
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/aso.h"
+#include "engine/assembly/buttons.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/labels.h"
@@ -21,6 +22,7 @@
 #include "engine/input/descriptionlines.h"
 #include "engine/input/exportpages.h"
 #include "engine/player/html5data.h"
+#include "engine/player/mediainsert.h"
 #include "engine/slides/conversion.h"
 #include "engine/slides/slidekeys.h"
 #include "engine/swf/displaylist.h"
@@ -179,19 +181,71 @@ void ResetSlideState(Conversion& c) {
   }
 }
 
-// The status bar's pictures need the picture inserter of the media subsystem, which this build
-// lacks: the bar is left out, said once per conversion.
-void LeaveOutStatusBar(Conversion& c) {
+// One status-bar picture inserted into the current movie (0 when it cannot be); its x scale
+// stretches it over the movie's width.
+uint16_t InsertStatusBarPicture(Conversion& c, const std::string& file, double* scale) {
+  MovieContext& movie = c.movies.Current();
+  player::MediaInsertArgs media;
+  media.workFolder = c.header.workFolder;
+  media.file = file;
+  media.frameRate = c.header.fps;
+  media.quality = Int(c.args.jpegQuality);
+  media.scale = Int(c.args.imageScale);
+  media.samplingRate = c.header.samplingRate;
+  int32_t width = 0;
+  int32_t height = 0;
+  const uint16_t id =
+      player::InsertMediaFileWithSize(movie.pair, media, &movie.nextCharacterId, &width, &height);
+  *scale = 1.0;
+  if (id != 0 && width != 0) *scale = static_cast<double>(c.header.width) / width;
+  return id;
+}
+
+// The status bar below the slides of the current movie: the stop bar (a button that plays on,
+// "SBARSTOP", depth 10003) and the end bar ("SBAREND", 10002) wait below the bar's area until a
+// stop or the end shows them; the normal bar (10001) stays. A picture that cannot be inserted
+// is left out. Each bar keeps the scale of its own picture.
+void PlaceStatusBar(Conversion& c) {
   SlideRun& run = c.slides;
   const PlayerOptions& p = c.player;
   run.stopBarPlaced = false;
   run.endBarPlaced = false;
-  if (p.statusBar == 0 || run.statusBarPicturesLeftOutLogged) return;
-  if (p.statusBarStopImg.empty() && p.statusBarEndImg.empty() && p.statusBarNormalImg.empty()) {
-    return;
+  if (p.statusBar == 0) return;
+  MovieContext& movie = c.movies.Current();
+  const std::string& work = c.header.workFolder;
+  const int32_t height = Int(c.header.height);
+  const int32_t hidden = height + Int(p.statusBarHeight);
+  if (!p.statusBarStopImg.empty()) {
+    const uint16_t id = InsertStatusBarPicture(c, p.statusBarStopImg, &run.stopBarScale);
+    if (id != 0) {
+      const uint16_t button = movie.nextCharacterId;
+      assembly::WritePlayButton(movie.pair, id, button, work, "SBARSTOP", movie.frameCounter,
+                                &movie.scriptFlags);
+      swf::WritePlaceObject2NamedScaledXY(movie.pair, button, 10003, 0, hidden,
+                                          run.stopBarScale, 1.0, 0, "SBARSTOP");
+      movie.nextCharacterId = static_cast<uint16_t>(button + 1);
+      run.stopBarPlaced = true;
+    }
   }
-  run.statusBarPicturesLeftOutLogged = true;
-  Log("status bar pictures left out: this build has no picture inserter for them");
+  if (!p.statusBarEndImg.empty()) {
+    const uint16_t id = InsertStatusBarPicture(c, p.statusBarEndImg, &run.endBarScale);
+    if (id != 0) {
+      const uint16_t sprite = movie.nextCharacterId;
+      assembly::WriteCharacterSprite(movie.pair, work, id, sprite);
+      swf::WritePlaceObject2NamedScaledXY(movie.pair, sprite, 10002, 0, hidden, run.endBarScale,
+                                          1.0, 0, "SBAREND");
+      movie.nextCharacterId = static_cast<uint16_t>(sprite + 1);
+      run.endBarPlaced = true;
+    }
+  }
+  if (!p.statusBarNormalImg.empty()) {
+    double scale = 1.0;
+    const uint16_t id = InsertStatusBarPicture(c, p.statusBarNormalImg, &scale);
+    if (id != 0) {
+      swf::WritePlaceObject2(movie.pair, id, 10001, 0, height, 0, 255);
+      swf::WritePlaceObject2Move(movie.pair, 10001, 0, height, 0, 255, scale, 1.0);
+    }
+  }
 }
 
 // The slide's first main-movie frame: the start marks, the label "<slide>.0", the frame-range
@@ -343,7 +397,11 @@ void StartSlide(Conversion& c, const std::string& value) {
   if (slide == 1) SetUpMainMovie(c);
   if (h.division == 2 && h.divisionOption == 1) PlaceSlideMovieBackground(c);
   ResetSlideState(c);
-  if (slide == 1 || divided) LeaveOutStatusBar(c);
+  if (slide == 1 || divided) {
+    if (divided) SwitchToSlideMovie(c.movies);
+    PlaceStatusBar(c);
+    if (divided) SwitchToMainMovie(c.movies);
+  }
 
   if (h.addStop == 1 && slide == 1) {
     assembly::WriteStopScript(h.workFolder, main.pair, main.frameCounter, &main.scriptFlags);

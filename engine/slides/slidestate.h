@@ -145,9 +145,6 @@ struct SlideRun {
   int32_t pageNumber = 0;
   // Video output: the folder of the captured frames, ending in a separator (first slide).
   std::string videoFrameFolder;
-  // Once-per-conversion lines of what the slide start leaves out.
-  bool loadingScreenLeftOutLogged = false;
-  bool statusBarPicturesLeftOutLogged = false;
 
   DepthPlan plan;
   int32_t transitionHandled = 0;

@@ -167,6 +167,8 @@ SWF_ACTION1(Increment, 0x50)
 SWF_ACTION1(CallMethod, 0x52)
 SWF_ACTION1(Return, 0x3E)
 SWF_ACTION1(GetMember, 0x4E)
+SWF_ACTION1(StringEquals, 0x13)
+SWF_ACTION1(SetTarget2, 0x20)
 #undef SWF_ACTION1
 
 int32_t WriteActionPushString(Bytes& out, std::string_view text) {
@@ -203,6 +205,13 @@ int32_t WriteActionSetTarget(Bytes& out, std::string_view target) {
   target = ActionText(target, 1);
   ActionHeader(out, 0x8B, static_cast<uint16_t>(target.size() + 1));
   WriteBytes(out, target.data(), target.size());
+  return WriteU8(out, 0);
+}
+
+int32_t WriteActionGoToLabel(Bytes& out, std::string_view label) {
+  label = ActionText(label, 1);
+  ActionHeader(out, 0x8C, static_cast<uint16_t>(label.size() + 1));
+  WriteBytes(out, label.data(), label.size());
   return WriteU8(out, 0);
 }
 

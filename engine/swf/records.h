@@ -79,6 +79,8 @@ SWF_ACTION1(Increment)
 SWF_ACTION1(CallMethod)
 SWF_ACTION1(Return)
 SWF_ACTION1(GetMember)
+SWF_ACTION1(StringEquals)
+SWF_ACTION1(SetTarget2)  // the target from the stack
 #undef SWF_ACTION1
 
 // Push of a string (type 0): 0x96, u16 length + 2, 0, the bytes, 0.
@@ -97,6 +99,8 @@ int32_t WriteActionPushBoolean(Bytes& out, int32_t flag);
 int32_t WriteActionPushBoolean(MovieFilePair& pair, int32_t flag);
 int32_t WriteActionSetTarget(Bytes& out, std::string_view target);
 int32_t WriteActionSetTarget(MovieFilePair& pair, std::string_view target);
+// GoToLabel: the current target to the frame of a fixed label (no path is read from it).
+int32_t WriteActionGoToLabel(Bytes& out, std::string_view label);
 int32_t WriteActionGotoFrame(Bytes& out, uint16_t frame);
 int32_t WriteActionGotoFrame(MovieFilePair& pair, uint16_t frame);
 // Branch offsets are signed distances from the end of the record.

@@ -1,6 +1,7 @@
 #include "engine/transitions/edgepoint.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/log.h"
@@ -102,6 +103,52 @@ uint8_t GetRayRectEdgePoint(double angle, int32_t width, int32_t height, int16_t
   *x = px;
   *y = py;
   return code;
+}
+
+namespace {
+
+// The edge is `size` when the word is one of `words`, else 0.
+int16_t EdgeFor(std::string_view direction, std::initializer_list<std::string_view> words,
+                int32_t size) {
+  for (std::string_view word : words) {
+    if (direction == word) return static_cast<int16_t>(size);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t GetWipeStartLeft(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
+                         std::string_view direction) {
+  return EdgeFor(direction, {"Right"}, w);
+}
+int16_t GetWipeStartTop(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
+                        std::string_view direction) {
+  return EdgeFor(direction, {"Down"}, h);
+}
+int16_t GetWipeStartRight(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
+                          std::string_view direction) {
+  return EdgeFor(direction, {"Down", "Up", "Right"}, w);
+}
+int16_t GetWipeStartBottom(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
+                           std::string_view direction) {
+  return EdgeFor(direction, {"Down", "Left", "Right"}, h);
+}
+int16_t GetWipeEndLeft(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
+                       std::string_view direction) {
+  return EdgeFor(direction, {"Left"}, w);
+}
+int16_t GetWipeEndTop(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
+                      std::string_view direction) {
+  return EdgeFor(direction, {"Up"}, h);
+}
+int16_t GetWipeEndRight(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
+                        std::string_view direction) {
+  return EdgeFor(direction, {"Down", "Up", "Left"}, w);
+}
+int16_t GetWipeEndBottom(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
+                         std::string_view direction) {
+  return EdgeFor(direction, {"Up", "Left", "Right"}, h);
 }
 
 }  // namespace transitions

@@ -71,7 +71,7 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   EXPECT_NE(main.find("private var frame:int;\r\npublic var wait:int;\r\n"
                       "public var loadmc:MovieClip;\r\npublic var startlabel3:String;\r\n"),
             std::string::npos);
-  EXPECT_NE(main.find("private var LDS5:MovieClip;\r\npublic var loadingratio:int;\r\n"
+  EXPECT_NE(main.find("public var LDS5:MovieClip;\r\npublic var loadingratio:int;\r\n"
                       "public var loadingtext:String;\r\npublic var LDTXT:TextField;\r\n"),
             std::string::npos);
 
@@ -84,7 +84,7 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
             std::string::npos);
   EXPECT_NE(slide.find("public var wait:int;\r\npublic var mc_parent:MovieClip;\r\n"
                        "public var startlabelname:String;\r\nprivate var tmpframe:int;\r\n"
-                       "private var LDS1:MovieClip;\r\n"),
+                       "public var LDS1:MovieClip;\r\n"),
             std::string::npos);
   for (const char* gone :
        {"loader_obj", "mainloader", "lastloader3", "tmpmc", "loadmc", "startlabel3", "drag"})

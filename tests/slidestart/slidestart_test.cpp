@@ -555,17 +555,16 @@ TEST_F(SlideStart, VideoRouteLoadsThePreviousSlideMovieAndMovesSpanningMedia) {
   EXPECT_EQ(root->log().find("loading screen"), npos) << root->log();
 }
 
-TEST_F(SlideStart, LoadingScreenIsLeftOutWithOneLine) {
+// The default loading screen (message and position type 0 whatever the keys said) takes the
+// first five frames: the first slide's label lies on the sixth.
+TEST_F(SlideStart, DefaultLoadingScreenOpensTheMovie) {
   auto c = Start({"LOADING:1", "LOADINGMSGTYPE:2", "LOADINGMSGPOSTYPE:1"});
   entry_test::Feed(*c, {"SLIDENUM:1", "SLIDENUM:2"});
   EXPECT_EQ(c->player.loadingMsgType, 0u);
   EXPECT_EQ(c->player.loadingMsgPosType, 0u);
-  const std::string log = root->log();
-  const size_t first = log.find("loading screen left out");
-  ASSERT_NE(first, npos) << log;
-  EXPECT_EQ(log.find("loading screen left out", first + 1), npos) << log;
+  EXPECT_EQ(root->log().find("left out"), npos) << root->log();
   ASSERT_EQ(FinishConversion(*c), 0) << root->log();
-  EXPECT_EQ(FrameOf(DecodeFinished(Output()).tags, "1.0"), 1);
+  EXPECT_EQ(FrameOf(DecodeFinished(Output()).tags, "1.0"), 5);
 }
 
 TEST(SlideMoviePathTest, NamesByDivision) {

@@ -1136,6 +1136,8 @@ Decoded<Font2> DecodeDefineFont2(const Tag& tag) {
     ByteView name = r.View(nameLength);
     v.name.assign(name.begin(), name.end());
     const uint16_t count = r.U16();
+    // A device font without glyphs may end at its glyph count (players read it so).
+    if (count == 0 && r.pos() == tag.body.size()) return tag.body.size();
     const bool wide = v.flags & 0x08;
     const size_t tableStart = r.pos();
     std::vector<uint32_t> offsets;

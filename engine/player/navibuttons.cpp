@@ -1,0 +1,164 @@
+// Control-bar buttons: DefineButton with actions (AVM1) or a three-frame sprite (ActionScript 3).
+#include <array>
+
+#include "engine/core/engine.h"
+#include "engine/player/navipieces.h"
+#include "engine/swf/displaylist.h"
+#include "engine/swf/matrix.h"
+#include "engine/swf/records.h"
+
+namespace player {
+namespace {
+
+constexpr uint16_t kTagDefineButton = 7;
+constexpr uint16_t kTagDefineButton2 = 34;
+
+struct Record {
+  uint8_t flags;
+  uint16_t id;
+};
+
+void AppendRecords(swf::Bytes& body, std::initializer_list<Record> records, bool cxform) {
+  for (const Record& r : records) {
+    swf::WriteU8(body, r.flags);
+    swf::WriteU16(body, r.id);
+    swf::WriteU16(body, 1);
+    swf::WriteTranslateMatrix(body, 0, 0);
+    if (cxform) swf::WriteU8(body, 0x00);
+  }
+  swf::WriteU8(body, 0x00);
+}
+
+// Stores a jump target in "nextlabel" and plays the main movie from "nowslide" (a label-only
+// goto through the bar's jump function; `holder` is the main movie's clip seen from the button).
+void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std::string& label,
+                bool variable) {
+  swf::WriteActionSetTarget(a, target);
+  swf::WriteActionPushString(a, "nextlabel");
+  swf::WriteActionPushString(a, label);
+  if (variable) swf::WriteActionGetVariable(a);
+  swf::WriteActionSetVariable(a);
+  swf::WriteActionPushString(a, "nowslide");
+  swf::WriteActionGetVariable(a);
+  swf::WriteActionSetTarget(a, "");
+  AppendNaviGoto(a, holder);
+  swf::WriteActionEnd(a);
+}
+
+void AppendSound(swf::Bytes& a, int32_t mute, int32_t volume) {
+  swf::WriteActionSetTarget(a, "../w001");
+  swf::WriteActionPushString(a, "mute");
+  swf::WriteActionPushInteger(a, mute);
+  swf::WriteActionSetVariable(a);
+  swf::WriteActionSetTarget(a, "");
+  swf::WriteActionPushString(a, "s");
+  swf::WriteActionPushInteger(a, 0);
+  swf::WriteActionPushString(a, "Sound");
+  swf::WriteActionNewObject(a);
+  swf::WriteActionSetVariable(a);
+  swf::WriteActionPushInteger(a, volume);
+  swf::WriteActionPushInteger(a, 1);
+  swf::WriteActionPushString(a, "s");
+  swf::WriteActionGetVariable(a);
+  swf::WriteActionPushString(a, "setVolume");
+  swf::WriteActionCallMethod(a);
+  swf::WriteActionPop(a);
+  swf::WriteActionEnd(a);
+}
+
+int32_t ThreeFrameSprite(swf::MovieFilePair& pair, const std::string& folder, uint16_t a,
+                         uint16_t b, uint16_t c, uint16_t id) {
+  const std::array<uint16_t, 3> parts = {a, b, c};
+  const std::array<int16_t, 3> zeros = {0, 0, 0};
+  swf::WriteSpriteFromParts(pair, folder, parts.data(), 3, zeros.data(), zeros.data(), id);
+  return 0;
+}
+
+int32_t WriteButton(swf::MovieFilePair& pair, uint16_t id, std::initializer_list<Record> records,
+                    const swf::Bytes& actions) {
+  swf::Bytes body;
+  swf::WriteU16(body, id);
+  AppendRecords(body, records, false);
+  body.insert(body.end(), actions.begin(), actions.end());
+  return swf::WriteTag(pair, kTagDefineButton, body);
+}
+
+}  // namespace
+
+int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, NaviButton kind,
+                        uint16_t up, uint16_t over, uint16_t down, uint16_t hit, uint16_t id,
+                        uint32_t division) {
+  if (driver::Settings().ScriptMode != 1) return ThreeFrameSprite(pair, folder, up, over, down, id);
+  swf::Bytes a;
+  switch (kind) {
+    case NaviButton::Play:
+      swf::WriteActionSetTarget(a, "../w001");
+      swf::WriteActionPushString(a, "pause");
+      swf::WriteActionPushInteger(a, 0);
+      swf::WriteActionSetVariable(a);
+      if (division == 1) swf::WriteActionSetTarget(a, "../w001/slide6");
+      swf::WriteActionPlay(a);
+      swf::WriteActionSetTarget(a, "");
+      swf::WriteActionEnd(a);
+      return WriteButton(pair, id, {{0x04, down}, {0x09, up}, {0x02, over}}, a);
+    case NaviButton::Pause:
+      swf::WriteActionSetTarget(a, "../w001");
+      swf::WriteActionPushString(a, "pause");
+      swf::WriteActionPushInteger(a, 1);
+      swf::WriteActionSetVariable(a);
+      swf::WriteActionStop(a);
+      swf::WriteActionSetTarget(a, "");
+      swf::WriteActionEnd(a);
+      break;
+    case NaviButton::First: AppendJump(a, "w001", "w001", "1.0", false); break;
+    case NaviButton::Prev: AppendJump(a, "w001", "w001", "prevslide", true); break;
+    case NaviButton::Next: AppendJump(a, "w001", "w001", "nextslide", true); break;
+    case NaviButton::Last: AppendJump(a, "w001", "w001", "lastslide", true); break;
+    case NaviButton::SoundOn: AppendSound(a, 0, 0); break;
+    case NaviButton::SoundOff: AppendSound(a, 1, 100); break;
+  }
+  return WriteButton(pair, id, {{0x04, down}, {0x01, up}, {0x02, over}, {0x08, hit}}, a);
+}
+
+int32_t WriteNaviGotoSlideButton(swf::MovieFilePair& pair, const std::string& folder,
+                                 uint16_t up, uint16_t over, uint16_t hit, uint32_t slide,
+                                 uint16_t id) {
+  if (driver::Settings().ScriptMode != 1) return ThreeFrameSprite(pair, folder, up, over, up, id);
+  swf::Bytes a;
+  AppendJump(a, "../w001", "_parent.w001", std::to_string(slide) + ".0", false);
+  return WriteButton(pair, id, {{0x05, up}, {0x02, over}, {0x08, hit}}, a);
+}
+
+int32_t WriteNaviScrollButton(swf::MovieFilePair& pair, const std::string& folder, bool upButton,
+                              uint16_t up, uint16_t down, uint16_t hit, uint16_t id) {
+  if (driver::Settings().ScriptMode != 1) return ThreeFrameSprite(pair, folder, up, up, down, id);
+  auto flagActions = [](int32_t value) {
+    swf::Bytes a;
+    swf::WriteActionSetTarget(a, "");
+    swf::WriteActionPushString(a, "indexflag");
+    swf::WriteActionPushInteger(a, value);
+    swf::WriteActionSetVariable(a);
+    swf::WriteActionEnd(a);
+    return a;
+  };
+  swf::Bytes records;
+  AppendRecords(records, {{0x04, down}, {0x03, up}, {0x08, hit}}, true);
+  const swf::Bytes press = flagActions(upButton ? 1 : 2);
+  const swf::Bytes release = flagActions(0);
+  swf::Bytes body;
+  swf::WriteU16(body, id);
+  swf::WriteU8(body, 0x00);
+  swf::WriteU16(body, static_cast<uint16_t>(2 + records.size()));  // to the first condition
+  body.insert(body.end(), records.begin(), records.end());
+  swf::WriteU16(body, static_cast<uint16_t>(4 + press.size()));
+  swf::WriteU8(body, 0x04);  // over-up to over-down
+  swf::WriteU8(body, 0x00);
+  body.insert(body.end(), press.begin(), press.end());
+  swf::WriteU16(body, 0);  // the last condition
+  swf::WriteU8(body, 0x18);
+  swf::WriteU8(body, 0x01);
+  body.insert(body.end(), release.begin(), release.end());
+  return swf::WriteTagLong(pair, kTagDefineButton2, body);
+}
+
+}  // namespace player

@@ -1,0 +1,623 @@
+// Behaviour of the control-bar controls. AVM1: clip actions (the CLIPACTIONS bytes built in
+// memory, passed through the work folder's "action.dat") on the control's placement. ActionScript
+// 3: declarations, loadComplete statements and handlers in the control bar's class sections,
+// then a named placement.
+#include <utility>
+#include <vector>
+
+#include "engine/assembly/as3sections.h"
+#include "engine/assembly/timelinescripts.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/player/navipieces.h"
+#include "engine/swf/displaylist.h"
+#include "engine/swf/records.h"
+#include "platform/fs.h"
+
+namespace player {
+namespace {
+
+constexpr uint32_t kLoad = 0x001;
+constexpr uint32_t kEnterFrame = 0x002;
+constexpr uint32_t kPress = 0x400;
+constexpr uint32_t kRelease = 0x800;
+
+using Record = std::pair<uint32_t, swf::Bytes>;  // event flag, actions without the End
+
+bool Avm1() { return driver::Settings().ScriptMode == 1; }
+
+swf::Bytes ClipActions(const std::vector<Record>& records) {
+  uint32_t all = 0;
+  for (const auto& r : records) all |= r.first;
+  swf::Bytes out;
+  swf::WriteU16(out, 0);
+  swf::WriteU32(out, all);
+  for (const auto& [flag, actions] : records) {
+    // Each record's actions end with the End flag the format asks for, counted in its size.
+    swf::WriteU32(out, flag);
+    swf::WriteU32(out, static_cast<uint32_t>(actions.size() + 1));
+    out.insert(out.end(), actions.begin(), actions.end());
+    swf::WriteActionEnd(out);
+  }
+  swf::WriteU32(out, 0);
+  return out;
+}
+
+// The placement with clip actions copied from "action.dat"; 1 when the file fails.
+int32_t PlaceWithActions(swf::MovieFilePair& pair, const std::string& folder,
+                         const NaviPlacement& at, const std::vector<Record>& records,
+                         double scale = 0.0) {
+  swf::MovieFilePair scratch = swf::CreateTempMovieFilePair(folder + "action.dat", folder);
+  if (!scratch.MovieOpen()) {
+    driver::LogError("control-bar actions cannot be written: " + folder + "action.dat");
+    return 1;
+  }
+  swf::WriteBytes(scratch, ClipActions(records));
+  swf::CloseMovieFilePair(scratch);
+  platform::fs::File in;
+  if (!in.Open(folder + "action.dat", platform::fs::File::Mode::Read)) {
+    driver::LogError("control-bar actions cannot be read: " + folder + "action.dat");
+    return 1;
+  }
+  if (scale != 0.0) {
+    swf::WritePlaceObject2ClipActionsScaled(pair, at.id, at.depth, at.x, at.y, scale, 0, at.name,
+                                            in);
+  } else {
+    swf::WritePlaceObject2ClipActions(pair, at.id, at.depth, at.x, at.y, 0, at.name, in);
+  }
+  return 0;
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\r\n";
+  return t;
+}
+
+std::string Listener(const std::string& on, const std::string& name, const char* event,
+                     const char* suffix) {
+  return on + ".addEventListener(" + event + ",on" + name + "_" + suffix + ");";
+}
+
+std::string Handler(const std::string& name, const char* suffix, bool mouseEvent = false) {
+  return std::string("public function on") + name + "_" + suffix +
+         (mouseEvent ? "(e:MouseEvent):void{" : "(e:Event):void{");
+}
+
+void Declare(const std::string& folder, const std::string& name) {
+  assembly::AddVarDeclaration(folder, "public var " + name + ";\r\n");
+}
+
+// The four state handlers of a three-frame button sprite, with the caller's statements.
+void AppendStateHandlers(const std::string& folder, const std::string& name, std::string_view up,
+                         std::string_view over, std::string_view down, std::string_view out) {
+  const std::pair<const char*, std::pair<std::string_view, int>> states[] = {
+      {"UP", {up, 2}}, {"OVER", {over, 2}}, {"DOWN", {down, 3}}, {"OUT", {out, 1}}};
+  for (const auto& [suffix, what] : states) {
+    assembly::AppendFunctionSection(
+        folder, Handler(name, suffix) + "\r\n" + std::string(what.first) + name +
+                    ".gotoAndStop(" + std::to_string(what.second) + ");\r\n}\r\n");
+  }
+}
+
+std::string MouseListeners(const NaviPlacement& at, bool click) {
+  std::string t;
+  if (click) t += Listener(at.dummy, at.name, "MouseEvent.CLICK", "CLICK") + "\r\n";
+  t += Listener(at.dummy, at.name, "MouseEvent.MOUSE_UP", "UP") + "\r\n";
+  t += Listener(at.dummy, at.name, "MouseEvent.MOUSE_OVER", "OVER") + "\r\n";
+  t += Listener(at.dummy, at.name, "MouseEvent.MOUSE_DOWN", "DOWN") + "\r\n";
+  t += Listener(at.dummy, at.name, "MouseEvent.MOUSE_OUT", "OUT") + "\r\n";
+  return t;
+}
+
+void FrameFunction(const std::string& folder, const std::string& name) {
+  assembly::AppendFunctionSection(
+      folder, Lines({"public function " + name + "frame00000():void{", name + ".stop();", "}"}));
+}
+
+const char* kMain = "mainmc=loader_obj.content as MovieClip;";
+
+// Main movie values the AVM1 scripts read: Push name, GetVariable.
+void Get(swf::Bytes& a, const char* name) {
+  swf::WriteActionPushString(a, name);
+  swf::WriteActionGetVariable(a);
+}
+
+// The knob's x mapped to a frame of the slide (on the stack): (x - BASEX) / 200 * range + start.
+void AppendFrameOfX(swf::Bytes& a) {
+  swf::WriteActionSetTarget(a, "_parent");
+  Get(a, "BASEX");
+  swf::WriteActionSubtract(a);
+  swf::WriteActionPushInteger(a, 200);
+  swf::WriteActionDivide(a);
+  swf::WriteActionSetTarget(a, "../w001");
+  Get(a, "frameend");
+  Get(a, "framestart");
+  swf::WriteActionSubtract(a);
+  swf::WriteActionMultiply(a);
+  Get(a, "framestart");
+  swf::WriteActionAdd(a);
+  swf::WriteActionToInteger(a);
+}
+
+void Append(swf::Bytes& a, const swf::Bytes& b) { a.insert(a.end(), b.begin(), b.end()); }
+int16_t Size(const swf::Bytes& b) { return static_cast<int16_t>(b.size()); }
+
+}  // namespace
+
+int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folder,
+                              const NaviPlacement& at, double scale, uint32_t division) {
+  if (!Avm1()) {
+    swf::WritePlaceObject2NamedScaled(pair, at.id, at.depth, at.x, at.y, scale, 0, at.name);
+    return 0;
+  }
+  swf::Bytes load;
+  swf::WriteActionPushString(load, "mute");
+  swf::WriteActionPushInteger(load, 1);
+  swf::WriteActionSetVariable(load);
+  swf::WriteActionPushString(load, "lastframe");
+  swf::WriteActionPushInteger(load, 0);
+  swf::WriteActionSetVariable(load);
+
+  // Steps 3 to 7, skipped while the knob is dragged.
+  swf::Bytes sync;
+  swf::WriteActionPushString(sync, "currentframe");
+  swf::WriteActionSetTarget(sync, division == 0 ? "" : "slide6");
+  swf::WriteActionPushString(sync, "");
+  swf::WriteActionPushInteger(sync, 4);
+  swf::WriteActionGetProperty(sync);
+  if (division != 0) swf::WriteActionSetTarget(sync, "");
+  swf::WriteActionSetVariable(sync);
+  swf::Bytes moved;
+  swf::WriteActionPushString(moved, "pause");
+  swf::WriteActionPushInteger(moved, 0);
+  swf::WriteActionSetVariable(moved);
+  Get(sync, "currentframe");
+  Get(sync, "lastframe");
+  swf::WriteActionEquals(sync);
+  swf::WriteActionIf(sync, Size(moved));
+  Append(sync, moved);
+  swf::WriteActionPushString(sync, "sbtn");
+  swf::WriteActionPushInteger(sync, 0);
+  swf::WriteActionPushInteger(sync, 0);
+  swf::Bytes offset;  // 6a: the frame's distance from the slide's start
+  swf::WriteActionPop(offset);
+  Get(offset, "currentframe");
+  Get(offset, "framestart");
+  swf::WriteActionSubtract(offset);
+  Get(sync, "currentframe");
+  Get(sync, "framestart");
+  swf::WriteActionLess(sync);
+  swf::WriteActionIf(sync, Size(offset));
+  Append(sync, offset);
+  Get(sync, "frameend");
+  Get(sync, "framestart");
+  swf::WriteActionSubtract(sync);
+  swf::WriteActionDivide(sync);
+  swf::WriteActionPushInteger(sync, 200);
+  swf::WriteActionMultiply(sync);
+  swf::Bytes cap;
+  swf::WriteActionPop(cap);
+  swf::WriteActionPushInteger(cap, 200);
+  swf::WriteActionPushDuplicate(sync);
+  swf::WriteActionPushInteger(sync, 200);
+  swf::WriteActionLess(sync);
+  swf::WriteActionIf(sync, Size(cap));
+  Append(sync, cap);
+  swf::WriteActionSetTarget(sync, "_parent");
+  Get(sync, "BASEX");
+  swf::WriteActionAdd(sync);
+  swf::WriteActionSetProperty(sync);
+
+  swf::Bytes enter;
+  swf::WriteActionPushString(enter, "pause");
+  swf::WriteActionPushInteger(enter, 1);
+  swf::WriteActionSetVariable(enter);
+  Get(enter, "drag");
+  swf::WriteActionIf(enter, Size(sync));
+  Append(enter, sync);
+  swf::WriteActionSetTarget(enter, "");
+  swf::WriteActionPushString(enter, "lastframe");
+  Get(enter, "currentframe");
+  swf::WriteActionSetVariable(enter);
+  return PlaceWithActions(pair, folder, at, {{kLoad, load}, {kEnterFrame, enter}}, scale);
+}
+
+int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folder,
+                              NaviButton kind, const NaviPlacement& at, uint32_t division) {
+  const bool play = kind == NaviButton::Play;
+  const bool pause = kind == NaviButton::Pause;
+  const bool soundOn = kind == NaviButton::SoundOn;
+  if (Avm1()) {
+    swf::Bytes a;
+    swf::WriteActionPushString(a, "");
+    swf::WriteActionPushInteger(a, 7);  // _visible
+    swf::WriteActionSetTarget(a, "../w001");
+    Get(a, play || pause ? "pause" : "mute");
+    if (pause || kind == NaviButton::SoundOff) swf::WriteActionNot(a);
+    swf::WriteActionSetTarget(a, "");
+    swf::WriteActionSetProperty(a);
+    return PlaceWithActions(pair, folder, at, {{kEnterFrame, a}});
+  }
+  const std::string& n = at.name;
+  const std::string& d = at.dummy;
+  Declare(folder, n);
+  std::string load = Listener(n, n, "Event.ENTER_FRAME", "ENTERFRAME") + "\r\n";
+  load += pause ? n + ".gotoAndStop(1);\r\n" : n + ".addFrameScript(0," + n + "frame00000);\r\n";
+  load += MouseListeners(at, true);
+  if (pause) load += d + ".buttonMode=true;\r\n";
+  assembly::AppendLoadCompleteSection(folder, load);
+
+  const std::string shown = "{" + n + ".visible=true; " + d + ".visible=true;}";
+  const std::string hidden = "{" + n + ".visible=false; " + d + ".visible=false;}";
+  const std::string hiddenSp = "{" + n + ".visible=false; " + d + ".visible=false; }";
+  const std::string shownSp = "{" + n + ".visible=true; " + d + ".visible=true; }";
+  std::string visibility;
+  if (play) {
+    visibility = Lines({Handler(n, "ENTERFRAME"), kMain, "if (mainmc.pause==0)", hidden,
+                        "else " + shown, "}"});
+  } else if (pause) {
+    visibility = Lines({Handler(n, "ENTERFRAME"), kMain, "if (mainmc.pause==0)", shown,
+                        "else " + hiddenSp, "}"});
+  } else if (soundOn) {
+    visibility = Lines({Handler(n, "ENTERFRAME"), "soundtf=SoundMixer.soundTransform;",
+                        "if (soundtf.volume!=0)", shown, "else " + hiddenSp, "}"});
+  } else {
+    visibility = Lines({Handler(n, "ENTERFRAME"), "soundtf=SoundMixer.soundTransform;",
+                        "if (soundtf.volume!=0)", hidden, "else " + shownSp, "}"});
+  }
+  assembly::AppendFunctionSection(folder, visibility);
+
+  const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+  std::string click;
+  if (play) {
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;", target + ".play();}"});
+  } else if (pause) {
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;", target + ".stop();}"});
+  } else {
+    click = Lines({Handler(n, "CLICK"), "soundtf=SoundMixer.soundTransform;",
+                   std::string("soundtf.volume=") + (soundOn ? "0" : "1") +
+                       ";SoundMixer.soundTransform=soundtf;}"});
+  }
+  assembly::AppendFunctionSection(folder, click);
+  AppendStateHandlers(folder, n, "", "", "", "");
+  if (!pause) FrameFunction(folder, n);
+  swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
+  return 0;
+}
+
+int32_t AddNaviButtonScript(swf::MovieFilePair& pair, const std::string& folder,
+                            std::string_view click, std::string_view up, std::string_view over,
+                            std::string_view down, std::string_view out, const NaviPlacement& at) {
+  if (Avm1()) return 0;
+  const std::string& n = at.name;
+  Declare(folder, n);
+  assembly::AppendLoadCompleteSection(folder,
+                                      n + ".gotoAndStop(1);\r\n" + MouseListeners(at, !click.empty()));
+  if (!click.empty()) {
+    assembly::AppendFunctionSection(folder, Handler(n, "CLICK") + "\r\n" + std::string(click) +
+                                                "}\r\n");
+  }
+  AppendStateHandlers(folder, n, up, over, down, out);
+  swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
+  return 0;
+}
+
+int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& folder,
+                                  const NaviPlacement& at, uint32_t division) {
+  const std::string& n = at.name;
+  if (!Avm1()) {
+    Declare(folder, n);
+    assembly::AppendLoadCompleteSection(
+        folder, Lines({Listener(n, n, "MouseEvent.MOUSE_UP", "UP"), n + ".buttonMode=true;"}));
+    const std::string frame =
+        "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(e.stageX-BASEX)/200);";
+    if (division == 0) {
+      assembly::AppendFunctionSection(
+          folder, Lines({Handler(n, "UP", true), kMain, "mainmc.stop();", frame,
+                         "mainmc.gotoAndStop(tmp);", "}"}));
+    } else {
+      assembly::AppendFunctionSection(
+          folder, Lines({Handler(n, "UP", true), kMain, "if (mainmc.mainloader!=undefined){",
+                         "mainmc.mainloader.content.stop();", frame,
+                         "mainmc.mainloader.content.gotoAndStop(tmp);", "}", "}"}));
+    }
+    swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
+    return 0;
+  }
+  swf::Bytes click;  // c: the click's x in the control bar's root
+  swf::WriteActionPushString(click, "");
+  swf::WriteActionPushInteger(click, 20);
+  swf::WriteActionGetProperty(click);
+  swf::WriteActionPushString(click, "");
+  swf::WriteActionPushInteger(click, 0);
+  swf::WriteActionGetProperty(click);
+  swf::WriteActionAdd(click);
+  swf::Bytes knob;  // k: the knob's x
+  swf::WriteActionSetTarget(knob, "../sbtn");
+  swf::WriteActionPushString(knob, "");
+  swf::WriteActionPushInteger(knob, 0);
+  swf::WriteActionGetProperty(knob);
+  swf::Bytes cap;
+  swf::WriteActionPop(cap);
+  swf::WriteActionPushInteger(cap, 10);
+
+  swf::Bytes tail;  // step 5 and 6
+  AppendFrameOfX(tail);
+  if (division == 1) swf::WriteActionSetTarget(tail, "../w001/slide6");
+  swf::WriteActionGotoFrame2(tail, 0);
+  swf::WriteActionSetTarget(tail, "");
+
+  swf::Bytes left;  // step 4: k - min(k - c, 10)
+  Append(left, knob);
+  swf::WriteActionSetTarget(left, "");
+  Append(left, click);
+  swf::WriteActionSubtract(left);
+  swf::WriteActionPushDuplicate(left);
+  swf::WriteActionPushInteger(left, 10);
+  swf::WriteActionLess(left);
+  swf::WriteActionIf(left, Size(cap));
+  Append(left, cap);
+  Append(left, knob);
+  swf::WriteActionStackSwap(left);
+  swf::WriteActionSubtract(left);
+
+  swf::Bytes right;  // step 3: k + min(c - k, 10)
+  swf::WriteActionSetTarget(right, "");
+  Append(right, click);
+  Append(right, knob);
+  swf::WriteActionSubtract(right);
+  swf::WriteActionPushDuplicate(right);
+  swf::WriteActionPushInteger(right, 10);
+  swf::WriteActionLess(right);
+  swf::WriteActionIf(right, Size(cap));
+  Append(right, cap);
+  Append(right, knob);
+  swf::WriteActionAdd(right);
+  swf::WriteActionJump(right, Size(left));
+
+  swf::Bytes a;
+  swf::WriteActionSetTarget(a, division == 0 ? "../w001" : "../w001/slide6");
+  swf::WriteActionStop(a);
+  swf::WriteActionSetTarget(a, "");
+  Append(a, click);
+  Append(a, knob);
+  swf::WriteActionLess(a);
+  swf::WriteActionIf(a, Size(right));
+  Append(a, right);
+  Append(a, left);
+  Append(a, tail);
+  return PlaceWithActions(pair, folder, at, {{kRelease, a}});
+}
+
+int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder, int32_t left,
+                            int32_t top, int32_t right, int32_t bottom, const NaviPlacement& at,
+                            uint32_t division) {
+  const std::string& n = at.name;
+  if (!Avm1()) {
+    const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+    Declare(folder, n);
+    assembly::AppendLoadCompleteSection(
+        folder, Lines({Listener(n, n, "Event.ENTER_FRAME", "ENTERFRAME"),
+                       Listener(n, n, "MouseEvent.MOUSE_UP", "UP"),
+                       Listener(n, n, "MouseEvent.MOUSE_DOWN", "DOWN"), n + ".buttonMode=true;",
+                       n + ".x=BASEX;"}));
+    assembly::AppendFunctionSection(
+        folder,
+        Lines({Handler(n, "ENTERFRAME"), kMain, "if (mainmc.drag==1){",
+               "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(sbtn.x-BASEX)/"
+               "200);",
+               target + ".gotoAndStop(tmp);", "}", "}"}));
+    assembly::AppendFunctionSection(
+        folder, Lines({Handler(n, "UP", true), kMain, n + ".stopDrag();", "mainmc.drag=0;", "}"}));
+    const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
+                             std::to_string(right - left) + "," + std::to_string(bottom - top);
+    assembly::AppendFunctionSection(
+        folder, Lines({Handler(n, "DOWN", true), kMain,
+                       n + ".startDrag(false,new Rectangle(" + rect + "));", target + ".stop();",
+                       "mainmc.drag=1;", "}"}));
+    swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
+    return 0;
+  }
+  swf::Bytes follow;  // steps 2 to 5
+  swf::WriteActionSetTarget(follow, "");
+  swf::WriteActionPushString(follow, "");
+  swf::WriteActionPushInteger(follow, 0);
+  swf::WriteActionGetProperty(follow);
+  AppendFrameOfX(follow);
+  if (division == 1) swf::WriteActionSetTarget(follow, "../w001/slide6");
+  swf::WriteActionGotoFrame2(follow, 0);
+  swf::Bytes enter;
+  swf::WriteActionSetTarget(enter, "../w001");
+  Get(enter, "drag");
+  swf::WriteActionNot(enter);
+  swf::WriteActionIf(enter, Size(follow));
+  Append(enter, follow);
+  swf::WriteActionSetTarget(enter, "");
+
+  swf::Bytes release;
+  swf::WriteActionEndDrag(release);
+  swf::WriteActionSetTarget(release, "../w001");
+  swf::WriteActionPushString(release, "drag");
+  swf::WriteActionPushInteger(release, 0);
+  swf::WriteActionSetVariable(release);
+  swf::WriteActionSetTarget(release, "");
+
+  swf::Bytes press;
+  for (int32_t v : {left, top, right, bottom}) {
+    swf::WriteActionPushInteger(press, static_cast<uint16_t>(v));
+  }
+  swf::WriteActionPushInteger(press, 1);
+  swf::WriteActionPushInteger(press, 0);
+  swf::WriteActionPushString(press, "");
+  swf::WriteActionStartDrag(press);
+  swf::WriteActionSetTarget(press, "../w001");
+  swf::WriteActionStop(press);
+  swf::WriteActionPushString(press, "drag");
+  swf::WriteActionPushInteger(press, 1);
+  swf::WriteActionSetVariable(press);
+  swf::WriteActionSetTarget(press, "");
+  return PlaceWithActions(pair, folder, at,
+                          {{kEnterFrame, enter}, {kRelease, release}, {kPress, press}});
+}
+
+int32_t WriteNaviIndexScript(swf::MovieFilePair& pair, const std::string& folder,
+                             const NaviPlacement& at, int32_t step) {
+  const std::string& n = at.name;
+  if (!Avm1()) {
+    const std::string s = std::to_string(step);
+    Declare(folder, n);
+    assembly::AppendLoadCompleteSection(
+        folder, Lines({Listener(n, n, "Event.ENTER_FRAME", "ENTERFRAME"),
+                       n + ".addFrameScript(0," + n + "frame00000);"}));
+    assembly::AppendFunctionSection(
+        folder,
+        Lines({Handler(n, "ENTERFRAME"), kMain,
+               "if (indexflag==0) {" + n + ".gotoAndStop(mainmc.nowslide); return; }",
+               "tmp=" + n + ".y;", "if (indexflag==1) {tmp+=" + s + ";}",
+               "if (indexflag==2) {tmp-=" + s + ";}", "if (tmp<indexmin) {tmp=indexmin;}",
+               "if (tmp>indexmax) {tmp=indexmax;}", n + ".y=tmp;", "}"}));
+    FrameFunction(folder, n);
+    swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
+    return 0;
+  }
+  swf::Bytes load;
+  swf::WriteActionSetTarget(load, "../");
+  swf::WriteActionPushString(load, "indexflag");
+  swf::WriteActionPushInteger(load, 0);
+  swf::WriteActionSetVariable(load);
+  swf::WriteActionSetTarget(load, "");
+
+  swf::Bytes down;  // 4b: y - step, not below indexmin
+  swf::WriteActionSubtract(down);
+  swf::WriteActionPushDuplicate(down);
+  Get(down, "indexmin");
+  swf::WriteActionLess(down);
+  swf::WriteActionNot(down);
+  swf::Bytes downCap;
+  swf::WriteActionPop(downCap);
+  Get(downCap, "indexmin");
+  swf::WriteActionIf(down, Size(downCap));
+  Append(down, downCap);
+  swf::Bytes up;  // 4a: y + step, not past indexmax
+  swf::WriteActionAdd(up);
+  swf::WriteActionPushDuplicate(up);
+  Get(up, "indexmax");
+  swf::WriteActionLess(up);
+  swf::Bytes upCap;
+  swf::WriteActionPop(upCap);
+  Get(upCap, "indexmax");
+  swf::WriteActionJump(upCap, Size(down));
+  swf::WriteActionIf(up, Size(upCap));
+  Append(up, upCap);
+
+  swf::Bytes scroll;  // steps 2 to 4
+  swf::WriteActionPushString(scroll, "index");
+  swf::WriteActionPushInteger(scroll, 1);
+  swf::WriteActionPushString(scroll, "index");
+  swf::WriteActionPushInteger(scroll, 1);
+  swf::WriteActionGetProperty(scroll);
+  swf::WriteActionPushInteger(scroll, step);
+  Get(scroll, "indexflag");
+  swf::WriteActionPushInteger(scroll, 2);
+  swf::WriteActionEquals(scroll);
+  swf::WriteActionIf(scroll, Size(up));
+  Append(scroll, up);
+  Append(scroll, down);
+  swf::WriteActionSetProperty(scroll);
+
+  swf::Bytes enter;
+  swf::WriteActionSetTarget(enter, "../");
+  Get(enter, "indexflag");
+  swf::WriteActionNot(enter);
+  swf::WriteActionIf(enter, Size(scroll));
+  Append(enter, scroll);
+  swf::WriteActionSetTarget(enter, "../w001");
+  Get(enter, "nowslide");
+  swf::WriteActionSetTarget(enter, "");
+  AppendNaviGoto(enter, "_parent.index");
+  NaviPlacement index = at;
+  index.name = "index";
+  return PlaceWithActions(pair, folder, index, {{kLoad, load}, {kEnterFrame, enter}});
+}
+
+void AppendNaviGoto(swf::Bytes& a, std::string_view clipPath) {
+  swf::WriteActionPushString(a, clipPath);
+  swf::WriteActionGetVariable(a);
+  swf::WriteActionPushInteger(a, 2);
+  swf::WriteActionPushString(a, "qovgoto");
+  swf::WriteActionCallFunction(a);
+  swf::WriteActionPop(a);
+}
+
+int32_t WriteNaviGotoFunction(swf::MovieFilePair& pair, uint32_t slideCount) {
+  swf::Bytes body;
+  for (uint32_t n = 1; n <= slideCount; ++n) {
+    const std::string label = std::to_string(n) + ".END";
+    swf::Bytes hit;
+    Get(hit, "c");
+    swf::WriteActionSetTarget2(hit);
+    swf::WriteActionGoToLabel(hit, label);
+    swf::WriteActionPlay(hit);
+    swf::WriteActionSetTarget(hit, "");
+    swf::WriteActionPushInteger(hit, 0);
+    swf::WriteActionReturn(hit);
+    swf::Bytes test;
+    Get(test, "l");
+    swf::WriteActionPushString(test, label);
+    swf::WriteActionStringEquals(test);
+    swf::WriteActionNot(test);
+    swf::WriteActionIf(test, Size(hit));
+    if (body.size() + test.size() + hit.size() > 0xFFFF) {
+      driver::LogError("control bar: slide labels from " + std::to_string(n) +
+                       " on cannot be reached by its buttons");
+      break;
+    }
+    Append(body, test);
+    Append(body, hit);
+  }
+  swf::Bytes a;
+  swf::WriteActionPushString(a, "_global");
+  swf::WriteActionGetVariable(a);
+  swf::WriteActionPushString(a, "qovgoto");
+  swf::WriteActionDefineFunction(a, "", {"c", "l"}, static_cast<uint16_t>(body.size()));
+  Append(a, body);
+  swf::WriteActionSetMember(a);
+  swf::WriteActionEnd(a);
+  return assembly::WriteDoAction(pair, a);
+}
+
+int32_t WriteNaviBaseX(const std::string& folder, swf::MovieFilePair& pair, uint16_t x) {
+  if (!Avm1()) {
+    assembly::AppendClassSection(folder, "BASEX=" + std::to_string(x) + ";\r\n");
+    return 0;
+  }
+  swf::Bytes a;
+  swf::WriteActionPushString(a, "BASEX");
+  swf::WriteActionPushInteger(a, x);
+  swf::WriteActionSetVariable(a);
+  swf::WriteActionEnd(a);
+  return assembly::WriteDoAction(pair, a);
+}
+
+int32_t WriteNaviIndexBounds(const std::string& folder, swf::MovieFilePair& pair,
+                             int32_t indexMin, int32_t indexMax) {
+  if (!Avm1()) {
+    assembly::AddFrameScript(folder,
+                             "indexmin=" + std::to_string(indexMin) + ";\r\nindexmax=" +
+                                 std::to_string(indexMax) + ";\r\n",
+                             0, nullptr);
+    return 0;
+  }
+  swf::Bytes a;
+  swf::WriteActionPushString(a, "indexmin");
+  swf::WriteActionPushInteger(a, indexMin);
+  swf::WriteActionSetVariable(a);
+  swf::WriteActionPushString(a, "indexmax");
+  swf::WriteActionPushInteger(a, indexMax);
+  swf::WriteActionSetVariable(a);
+  swf::WriteActionEnd(a);
+  return assembly::WriteDoAction(pair, a);
+}
+
+}  // namespace player

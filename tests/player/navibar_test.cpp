@@ -1,0 +1,319 @@
+// The control-bar movie's pieces with their worked values, and the whole bar's layout.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/tempfiles.h"
+#include "engine/player/navibar.h"
+#include "engine/player/naviicons.h"
+#include "engine/player/navipieces.h"
+#include "engine/swf/displaylist.h"
+#include "engine/swf/output.h"
+#include "tests/player/player_test_support.h"
+#include "tests/support/swfdecode.h"
+
+namespace player {
+namespace {
+
+using testing_support::PlayerTest;
+using testsupport::ReadBytes;
+
+class NaviTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    driver::Settings().ScriptMode = 1;
+    driver::Settings().AsOption = 0;
+    driver::Settings().SwfVersion = 6;  // clip-action events in 32 bits
+    folder = dir.folder();
+    driver::CreateTempFileList(folder);
+  }
+  // The tags one writer call leaves in a fresh movie file.
+  template <typename Write>
+  std::vector<swftest::Tag> TagsOf(Write&& write) {
+    const std::string path = folder + "piece.swf";
+    {
+      swf::MovieFilePair pair = swf::CreateMovieFilePair(path);
+      write(pair);
+      swf::WriteEndTag(pair);
+      swf::CloseMovieFilePair(pair);
+    }
+    const auto bytes = ReadBytes(path);
+    auto tags = swftest::ParseTags(bytes);
+    EXPECT_TRUE(tags.ok()) << tags.error;
+    return tags.value;
+  }
+  std::string folder;
+};
+
+TEST_F(NaviTest, IconAndShapeLengthsWhateverSizeAndColour) {
+  struct Case {
+    NaviIconWriter writer;
+    uint32_t length;
+  };
+  const std::vector<Case> cases = {
+      {WriteNaviPlayIcon, 105},         {WriteNaviPlayIconOver, 105},
+      {WriteNaviPlayIconDown, 105},     {WriteNaviPauseIcon, 79},
+      {WriteNaviPauseIconOver, 79},     {WriteNaviFirstSlideIcon, 99},
+      {WriteNaviFirstSlideIconOver, 99}, {WriteNaviPrevSlideIcon, 81},
+      {WriteNaviNextSlideIconOver, 81}, {WriteNaviLastSlideIcon, 99},
+      {WriteNaviSoundOnIcon, 120},      {WriteNaviSoundOnIconOver, 120},
+      {WriteNaviSoundOffIcon, 65},      {WriteNaviSoundOffIconOver, 65},
+  };
+  for (const auto& [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{{20, 20}, {21, 23}}) {
+    for (const Case& c : cases) {
+      const auto tags = TagsOf([&](swf::MovieFilePair& p) { c.writer(p, w, h, 0x0000FF, 0x00FF00, 7); });
+      ASSERT_EQ(tags.size(), 2u);
+      EXPECT_EQ(tags[0].length, c.length);
+      EXPECT_TRUE(swftest::DecodeDefineShape(tags[0]).ok()) << swftest::DecodeDefineShape(tags[0]).error;
+    }
+  }
+  const std::vector<std::pair<std::function<void(swf::MovieFilePair&)>, uint32_t>> shapes = {
+      {[](swf::MovieFilePair& p) { WriteNaviSliderKnob(p, 10, 10, 0, 7); }, 39},
+      {[](swf::MovieFilePair& p) { WriteNaviFrameShape(p, 20, 20, true, false, 7); }, 59},
+      {[](swf::MovieFilePair& p) { WriteNaviFrameShape(p, 210, 20, false, true, 7); }, 79},
+      {[](swf::MovieFilePair& p) { WriteNaviScaleShape(p, 200, 4, 0, 7); }, 245},
+      {[](swf::MovieFilePair& p) { WriteNaviScrollFace(p, 210, 20, 0, 0xFFFFFF, true, 7); }, 62},
+  };
+  for (const auto& [write, length] : shapes) {
+    const auto tags = TagsOf(write);
+    EXPECT_EQ(tags[0].length, length);
+    EXPECT_TRUE(swftest::DecodeDefineShape(tags[0]).ok());
+  }
+}
+
+TEST_F(NaviTest, PauseIconGridColoursAndBlend) {
+  EXPECT_EQ(BlendNaviColor(0x0000FF, 0x00FF00), 0x007F7Fu);
+  for (bool over : {false, true}) {
+    const auto tags = TagsOf([&](swf::MovieFilePair& p) {
+      (over ? WriteNaviPauseIconOver : WriteNaviPauseIcon)(p, 21, 23, 0x000000, 0xFFFFFF, 7);
+    });
+    auto shape = swftest::DecodeDefineShape(tags[0]);
+    ASSERT_TRUE(shape.ok());
+    const auto& fills = shape.value.shape.fills;
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].color, (swftest::Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(fills[1].color, over ? (swftest::Rgba{127, 127, 127, 255}) : (swftest::Rgba{0, 0, 0, 255}));
+    std::vector<std::pair<int, int>> moves;
+    for (const auto& r : shape.value.shape.records) {
+      if (r.kind == swftest::ShapeRecord::kStyleChange && r.hasMove) moves.emplace_back(r.moveX, r.moveY);
+    }
+    // Face at 2,2; bars at x 5 and 11, y 6 (truncated grid of a 21 x 23 box).
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{40, 40}, {100, 120}, {220, 120}}));
+  }
+}
+
+TEST_F(NaviTest, ButtonLengths) {
+  struct Case {
+    int kind;  // -1 goto, -2 scroll
+    uint32_t division;
+    uint32_t length;
+  };
+  const std::vector<Case> cases = {
+      {static_cast<int>(NaviButton::Play), 0, 72},  {static_cast<int>(NaviButton::Play), 1, 90},
+      {static_cast<int>(NaviButton::Play), 2, 72},  {static_cast<int>(NaviButton::Pause), 0, 83},
+      {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
+      {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
+      {static_cast<int>(NaviButton::SoundOn), 0, 146},
+      {static_cast<int>(NaviButton::SoundOff), 0, 146}, {-1, 0, 130}, {-2, 0, 106},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto tags = TagsOf([&](swf::MovieFilePair& p) {
+      if (c.kind == -1) {
+        WriteNaviGotoSlideButton(p, folder, 1, 2, 3, 12, 9);
+      } else if (c.kind == -2) {
+        WriteNaviScrollButton(p, folder, true, 1, 2, 3, 9);
+      } else {
+        WriteNaviButton(p, folder, static_cast<NaviButton>(c.kind), 1, 2, 3, 4, 9, c.division);
+      }
+    });
+    EXPECT_EQ(tags[0].length, c.length);
+    EXPECT_EQ(tags[0].headerSize, 6);
+    auto button = c.kind == -2 ? swftest::DecodeDefineButton2(tags[0])
+                               : swftest::DecodeDefineButton(tags[0]);
+    EXPECT_TRUE(button.ok()) << button.error;
+  }
+}
+
+// Clip-action record sizes: the actions of each record with the End flag the format asks for
+// (one byte more than the actions alone).
+TEST_F(NaviTest, ScriptRecordSizes) {
+  struct Case {
+    std::function<void(swf::MovieFilePair&)> write;
+    std::vector<std::pair<uint32_t, size_t>> records;  // event, action bytes with the End
+  };
+  NaviPlacement at;
+  at.id = 2;
+  at.depth = 5;
+  at.name = "x";
+  const std::vector<Case> cases = {
+      {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::Play, at, 0); }, {{2, 41}}},
+      {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::Pause, at, 0); }, {{2, 42}}},
+      {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOn, at, 0); }, {{2, 40}}},
+      {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOff, at, 0); }, {{2, 41}}},
+      {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 0); },
+       {{2, 147}, {0x800, 35}, {0x400, 89}}},
+      {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
+       {{2, 165}, {0x800, 35}, {0x400, 89}}},
+      {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
+  };
+  for (const Case& c : cases) {
+    const auto tags = TagsOf(c.write);
+    auto place = swftest::DecodePlaceObject2(tags[0], 9);
+    ASSERT_TRUE(place.ok()) << place.error;
+    ASSERT_EQ(place.value.clipActions.size(), c.records.size());
+    // Record sizes from the tag's bytes: after the name, u16 0, u32 all flags, then records.
+    const auto& body = tags[0].body;
+    size_t pos = body.size() - 4;
+    for (auto it = c.records.rbegin(); it != c.records.rend(); ++it) pos -= 8 + it->second;
+    for (size_t k = 0; k < c.records.size(); ++k) {
+      const uint32_t event = body[pos] | body[pos + 1] << 8;
+      const uint32_t size = body[pos + 4] | body[pos + 5] << 8;
+      EXPECT_EQ(event, c.records[k].first);
+      EXPECT_EQ(size, c.records[k].second);
+      pos += 8 + size;
+    }
+  }
+  driver::Settings().ScriptMode = 3;
+  const auto none = TagsOf([&](auto& p) {
+    EXPECT_EQ(AddNaviButtonScript(p, folder, "", "", "", "", "", at), 0);
+  });
+  EXPECT_EQ(none.size(), 2u);  // AVM1 writes nothing; here the AS3 placement
+  driver::Settings().ScriptMode = 1;
+  const auto avm1 = TagsOf([&](auto& p) { AddNaviButtonScript(p, folder, "a", "", "", "", "", at); });
+  EXPECT_EQ(avm1.size(), 1u);
+}
+
+TEST_F(NaviTest, BaseXAndBoundsBytes) {
+  const auto basex = TagsOf([](swf::MovieFilePair& p) { WriteNaviBaseX("", p, 135); });
+  const std::vector<uint8_t> expect = {0x96, 0x07, 0x00, 0x00, 'B', 'A', 'S', 'E', 'X', 0x00,
+                                       0x96, 0x05, 0x00, 0x07, 0x87, 0, 0, 0, 0x1D, 0x00};
+  EXPECT_EQ(basex[0].length, 20u);
+  EXPECT_EQ(basex[0].body, expect);
+  const auto bounds = TagsOf([](swf::MovieFilePair& p) { WriteNaviIndexBounds("", p, -180, 32); });
+  EXPECT_EQ(bounds[0].length, 45u);
+  const std::vector<uint8_t> first = {0x4C, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(std::search(bounds[0].body.begin(), bounds[0].body.end(), first.begin(),
+                          first.end()) != bounds[0].body.end());
+}
+
+TEST_F(NaviTest, IndexTextForms) {
+  driver::SetDefaultFontName("F");
+  EXPECT_EQ(EncodeNaviIndexText("12."), "0031F,0032F,002eF");
+  EXPECT_EQ(EncodeNaviIndexText(""), "");
+  struct Case {
+    std::string text;
+    std::vector<std::pair<uint16_t, std::string>> chars;
+  };
+  const std::vector<Case> cases = {
+      {"0041Arial", {{0x41, "Arial"}}},
+      {"0041,0042Arial", {{0x41, ""}, {0x42, "Arial"}}},
+      {"0031F,0041Ar,ial", {{0x31, "F"}, {0x41, "Ar"}}},  // ",ial" is no character
+      {"zz,004", {}},
+      {",,0x41,3042", {{0x3042, ""}}},
+  };
+  for (const Case& c : cases) {
+    const auto chars = ParseNaviIndexText(c.text);
+    ASSERT_EQ(chars.size(), c.chars.size()) << c.text;
+    for (size_t k = 0; k < chars.size(); ++k) {
+      EXPECT_EQ(chars[k].code, c.chars[k].first);
+      EXPECT_EQ(chars[k].font, c.chars[k].second);
+    }
+  }
+}
+
+TEST_F(NaviTest, IndexSpriteFrames) {
+  const std::vector<NaviIndexItem> items = {{10, 0, 0, 4, 4, 1}, {11, 0, 0, 4, 40, 3}};
+  const auto tags = TagsOf([&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20); });
+  auto sprite = swftest::DecodeDefineSprite(tags[0]);
+  ASSERT_TRUE(sprite.ok());
+  EXPECT_EQ(sprite.value.frameCount, 4);
+  std::vector<std::vector<int>> alphas(1);
+  for (const auto& t : sprite.value.tags) {
+    if (t.code == 1) alphas.emplace_back();
+    if (t.code == 26 && !(t.body[0] & 0x02)) {
+      auto p = swftest::DecodePlaceObject2(t, 9);
+      alphas.back().push_back(p.value.cxform.alphaMult);
+    }
+  }
+  EXPECT_EQ(alphas[0], (std::vector<int>{192, 192}));
+  // Alpha 255 is written as the multiplier 256.
+  EXPECT_EQ(alphas[1], (std::vector<int>{256, 192}));
+  EXPECT_EQ(alphas[2], (std::vector<int>{256, 192}));
+  EXPECT_EQ(alphas[3], (std::vector<int>{192, 256}));
+}
+
+TEST(NaviLayoutTest, PresetsOffsetsAndSteps) {
+  struct Case {
+    uint32_t w, h;
+    bool index;
+    uint32_t frameW, frameH;
+    int32_t areaX, areaY, rowY;
+  };
+  const std::vector<Case> cases = {
+      {600, 320, true, 600, 320, 230, 7, 283},   {600, 320, false, 380, 320, 10, 7, 283},
+      {750, 420, true, 750, 420, 260, 10, 380},  {750, 420, false, 500, 420, 10, 10, 380},
+      {960, 600, true, 960, 600, 230, 10, 560},  {960, 600, false, 740, 600, 10, 10, 560},
+      {700, 400, true, 700, 400, 280, 47, 323},  {500, 400, false, 380, 400, 10, 47, 323},
+  };
+  for (const Case& c : cases) {
+    const NaviLayout l = ChooseNaviLayout(c.w, c.h, c.index);
+    EXPECT_EQ(l.frameWidth, c.frameW) << c.w << "x" << c.h;
+    EXPECT_EQ(l.frameHeight, c.frameH);
+    EXPECT_EQ(l.areaX, c.areaX);
+    EXPECT_EQ(l.areaY, c.areaY);
+    EXPECT_EQ(l.rowY, c.rowY);
+  }
+  EXPECT_EQ(ChooseNaviLayout(700, 400, true).panelY, 7);
+  EXPECT_EQ(NaviScrollStep(0x0C00), 16);
+  EXPECT_EQ(NaviScrollStep(0x0600), 32);
+  EXPECT_EQ(NaviScrollStep(0x1E00), 6);
+  EXPECT_EQ(NaviScrollStep(0x4100), 2);
+  EXPECT_EQ(NaviScrollStep(0), 2);
+}
+
+// The worked list of a 600 x 320 bar without index or pictures (AVM1): ids and depths.
+TEST_F(NaviTest, WorkedIdsAndDepths) {
+  driver::Settings().SwfVersion = 6;
+  NaviBarArgs a;
+  a.naviPath = folder + "show_navi.swf";
+  a.mainPath = folder + "show.swf";
+  a.workFolder = folder;
+  a.slideCount = 2;
+  a.movieWidth = 640;
+  a.movieHeight = 480;
+  ASSERT_EQ(BuildNavigationBar(a), 0);
+  auto movie = swftest::ParseMovieFile(a.naviPath);
+  ASSERT_TRUE(movie.ok()) << movie.error;
+  EXPECT_EQ(swftest::CheckMovie(movie.value), "");
+  std::map<uint16_t, uint16_t> placed;  // depth -> id
+  for (const auto& t : movie.value.tags) {
+    if (t.code != 26) continue;
+    auto p = swftest::DecodePlaceObject2(t, 6);
+    ASSERT_TRUE(p.ok()) << p.error;
+    if (p.value.hasCharacter) placed[p.value.depth] = p.value.characterId;
+    if (p.value.depth == 2) {
+      EXPECT_EQ(p.value.name, "w001");
+      EXPECT_EQ(p.value.matrix.translateX, 200);
+      EXPECT_EQ(p.value.matrix.translateY, 140);
+      EXPECT_EQ(p.value.matrix.scaleX, static_cast<int32_t>(0.5625 * 65536));
+    }
+    if (p.value.depth == 13) {
+      EXPECT_EQ(p.value.matrix.translateX, 105 * 20);
+    }
+  }
+  const std::map<uint16_t, uint16_t> expect = {{1, 1},   {2, 2},   {3, 3},   {5, 11},
+                                               {6, 18},  {7, 24},  {8, 30},  {9, 36},
+                                               {10, 42}, {11, 44}, {12, 45}, {13, 47},
+                                               {14, 54}, {15, 61}};
+  EXPECT_EQ(placed, expect);
+  EXPECT_EQ(movie.value.header.frame.xMax, 380 * 20);
+  EXPECT_EQ(movie.value.header.frameCount, 1);
+}
+
+}  // namespace
+}  // namespace player
