@@ -362,7 +362,7 @@ TEST(PicconvMetafile, LargestRecordBeyondTheFileIsBoundedByIt) {
   for (int i = 0; i < 4; ++i) wmf[22 + 12 + i] = '\xFF';
   WriteAll(dir / "s.wmf", wmf);
   const auto convert = [&] {
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory needs far more address space
+#ifndef QOV_SANITIZE_BUILD  // the sanitizer's shadow memory needs far more address space
     const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
     setrlimit(RLIMIT_AS, &limit);
 #endif
