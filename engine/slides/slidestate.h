@@ -149,7 +149,10 @@ struct SlideRun {
 
   DepthPlan plan;
   int32_t transitionHandled = 0;
-  bool slideSoundLeftOutLogged = false;  // the slide end's once-per-conversion sound line
+  // SHAPEID of the slide's last shape block (the link-sound finder's marker); set by the shapes.
+  uint32_t lastShapeId = 0;
+  bool mediaPlayAs3DividedLogged = false;
+  bool videoSlideSoundLogged = false;  // slide sounds of the video route: said once  // the MediaPlay line of ActionScript 3 slide movies
 
   // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
   double advanceTime = -1.0;
@@ -166,7 +169,6 @@ struct SlideRun {
 
   bool tablesFullLogged = false;  // the over-1000-slides line was written
   // Once-per-conversion lines of what the first frame and the build steps leave out.
-  bool clipActionsMissingLogged = false;
   bool animationSoundsMissingLogged = false;
 };
 
