@@ -39,7 +39,9 @@ SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& fil
     driver::Log("converted-sound table full: " + file + " will be defined again when used again");
   }
   ++nextId;
-  AddSoundToPlayList(context.workFolder, work, context.divided, context.slide, result.id);
+  if (context.playList) {
+    AddSoundToPlayList(context.workFolder, work, context.divided, context.slide, result.id);
+  }
   return result;
 }
 

@@ -17,6 +17,7 @@ struct SoundFileContext {
   int32_t divided = 0;         // DIVISION, for the HTML5 sound names
   uint16_t slide = 0;
   bool defineAgain = false;  // define even a file converted before (the video route)
+  bool playList = true;      // hand a new sound to the HTML5 play list
 };
 
 struct SoundDefinition {
