@@ -9,7 +9,7 @@
 #include "engine/media/soundtags.h"
 #include "engine/media/wav.h"
 #include "engine/swf/displaylist.h"
-#include "tests/media/mediafiles.h"
+#include "tests/support/mediafiles.h"
 #include "tests/support/adpcmdecode.h"
 #include "tests/support/files.h"
 #include "tests/support/swfdecode.h"

@@ -1,4 +1,4 @@
-#include "tests/media/mediafiles.h"
+#include "tests/support/mediafiles.h"
 
 #include <cmath>
 #include <fstream>
