@@ -48,7 +48,7 @@ trap cleanup EXIT
 # A fresh copy of the work folder as the add-in leaves it, with its absolute paths filled in.
 mkdir -p "$work" "$run/runtime"
 chmod 700 "$run/runtime"
-cp "$top"/examples/deck/work/* "$work"
+cp -r "$top"/examples/deck/work/. "$work"
 install=$top/examples/deck/install/
 as3=${QOV_AS3:-0}
 if [ "$as3" = 1 ]; then
