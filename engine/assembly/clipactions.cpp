@@ -1,7 +1,7 @@
 #include "engine/assembly/clipactions.h"
 
-#include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
@@ -22,7 +22,9 @@ struct Actions {
   Actions& Int(int32_t v) { return swf::WriteActionPushInteger(b, v), *this; }
   Actions& GetVar() { return swf::WriteActionGetVariable(b), *this; }
   Actions& SetVar() { return swf::WriteActionSetVariable(b), *this; }
-  Actions& GetProp(int32_t index) { return Str("").Int(index), swf::WriteActionGetProperty(b), *this; }
+  Actions& GetProp(int32_t index) {
+    return Str("").Int(index), swf::WriteActionGetProperty(b), *this;
+  }
   Actions& Add() { return swf::WriteActionAdd(b), *this; }
   Actions& Sub() { return swf::WriteActionSubtract(b), *this; }
   Actions& Less() { return swf::WriteActionLess(b), *this; }
@@ -94,8 +96,8 @@ void MediaPlayFrame(const std::string& folder, swf::MovieFilePair& frag, const M
     }
   }
   if (sound && swf::DisplayListOn()) {
-    swf::WriteDisplayLine(frag, swf::Format("<act>startsound,%u,0,0</act>",
-                                            static_cast<unsigned>(p.characterId)));
+    swf::WriteDisplayLine(
+        frag, swf::Format("<act>startsound,%u,0,0</act>", static_cast<unsigned>(p.characterId)));
   }
 }
 
@@ -103,7 +105,8 @@ int32_t MediaPlayAnimation(const std::string& folder, const MediaPlay& p, bool s
   const double frames = p.duration * 12.0;
   const uint16_t n = frames > 0.0 && frames < 65536.0 ? static_cast<uint16_t>(frames) : 0;
   for (uint32_t f = 0; f < n; ++f) {
-    swf::MovieFilePair frag = CreateAnimFrameFragment(folder, p.animation, static_cast<uint16_t>(f));
+    swf::MovieFilePair frag =
+        CreateAnimFrameFragment(folder, p.animation, static_cast<uint16_t>(f));
     if (f == 1 && frag.MovieOpen()) MediaPlayFrame(folder, frag, p, sound);
     swf::CloseMovieFilePair(frag);
   }
@@ -184,14 +187,14 @@ int32_t PlaceMovieClipWithActions(swf::MovieFilePair& pair, const std::string& f
                           MovieClipActions());
 }
 int32_t PlaceSoundClipSync(swf::MovieFilePair& pair, const std::string& folder,
-                           uint16_t characterId, int32_t depth, int32_t x, int32_t y,
-                           double scale, int32_t rotation, std::string_view name) {
+                           uint16_t characterId, int32_t depth, int32_t x, int32_t y, double scale,
+                           int32_t rotation, std::string_view name) {
   return PlaceWithActions(pair, folder, characterId, depth, x, y, scale, rotation, name,
                           SoundClipSyncActions());
 }
 int32_t PlaceMovieClipSync(swf::MovieFilePair& pair, const std::string& folder,
-                           uint16_t characterId, int32_t depth, int32_t x, int32_t y,
-                           double scale, int32_t rotation, std::string_view name) {
+                           uint16_t characterId, int32_t depth, int32_t x, int32_t y, double scale,
+                           int32_t rotation, std::string_view name) {
   return PlaceWithActions(pair, folder, characterId, depth, x, y, scale, rotation, name,
                           MovieClipSyncActions());
 }

@@ -30,11 +30,11 @@ int32_t PlaceMovieClipWithActions(swf::MovieFilePair& pair, const std::string& f
                                   uint16_t characterId, int32_t depth, int32_t x, int32_t y,
                                   double scale, int32_t rotation, std::string_view name);
 int32_t PlaceSoundClipSync(swf::MovieFilePair& pair, const std::string& folder,
-                           uint16_t characterId, int32_t depth, int32_t x, int32_t y,
-                           double scale, int32_t rotation, std::string_view name);
+                           uint16_t characterId, int32_t depth, int32_t x, int32_t y, double scale,
+                           int32_t rotation, std::string_view name);
 int32_t PlaceMovieClipSync(swf::MovieFilePair& pair, const std::string& folder,
-                           uint16_t characterId, int32_t depth, int32_t x, int32_t y,
-                           double scale, int32_t rotation, std::string_view name);
+                           uint16_t characterId, int32_t depth, int32_t x, int32_t y, double scale,
+                           int32_t rotation, std::string_view name);
 
 // The MediaPlay animation of a media entry (its record's values and the effect's).
 struct MediaPlay {

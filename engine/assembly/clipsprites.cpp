@@ -21,7 +21,6 @@ constexpr uint16_t kTagDefineButton = 7;
 constexpr uint16_t kTagSoundStreamHead = 18;
 constexpr uint16_t kTagSoundStreamBlock = 19;
 
-
 bool UsesImagePlacement() {
   const driver::EngineSettings& s = driver::Settings();
   return s.SwfVersion > 8 && s.ScriptMode == 3;
@@ -83,10 +82,9 @@ std::string RemovalHandler(const std::string& c) {
 }
 
 std::string HandlerA(const std::string& c) {
-  return "public function on" + c + "_ENTERFRAME(e:Event):void{\r\n" +
-         "if (currentFrame<" + c + ".framestart){" + c + ".stop();}\r\n" +
-         "else{ if (currentFrame>" + c + ".frameend){" + c + ".stop();}}\r\n" + "}\r\n" +
-         RemovalHandler(c);
+  return "public function on" + c + "_ENTERFRAME(e:Event):void{\r\n" + "if (currentFrame<" + c +
+         ".framestart){" + c + ".stop();}\r\n" + "else{ if (currentFrame>" + c + ".frameend){" + c +
+         ".stop();}}\r\n" + "}\r\n" + RemovalHandler(c);
 }
 
 // The synchronising handler; the video clip's also honours the clip's own stop flag.
@@ -133,9 +131,15 @@ void AppendEntry(std::string& list, std::string_view clip, int32_t frame) {
 int32_t WriteSoundStreamHead(swf::MovieFilePair& pair, uint16_t samplesPerFrame, uint32_t rate) {
   uint8_t playback = 0, stream = 0;
   switch (rate & 0xFFFF) {
-    case 11025: playback = 0x06, stream = 0x16; break;
-    case 22050: playback = 0x0A, stream = 0x1A; break;
-    case 44100: playback = 0x0E, stream = 0x1E; break;
+    case 11025:
+      playback = 0x06, stream = 0x16;
+      break;
+    case 22050:
+      playback = 0x0A, stream = 0x1A;
+      break;
+    case 44100:
+      playback = 0x0E, stream = 0x1E;
+      break;
     default:
       driver::LogError("stream sound head refused: rate " + std::to_string(rate));
       return 1;
@@ -310,8 +314,7 @@ uint16_t WriteSoundClipSprite(swf::MovieFilePair& pair, const std::string& folde
     std::string list = FrameEntry(c, 0);
     if (n >= 2) AppendEntry(list, c, static_cast<int32_t>(n - 2));
     if (n >= 1) AppendEntry(list, c, static_cast<int32_t>(n - 1));
-    const bool handlerA =
-        clip.clickToggle || clip.loop || clip.stopVariant || clip.handlerVariant;
+    const bool handlerA = clip.clickToggle || clip.loop || clip.stopVariant || clip.handlerVariant;
     RegisterClip(folder, c, list, clip.clickToggle, handlerA, false, clip.mainFrame, clip.table);
   }
   return result;

@@ -9,8 +9,8 @@
 namespace media {
 
 SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& file,
-                                const SoundFileContext& context,
-                                driver::ConvertedSoundTable& table, uint16_t& nextId) {
+                                const SoundFileContext& context, driver::ConvertedSoundTable& table,
+                                uint16_t& nextId) {
   SoundDefinition result;
   if (file.empty()) return result;
   if (!context.defineAgain) {

@@ -12,9 +12,9 @@
 namespace media {
 
 struct SoundFileContext {
-  std::string workFolder;      // ends with a separator
+  std::string workFolder;       // ends with a separator
   uint16_t sampleRate = 22050;  // SAMPLINGRATE
-  int32_t divided = 0;         // DIVISION, for the HTML5 sound names
+  int32_t divided = 0;          // DIVISION, for the HTML5 sound names
   uint16_t slide = 0;
   bool defineAgain = false;  // define even a file converted before (the video route)
   bool playList = true;      // hand a new sound to the HTML5 play list
@@ -31,7 +31,7 @@ struct SoundDefinition {
 // nextId (which then advances), recorded in the table and handed to the HTML5 play list. A file
 // that cannot be decoded or converted is logged ("ERRORINFO:" with the file) and gives id 0.
 SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& file,
-                                const SoundFileContext& context,
-                                driver::ConvertedSoundTable& table, uint16_t& nextId);
+                                const SoundFileContext& context, driver::ConvertedSoundTable& table,
+                                uint16_t& nextId);
 
 }  // namespace media

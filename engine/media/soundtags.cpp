@@ -15,20 +15,20 @@ constexpr uint16_t kTagDefineSound = 14;
 constexpr uint16_t kTagStartSound = 15;
 
 constexpr int32_t kSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int32_t kIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 int32_t StartSound(swf::MovieFilePair& pair, uint16_t soundId, uint8_t flags, bool loop) {
   if (swf::DisplayListOn()) {
-    if (int32_t rc = swf::WriteDisplayLine(
-            pair, swf::Format("<act>startsound,%u,%d,%d</act>", soundId, flags != 0 ? 1 : 0,
-                              loop ? 1 : 0));
+    if (int32_t rc =
+            swf::WriteDisplayLine(pair, swf::Format("<act>startsound,%u,%d,%d</act>", soundId,
+                                                    flags != 0 ? 1 : 0, loop ? 1 : 0));
         rc != 0) {
       return rc;
     }
@@ -44,19 +44,27 @@ int32_t StartSound(swf::MovieFilePair& pair, uint16_t soundId, uint8_t flags, bo
 
 uint32_t SilenceSamples(uint32_t rate) {
   switch (rate) {
-    case 11025: return 5500;
-    case 22050: return 11000;
-    case 44100: return 22000;
-    default: return 0;
+    case 11025:
+      return 5500;
+    case 22050:
+      return 11000;
+    case 44100:
+      return 22000;
+    default:
+      return 0;
   }
 }
 
 uint8_t DefineSoundFormatByte(uint32_t rate) {
   switch (rate) {
-    case 11025: return 22;
-    case 22050: return 26;
-    case 44100: return 30;
-    default: return 0;
+    case 11025:
+      return 22;
+    case 22050:
+      return 26;
+    case 44100:
+      return 30;
+    default:
+      return 0;
   }
 }
 

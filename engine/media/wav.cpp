@@ -65,7 +65,8 @@ bool NamesWav(const std::string& path) { return driver::HasExtension(path, ".wav
 bool StartsWithRiff(const std::string& path) {
   fs::File f;
   char id[4] = {};
-  return f.Open(path, fs::File::Mode::Read) && f.Read(id, 4) == 4 && std::memcmp(id, "RIFF", 4) == 0;
+  return f.Open(path, fs::File::Mode::Read) && f.Read(id, 4) == 4 &&
+         std::memcmp(id, "RIFF", 4) == 0;
 }
 
 // The source of a conversion: a RIFF file (or any ".wav") must read as a WAV; anything else is
@@ -84,8 +85,8 @@ int32_t Convert(int32_t rate, int32_t channels) {
   platform::media::PcmAudio pcm;
   if (!platform::media::DecodeAudioFile(b.sourcePath, rate, channels, pcm)) return 0;
   if (pcm.channels < 1 || pcm.channels > 2 || pcm.rate <= 0) return 0;
-  b.targetFormat = PcmFormat(static_cast<uint16_t>(pcm.channels), static_cast<uint32_t>(pcm.rate),
-                             16);
+  b.targetFormat =
+      PcmFormat(static_cast<uint16_t>(pcm.channels), static_cast<uint32_t>(pcm.rate), 16);
   b.convertedData.resize(pcm.samples.size() * 2);
   for (size_t i = 0; i < pcm.samples.size(); ++i) {
     const uint16_t v = static_cast<uint16_t>(pcm.samples[i]);
@@ -240,8 +241,7 @@ bool CheckWavHeader(const uint8_t* h, uint64_t fileSize, WaveFormat& format, uin
          uint64_t{dataBytes} <= fileSize - kWavHeaderSize;
 }
 
-int32_t ScaleWavVolume(const std::string& source, const std::string& destination,
-                       int16_t percent) {
+int32_t ScaleWavVolume(const std::string& source, const std::string& destination, int16_t percent) {
   std::string file;
   if (!fs::IsRegularFile(source) || !fs::ReadFile(source, file, platform::media::kMaxPcmBytes)) {
     return 1;
@@ -384,8 +384,8 @@ int32_t BuildHtml5SoundTrack(const std::vector<driver::Html5PlayItem>& playList,
         continue;
       }
       const double end = position + AppendWavToTrack(item.path, out, 2, 44100, 16);
-      sounds += swf::Format("<snd>%d,%d,%.1f,%.1f</snd>\r\n", item.slide, item.number, position,
-                            end);
+      sounds +=
+          swf::Format("<snd>%d,%d,%.1f,%.1f</snd>\r\n", item.slide, item.number, position, end);
       position = end;
     }
   }

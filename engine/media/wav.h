@@ -63,8 +63,7 @@ bool CheckWavHeader(const uint8_t* header, uint64_t fileSize, WaveFormat& format
 // Copies a WAV of this engine scaling every sample by percent / 100 (truncated toward zero, kept
 // to its width). 0 done; 1 when a file cannot be opened, the header is refused or a write fails
 // (the destination is then removed).
-int32_t ScaleWavVolume(const std::string& source, const std::string& destination,
-                       int16_t percent);
+int32_t ScaleWavVolume(const std::string& source, const std::string& destination, int16_t percent);
 // The 46-byte header at the start of an open file (fileSize 0 writes both sizes as 0); 0, or 1
 // when the write fails.
 int32_t WriteWavHeader(platform::fs::File& file, uint16_t channels, uint32_t rate, uint16_t bits,

@@ -43,9 +43,8 @@ void LocateMovie(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
   const HeaderOptions& h = c.header;
   const int32_t page = c.slides.pageNumber;
   if (k.movie == "EMBEDED" && h.pptVersion >= 140 && HasExtension(h.originalFileName, ".pptx")) {
-    const std::string movie = ReadPackageVideoFile(h.workFolder,
-                                                   static_cast<int32_t>(c.slideCounter),
-                                                   k.shapeName);
+    const std::string movie =
+        ReadPackageVideoFile(h.workFolder, static_cast<int32_t>(c.slideCounter), k.shapeName);
     if (IsShapeMovieFileName(movie) != 0) m.movie = Confined(c, movie);
   }
   if (!m.movie.empty()) return;
@@ -54,9 +53,9 @@ void LocateMovie(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
     candidate = ReadImgPictureFile(h.workFolder, h.filesFolder1, page,
                                    h.pptVersion == 90 ? k.shapeAltId : k.shapeId);
   } else {
-    candidate = ReadPictureSourceFile(h.workFolder, h.filesFolder1, page, k.shapeId,
-                                      m.colourKeyFound, m.colourKey,
-                                      static_cast<int32_t>(h.pptVersion));
+    candidate =
+        ReadPictureSourceFile(h.workFolder, h.filesFolder1, page, k.shapeId, m.colourKeyFound,
+                              m.colourKey, static_cast<int32_t>(h.pptVersion));
   }
   candidate = Confined(c, candidate);
   if (!candidate.empty() && player::IsGif89aFile(candidate) != 0) {
@@ -93,10 +92,9 @@ uint16_t ButtonSound(Conversion& c, const ShapeMediaKeys& k, const std::string& 
                      bool playList) {
   if (name.empty()) return 0;
   const HeaderOptions& h = c.header;
-  const std::string file =
-      FindLinkSoundFile(h.workFolder, h.filesFolder2, c.slides.pageNumber, name,
-                        static_cast<int32_t>(c.slideCounter), k.shapeId,
-                        static_cast<int32_t>(h.pptVersion));
+  const std::string file = FindLinkSoundFile(h.workFolder, h.filesFolder2, c.slides.pageNumber,
+                                             name, static_cast<int32_t>(c.slideCounter), k.shapeId,
+                                             static_cast<int32_t>(h.pptVersion));
   if (file.empty()) {
     LogError("sound not found: " + name);
     return 0;
@@ -143,8 +141,8 @@ void WriteSoundClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m, uint1
                     bool invisible, SlideObject& record) {
   const HeaderOptions& h = c.header;
   uint16_t volume = 100;
-  if (ReadAudioPlayOptions(h.workFolder, h.filesFolder1, c.slides.pageNumber, volume,
-                           k.shapeId) >= 2) {
+  if (ReadAudioPlayOptions(h.workFolder, h.filesFolder1, c.slides.pageNumber, volume, k.shapeId) >=
+      2) {
     m.soundLoop = true;
   }
   const std::string converted = ConvertShapeSound(c, m.soundFile, volume);
@@ -182,8 +180,8 @@ void WriteSoundClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m, uint1
   clip.clickToggle = true;
   clip.mainFrame = movie.frameCounter;
   clip.table = &movie.scriptFlags;
-  m.soundClip = assembly::WriteSoundClipSprite(movie.pair, h.workFolder, clip,
-                                               movie.nextCharacterId);
+  m.soundClip =
+      assembly::WriteSoundClipSprite(movie.pair, h.workFolder, clip, movie.nextCharacterId);
   media::AddSoundToPlayList(h.workFolder, converted, static_cast<int32_t>(h.division),
                             static_cast<uint16_t>(c.slideCounter), m.soundClip);
   if (Settings().ScriptMode == 3) record.kind = kObjectScriptedSprite;
@@ -221,7 +219,8 @@ void RecordMedia(Conversion& c, const ShapeMediaKeys& k, const ShapeMedia& m, ui
       e.loopFlag = loop ? 1 : 0;
     };
     if (movieEntry) fill(c.slides.movieClipCount, true, m.videoClip, k.movieStopAfter, m.movieLoop);
-    if (soundEntry) fill(c.slides.soundClipCount, false, m.soundClip, k.soundStopAfter, m.soundLoop);
+    if (soundEntry)
+      fill(c.slides.soundClipCount, false, m.soundClip, k.soundStopAfter, m.soundLoop);
     record.pieceCount = 0;
     t.mediaCount = static_cast<uint16_t>(t.mediaCount + 1);
     record.mediaSlot = t.mediaCount;
@@ -271,8 +270,8 @@ void PrepareShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m)
   }
 }
 
-void FinishShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m,
-                      uint16_t pictureId, bool invisible, SlideObject& record) {
+void FinishShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m, uint16_t pictureId,
+                      bool invisible, SlideObject& record) {
   if (!m.soundFile.empty()) {
     WriteSoundClip(c, keys, m, pictureId, invisible, record);
     if (Divided(c) && keys.soundStopAfter >= 2) SwitchToSlideMovie(c.movies);
@@ -298,10 +297,17 @@ int32_t WriteFlashHolder(Conversion& c, const ShapeMediaKeys& k, SlideObject& re
   const double w = k.width, h = k.height;
   double sx = w / fw, sy = h / fh;
   switch (k.flashScaleMode & 0xFFFF) {
-    case 1: sx = sy = std::max(sx, sy); break;
-    case 2: break;
-    case 3: sx = sy = 1.0; break;
-    default: sx = sy = std::min(sx, sy); break;
+    case 1:
+      sx = sy = std::max(sx, sy);
+      break;
+    case 2:
+      break;
+    case 3:
+      sx = sy = 1.0;
+      break;
+    default:
+      sx = sy = std::min(sx, sy);
+      break;
   }
   const int16_t spareX = static_cast<int16_t>(std::trunc(w - fw * sx));
   const int16_t spareY = static_cast<int16_t>(std::trunc(h - fh * sy));
@@ -314,8 +320,8 @@ int32_t WriteFlashHolder(Conversion& c, const ShapeMediaKeys& k, SlideObject& re
   const std::string& work = c.header.workFolder;
   const uint16_t i = movie.nextCharacterId;
   assembly::WriteEmptySprite(movie.pair, work, i);
-  transitions::WriteClipRect(movie.pair, 0, static_cast<int32_t>(k.width), 0, static_cast<int32_t>(k.height),
-                i + 1);
+  transitions::WriteClipRect(movie.pair, 0, static_cast<int32_t>(k.width), 0,
+                             static_cast<int32_t>(k.height), i + 1);
   uint8_t red = 0, green = 0, blue = 0;
   SplitRgbValue(k.flashBackColor, red, green, blue);
   swf::WriteDefineShapeRect(movie.pair, k.width, k.height, red, green, blue,

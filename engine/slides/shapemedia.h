@@ -24,16 +24,16 @@ struct ShapeMediaKeys {
   std::string sound;       // SHAPESOUND ("EMBEDED": the export's sound of the shape)
   std::string clickSound;  // SHAPECLICKSOUND, SHAPEOVERSOUND: sound names
   std::string overSound;
-  std::string flash;      // SHAPEFLASH: an embedded Flash movie's path
-  std::string shapeName;  // SHAPENAME
-  int32_t shapeId = 0;    // SHAPEID
-  int32_t shapeAltId = 0; // SHAPEALTID
+  std::string flash;       // SHAPEFLASH: an embedded Flash movie's path
+  std::string shapeName;   // SHAPENAME
+  int32_t shapeId = 0;     // SHAPEID
+  int32_t shapeAltId = 0;  // SHAPEALTID
   bool movieLoop = false, moviePlayOnEntry = false, movieRewind = false;
   uint32_t movieStopAfter = 0;
   bool soundLoop = false, soundPlayOnEntry = false;
   uint32_t soundStopAfter = 0;
   uint32_t flashScaleMode = 0, flashAlignMode = 0, flashBackColor = 0;  // 0x00RRGGBB
-  int32_t x = 0, y = 0;            // the shape's box, pixels
+  int32_t x = 0, y = 0;                                                 // the shape's box, pixels
   uint32_t width = 0, height = 0;
 };
 

@@ -29,10 +29,9 @@ class ProgressNote {
 
 std::string LocateLinkSound(const Conversion& c, const std::string& name) {
   const HeaderOptions& h = c.header;
-  return FindLinkSoundFile(h.workFolder, h.filesFolder2, c.slides.pageNumber, name,
-                           static_cast<int32_t>(c.slideCounter),
-                           static_cast<int32_t>(c.slides.lastShapeId),
-                           static_cast<int32_t>(h.pptVersion));
+  return FindLinkSoundFile(
+      h.workFolder, h.filesFolder2, c.slides.pageNumber, name, static_cast<int32_t>(c.slideCounter),
+      static_cast<int32_t>(c.slides.lastShapeId), static_cast<int32_t>(h.pptVersion));
 }
 
 }  // namespace
@@ -40,8 +39,8 @@ std::string LocateLinkSound(const Conversion& c, const std::string& name) {
 swf::MovieFilePair& SoundDefinitionPair(Conversion& c) {
   MovieContext& movie = c.movies.Current();
   if (Settings().ScriptMode == 1) return movie.pair;
-  swf::MovieFilePair& stream = c.movies.current == MovieKind::Slide ? c.slides.slideFrame1Stream
-                                                                     : c.header.frame1Stream;
+  swf::MovieFilePair& stream =
+      c.movies.current == MovieKind::Slide ? c.slides.slideFrame1Stream : c.header.frame1Stream;
   return stream.MovieOpen() ? stream : movie.pair;
 }
 
@@ -72,7 +71,8 @@ void WriteSlideSound(Conversion& c) {
   ProgressNote note;
   const HeaderOptions& h = c.header;
   std::string file = LocateLinkSound(c, settings.sound);
-  if (file.empty()) file = FindSlideBackgroundSound(h.workFolder, h.filesFolder1, c.slides.pageNumber);
+  if (file.empty())
+    file = FindSlideBackgroundSound(h.workFolder, h.filesFolder1, c.slides.pageNumber);
   if (file.empty()) {
     LogError("slide sound not found: " + settings.sound);
     return;

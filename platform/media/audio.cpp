@@ -47,10 +47,9 @@ class Sink {
     if ((before + static_cast<size_t>(room) * channels) * 2 > kMaxPcmBytes) return false;
     out_.samples.resize(before + static_cast<size_t>(room) * channels);
     uint8_t* dst = reinterpret_cast<uint8_t*>(out_.samples.data() + before);
-    const int got = swr_convert(swr_, &dst, room,
-                                frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data)
-                                                 : nullptr,
-                                inSamples);
+    const int got = swr_convert(
+        swr_, &dst, room,
+        frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inSamples);
     if (got < 0) return false;
     out_.samples.resize(before + static_cast<size_t>(got) * channels);
     return true;

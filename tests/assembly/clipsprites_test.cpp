@@ -51,7 +51,11 @@ class ClipSpritesTest : public asm2::WorkFolderTest {
 
 // Each list decodes with its branches on record boundaries (the decoder wants a closing End).
 TEST(ClipActionsTest, ListsByteForByte) {
-  struct Case { const char* name; swf::Bytes bytes; size_t size; };
+  struct Case {
+    const char* name;
+    swf::Bytes bytes;
+    size_t size;
+  };
   const std::vector<Case> cases = {
       {"load", assembly::ClipLoadActions(), 103},
       {"sound", assembly::SoundClipActions(), 38},
@@ -77,7 +81,8 @@ TEST(ClipActionsTest, ListsByteForByte) {
 
 TEST_F(ClipSpritesTest, PlacementWithClipActions) {
   ASSERT_EQ(Capture([&](swf::MovieFilePair& p) {
-              return assembly::PlaceSoundClipWithActions(p, folder_, 12, 9800, 10, 20, 1.0, 0, "s1");
+              return assembly::PlaceSoundClipWithActions(p, folder_, 12, 9800, 10, 20, 1.0, 0,
+                                                         "s1");
             }),
             0);
   auto tags = MovieTags();
@@ -112,10 +117,12 @@ TEST_F(ClipSpritesTest, VideoClipScriptsByFrameCount) {
     clip.table = flags_.get();
     uint16_t ids = 100, last = 0;
     uint16_t id = 0;
-    Capture([&](swf::MovieFilePair& p) {
-      id = assembly::WriteVideoClipSprite(p, folder_, clip, ids, last);
-      return 0;
-    }, "main.swf");
+    Capture(
+        [&](swf::MovieFilePair& p) {
+          id = assembly::WriteVideoClipSprite(p, folder_, clip, ids, last);
+          return 0;
+        },
+        "main.swf");
     EXPECT_EQ(id, 100);
     EXPECT_EQ(ids, 101);
     const auto sprite = LastSprite();
@@ -145,10 +152,12 @@ TEST_F(ClipSpritesTest, VideoClipRegistersItsFrameScriptsInActionScript3) {
   clip.mainFrame = 4;
   clip.table = flags_.get();
   uint16_t ids = 100, last = 0;
-  Capture([&](swf::MovieFilePair& p) {
-    assembly::WriteVideoClipSprite(p, folder_, clip, ids, last);
-    return 0;
-  }, "main.swf");
+  Capture(
+      [&](swf::MovieFilePair& p) {
+        assembly::WriteVideoClipSprite(p, folder_, clip, ids, last);
+        return 0;
+      },
+      "main.swf");
   const std::string script = FrameScript(4);
   EXPECT_NE(script.find("m3.addFrameScript(0,m3frame00000,98,m3frame00098,99,m3frame00099);"),
             std::string::npos)
@@ -171,10 +180,12 @@ TEST_F(ClipSpritesTest, SoundClipStreamsOneBlockPerFrame) {
   clip.height = 30;
   uint16_t ids = 50;
   uint16_t id = 0;
-  Capture([&](swf::MovieFilePair& p) {
-    id = assembly::WriteSoundClipSprite(p, folder_, clip, ids);
-    return 0;
-  }, "main.swf");
+  Capture(
+      [&](swf::MovieFilePair& p) {
+        id = assembly::WriteSoundClipSprite(p, folder_, clip, ids);
+        return 0;
+      },
+      "main.swf");
   EXPECT_EQ(id, 52);  // after the hit area (50) and the toggle button (51)
   const auto tags = MovieTags();
   ASSERT_GE(tags.size(), 3u);
@@ -203,21 +214,27 @@ TEST_F(ClipSpritesTest, PictureSequenceHoldsPicturesAcrossEmptyFrames) {
   const std::vector<uint16_t> frames = {0, 0, 5, 0, 6};
   uint16_t ids = 9;
   uint16_t id = 0;
-  Capture([&](swf::MovieFilePair& p) {
-    id = assembly::WritePictureSequenceSprite(p, folder_, frames, ids);
-    return 0;
-  }, "main.swf");
+  Capture(
+      [&](swf::MovieFilePair& p) {
+        id = assembly::WritePictureSequenceSprite(p, folder_, frames, ids);
+        return 0;
+      },
+      "main.swf");
   EXPECT_EQ(id, 9);
   EXPECT_EQ(ids, 10);
   const auto f = Frames(LastSprite());
   using V = std::vector<uint16_t>;
-  EXPECT_EQ(f, (std::vector<V>{{}, {}, {swftest::kTagPlaceObject2}, {},
+  EXPECT_EQ(f, (std::vector<V>{{},
+                               {},
+                               {swftest::kTagPlaceObject2},
+                               {},
                                {swftest::kTagRemoveObject2, swftest::kTagPlaceObject2}}));
 }
 
 TEST_F(ClipSpritesTest, StreamHeadRefusesOtherRates) {
-  EXPECT_EQ(Capture([&](swf::MovieFilePair& p) { return assembly::WriteSoundStreamHead(p, 100, 8000); }),
-            1);
+  EXPECT_EQ(
+      Capture([&](swf::MovieFilePair& p) { return assembly::WriteSoundStreamHead(p, 100, 8000); }),
+      1);
   EXPECT_TRUE(movie_.empty());
 }
 

@@ -37,24 +37,27 @@ class Sounds : public entry_test::SettingsGuard {
     const entry_test::Root& root_ = root;
     const std::string files = root_.work() + kFiles + "/";
     std::filesystem::create_directory(files);
-    const std::string link = "<html><head><link rel=File-List\n href=\"./deck_files/filelist.xml\">"
-                             "</head></html>\n";
+    const std::string link =
+        "<html><head><link rel=File-List\n href=\"./deck_files/filelist.xml\">"
+        "</head></html>\n";
     WriteAll(root_.work() + "convert.htm", link);
     WriteAll(root_.work() + "convert2.htm", link);
     WriteAll(files + "filelist.xml",
              "<xml>\n <o:File HRef=\"slide0001.htm\"/>\n <o:File HRef=\"slide0002.htm\"/>\n"
              " <o:File HRef=\"slide0003.htm\"/>\n</xml>\n");
-    Page(root_, 1, "<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
-            "<p:sound name=\"song\" href=\"song.mp3\"></p:sound>\n"
-            "<oa:audio id=s5 src=\"song.mp3\"></oa:audio>\n");
+    Page(root_, 1,
+         "<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
+         "<p:sound name=\"song\" href=\"song.mp3\"></p:sound>\n"
+         "<oa:audio id=s5 src=\"song.mp3\"></oa:audio>\n");
     Page(root_, 2, "<!--g_bgSound=\"bg.wav,-1\"-->\n");
-    Page(root_, 3, "<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
-            "<p:sound name=\"song\" href=\"song.mp3\"></p:sound>\n");
+    Page(root_, 3,
+         "<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
+         "<p:sound name=\"song\" href=\"song.mp3\"></p:sound>\n");
     mediatest::WritePcmWav(files + "tone.wav", mediatest::Sine(22050, 22050, 440, 12000), 1, 22050,
                            16);
     mediatest::WritePcmWav(files + "bg.wav", mediatest::Sine(11025, 5512, 440, 9000), 1, 11025, 8);
-    ASSERT_TRUE(mediatest::EncodeSine(files + "song.mp3", "libmp3lame", "mp3", 22050, 1.0, 440,
-                                      12000));
+    ASSERT_TRUE(
+        mediatest::EncodeSine(files + "song.mp3", "libmp3lame", "mp3", 22050, 1.0, 440, 12000));
     for (int n = 1; n <= 3; ++n) {
       ASSERT_TRUE(WriteJpeg(root_.work() + "bg" + std::to_string(n) + ".jpg", 320, 240, 40 * n, 90,
                             200 - 40 * n));
@@ -69,11 +72,20 @@ class Sounds : public entry_test::SettingsGuard {
   }
   static std::vector<std::string> Header(const entry_test::Root& root_,
                                          const std::vector<std::string>& extra, int division = 0) {
-    std::vector<std::string> lines = {"LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1",
-                                      "LOGDIR:" + root_.logs(), "INSTALLDIR:" + root_.work(),
-                                      "TEMPDIR:" + root_.work(), "PPTVERSION:110", "FPS:12",
-                                      "SAMPLINGRATE:22", "SIZESCALE:10000", "SIZEWIDTH:320",
-                                      "SIZEHEIGHT:240", "SLIDECOUNT:3", "DEBUG:0"};
+    std::vector<std::string> lines = {"LANGUAGE:1",
+                                      "SILENTMODE:1",
+                                      "LOGFILE:1",
+                                      "LOGDIR:" + root_.logs(),
+                                      "INSTALLDIR:" + root_.work(),
+                                      "TEMPDIR:" + root_.work(),
+                                      "PPTVERSION:110",
+                                      "FPS:12",
+                                      "SAMPLINGRATE:22",
+                                      "SIZESCALE:10000",
+                                      "SIZEWIDTH:320",
+                                      "SIZEHEIGHT:240",
+                                      "SLIDECOUNT:3",
+                                      "DEBUG:0"};
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.push_back("DIVISION:" + std::to_string(division));
     return lines;
@@ -131,7 +143,8 @@ TEST_F(Sounds, SlideSoundsDefinedOnceAndStartedOnEverySlide) {
   // Each start is in the slide's frames before its label frame's successor slide.
   std::vector<std::pair<uint16_t, uint8_t>> starts;
   for (size_t f = 0; f < view.frames.size(); ++f) {
-    for (const auto& s : StartsIn(view, static_cast<int>(f))) starts.push_back({s.soundId, s.info.flags});
+    for (const auto& s : StartsIn(view, static_cast<int>(f)))
+      starts.push_back({s.soundId, s.info.flags});
   }
   EXPECT_EQ(starts, (std::vector<std::pair<uint16_t, uint8_t>>{
                         {tone.id, 0x10}, {bg.id, 0x10}, {tone.id, 0x00}}));
@@ -160,8 +173,8 @@ TEST_F(Sounds, Html5SoundTrackListsEverySoundInPlayOrder) {
   EXPECT_NE(config.find(",5.0,6.0</snd>"), npos) << config;
   EXPECT_NE(config.find(",11.0,11.5</snd>"), npos) << config;
   // Silence, 1 s, silence, 0.5 s (11025 Hz frames four times), silence, as 44100 Hz stereo.
-  EXPECT_EQ(std::filesystem::file_size(folder + "1.wav"), 46u + 44100u * 4 * 15 + 44100u * 4 +
-                                                                 5512u * 4 * 4);
+  EXPECT_EQ(std::filesystem::file_size(folder + "1.wav"),
+            46u + 44100u * 4 * 15 + 44100u * 4 + 5512u * 4 * 4);
 }
 
 TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {
@@ -169,7 +182,7 @@ TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {
   const std::string tone = ReadAll(files + "tone.wav");
   WriteAll(files + "tone.wav", tone.substr(0, tone.size() / 2));  // truncated
   WriteAll(files + "bg.wav", std::string(400, 'G'));              // garbage
-  WriteAll(files + "song.mp3", std::string(4000, '\x11'));         // no MP3
+  WriteAll(files + "song.mp3", std::string(4000, '\x11'));        // no MP3
   Describe(Header({}), {"tone", "nothere", "song"});
   ASSERT_EQ(Run(), 0) << root_.log();
   const MovieView with = ReadMovie(Movie());

@@ -9,9 +9,9 @@
 #include "engine/media/soundtags.h"
 #include "engine/media/wav.h"
 #include "engine/swf/displaylist.h"
-#include "tests/support/mediafiles.h"
 #include "tests/support/adpcmdecode.h"
 #include "tests/support/files.h"
+#include "tests/support/mediafiles.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/workfolder.h"
 
@@ -35,7 +35,8 @@ std::vector<int16_t> FfmpegSwfAdpcm(const std::vector<uint8_t>& data, int rate) 
   av_channel_layout_default(&ctx->ch_layout, 1);
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
-  if (avcodec_open2(ctx, codec, nullptr) == 0 && av_new_packet(pkt, static_cast<int>(data.size())) == 0) {
+  if (avcodec_open2(ctx, codec, nullptr) == 0 &&
+      av_new_packet(pkt, static_cast<int>(data.size())) == 0) {
     std::copy(data.begin(), data.end(), pkt->data);
     avcodec_send_packet(ctx, pkt);
     while (avcodec_receive_frame(ctx, frame) == 0) {
@@ -70,9 +71,11 @@ class SoundTest : public testsupport::WorkFolderTest {
 TEST(SoundTagSizes, WorkedValues) {
   EXPECT_EQ(media::AdpcmDataBytes(5600), 2805u);  // 100 samples at 11025 after 5500 of silence
   EXPECT_EQ(media::SilenceSamples(11025) + 100, 5600u);
-  struct Block { uint32_t samples, bytes; };
-  for (Block b : {Block{1764, 885}, {3675, 1840}, {4096, 2051}, {4097, 2054}, {4410, 2210},
-                  {7350, 3680}}) {
+  struct Block {
+    uint32_t samples, bytes;
+  };
+  for (Block b :
+       {Block{1764, 885}, {3675, 1840}, {4096, 2051}, {4097, 2054}, {4410, 2210}, {7350, 3680}}) {
     EXPECT_EQ(media::AdpcmBlockBytes(b.samples), b.bytes) << b.samples;
   }
   EXPECT_EQ(media::DefineSoundFormatByte(11025), 22);
@@ -95,7 +98,8 @@ TEST_F(SoundTest, DefineSoundOfAHundredSamples) {
   mediatest::WritePcmWav(folder_ + "a.wav", std::vector<int16_t>(100, 1000), 1, 11025, 16);
   ASSERT_EQ(media::ReadWavFile(folder_ + "a.wav"), 1);
   int32_t count = 0;
-  auto tags = Tags([&](swf::MovieFilePair& p) { count = media::WriteDefineSoundAdpcm(p, 11025, 5); });
+  auto tags =
+      Tags([&](swf::MovieFilePair& p) { count = media::WriteDefineSoundAdpcm(p, 11025, 5); });
   media::FreeSoundBuffers();
   EXPECT_EQ(count, 5600);
   ASSERT_EQ(tags.size(), 2u);
@@ -122,9 +126,9 @@ TEST_F(SoundTest, StartSoundsAndTheirDisplayLines) {
     swf::CloseMovieFilePair(pair);
   }
   driver::Settings().DisplayListEnabled = 0;
-  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{0xC5, 0x03, 0x07, 0x00, 0x14, 0xFF, 0xFF, 0xC3,
-                                                   0x03, 0x07, 0x00, 0x00, 0xC3, 0x03, 0x07, 0x00,
-                                                   0x10}));
+  EXPECT_EQ(ReadBytes(path),
+            (std::vector<uint8_t>{0xC5, 0x03, 0x07, 0x00, 0x14, 0xFF, 0xFF, 0xC3, 0x03, 0x07, 0x00,
+                                  0x00, 0xC3, 0x03, 0x07, 0x00, 0x10}));
   EXPECT_EQ(ReadAll(path + ".xml"),
             "<act>startsound,7,1,1</act>\r\n<act>startsound,7,0,0</act>\r\n"
             "<act>startsound,7,1,0</act>\r\n");
@@ -151,8 +155,8 @@ TEST_F(SoundTest, SineRoundTripsThroughBothDecoders) {
 
   // Stream blocks of 1837 samples (22050 Hz at 12 frames per second).
   const uint16_t s = 1837;
-  const uint32_t n = media::EncodeWavToAdpcmStream(folder_ + "sine.wav", folder_ + "stream.dat", s,
-                                                   folder_);
+  const uint32_t n =
+      media::EncodeWavToAdpcmStream(folder_ + "sine.wav", folder_ + "stream.dat", s, folder_);
   ASSERT_EQ(n, 22050u);
   const std::vector<uint8_t> stream = ReadBytes(folder_ + "stream.dat");
   std::vector<int16_t> ourStream, theirStream;
@@ -229,10 +233,13 @@ TEST_F(SoundTest, SilenceAndTheHtml5SoundTrack) {
 }
 
 TEST_F(SoundTest, BrokenWavFilesAreRefused) {
-  std::string good = ReadAll((mediatest::WritePcmWav(folder_ + "g.wav", std::vector<int16_t>(64, 9), 1,
-                                                     22050, 16),
-                              folder_ + "g.wav"));
-  struct Case { const char* name; std::string bytes; };
+  std::string good =
+      ReadAll((mediatest::WritePcmWav(folder_ + "g.wav", std::vector<int16_t>(64, 9), 1, 22050, 16),
+               folder_ + "g.wav"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
   std::string zeroAlign = good;
   zeroAlign[32] = 0;
   std::string threeChannels = good;
@@ -260,9 +267,15 @@ TEST_F(SoundTest, BrokenWavFilesAreRefused) {
 
 // Sounds of other codecs and containers are read through the decoder at any rate.
 TEST_F(SoundTest, OtherCodecsConvertToMonoPcm) {
-  struct Case { const char* encoder; const char* container; const char* name; };
-  for (Case c : {Case{"adpcm_ima_wav", "wav", "ima.wav"}, {"pcm_mulaw", "wav", "ulaw.wav"},
-                 {"libmp3lame", "mp3", "s.mp3"}, {"wmav2", "asf", "s.wma"}}) {
+  struct Case {
+    const char* encoder;
+    const char* container;
+    const char* name;
+  };
+  for (Case c : {Case{"adpcm_ima_wav", "wav", "ima.wav"},
+                 {"pcm_mulaw", "wav", "ulaw.wav"},
+                 {"libmp3lame", "mp3", "s.mp3"},
+                 {"wmav2", "asf", "s.wma"}}) {
     SCOPED_TRACE(c.name);
     const std::string src = folder_ + c.name;
     ASSERT_TRUE(mediatest::EncodeSine(src, c.encoder, c.container, 22050, 1.0, 440, 12000));

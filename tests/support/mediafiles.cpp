@@ -15,7 +15,8 @@ std::vector<int16_t> Sine(uint32_t rate, uint32_t frames, double frequency, doub
                           int channels) {
   std::vector<int16_t> out;
   for (uint32_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / rate)));
+    const auto v =
+        static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / rate)));
     for (int c = 0; c < channels; ++c) out.push_back(v);
   }
   return out;
@@ -42,8 +43,8 @@ void WritePcmWav(const std::string& path, const std::vector<int16_t>& s, int cha
   std::ofstream(path, std::ios::binary) << h << data;
 }
 
-bool EncodeSine(const std::string& path, const char* encoder, const char* container,
-                uint32_t rate, double seconds, double frequency, double amplitude) {
+bool EncodeSine(const std::string& path, const char* encoder, const char* container, uint32_t rate,
+                double seconds, double frequency, double amplitude) {
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
   if (codec == nullptr) return false;
   AVFormatContext* fmt = nullptr;
@@ -74,17 +75,17 @@ bool EncodeSine(const std::string& path, const char* encoder, const char* contai
   AVFrame* frame = av_frame_alloc();
   for (int64_t pos = 0; ok && pos < total; pos += chunk) {
     const int n = static_cast<int>(std::min<int64_t>(chunk, total - pos));
-    frame->nb_samples = (ctx->frame_size > 0 && !(codec->capabilities &
-                                                  AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
-                            ? ctx->frame_size
-                            : n;
+    frame->nb_samples =
+        (ctx->frame_size > 0 && !(codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+            ? ctx->frame_size
+            : n;
     frame->format = ctx->sample_fmt;
     frame->sample_rate = ctx->sample_rate;
     av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
     if (av_frame_get_buffer(frame, 0) < 0) ok = false;
     for (int i = 0; ok && i < frame->nb_samples; ++i) {
-      const double v = i < n ? amplitude * std::sin(2 * M_PI * frequency * double(pos + i) / rate)
-                             : 0.0;
+      const double v =
+          i < n ? amplitude * std::sin(2 * M_PI * frequency * double(pos + i) / rate) : 0.0;
       switch (ctx->sample_fmt) {
         case AV_SAMPLE_FMT_S16:
         case AV_SAMPLE_FMT_S16P:
@@ -98,7 +99,8 @@ bool EncodeSine(const std::string& path, const char* encoder, const char* contai
         case AV_SAMPLE_FMT_S32:
           reinterpret_cast<int32_t*>(frame->data[0])[i] = static_cast<int32_t>(v * 65536.0);
           break;
-        default: ok = false;
+        default:
+          ok = false;
       }
     }
     frame->pts = pos;

@@ -16,7 +16,7 @@ void WritePcmWav(const std::string& path, const std::vector<int16_t>& interleave
                  uint32_t rate, int bits);
 // Encodes a mono sine with the named encoder into the named container ("wav", "mp3", "asf",
 // "avi"); true when written.
-bool EncodeSine(const std::string& path, const char* encoder, const char* container,
-                uint32_t rate, double seconds, double frequency, double amplitude);
+bool EncodeSine(const std::string& path, const char* encoder, const char* container, uint32_t rate,
+                double seconds, double frequency, double amplitude);
 
 }  // namespace mediatest
