@@ -49,7 +49,7 @@ trap cleanup EXIT
 # A fresh copy of the work folder as the add-in leaves it, with its absolute paths filled in.
 mkdir -p "$work" "$run/runtime"
 chmod 700 "$run/runtime"
-cp "$top"/examples/deck/work/* "$work"
+cp -r "$top"/examples/deck/work/. "$work"
 # The install folder: the example's player files and the picture converter program picconv3.
 install=$run/install/
 mkdir -p "$install"

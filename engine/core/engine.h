@@ -3,8 +3,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace driver {
+
+// One item of the HTML5 sound track: the silence file, or a sound of the HTML5 folder with its
+// slide and sound numbers (kept apart, so no character of a path can split an item).
+struct Html5PlayItem {
+  bool silent = true;
+  std::string path;
+  int32_t slide = 0;
+  int32_t number = 0;
+};
 
 struct EngineSettings {
   int32_t LANGUAGE = 0;            // 0 Japanese texts, 1 English texts
@@ -21,7 +31,7 @@ struct EngineSettings {
   std::string SectionSuffix;       // suffix of AS3 section and frame-script files
   uint16_t SLIDECOUNT = 0;         // number of slides; progress total
   std::string Html5FilesFolder;    // ends in a backslash
-  std::string Html5PlayList;
+  std::vector<Html5PlayItem> Html5PlayList;
   std::string Html5SoundList;
   std::string Html5JpgList;
   std::string Html5PngList;

@@ -13,6 +13,7 @@
 #include "engine/core/utils.h"
 #include "engine/driver/entry.h"
 #include "engine/player/navibar.h"
+#include "engine/media/wav.h"
 #include "engine/player/hostpages.h"
 #include "engine/player/html5config.h"
 #include "engine/swf/header.h"
@@ -122,7 +123,12 @@ void CloseHtml5Output(Conversion& c) {
   const EngineSettings& s = Settings();
   if (s.DisplayListEnabled == 0) return;
   if (!s.Html5PlayList.empty()) {
-    Log("HTML5 sound track not built: the slide sounds of the HTML5 output are left out");
+    std::vector<Html5PlayItem> list = s.Html5PlayList;
+    list.push_back(Html5PlayItem{});
+    const std::string track = s.Html5FilesFolder + "1.wav";
+    if (media::BuildHtml5SoundTrack(list, c.header.workFolder + "silent.wav", track, 44100) != 0) {
+      LogError("cannot write the HTML5 sound track " + track);
+    }
   }
   player::WriteSlideListXml(c.player.slideList.titles, s.SLIDECOUNT);
   const PlayerOptions& p = c.player;

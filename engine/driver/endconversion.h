@@ -26,9 +26,9 @@ int32_t CheckFrameLimit(uint32_t frameCount, bool slideMovieOverLimit);
 // "ERRORINFO:" line).
 int32_t FinishMainMovie(Conversion& c);
 
-// While the HTML5 output is on: the slide list ("list.xml", the slide titles) and the control bar
-// settings ("config.xml") in the HTML5 folder. The sound track of the HTML5 output is not built;
-// a conversion that has one to build logs that it is left out.
+// While the HTML5 output is on: the sound track "1.wav" (every sound of the play list between
+// five-second silences) with its <snd> records, the slide list ("list.xml", the slide titles) and
+// the control bar settings ("config.xml", with the sound records) in the HTML5 folder.
 void CloseHtml5Output(Conversion& c);
 
 // Compresses the movie when the compress argument asks, the main movie is selected and the

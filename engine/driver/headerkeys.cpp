@@ -15,6 +15,7 @@
 #include "engine/driver/progress.h"
 #include "engine/input/exportpages.h"
 #include "engine/input/package.h"
+#include "engine/media/wav.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"
 
@@ -183,7 +184,12 @@ void Html5SetUp(Conversion& c) {
   for (const char* name : {"vantrelwum.min.js", "media.css"}) {
     fs::CopyFile(c.header.installDir + name, folder + name, true);
   }
-  if (c.header.workFolderGiven) RegisterWorkFile(c, c.header.workFolder + "silent.wav");
+  if (c.header.workFolderGiven) {
+    // The silence between the sounds of the HTML5 sound track.
+    const std::string silence = c.header.workFolder + "silent.wav";
+    if (media::WriteSilentWav(silence, 5) != 0) LogError("cannot write " + silence);
+    RegisterWorkFile(c, silence);
+  }
 }
 
 void OnHtml5(Conversion& c, const std::string& v) {

@@ -6,6 +6,7 @@
 
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/aso.h"
+#include "engine/assembly/clipactions.h"
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/movieload.h"
@@ -142,13 +143,16 @@ void PlaceMediaClips(Conversion& c) {
       swf::WritePlaceObject2(movie.pair, r.characterId, depth, r.x, r.y, r.rotation, r.alpha);
       continue;
     }
-    // The clips of a divided output carry clip actions that follow the main movie's pause; their
-    // writer is not part of this build, and ActionScript 3 places none.
-    const bool hasClip = r.movieNumber != 0 || r.soundNumber != 0;
-    if (hasClip && Settings().ScriptMode != 3 && !c.slides.clipActionsMissingLogged) {
-      c.slides.clipActionsMissingLogged = true;
-      Log("movie and sound clips that play over several slides of a divided output are not "
-          "placed: their clip writer is not available");
+    // The clips of a divided output follow the main movie's pause through their clip actions
+    // (AVM1; ActionScript 3 places none here).
+    const std::string& work = c.header.workFolder;
+    if (r.movieNumber == 0 && r.soundNumber == 0) continue;
+    if (r.movieNumber != 0) {
+      assembly::PlaceMovieClipWithActions(movie.pair, work, r.characterId, depth, r.x, r.y, 1.0,
+                                          r.rotation, Named("m%u", r.movieNumber));
+    } else {
+      assembly::PlaceSoundClipWithActions(movie.pair, work, r.characterId, depth, r.x, r.y, 1.0,
+                                          r.rotation, Named("s%u", r.soundNumber));
     }
   }
 }

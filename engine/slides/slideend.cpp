@@ -13,6 +13,7 @@
 #include "engine/slides/firstframe.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/slideendframes.h"
+#include "engine/slides/slidesound.h"
 #include "engine/slides/slidestate.h"
 #include "engine/slides/slidetransition.h"
 #include "engine/slides/textblocks.h"
@@ -86,14 +87,6 @@ void ReportTransitionProgress(const Conversion& c) {
   DoEvent();
 }
 
-// This build has no sound converter: a slide sound is left out, said once per conversion.
-void LeaveOutSlideSound(Conversion& c) {
-  if (c.slides.settings.sound.empty() || c.slides.slideSoundLeftOutLogged) return;
-  c.slides.slideSoundLeftOutLogged = true;
-  Log("SLIDESOUND left out: this engine converts no slide sounds (first on slide " +
-      std::to_string(c.slideCounter) + ")");
-}
-
 constexpr KeyHandler kSlideEndKeys[] = {
     {"SLIDEEND", [](Conversion& c, const std::string&) { EndSlide(c); }},
 };
@@ -123,7 +116,7 @@ void EndSlide(Conversion& c) {
   DispatchSlideTransition(c);
 
   if (divided) SwitchToSlideMovie(c.movies);
-  LeaveOutSlideSound(c);
+  WriteSlideSound(c);
   if (divided) SwitchToMainMovie(c.movies);
 
   WriteTransitionFrames(c);

@@ -148,7 +148,16 @@ struct SlideRun {
 
   DepthPlan plan;
   int32_t transitionHandled = 0;
-  bool slideSoundLeftOutLogged = false;  // the slide end's once-per-conversion sound line
+  // SHAPEID of the slide's last shape block (the link-sound finder's marker); set by the shapes.
+  uint32_t lastShapeId = 0;
+  bool mediaPlayAs3DividedLogged = false;  // the MediaPlay line of ActionScript 3 slide movies
+  bool videoSlideSoundLogged = false;      // slide sounds of the video route: said once
+  // Shape media: clip numbers of the conversion ("m%d", "s%d"), the slide's Flash movies, and
+  // the once-per-conversion lines of what shape media leave out.
+  uint16_t movieClipCount = 0, soundClipCount = 0;
+  uint16_t flashMovieCount = 0;
+  bool movieFramesLeftOutLogged = false, videoSoundTrackLogged = false;
+  bool mediaTableFullLogged = false;
 
   // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
   double advanceTime = -1.0;
@@ -169,7 +178,6 @@ struct SlideRun {
 
   bool tablesFullLogged = false;  // the over-1000-slides line was written
   // Once-per-conversion lines of what the first frame and the build steps leave out.
-  bool clipActionsMissingLogged = false;
   bool animationSoundsMissingLogged = false;
 };
 

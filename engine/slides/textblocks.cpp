@@ -1,5 +1,7 @@
 #include "engine/slides/textblocks.h"
 
+#include "engine/slides/slidesound.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "engine/input/descriptionlines.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/conversion.h"
+#include "engine/slides/slidesound.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/text/bullets.h"
 #include "engine/text/fontmeasure.h"
@@ -142,6 +145,31 @@ text::CharGlyph GlyphBase(Conversion& c) {
 
 // ---- Link buttons ----
 
+// The run's sounds as DefineSounds (once per conversion) and the button that plays them.
+void WriteLinkSoundButtons(Conversion& c, const text::TextLinkHotspot& h, uint16_t button) {
+  const uint8_t bits = h.flags & (text::kLinkClickSound | text::kLinkOverSound |
+                                  text::kLinkBothSounds);
+  if (bits == 0) return;
+  const bool both = (bits & text::kLinkBothSounds) != 0;
+  const uint16_t click =
+      both || (bits & text::kLinkClickSound) ? DefineNamedSound(c, h.clickSound).id : 0;
+  const uint16_t over =
+      both || (bits & text::kLinkOverSound) ? DefineNamedSound(c, h.overSound).id : 0;
+  MovieContext& movie = c.movies.Current();
+  const std::string& work = c.header.workFolder;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const bool avm1 = Settings().ScriptMode == 1;
+  if (click != 0 && over != 0) {
+    avm1 ? assembly::WriteClickOverSoundButton(movie.pair, button, click, over, slide)
+         : assembly::AddClickOverSoundScript(movie.pair, work, button, click, over, slide);
+  } else if (click != 0) {
+    assembly::WriteClickSoundButton(movie.pair, button, click, work, slide);
+  } else if (over != 0) {
+    avm1 ? assembly::WriteOverSoundButton(movie.pair, button, over)
+         : assembly::AddOverSoundScript(work, button, over);
+  }
+}
+
 void WriteLinkButtons(Conversion& c) {
   TextFlow& f = Flow(c);
   const EngineSettings& s = Settings();
@@ -215,12 +243,7 @@ void WriteLinkButtons(Conversion& c) {
     }
     h.buttonId = button;
     movie.nextCharacterId = static_cast<uint16_t>(movie.nextCharacterId + 2);
-    // Sounds need the sound converter, which this build lacks: their ids stay 0.
-    if ((h.flags & (text::kLinkClickSound | text::kLinkOverSound | text::kLinkBothSounds)) != 0 &&
-        !f.linkSoundsLogged) {
-      f.linkSoundsLogged = true;
-      Log("text link sounds left out: this build converts no sounds");
-    }
+    WriteLinkSoundButtons(c, h, button);
   }
   f.hotspotsWritten = spots.size();
 }

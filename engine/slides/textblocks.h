@@ -97,7 +97,6 @@ struct TextFlow {
   size_t keyCount = 0;
   uint32_t textBlockNumber = 0;
   bool keysFullLogged = false;
-  bool linkSoundsLogged = false;
 };
 
 std::span<const KeyHandler> TextKeyHandlers();

@@ -263,9 +263,12 @@ TEST_F(FirstFrame, DividedOutputLabelsTheSlideMovieReady) {
   const auto slideFrames = CloseAndRead(*c, true);
   EXPECT_EQ(FrameLabels(slideFrames.at(0)), std::vector<std::string>{"READY"});
   EXPECT_EQ(FramePlacements(slideFrames[0]).size(), 1u);
-  // The clip with actions cannot be written here: said once in the log, nothing placed.
-  EXPECT_TRUE(FramePlacements(CloseAndRead(*c).at(0)).empty());
-  EXPECT_NE(root.log().find("not placed"), std::string::npos);
+  // The movie clip stands in the main movie at 9800 + its index, named, with its clip actions.
+  const auto mainPlaced = FramePlacements(CloseAndRead(*c).at(0));
+  ASSERT_EQ(mainPlaced.size(), 1u);
+  EXPECT_EQ(mainPlaced[0].depth, 9800);
+  EXPECT_EQ(mainPlaced[0].name, "m2");
+  EXPECT_EQ(mainPlaced[0].allEvents, 3u);
 }
 
 TEST_F(FirstFrame, InitialStatesOfAnimations) {

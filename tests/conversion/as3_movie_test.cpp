@@ -38,7 +38,8 @@ void InstallExample(const Root& root, const std::string& install, const LineEdit
   const std::string folder = std::string(QOV_SOURCE_DIR) + "/examples/deck/work/";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().filename() == "convert.txt") continue;
-    std::filesystem::copy_file(entry.path(), root.work() + entry.path().filename().string());
+    std::filesystem::copy(entry.path(), root.work() + entry.path().filename().string(),
+                          std::filesystem::copy_options::recursive);
   }
   std::vector<std::string> lines = SplitCrlf(ReadAll(folder + "convert.txt"));
   ASSERT_FALSE(lines.empty());

@@ -41,7 +41,7 @@ TEST_F(EngineSettingsTest, LoadValuesAreAllEmpty) {
   EXPECT_EQ(s.SectionSuffix, "");
   EXPECT_EQ(s.SLIDECOUNT, 0);
   EXPECT_EQ(s.Html5FilesFolder, "");
-  EXPECT_EQ(s.Html5PlayList, "");
+  EXPECT_TRUE(s.Html5PlayList.empty());
   EXPECT_EQ(s.Html5SoundList, "");
   EXPECT_EQ(s.Html5JpgList, "");
   EXPECT_EQ(s.Html5PngList, "");
@@ -69,7 +69,7 @@ TEST_F(EngineSettingsTest, ConversionStartResetsAllButTheKeptMembers) {
   s.SectionSuffix = ".ASSUB";
   s.SLIDECOUNT = 12;
   s.Html5FilesFolder = "out.html5.files/";
-  s.Html5PlayList = "play";
+  s.Html5PlayList = {driver::Html5PlayItem{}};
   s.Html5SoundList = "sound";
   s.Html5JpgList = "1,2";
   s.Html5PngList = "3";
@@ -92,7 +92,7 @@ TEST_F(EngineSettingsTest, ConversionStartResetsAllButTheKeptMembers) {
   EXPECT_EQ(s.QOVVERSION, "1.00");
   EXPECT_STREQ(s.DefaultFontName, "Times New Roman");
   EXPECT_EQ(s.SectionSuffix, ".AS");
-  EXPECT_EQ(s.Html5PlayList, "");
+  EXPECT_TRUE(s.Html5PlayList.empty());
   EXPECT_EQ(s.Html5SoundList, "");
   EXPECT_EQ(CurrentLog().enabled, 0);
   EXPECT_EQ(CurrentLog().folder, "");

@@ -3,6 +3,7 @@
 // back as files, checked with xmllint, and every written file found in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -271,8 +272,9 @@ TEST_F(Html5Output, DividedOutputHasOneDataFilePerSlideMovieAndMainMovieBodies) 
 TEST_F(Html5Output, BundledExampleConverts) {
   const std::string example = std::string(QOV_SOURCE_DIR) + "/examples/deck/";
   for (const auto& entry : std::filesystem::directory_iterator(example + "work")) {
-    std::filesystem::copy_file(entry.path(), root_.work() + entry.path().filename().string(),
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(entry.path(), root_.work() + entry.path().filename().string(),
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
   }
   std::string text = ReadAll(root_.description());
   ASSERT_NE(text.find("@WORK@"), npos);
@@ -301,6 +303,12 @@ TEST_F(Html5Output, BundledExampleConverts) {
     }
   }
   EXPECT_EQ(starts, (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
+  // Slide 1's sound: one DefineSound, the HTML5 sound track and its record.
+  EXPECT_EQ(std::count_if(parsed.value.tags.begin(), parsed.value.tags.end(),
+                          [](const swftest::Tag& t) { return t.code == swftest::kTagDefineSound; }),
+            1);
+  EXPECT_TRUE(Exists(root_ / "example.html5.files/1.wav"));
+  EXPECT_NE(ReadAll(root_ / "example.html5.files/config.xml").find("<snd>1,"), npos);
   for (const char* name :
        {"example.html", "example.js", "example.html5.html", "example.html5.files/config.xml",
         "example.html5.files/list.xml", "example.html5.files/0004.xml"}) {

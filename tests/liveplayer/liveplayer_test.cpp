@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,21 @@ std::vector<Bitmap> ExampleBackgrounds() {
   return sources;
 }
 
+// One reading of the player's audio tap.
+struct Heard {
+  double ms = 0, rms = 0, hz = 0;
+};
+std::vector<Heard> ParseHeard(const std::string& json) {
+  std::vector<Heard> out;
+  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
+    Heard h;
+    if (std::sscanf(json.c_str() + at, "[%lf,%lf,%lf]", &h.ms, &h.rms, &h.hz) == 3) {
+      out.push_back(h);
+    }
+  }
+  return out;
+}
+
 // The example deck converted as the README does; its slide backgrounds are the source pictures.
 TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
@@ -258,8 +275,19 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, png));
   EXPECT_GE(testsupport::Psnr(png, slide1), 30);
 
-  // Loaded plainly: slide 1, and slide 2 after one click (the first click is not eaten).
+  // Loaded plainly: slide 1 with its slide sound, and slide 2 after one click (the first click
+  // is not eaten). The sound (a 660 Hz chime of 0.6 s) follows half a second of silence.
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
+  std::string heard;
+  ASSERT_TRUE(session.player().Listen(2500, 40, heard)) << session.player().Error();
+  const std::vector<Heard> samples = ParseHeard(heard);
+  const auto loud = [](const Heard& h) { return h.rms > 0.02; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  ASSERT_NE(first, samples.end()) << heard.substr(0, 2000);
+  EXPECT_NE(first, samples.begin()) << "no silence before the sound";
+  EXPECT_NEAR(first[std::min<std::ptrdiff_t>(3, samples.end() - first - 1)].hz, 660.0, 15.0);
+  EXPECT_TRUE(std::any_of(first, samples.end(), [&](const Heard& h) { return !loud(h); }))
+      << "the chime does not end";
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));

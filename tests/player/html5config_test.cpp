@@ -72,7 +72,7 @@ TEST_F(Html5ConfigTest, ConfigWithDefaultsAndNoSounds) {
 }
 
 TEST_F(Html5ConfigTest, ConfigWithSoundtrackAndRecords) {
-  driver::Settings().Html5PlayList = "a.wav;SILENT";
+  driver::Settings().Html5PlayList = {driver::Html5PlayItem{false, "a.wav", 1, 0}, {}};
   driver::Settings().Html5SoundList = "<snd>1,0,0.0,2.5</snd>\r\n<snd>2,30,2.5,4.0</snd>\r\n";
   WriteAll(folder + "1.wav", "RIFF");
   WriteAll(folder + "1.m4a", "mp4");

@@ -92,7 +92,7 @@ TEST_F(SlideEnd, ProgressShowsTheTransitionOnlyWithTheDialog) {
   ResetProgressForLoad();
 }
 
-TEST_F(SlideEnd, SlideSoundLeftOutIsLoggedOncePerConversion) {
+TEST_F(SlideEnd, SlideSoundThatNamesNoFileIsLoggedOnEachSlide) {
   Begin(0, {}, 2);
   c->slides.settings.sound = "chime.wav";
   entry_test::Feed(*c, {"SLIDEEND"});
@@ -100,7 +100,7 @@ TEST_F(SlideEnd, SlideSoundLeftOutIsLoggedOncePerConversion) {
   c->slides.settings.sound = "chime.wav";
   entry_test::Feed(*c, {"SLIDEEND"});
   EXPECT_EQ(FinishConversion(*c), 0) << root.log();
-  EXPECT_EQ(CountOf(root.log(), "SLIDESOUND left out"), 1u) << root.log();
+  EXPECT_EQ(CountOf(root.log(), "ERRORINFO:slide sound not found: chime.wav"), 2u) << root.log();
 }
 
 TEST_F(SlideEnd, SlideEndBeforeAnySlideIsRefused) {

@@ -656,7 +656,7 @@ TEST_F(SlideFinish, HtmlPackageFilesAreWellFormedWithAwkwardTitles) {
     }
   }
   auto c = Start(2, 0, extra);
-  Settings().Html5PlayList = "1.wav";
+  Settings().Html5PlayList = {Html5PlayItem{}, Html5PlayItem{false, "missing.wav", 1, 4}};
   const std::string folder = Settings().Html5FilesFolder;
   Finished(*c, Output());
   EXPECT_TRUE(IsWellFormedXml(folder + "list.xml"));
@@ -665,7 +665,10 @@ TEST_F(SlideFinish, HtmlPackageFilesAreWellFormedWithAwkwardTitles) {
   EXPECT_NE(list.find("<title>A&amp;&lt;B</title>"), npos) << list;
   EXPECT_NE(list.find("<title>C"), npos) << list;
   EXPECT_NE(ReadAll(folder + "config.xml").find("0000ff"), npos) << ReadAll(folder + "config.xml");
-  EXPECT_NE(root.log().find("HTML5 sound track not built"), npos) << root.log();
+  // The sound track: silences and a missing sound, whose record starts and ends at once.
+  EXPECT_NE(ReadAll(folder + "config.xml").find("<sound>1.wav</sound>\r\n<snd>1,4,5.0,5.0</snd>"),
+            npos)
+      << ReadAll(folder + "config.xml");
 }
 
 }  // namespace

@@ -774,7 +774,11 @@ PlaceObject ReadPlaceObject2(const Tag& tag, int swfVersion) {
              std::to_string(r.remaining()) + " remain");
       Reader sub(r.View(size));
       if (wide && (c.events & 0x20000)) c.keyCode = sub.U8();
-      c.actions = ReadActions(sub.Rest());
+      // The record's length bounds its actions; players accept a record without a closing End.
+      const ByteView view = sub.Rest();
+      Bytes rest(view.begin(), view.end());
+      if (rest.empty() || rest.back() != 0) rest.push_back(0);
+      c.actions = ReadActions(rest);
       p.clipActions.push_back(std::move(c));
     }
     if (seen != p.allEvents) Fail("clip event flags name events without actions");

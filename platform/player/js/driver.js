@@ -178,10 +178,33 @@ async function start(executablePath) {
     headless: true,
     // The sandbox needs a user other than root.
     chromiumSandbox: typeof process.getuid === 'function' && process.getuid() !== 0,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
+    // Sound plays without a gesture (muted on the machine; the page's tap still hears it).
+    args: [
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--mute-audio',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
   });
   const context = await browser.newContext({ viewport: { width: 64, height: 64 }, deviceScaleFactor: 1 });
   page = await context.newPage();
+  // An audio tap: whatever the page connects to its audio output also feeds an analyser.
+  await page.addInitScript(() => {
+    const connect = AudioNode.prototype.connect;
+    window.qtaps = [];
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode) {
+        const ctx = target.context;
+        if (!ctx.qtap) {
+          ctx.qtap = ctx.createAnalyser();
+          ctx.qtap.fftSize = 8192;
+          window.qtaps.push(ctx.qtap);
+        }
+        connect.call(this, ctx.qtap);
+      }
+      return connect.call(this, target, ...rest);
+    };
+  });
   page.on('pageerror', (e) => process.stderr.write('player page: ' + e.message + '\n'));
   // The player's own console output (Ruffle logs the script errors of a movie there), kept for
   // the "log" command.
@@ -336,6 +359,41 @@ async function run(fields) {
       const lines = consoleLines;
       consoleLines = [];
       return JSON.stringify(lines);
+    }
+    case 'listen': {
+      // Every step ms for ms: [time ms, RMS level 0..1, loudest frequency in Hz] of the tap.
+      const [ms, step] = [Number(args[0]), Number(args[1])];
+      if (!(ms > 0 && ms <= 20000 && step >= 10)) throw new Error('bad listen times');
+      return JSON.stringify(
+        await page.evaluate(
+          ({ ms, step }) =>
+            new Promise((resolve) => {
+              const out = [];
+              const t0 = performance.now();
+              const take = () => {
+                const tap = window.qtaps && window.qtaps[0];
+                let rms = 0;
+                let hz = 0;
+                if (tap) {
+                  const wave = new Float32Array(tap.fftSize);
+                  tap.getFloatTimeDomainData(wave);
+                  rms = Math.sqrt(wave.reduce((a, v) => a + v * v, 0) / wave.length);
+                  const bins = new Float32Array(tap.frequencyBinCount);
+                  tap.getFloatFrequencyData(bins);
+                  let best = 0;
+                  for (let i = 1; i < bins.length; ++i) if (bins[i] > bins[best]) best = i;
+                  hz = (best * tap.context.sampleRate) / tap.fftSize;
+                }
+                const t = performance.now() - t0;
+                out.push([Math.round(t), rms, hz]);
+                if (t >= ms) resolve(out);
+                else setTimeout(take, step);
+              };
+              take();
+            }),
+          { ms, step },
+        ),
+      );
     }
     case 'click':
       await page.mouse.click(Number(args[0]), Number(args[1]));

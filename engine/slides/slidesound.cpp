@@ -1,0 +1,103 @@
+#include "engine/slides/slidesound.h"
+
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/progresshooks.h"
+#include "engine/input/exportpages.h"
+#include "engine/media/soundtags.h"
+
+namespace driver {
+namespace {
+
+// Dialog mode shows what is being converted while it runs.
+class ProgressNote {
+ public:
+  ProgressNote() {
+    if (Settings().SILENTMODE != 0) return;
+    ReportProgressText("SOUND CONVERT");
+    DoEvent();
+  }
+  ~ProgressNote() {
+    if (Settings().SILENTMODE != 0) return;
+    ReportProgressText("");
+    DoEvent();
+  }
+  ProgressNote(const ProgressNote&) = delete;
+  ProgressNote& operator=(const ProgressNote&) = delete;
+};
+
+std::string LocateLinkSound(const Conversion& c, const std::string& name) {
+  const HeaderOptions& h = c.header;
+  return FindLinkSoundFile(
+      h.workFolder, h.filesFolder2, c.slides.pageNumber, name, static_cast<int32_t>(c.slideCounter),
+      static_cast<int32_t>(c.slides.lastShapeId), static_cast<int32_t>(h.pptVersion));
+}
+
+}  // namespace
+
+swf::MovieFilePair& SoundDefinitionPair(Conversion& c) {
+  MovieContext& movie = c.movies.Current();
+  if (Settings().ScriptMode == 1) return movie.pair;
+  swf::MovieFilePair& stream =
+      c.movies.current == MovieKind::Slide ? c.slides.slideFrame1Stream : c.header.frame1Stream;
+  return stream.MovieOpen() ? stream : movie.pair;
+}
+
+media::SoundFileContext SoundContext(const Conversion& c) {
+  media::SoundFileContext context;
+  context.workFolder = c.header.workFolder;
+  context.sampleRate = static_cast<uint16_t>(c.header.samplingRate);
+  context.divided = static_cast<int32_t>(c.header.division);
+  context.slide = static_cast<uint16_t>(c.slideCounter);
+  return context;
+}
+
+media::SoundDefinition DefineNamedSound(Conversion& c, const std::string& soundName) {
+  if (soundName.empty()) return {};
+  ProgressNote note;
+  const std::string file = LocateLinkSound(c, soundName);
+  if (file.empty()) {
+    LogError("sound not found: " + soundName);
+    return {};
+  }
+  return media::DefineSoundFile(SoundDefinitionPair(c), file, SoundContext(c), c.convertedSounds,
+                                c.movies.Current().nextCharacterId);
+}
+
+void WriteSlideSound(Conversion& c) {
+  const SlideSettings& settings = c.slides.settings;
+  if (settings.sound.empty()) return;
+  ProgressNote note;
+  const HeaderOptions& h = c.header;
+  std::string file = LocateLinkSound(c, settings.sound);
+  if (file.empty())
+    file = FindSlideBackgroundSound(h.workFolder, h.filesFolder1, c.slides.pageNumber);
+  if (file.empty()) {
+    LogError("slide sound not found: " + settings.sound);
+    return;
+  }
+  const bool video = c.player.avi != 0;
+  media::SoundFileContext context = SoundContext(c);
+  context.defineAgain = video;
+  MovieContext& movie = c.movies.Current();
+  const media::SoundDefinition sound =
+      media::DefineSoundFile(movie.pair, file, context, c.convertedSounds, movie.nextCharacterId);
+  if (sound.id == 0 || video) {
+    // The video route lays the sound on its own track (not part of this build).
+    if (sound.id != 0 && !c.slides.videoSlideSoundLogged) {
+      c.slides.videoSlideSoundLogged = true;
+      Log("slide sounds are defined in the movie but not laid on the video's sound track");
+    }
+    return;
+  }
+  if (!sound.fresh) {
+    media::WriteStartSound(movie.pair, sound.id);
+  } else if (settings.soundLoop == 0) {
+    media::WriteStartSoundNoMultiple(movie.pair, sound.id);
+  } else {
+    media::WriteStartSoundLooped(movie.pair, sound.id);
+  }
+}
+
+}  // namespace driver

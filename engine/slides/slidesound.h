@@ -1,0 +1,25 @@
+// Sounds of the slide flow: where a DefineSound goes (the current movie in AVM1, the movie's
+// first-frame stream in ActionScript 3), the sound-file lookup shared by link, button and slide
+// sounds, and the slide sound that starts with the slide.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/media/soundfiles.h"
+#include "engine/slides/conversion.h"
+
+namespace driver {
+
+// The pair a DefineSound of the current movie is written to.
+swf::MovieFilePair& SoundDefinitionPair(Conversion& c);
+media::SoundFileContext SoundContext(const Conversion& c);
+// A link or button sound by its name in the description file: located in the web-page export
+// and defined once per conversion (progress text "SOUND CONVERT" in dialog mode); 0 when it is
+// not found or cannot be decoded.
+media::SoundDefinition DefineNamedSound(Conversion& c, const std::string& soundName);
+// SLIDEEND: the slide's SLIDESOUND (or the page's background sound) defined once and started in
+// the current movie: SyncNoMultiple (looped with SLIDESOUNDLOOP) on its first use, plain later.
+void WriteSlideSound(Conversion& c);
+
+}  // namespace driver

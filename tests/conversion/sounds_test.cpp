@@ -1,0 +1,274 @@
+// Sounds of whole conversions: slide sounds named in the web-page export (defined once, started
+// on every slide that names them), the page's background sound as a fallback, the HTML5 sound
+// track, refused sound files, and a shape's sound clip over two slides of a divided output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/core/engine.h"
+#include "engine/driver/entry.h"
+#include "engine/slides/moviecontext.h"
+#include "engine/slides/shapemedia.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/entry/entry_util.h"
+#include "tests/support/files.h"
+#include "tests/support/hexbytes.h"
+#include "tests/support/mediafiles.h"
+#include "tests/support/swfdecode.h"
+#include "tests/support/swfparser.h"
+
+namespace conversion_test {
+namespace {
+
+constexpr const char* kFiles = "deck_files";
+
+class Sounds : public entry_test::SettingsGuard {
+ protected:
+  void SetUp() override {
+    SettingsGuard::SetUp();
+    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
+    Install(root_);
+  }
+  // The export pages, sounds and backgrounds of the deck in a root's work folder.
+  void Install(entry_test::Root& root) {
+    const entry_test::Root& root_ = root;
+    const std::string files = root_.work() + kFiles + "/";
+    std::filesystem::create_directory(files);
+    const std::string link =
+        "<html><head><link rel=File-List\n href=\"./deck_files/filelist.xml\">"
+        "</head></html>\n";
+    WriteAll(root_.work() + "convert.htm", link);
+    WriteAll(root_.work() + "convert2.htm", link);
+    WriteAll(files + "filelist.xml",
+             "<xml>\n <o:File HRef=\"slide0001.htm\"/>\n <o:File HRef=\"slide0002.htm\"/>\n"
+             " <o:File HRef=\"slide0003.htm\"/>\n</xml>\n");
+    Page(root_, 1,
+         "<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
+         "<p:sound name=\"song\" href=\"song.mp3\"></p:sound>\n"
+         "<oa:audio id=s5 src=\"song.mp3\"></oa:audio>\n");
+    Page(root_, 2, "<!--g_bgSound=\"bg.wav,-1\"-->\n");
+    Page(root_, 3,
+         "<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
+         "<p:sound name=\"song\" href=\"song.mp3\"></p:sound>\n");
+    mediatest::WritePcmWav(files + "tone.wav", mediatest::Sine(22050, 22050, 440, 12000), 1, 22050,
+                           16);
+    mediatest::WritePcmWav(files + "bg.wav", mediatest::Sine(11025, 5512, 440, 9000), 1, 11025, 8);
+    ASSERT_TRUE(
+        mediatest::EncodeSine(files + "song.mp3", "libmp3lame", "mp3", 22050, 1.0, 440, 12000));
+    for (int n = 1; n <= 3; ++n) {
+      ASSERT_TRUE(WriteJpeg(root_.work() + "bg" + std::to_string(n) + ".jpg", 320, 240, 40 * n, 90,
+                            200 - 40 * n));
+    }
+  }
+  static void Page(const entry_test::Root& root, int n, const std::string& body) {
+    WriteAll(root.work() + kFiles + "/slide000" + std::to_string(n) + ".htm",
+             "<html><body>\n" + body + "</body></html>\n");
+  }
+  std::vector<std::string> Header(const std::vector<std::string>& extra, int division = 0) {
+    return Header(root_, extra, division);
+  }
+  static std::vector<std::string> Header(const entry_test::Root& root_,
+                                         const std::vector<std::string>& extra, int division = 0) {
+    std::vector<std::string> lines = {"LANGUAGE:1",
+                                      "SILENTMODE:1",
+                                      "LOGFILE:1",
+                                      "LOGDIR:" + root_.logs(),
+                                      "INSTALLDIR:" + root_.work(),
+                                      "TEMPDIR:" + root_.work(),
+                                      "PPTVERSION:110",
+                                      "FPS:12",
+                                      "SAMPLINGRATE:22",
+                                      "SIZESCALE:10000",
+                                      "SIZEWIDTH:320",
+                                      "SIZEHEIGHT:240",
+                                      "SLIDECOUNT:3",
+                                      "DEBUG:0"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.push_back("DIVISION:" + std::to_string(division));
+    return lines;
+  }
+  static std::vector<std::string> Slide(int n, const std::string& sound) {
+    std::vector<std::string> lines = {"SLIDENUM:" + std::to_string(n), "SLIDECLICK",
+                                      "BACKGROUND:@BG" + std::to_string(n) + "@"};
+    if (!sound.empty()) lines.push_back("SLIDESOUND:" + sound);
+    lines.push_back("SLIDEEND");
+    return lines;
+  }
+  void Describe(std::vector<std::string> lines, const std::vector<std::string>& sounds) {
+    Describe(root_, std::move(lines), sounds);
+  }
+  static void Describe(const entry_test::Root& root_, std::vector<std::string> lines,
+                       const std::vector<std::string>& sounds) {
+    for (int n = 1; n <= 3; ++n) {
+      for (std::string line : Slide(n, sounds[static_cast<size_t>(n - 1)])) {
+        ReplaceAll(line, "@BG" + std::to_string(n) + "@",
+                   root_.work() + "bg" + std::to_string(n) + ".jpg");
+        lines.push_back(line);
+      }
+    }
+    root_.Describe(lines);
+  }
+  std::string Movie() const { return root_ / "deck.swf"; }
+  int32_t Run() { return root_.Run(Movie()); }
+
+  entry_test::Root root_;
+};
+
+std::vector<swftest::StartSound> StartsIn(const MovieView& view, int frame) {
+  std::vector<swftest::StartSound> out;
+  for (const swftest::Tag* t : view.frames[static_cast<size_t>(frame)].tags) {
+    if (t->code == swftest::kTagStartSound) out.push_back(swftest::DecodeStartSound(*t).value);
+  }
+  return out;
+}
+
+TEST_F(Sounds, SlideSoundsDefinedOnceAndStartedOnEverySlide) {
+  Describe(Header({}), {"tone", "nothere", "tone"});
+  ASSERT_EQ(Run(), 0) << root_.log();
+  const MovieView view = ReadMovie(Movie());
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  EXPECT_TRUE(view.checkError.empty()) << view.checkError;
+  const auto defines = view.TagsOf(swftest::kTagDefineSound);
+  ASSERT_EQ(defines.size(), 2u);
+  const auto tone = swftest::DecodeDefineSound(*defines[0]).value;
+  const auto bg = swftest::DecodeDefineSound(*defines[1]).value;
+  EXPECT_EQ(defines[0]->body[2], 26);  // ADPCM, 22050 Hz, 16-bit, mono
+  EXPECT_EQ(tone.sampleCount, 11000u + 22050u);
+  EXPECT_EQ(bg.sampleCount, 11000u + 11024u);  // 11025 Hz doubled
+  const int s1 = view.FrameOf("1.0"), s2 = view.FrameOf("2.0"), s3 = view.FrameOf("3.0");
+  ASSERT_GE(s1, 0);
+  // Each start is in the slide's frames before its label frame's successor slide.
+  std::vector<std::pair<uint16_t, uint8_t>> starts;
+  for (size_t f = 0; f < view.frames.size(); ++f) {
+    for (const auto& s : StartsIn(view, static_cast<int>(f)))
+      starts.push_back({s.soundId, s.info.flags});
+  }
+  EXPECT_EQ(starts, (std::vector<std::pair<uint16_t, uint8_t>>{
+                        {tone.id, 0x10}, {bg.id, 0x10}, {tone.id, 0x00}}));
+  EXPECT_LT(s1, s2);
+  EXPECT_LT(s2, s3);
+  if (swftest::SwfParserAvailable()) {
+    const auto parsed = swftest::RunSwfParser(Movie());
+    EXPECT_TRUE(parsed.ok) << parsed.problem;
+  }
+  EXPECT_EQ(root_.log().find("SLIDESOUND left out"), npos);
+}
+
+TEST_F(Sounds, Html5SoundTrackListsEverySoundInPlayOrder) {
+  WriteAll(root_.work() + "vantrelwum.min.js", "//\n");
+  WriteAll(root_.work() + "media.css", "/**/\n");
+  Describe(Header({"HTML5:1"}), {"tone", "nothere", ""});
+  ASSERT_EQ(Run(), 0) << root_.log();
+  const std::string folder = root_ / "deck.html5.files/";
+  const std::string config = ReadAll(folder + "config.xml");
+  EXPECT_NE(config.find("<sound>1.wav</sound>"), npos) << config;
+  const size_t first = config.find("<snd>1,");
+  const size_t second = config.find("<snd>2,");
+  ASSERT_NE(first, npos) << config;
+  ASSERT_NE(second, npos) << config;
+  EXPECT_LT(first, second);
+  EXPECT_NE(config.find(",5.0,6.0</snd>"), npos) << config;
+  EXPECT_NE(config.find(",11.0,11.5</snd>"), npos) << config;
+  // Silence, 1 s, silence, 0.5 s (11025 Hz frames four times), silence, as 44100 Hz stereo.
+  EXPECT_EQ(std::filesystem::file_size(folder + "1.wav"),
+            46u + 44100u * 4 * 15 + 44100u * 4 + 5512u * 4 * 4);
+}
+
+TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {
+  const std::string files = root_.work() + kFiles + "/";
+  const std::string tone = ReadAll(files + "tone.wav");
+  WriteAll(files + "tone.wav", tone.substr(0, tone.size() / 2));  // truncated
+  WriteAll(files + "bg.wav", std::string(400, 'G'));              // garbage
+  WriteAll(files + "song.mp3", std::string(4000, '\x11'));        // no MP3
+  Describe(Header({}), {"tone", "nothere", "song"});
+  ASSERT_EQ(Run(), 0) << root_.log();
+  const MovieView with = ReadMovie(Movie());
+  ASSERT_TRUE(with.error.empty()) << with.error;
+  EXPECT_TRUE(with.TagsOf(swftest::kTagDefineSound).empty());
+  EXPECT_TRUE(with.TagsOf(swftest::kTagStartSound).empty());
+  const std::string log = root_.log();
+  EXPECT_EQ(testsupport::CountOf(log, "ERRORINFO:sound left out"), 3u) << log;
+
+  entry_test::Root plain;
+  Install(plain);
+  Describe(plain, Header(plain, {}), {"", "", ""});
+  ASSERT_EQ(plain.Run(plain / "deck.swf"), 0) << plain.log();
+  const MovieView without = ReadMovie(plain / "deck.swf");
+  EXPECT_EQ(with.labels, without.labels);
+  std::vector<uint16_t> a, b;
+  for (const auto& t : with.movie.tags) a.push_back(t.code);
+  for (const auto& t : without.movie.tags) b.push_back(t.code);
+  EXPECT_EQ(a, b);
+}
+
+// A shape's sound over two slides of a divided output lives in the main movie at depth 9800 as
+// "s1", with clip actions; its click sound is a DefineSound.
+TEST_F(Sounds, ShapeSoundClipOverTwoSlidesOfADividedOutput) {
+  std::vector<std::string> lines = Header({}, 1);
+  auto c = entry_test::NewConversion(Movie());
+  entry_test::Feed(*c, lines);
+  entry_test::Feed(*c, {"SLIDENUM:1", "SLIDECLICK", "BACKGROUND:" + root_.work() + "bg1.jpg"});
+  driver::SwitchToSlideMovie(c->movies);
+  driver::ShapeMediaKeys keys;
+  keys.sound = "EMBEDED";
+  keys.shapeId = 5;
+  keys.clickSound = "tone";
+  keys.soundStopAfter = 2;
+  keys.soundPlayOnEntry = true;
+  keys.width = 40;
+  keys.height = 30;
+  driver::ShapeMedia media;
+  driver::PrepareShapeMedia(*c, keys, media);
+  EXPECT_NE(media.clickSoundId, 0);
+  EXPECT_TRUE(media.mainMovie);
+  driver::SlideObject& record = c->slides.tables.objects[3];
+  record.pieceCount = 1;
+  driver::FinishShapeMedia(*c, keys, media, 0, true, record);
+  EXPECT_NE(media.soundClip, 0);
+  EXPECT_EQ(record.pieceCount, 0);
+  EXPECT_EQ(c->slides.tables.mediaCount, 1);
+  EXPECT_EQ(c->movies.current, driver::MovieKind::Slide);
+  entry_test::Feed(*c, {"SLIDEEND", "SLIDENUM:2", "SLIDECLICK",
+                        "BACKGROUND:" + root_.work() + "bg2.jpg", "SLIDEEND", "SLIDENUM:3",
+                        "SLIDECLICK", "BACKGROUND:" + root_.work() + "bg3.jpg", "SLIDEEND"});
+  ASSERT_EQ(driver::FinishConversion(*c), 0) << root_.log();
+  const MovieView main = ReadMovie(Movie());
+  ASSERT_TRUE(main.error.empty()) << main.error;
+  EXPECT_TRUE(main.checkError.empty()) << main.checkError;
+  bool placed = false;
+  for (const swftest::Tag* t : main.TagsOf(swftest::kTagPlaceObject2)) {
+    const auto p = swftest::DecodePlaceObject2(*t, main.movie.header.version);
+    if (!p.ok() || p.value.depth != 9800 || !p.value.hasCharacter) continue;
+    placed = true;
+    EXPECT_EQ(p.value.name, "s1");
+    EXPECT_EQ(p.value.characterId, media.soundClip);
+    EXPECT_EQ(p.value.allEvents, 3u);
+  }
+  EXPECT_TRUE(placed);
+  bool stream = false;
+  for (const swftest::Tag* t : main.TagsOf(swftest::kTagDefineSprite)) {
+    const auto s = swftest::DecodeDefineSprite(*t);
+    if (!s.ok() || s.value.id != media.soundClip) continue;
+    EXPECT_GE(s.value.frameCount, 13);  // 12 blocks a second at 12 fps, and the first frame
+    for (const auto& tag : s.value.tags) {
+      if (tag.code == swftest::kTagSoundStreamHead) {
+        stream = true;
+        EXPECT_EQ(testsupport::ToHex(tag.body), "0A 1A 2D 07");
+      }
+      if (tag.code == swftest::kTagSoundStreamBlock) {
+        EXPECT_LE(tag.length, 921u);
+      }
+    }
+  }
+  EXPECT_TRUE(stream);
+  if (swftest::SwfParserAvailable()) {
+    const auto parsed = swftest::RunSwfParser(Movie());
+    EXPECT_TRUE(parsed.ok) << parsed.problem;
+  }
+}
+
+}  // namespace
+}  // namespace conversion_test
