@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/utils.h"
 #include "engine/driver/entry.h"
+#include "engine/media/mp4handoff.h"
 #include "engine/player/hostpages.h"
 #include "engine/player/html5config.h"
 #include "engine/swf/header.h"
@@ -122,6 +123,12 @@ void CloseHtml5Output(Conversion& c) {
   if (s.DisplayListEnabled == 0) return;
   if (!s.Html5PlayList.empty()) {
     Log("HTML5 sound track not built: the slide sounds of the HTML5 output are left out");
+  }
+  // The sound track's M4A twin, for players without WAV.
+  const std::string soundTrack = s.Html5FilesFolder + "1.wav";
+  if (GetWindowsVersionClass() >= 3 && FileExists(soundTrack) != 0) {
+    media::RunClipEncoder(c.header.installDir, soundTrack, "dummy", s.Html5FilesFolder + "1.m4a",
+                          0, 0, 2, "");
   }
   player::WriteSlideListXml(c.player.slideList.titles, s.SLIDECOUNT);
   const PlayerOptions& p = c.player;
