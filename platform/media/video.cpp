@@ -449,10 +449,7 @@ bool MediaWriter::Open(const std::string& ansiPath, const std::string& container
     if (video->encoder == "rawvideo") {
       pix = AV_PIX_FMT_BGR24;
     } else if (codec->pix_fmts != nullptr) {
-      pix = codec->pix_fmts[0];
-      for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p) {
-        if (*p == AV_PIX_FMT_YUV420P) pix = *p;
-      }
+      pix = codec->pix_fmts[0];  // the encoder's own first choice
     }
     c->pix_fmt = pix;
     if (video->quality >= 0.0) {
