@@ -127,8 +127,8 @@ void CloseHtml5Output(Conversion& c) {
   // The sound track's M4A twin, for players without WAV.
   const std::string soundTrack = s.Html5FilesFolder + "1.wav";
   if (GetWindowsVersionClass() >= 3 && FileExists(soundTrack) != 0) {
-    media::RunClipEncoder(c.header.installDir, soundTrack, "dummy", s.Html5FilesFolder + "1.m4a",
-                          0, 0, 2, "");
+    media::RunClipEncoder(c.header.installDir, soundTrack, "dummy", s.Html5FilesFolder + "1.m4a", 0,
+                          0, 2, "");
   }
   player::WriteSlideListXml(c.player.slideList.titles, s.SLIDECOUNT);
   const PlayerOptions& p = c.player;

@@ -43,7 +43,7 @@ void ReportSlideProgress(uint32_t slide) {
 }
 
 [[maybe_unused]] const bool kProgressHooked = [] {
-  ProgressReport() = {&SetProgressText,   &SetProgressPassText,      &ReportSlideProgress,
+  ProgressReport() = {&SetProgressText,  &SetProgressPassText,      &ReportSlideProgress,
                       &ReportVideoPhase, &ReportVideoPhaseProgress, &VideoCancelPolled};
   return true;
 }();

@@ -170,8 +170,8 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
   if (road == GrabRoad::Gif && count == 0 && gif.atLeastOneFrame != 0) count = 1;
 
   const driver::EngineSettings& s = driver::Settings();
-  const pm::Layout layout = road == GrabRoad::Gif ? pm::Layout::Bgra32TopDown
-                                                  : pm::Layout::Bgr24BottomUp;
+  const pm::Layout layout =
+      road == GrabRoad::Gif ? pm::Layout::Bgra32TopDown : pm::Layout::Bgr24BottomUp;
   const std::string bmp = workFolder + "vgrab.bmp";
   const std::string jpeg = workFolder + "video.jpg";
   const bool as3 = As3Movie();
@@ -219,7 +219,8 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
       flipRows(upright);
       if (!WriteGifFrame(upright, workFolder, *width, *height, quality, gif)) continue;
       const uint16_t n = as3 ? counter : static_cast<uint16_t>(counter + 1);
-      if (s.DisplayListEnabled != 0) CopyGifPictureForHtml5(pair, workFolder, n, *width, *height, gif);
+      if (s.DisplayListEnabled != 0)
+        CopyGifPictureForHtml5(pair, workFolder, n, *width, *height, gif);
       const std::string plane = workFolder + "vmask.dat";
       if (as3) {
         assembly::WriteJpegAlphaBitmap(pair, jpeg, plane, *width, *height, counter);

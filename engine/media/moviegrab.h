@@ -25,7 +25,7 @@ struct GifOptions {
   int32_t atLeastOneFrame = 0;  // a GIF whose length gives no frame still gives one
   int32_t keyTransparent = 0;   // pixels of keyColour (0xRRGGBB) get alpha 0
   uint32_t keyColour = 0;
-  int32_t slideNumbered = 0;    // the HTML5 copies carry the slide number in their names
+  int32_t slideNumbered = 0;  // the HTML5 copies carry the slide number in their names
   int32_t slideNumber = 0;
 };
 

@@ -46,8 +46,8 @@ uint32_t& Html5VideoCounter() {
 }
 
 int32_t RunClipEncoder(const std::string& installFolder, const std::string& input,
-                       const std::string& intermediate, const std::string& output,
-                       int32_t width, int32_t height, int32_t mode, const std::string& silence) {
+                       const std::string& intermediate, const std::string& output, int32_t width,
+                       int32_t height, int32_t mode, const std::string& silence) {
   const bool showing = driver::Settings().SILENTMODE == 0;
   if (showing) driver::ReportPassText("MP4 convert");
   const std::vector<std::string> argv{installFolder + "clipencoder",
@@ -68,9 +68,8 @@ int32_t RunClipEncoder(const std::string& installFolder, const std::string& inpu
 }
 
 void PrepareHtml5Video(const std::string& installFolder, const std::string& workFolder,
-                       const std::string& moviePath, const std::string& html5Folder,
-                       int32_t width, int32_t height, int16_t left, int16_t top,
-                       const std::string& silencePath) {
+                       const std::string& moviePath, const std::string& html5Folder, int32_t width,
+                       int32_t height, int16_t left, int16_t top, const std::string& silencePath) {
   driver::EngineSettings& s = driver::Settings();
   if (driver::GetWindowsVersionClass() != 3 || !s.Html5VideoEntry.empty()) return;
   const bool mp4 = IsMp4FileName(moviePath);

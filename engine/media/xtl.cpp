@@ -54,11 +54,16 @@ std::u16string Unescape(std::u16string_view v) {
       continue;
     }
     const std::u16string_view name = v.substr(i + 1, end - i - 1);
-    if (name == u"amp") out.push_back(u'&');
-    else if (name == u"lt") out.push_back(u'<');
-    else if (name == u"gt") out.push_back(u'>');
-    else if (name == u"quot") out.push_back(u'"');
-    else if (name == u"apos") out.push_back(u'\'');
+    if (name == u"amp")
+      out.push_back(u'&');
+    else if (name == u"lt")
+      out.push_back(u'<');
+    else if (name == u"gt")
+      out.push_back(u'>');
+    else if (name == u"quot")
+      out.push_back(u'"');
+    else if (name == u"apos")
+      out.push_back(u'\'');
     else if (name.size() > 1 && name[0] == u'#') {
       uint32_t code = 0;
       const bool hex = name[1] == u'x' || name[1] == u'X';
@@ -66,10 +71,16 @@ std::u16string Unescape(std::u16string_view v) {
       for (size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
         const char16_t c = name[k];
         uint32_t d;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else { ok = false; break; }
+        if (c >= u'0' && c <= u'9')
+          d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+          d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+          d = c - u'A' + 10;
+        else {
+          ok = false;
+          break;
+        }
         code = code * (hex ? 16 : 10) + d;
         if (code > 0x10FFFF) ok = false;
       }

@@ -21,7 +21,7 @@ struct XtlClip {
 
 struct XtlGroup {
   bool video = false;
-  double frameRate = 0.0;    // 0 when not given
+  double frameRate = 0.0;  // 0 when not given
   int32_t width = 0;
   int32_t height = 0;
   int32_t samplingRate = 0;  // 0 when not given

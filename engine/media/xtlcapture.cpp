@@ -129,8 +129,8 @@ CapturePlan PlanCaptureRuns(const VideoJob& job) {
   if (job.divided == 0) {
     if (slides == 0) return plan;
     CaptureRun run;
-    run.frameCount = Count16(int64_t{At(job.slideEndFrame, slides - 1)} -
-                             At(job.slideFirstFrame, 0) + 1);
+    run.frameCount =
+        Count16(int64_t{At(job.slideEndFrame, slides - 1)} - At(job.slideFirstFrame, 0) + 1);
     run.target = ".";
     plan.capturedFrames = plan.videoFrames = run.frameCount;
     plan.runs.push_back(run);
@@ -176,8 +176,8 @@ std::vector<std::string> SoundTrackLines(const VideoJob& job) {
       int64_t offset = 0;
       while (remaining > 0) {
         const int64_t piece = std::min<int64_t>(remaining, length);
-        const int64_t start = int64_t{At(job.soundStart, i)} + r * int64_t{At(job.soundInterval, i)} +
-                              offset;
+        const int64_t start =
+            int64_t{At(job.soundStart, i)} + r * int64_t{At(job.soundInterval, i)} + offset;
         lines.push_back(SoundClipLine(src, static_cast<double>(start) / 100.0,
                                       static_cast<double>(start + piece) / 100.0));
         offset += length;
@@ -190,8 +190,8 @@ std::vector<std::string> SoundTrackLines(const VideoJob& job) {
 }
 
 std::vector<std::string> GrabberParameters(const VideoJob& job, const std::string& xtlPath,
-                                           const CaptureRun& run, int64_t filesBefore,
-                                           int cancelFd, int progressFd) {
+                                           const CaptureRun& run, int64_t filesBefore, int cancelFd,
+                                           int progressFd) {
   int32_t width = job.width;
   int32_t height = job.height;
   ApplySizePreset(job.sizePreset, width, height);
@@ -228,8 +228,7 @@ int32_t BuildXtlAndGrabFrames(const VideoJob& job) {
   int32_t height = job.height;
   if (width == 0 || height == 0) return 1;
   ApplySizePreset(job.sizePreset, width, height);
-  const std::string xtlPath =
-      job.aviMode == 1 ? job.frameFolder + "convert.xtl" : job.outputPath;
+  const std::string xtlPath = job.aviMode == 1 ? job.frameFolder + "convert.xtl" : job.outputPath;
   {
     platform::fs::File file;
     if (!file.Open(xtlPath, platform::fs::File::Mode::Write)) {
@@ -247,8 +246,7 @@ int32_t BuildXtlAndGrabFrames(const VideoJob& job) {
   int64_t filesBefore = 0;
   int64_t framesDone = 0;
   for (const CaptureRun& run : plan.runs) {
-    const int32_t rc =
-        RunGrabber(job, xtlPath, run, filesBefore, framesDone, plan.capturedFrames);
+    const int32_t rc = RunGrabber(job, xtlPath, run, filesBefore, framesDone, plan.capturedFrames);
     if (rc != 0) {
       driver::LogError("framegrab ended with " + std::to_string(rc) + " rc=" + std::to_string(rc));
       // A timeline without its tail is no output.

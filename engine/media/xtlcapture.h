@@ -15,15 +15,15 @@ namespace media {
 struct VideoJob {
   std::string installFolder;  // ends with a separator: the folder of framegrab
   std::string logFolder;
-  std::string frameFolder;    // pictures and the "%08d.wav" sounds; ends with a separator
-  std::string moviePath;      // the show's movie
-  std::string outputPath;     // the .avi or .xtl output
-  int32_t sizePreset = 0;     // AVISIZE
+  std::string frameFolder;  // pictures and the "%08d.wav" sounds; ends with a separator
+  std::string moviePath;    // the show's movie
+  std::string outputPath;   // the .avi or .xtl output
+  int32_t sizePreset = 0;   // AVISIZE
   int32_t width = 0;
   int32_t height = 0;
   double frameRate = 0.0;
   double timelineFrameRate = 0.0;
-  int32_t pictureType = 0;    // nonzero BMP, 0 JPEG
+  int32_t pictureType = 0;  // nonzero BMP, 0 JPEG
   std::string compressorName;
   double quality = 1.0;
   // Per sound (index = sound number - 1), hundredths of a second.
@@ -77,8 +77,8 @@ std::vector<std::string> SoundTrackLines(const VideoJob& job);
 
 // framegrab's 18 parameters for a run.
 std::vector<std::string> GrabberParameters(const VideoJob& job, const std::string& xtlPath,
-                                           const CaptureRun& run, int64_t filesBefore,
-                                           int cancelFd, int progressFd);
+                                           const CaptureRun& run, int64_t filesBefore, int cancelFd,
+                                           int progressFd);
 
 // The overall percent of a run's percent: the run's own when undivided, else
 // (framesDone + count x p / 100) x 100 / captured (0 when nothing is captured).

@@ -46,7 +46,7 @@ struct SoundingClip {
   int64_t next = 0;   // the timeline sample its buffer starts at
   std::unique_ptr<pm::AudioReader> reader;
   std::vector<int16_t> buffer;
-  bool dry = false;   // the source has ended (or cannot be read): silence from here
+  bool dry = false;  // the source has ended (or cannot be read): silence from here
 };
 
 // Mixes the audio group block by block, opening each clip's source when it starts.
@@ -117,7 +117,8 @@ class SoundMixer {
 
   // Forgets the samples before timeline sample t.
   static void Drop(SoundingClip& s, int64_t t) {
-    const int64_t n = std::min<int64_t>(t - s.next, static_cast<int64_t>(s.buffer.size() / kChannels));
+    const int64_t n =
+        std::min<int64_t>(t - s.next, static_cast<int64_t>(s.buffer.size() / kChannels));
     if (n <= 0) return;
     s.buffer.erase(s.buffer.begin(), s.buffer.begin() + static_cast<ptrdiff_t>(n * kChannels));
     s.next += n;
@@ -136,9 +137,10 @@ int64_t NearestFrame(double seconds, double frameRate) {
 }
 
 std::string RenderProgressText(int64_t position, int64_t total, int32_t& percent) {
-  percent = total > 0 ? static_cast<int32_t>(static_cast<double>(position) * 100.0 /
-                                             static_cast<double>(total))
-                      : 0;
+  percent =
+      total > 0
+          ? static_cast<int32_t>(static_cast<double>(position) * 100.0 / static_cast<double>(total))
+          : 0;
   char text[64];
   std::snprintf(text, sizeof text, "%.1f/%.1f", static_cast<double>(position) / 10000000.0,
                 static_cast<double>(total) / 10000000.0);
@@ -196,7 +198,7 @@ int32_t RenderXtlToAvi(const std::string& logFolder, const std::string& xtlPath,
   pm::AudioStream audio;
   audio.encoder = "pcm_s16le";
   audio.rate = audioGroup != nullptr && audioGroup->samplingRate > 0 ? audioGroup->samplingRate
-                                                                      : kDefaultRate;
+                                                                     : kDefaultRate;
   audio.channels = kChannels;
   const double seconds = timeline.Length() > 0.0 ? timeline.Length() : duration / 10000.0;
   const int64_t total = static_cast<int64_t>(seconds * 10000000.0);
@@ -233,8 +235,8 @@ int32_t RenderXtlToAvi(const std::string& logFolder, const std::string& xtlPath,
   const int64_t steps = videoGroup != nullptr ? frames : (soundTotal + audio.rate - 1) / audio.rate;
   for (int64_t f = 0; f < steps; ++f) {
     if (driver::VideoCancelRequested()) return kRenderCancelled;
-    const double until = videoGroup != nullptr ? static_cast<double>(f + 1) / frameRate
-                                               : static_cast<double>(f + 1);
+    const double until =
+        videoGroup != nullptr ? static_cast<double>(f + 1) / frameRate : static_cast<double>(f + 1);
     if (mixer) {
       const int64_t to = std::min(soundTotal, NearestFrame(until, audio.rate));
       if (to > soundDone) {

@@ -100,9 +100,9 @@ struct VideoSoundEntry {
   uint32_t start = 0;
   uint16_t repeatCount = 0;
   uint16_t repeatInterval = 0;
-  uint32_t stopSlide = 0;  // 0: none; else the sound stops after this slide's end
-  uint8_t loops = 0;       // 1: repeats until stopSlide ends
-  uint32_t playLength = 0; // computed at the end of the conversion
+  uint32_t stopSlide = 0;   // 0: none; else the sound stops after this slide's end
+  uint8_t loops = 0;        // 1: repeats until stopSlide ends
+  uint32_t playLength = 0;  // computed at the end of the conversion
 };
 inline constexpr size_t kVideoSoundCount = 1000;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/media/video.h"
 #include "platform/media/moviesound.h"
+#include "platform/media/video.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ int32_t FrameStep(int32_t speed) {
 
 // vgrab.bmp of this road: 32-bit pixels, bottom row first.
 bool WriteBgraBmp(const std::string& path, const platform::media::Picture& picture) {
-  const std::string header = platform::media::BmpHeader(picture.width, picture.height, 32,
-                                                        picture.pixels.size());
+  const std::string header =
+      platform::media::BmpHeader(picture.width, picture.height, 32, picture.pixels.size());
   platform::fs::File file;
   return file.Open(path, platform::fs::File::Mode::Write) && file.Write(header) &&
          file.Write(picture.pixels.data(), picture.pixels.size()) && file.Flush();
@@ -59,8 +59,8 @@ extern "C" int32_t Video2BmpMF(int32_t movieHandle, int32_t displayListHandle,
   const bool as3 = swfVersion >= 9 && scriptMode == 3;
   platform::media::Picture picture;
   while (reader.Next(picture, platform::media::Layout::Bgra32BottomUp)) {
-    const double at = static_cast<double>(picture.time) * frameRate /
-                      static_cast<double>(kUnitsPerSecond);
+    const double at =
+        static_cast<double>(picture.time) * frameRate / static_cast<double>(kUnitsPerSecond);
     if (!(at >= 0.0) || at >= static_cast<double>(kFrameListSize)) continue;
     const int32_t fn = static_cast<int32_t>(at);
     if (silent == 0 && progressText != nullptr) {
@@ -74,7 +74,8 @@ extern "C" int32_t Video2BmpMF(int32_t movieHandle, int32_t displayListHandle,
     }
     if (frameIds[fn] != 0) continue;
     if (!WriteBgraBmp(bmp, picture)) break;
-    if (converter != nullptr) converter(bmp.c_str(), jpeg.c_str(), *width, *height, quality, silent);
+    if (converter != nullptr)
+      converter(bmp.c_str(), jpeg.c_str(), *width, *height, quality, silent);
     const uint16_t id = *nextCharacterId;
     if (!as3) {
       if (pictureWriter != nullptr) {

@@ -21,11 +21,10 @@ using ClipProgressText = int32_t (*)(const char* text);
 // 100,000; 0 when its length is unknown), 0 when it cannot be decoded.
 int32_t Video2BmpMF(int32_t movieHandle, int32_t displayListHandle, const char* moviePath,
                     const char* workFolder, int32_t* width, int32_t* height, int32_t quality,
-                    int32_t speed, double frameRate, uint16_t* frameIds,
-                    uint16_t* nextCharacterId, ClipConverter converter,
-                    ClipFrameWriter pictureWriter, ClipFrameWriter bitmapWriter,
-                    ClipProgressText progressText, uint8_t swfVersion, uint8_t scriptMode,
-                    int32_t silent);
+                    int32_t speed, double frameRate, uint16_t* frameIds, uint16_t* nextCharacterId,
+                    ClipConverter converter, ClipFrameWriter pictureWriter,
+                    ClipFrameWriter bitmapWriter, ClipProgressText progressText, uint8_t swfVersion,
+                    uint8_t scriptMode, int32_t silent);
 
 // The movie's first sound track as a 16-bit PCM WAV (its own rate, at most two channels); the
 // WAV's size in bytes, or 0 when nothing usable was written (no file then remains).

@@ -232,10 +232,9 @@ bool VideoReader::Next(Picture& out, Layout layout, int32_t width, int32_t heigh
     d.error = "empty picture";
     return false;
   }
-  impl_->scale = sws_getCachedContext(impl_->scale, f->width, f->height,
-                                      static_cast<AVPixelFormat>(f->format), w, h,
-                                      PixelFormatOf(layout), SWS_BICUBIC, nullptr, nullptr,
-                                      nullptr);
+  impl_->scale =
+      sws_getCachedContext(impl_->scale, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                           w, h, PixelFormatOf(layout), SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (impl_->scale == nullptr) {
     d.error = "no picture conversion";
     return false;
@@ -332,10 +331,9 @@ bool AudioReader::Next(std::vector<int16_t>& samples) {
     }
     samples.resize(static_cast<size_t>(room) * static_cast<size_t>(m.channels));
     uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-    const int made = swr_convert(m.resample, outPlanes, room,
-                                 f != nullptr ? const_cast<const uint8_t**>(f->extended_data)
-                                              : nullptr,
-                                 inCount);
+    const int made = swr_convert(
+        m.resample, outPlanes, room,
+        f != nullptr ? const_cast<const uint8_t**>(f->extended_data) : nullptr, inCount);
     if (f != nullptr) av_frame_unref(m.d.frame.get());
     samples.resize(made > 0 ? static_cast<size_t>(made) * static_cast<size_t>(m.channels) : 0);
     if (samples.empty() && m.flushed) return false;
@@ -485,8 +483,8 @@ bool MediaWriter::Open(const std::string& ansiPath, const std::string& container
     m.videoFrame->height = c->height;
     rc = av_frame_get_buffer(m.videoFrame.get(), 0);
     if (rc < 0) return m.Fail(ErrorText(rc));
-    m.scale = sws_getContext(c->width, c->height, AV_PIX_FMT_BGR24, c->width, c->height,
-                             c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    m.scale = sws_getContext(c->width, c->height, AV_PIX_FMT_BGR24, c->width, c->height, c->pix_fmt,
+                             SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (m.scale == nullptr) return m.Fail("no picture conversion");
   }
   if (audio != nullptr) {
@@ -517,10 +515,10 @@ bool MediaWriter::Open(const std::string& ansiPath, const std::string& container
     m.channels = audio->channels;
     m.audioFrame.reset(av_frame_alloc());
     if (!m.audioFrame) return m.Fail("no memory");
-    const int frameSize = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0 ||
-                                  c->frame_size <= 0
-                              ? 1024
-                              : c->frame_size;
+    const int frameSize =
+        (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0 || c->frame_size <= 0
+            ? 1024
+            : c->frame_size;
     m.audioFrame->format = c->sample_fmt;
     m.audioFrame->sample_rate = c->sample_rate;
     av_channel_layout_copy(&m.audioFrame->ch_layout, &c->ch_layout);

@@ -86,14 +86,14 @@ class AudioReader {
 };
 
 struct VideoStream {
-  std::string encoder;     // FFmpeg encoder name ("rawvideo" for uncompressed pictures)
+  std::string encoder;  // FFmpeg encoder name ("rawvideo" for uncompressed pictures)
   int32_t width = 0;
   int32_t height = 0;
-  int32_t rateNum = 0;     // frames per second as a fraction
+  int32_t rateNum = 0;  // frames per second as a fraction
   int32_t rateDen = 1;
-  int64_t bitRate = 0;     // 0: the encoder's default
-  double quality = -1.0;   // 0 (worst) .. 1 (best); below 0: the encoder's default
-  std::string profile;     // encoder profile name ("baseline"); empty: default
+  int64_t bitRate = 0;    // 0: the encoder's default
+  double quality = -1.0;  // 0 (worst) .. 1 (best); below 0: the encoder's default
+  std::string profile;    // encoder profile name ("baseline"); empty: default
 };
 
 struct AudioStream {

@@ -52,13 +52,16 @@ TEST(ClipEncoderTest, MovieToMp4AndSoundToM4a) {
                       d + "clip.avi"}));
   ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-t", "1", "-c:v",
                       "mjpeg", d + "mute.mov"}));
-  ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "1",
-                      d + "silent.wav"}));
+  ASSERT_TRUE(
+      Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "1", d + "silent.wav"}));
   int32_t code = -1;
-  std::string out = RunToText({d + "clip.avi", "dummy", d + "out.mp4", "320", "240", "0", ""}, code);
+  std::string out =
+      RunToText({d + "clip.avi", "dummy", d + "out.mp4", "320", "240", "0", ""}, code);
   EXPECT_EQ(code, 0) << out;
-  const std::string streams = Probe(d + "out.mp4", "stream=codec_name,profile,width,height,"
-                                    "r_frame_rate,sample_rate,channels", d + "p.txt");
+  const std::string streams = Probe(d + "out.mp4",
+                                    "stream=codec_name,profile,width,height,"
+                                    "r_frame_rate,sample_rate,channels",
+                                    d + "p.txt");
   EXPECT_NE(streams.find("codec_name=h264|profile=Constrained Baseline|width=320|height=240|"
                          "r_frame_rate=2997/100"),
             std::string::npos)
@@ -66,8 +69,8 @@ TEST(ClipEncoderTest, MovieToMp4AndSoundToM4a) {
   EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
 
   // Mode 1: a movie without sound takes the silence file's.
-  out = RunToText({d + "mute.mov", d + "x.wmv", d + "mute.mp4", "100", "100", "1",
-                   d + "silent.wav"}, code);
+  out = RunToText(
+      {d + "mute.mov", d + "x.wmv", d + "mute.mp4", "100", "100", "1", d + "silent.wav"}, code);
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("Avi2wmv\nunknown file\n"), std::string::npos);
   const std::string mute = Probe(d + "mute.mp4", "stream=codec_name,width", d + "p.txt");

@@ -1,7 +1,5 @@
 // The video path's capture with a stand-in framegrab (a script that records its arguments, writes
 // progress bytes, appends a track and, when asked, waits for the stop byte).
-#include "engine/media/xtlcapture.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/media/xtlcapture.h"
 #include "tests/media/media_util.h"
 #include "tests/support/files.h"
 #include "tests/support/scopedenv.h"
@@ -93,9 +92,8 @@ TEST_F(CaptureTest, TimelineOfOneRunWithSounds) {
       "</group>",
       "</timeline>"};
   EXPECT_EQ(ReadUtf16Lines(job_.outputPath), expected);
-  EXPECT_EQ(ReadAll(folder_ + "record.txt"),
-            job_.outputPath + " " + job_.moviePath + " 320 240 " + d +
-                " 0 0 15 0 . 0 0 0 0 150 0 3 4\n");
+  EXPECT_EQ(ReadAll(folder_ + "record.txt"), job_.outputPath + " " + job_.moviePath + " 320 240 " +
+                                                 d + " 0 0 15 0 . 0 0 0 0 150 0 3 4\n");
 }
 
 TEST_F(CaptureTest, DividedRunsCountTheirFilesAndAFailureLeavesNoTimeline) {

@@ -24,9 +24,9 @@ inline std::string Probe(const std::string& path, const std::string& entries,
                          const std::string& scratch) {
   platform::process::Options o;
   o.stdoutFile = scratch;
-  platform::process::Run({"ffprobe", "-v", "error", "-show_entries", entries, "-of",
-                          "compact=nokey=0", path},
-                         o, 60000);
+  platform::process::Run(
+      {"ffprobe", "-v", "error", "-show_entries", entries, "-of", "compact=nokey=0", path}, o,
+      60000);
   return testsupport::ReadAll(scratch);
 }
 

@@ -27,8 +27,8 @@ class MovieGrabTest : public testsupport::WorkFolderTest {
     media_ = new testsupport::TempFolder("movies");
     const std::string m = media_->folder();
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=4", "-f", "lavfi", "-i",
-                        "sine=sample_rate=22050", "-t", "10", "-c:v", "mjpeg", "-c:a",
-                        "pcm_s16le", "-ac", "1", "-af", "atrim=0:5", m + "clip.avi"}));
+                        "sine=sample_rate=22050", "-t", "10", "-c:v", "mjpeg", "-c:a", "pcm_s16le",
+                        "-ac", "1", "-af", "atrim=0:5", m + "clip.avi"}));
     ASSERT_TRUE(Ffmpeg({"-i", m + "clip.avi", "-c:v", "libx264", "-an", m + "clip.mp4"}));
     testsupport::WriteAll(m + "text.mp4", "not a movie at all");
     const std::string avi = ReadAll(m + "clip.avi");
@@ -55,8 +55,8 @@ class MovieGrabTest : public testsupport::WorkFolderTest {
   }
   int32_t Grab(const std::string& name, int32_t speed, uint16_t& next) {
     int32_t w = 16, h = 12;
-    return media::GrabMovieFrames(pair_, media_->folder() + name, folder_, &w, &h, 80, speed,
-                                  12.0, ids_.data(), &next);
+    return media::GrabMovieFrames(pair_, media_->folder() + name, folder_, &w, &h, 80, speed, 12.0,
+                                  ids_.data(), &next);
   }
   static testsupport::TempFolder* media_;
   swf::MovieFilePair pair_;
@@ -104,10 +104,10 @@ TEST_F(MovieGrabTest, DecoderLibraryFillsTheSameEntries) {
   std::vector<uint16_t> viaDecoder(media::kFrameIdListSize, 0);
   uint16_t next = 10;
   int32_t w = 16, h = 12;
-  ASSERT_EQ(Video2BmpMF(-1, -1, (media_->folder() + "clip.mp4").c_str(), folder_.c_str(), &w, &h,
-                        80, 100, 12.0, viaDecoder.data(), &next, nullptr, nullptr, nullptr,
-                        nullptr, 6, 1, 1),
-            120);
+  ASSERT_EQ(
+      Video2BmpMF(-1, -1, (media_->folder() + "clip.mp4").c_str(), folder_.c_str(), &w, &h, 80, 100,
+                  12.0, viaDecoder.data(), &next, nullptr, nullptr, nullptr, nullptr, 6, 1, 1),
+      120);
   uint16_t next2 = 10;
   ASSERT_EQ(Grab("clip.mp4", 100, next2), 120);
   // Pictures at 4 per second: every third frame of 12 brings one.

@@ -54,10 +54,10 @@ TEST_F(Mp4HandOffTest, FirstMovieOfASlideBecomesTheNextMp4) {
   driver::Settings().Html5VideoEntry.clear();
   testsupport::WriteAll(folder_ + "b.wmv", "wmv");
   Prepare(folder_ + "b.wmv", 320);
-  EXPECT_EQ(ReadAll(folder_ + "record.txt"),
-            folder_ + "clip.avi|" + folder_ + "00000001.wmv|" + folder_ + "h5/00000002.mp4|4464|240|1|" +
-                folder_ + "tempsilent.wav|\n" + folder_ + "b.wmv|dummy|" + folder_ +
-                "h5/00000003.mp4|320|240|0||\n");
+  EXPECT_EQ(ReadAll(folder_ + "record.txt"), folder_ + "clip.avi|" + folder_ + "00000001.wmv|" +
+                                                 folder_ + "h5/00000002.mp4|4464|240|1|" + folder_ +
+                                                 "tempsilent.wav|\n" + folder_ + "b.wmv|dummy|" +
+                                                 folder_ + "h5/00000003.mp4|320|240|0||\n");
 }
 
 TEST_F(Mp4HandOffTest, NothingRecordedWithoutAnMp4) {

@@ -1,9 +1,8 @@
-#include "engine/media/xtlrender.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/media/xtlrender.h"
 #include "platform/media/video.h"
 #include "tests/media/media_util.h"
 #include "tests/support/files.h"
@@ -22,12 +21,12 @@ class RenderTest : public testsupport::WorkFolderTest {
   static void SetUpTestSuite() {
     media_ = new testsupport::TempFolder("media");
     const std::string m = media_->folder();
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=red:size=64x48", "-frames:v", "1",
-                        m + "a.bmp"}));
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=blue:size=64x48", "-frames:v", "1",
-                        m + "b&c.jpg"}));
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t", "1",
-                        m + "s.wav"}));
+    ASSERT_TRUE(
+        Ffmpeg({"-f", "lavfi", "-i", "color=red:size=64x48", "-frames:v", "1", m + "a.bmp"}));
+    ASSERT_TRUE(
+        Ffmpeg({"-f", "lavfi", "-i", "color=blue:size=64x48", "-frames:v", "1", m + "b&c.jpg"}));
+    ASSERT_TRUE(Ffmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t", "1", m + "s.wav"}));
   }
   static void TearDownTestSuite() {
     delete media_;
@@ -61,11 +60,13 @@ TEST_F(RenderTest, PicturesAtTheirFramesGapsBlackSoundMixed) {
   ASSERT_EQ(media::RenderXtlToAvi(folder_, folder_ + "show.xtl", folder_ + "show.avi",
                                   "Uncompression", 1.0, 0, 1),
             0);
-  const std::string streams =
-      Probe(folder_ + "show.avi", "stream=codec_name,width,height,r_frame_rate,nb_frames,"
-            "sample_rate,channels", folder_ + "probe.txt");
+  const std::string streams = Probe(folder_ + "show.avi",
+                                    "stream=codec_name,width,height,r_frame_rate,nb_frames,"
+                                    "sample_rate,channels",
+                                    folder_ + "probe.txt");
   EXPECT_NE(streams.find("codec_name=rawvideo|width=64|height=48|r_frame_rate=12/1"),
-            std::string::npos) << streams;
+            std::string::npos)
+      << streams;
   EXPECT_NE(streams.find("nb_frames=12"), std::string::npos) << streams;
   EXPECT_NE(streams.find("codec_name=pcm_s16le"), std::string::npos) << streams;
   EXPECT_NE(streams.find("sample_rate=44100|channels=2"), std::string::npos) << streams;
@@ -110,9 +111,9 @@ TEST_F(RenderTest, FailedStepsAreLoggedAndLeaveNoAvi) {
 TEST_F(RenderTest, EncodersTakeTheQuality) {
   MakeTimeline(kShow);
   for (const char* encoder : {"mpeg4", "mjpeg"}) {
-    ASSERT_EQ(media::RenderXtlToAvi(folder_, folder_ + "show.xtl", folder_ + "q.avi", encoder,
-                                    7.0, 0, 1),
-              0)
+    ASSERT_EQ(
+        media::RenderXtlToAvi(folder_, folder_ + "show.xtl", folder_ + "q.avi", encoder, 7.0, 0, 1),
+        0)
         << encoder;
     EXPECT_NE(Probe(folder_ + "q.avi", "stream=codec_name", folder_ + "p.txt").find(encoder),
               std::string::npos);

@@ -87,8 +87,8 @@ TEST(XtlTest, SoundPlaysTileTheirLength) {
       "</track>"};
   EXPECT_EQ(lines, expected);
   job.soundPlayLength = {0, 0};
-  EXPECT_EQ(media::SoundTrackLines(job), (std::vector<std::string>{"<track>", "</track>",
-                                                                  "<track>", "</track>"}));
+  EXPECT_EQ(media::SoundTrackLines(job),
+            (std::vector<std::string>{"<track>", "</track>", "<track>", "</track>"}));
 }
 
 TEST(XtlTest, CaptureRunsOfSingleAndDividedMovies) {

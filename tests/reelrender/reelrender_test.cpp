@@ -38,7 +38,8 @@ TEST(ReelRenderTest, RendersStoresAndReports) {
       {"-f", "lavfi", "-i", "color=green:size=32x24", "-frames:v", "1", d + "p.bmp"}));
   testsupport::WriteAll(d + "show.xtl",
                         "<timeline><group type=\"video\" framerate=\"10.0\" width=\"32\" "
-                        "height=\"24\"><track><clip src=\"" + d +
+                        "height=\"24\"><track><clip src=\"" +
+                            d +
                             "p.bmp\" start=\"0.00\" stop=\"0.50\"/></track></group></timeline>");
   platform::process::Options o;
   o.stdoutFile = d + "out.txt";
@@ -55,8 +56,8 @@ TEST(ReelRenderTest, RendersStoresAndReports) {
   EXPECT_TRUE(testsupport::Exists(d + "show.AVI"));
   uint32_t quality = 0;
   std::string comp;
-  EXPECT_EQ(reg::ReadDword(reg::Root::CurrentUser, reelrender::kSettingsKey, "AVIQuality",
-                           quality), reg::kOk);
+  EXPECT_EQ(reg::ReadDword(reg::Root::CurrentUser, reelrender::kSettingsKey, "AVIQuality", quality),
+            reg::kOk);
   EXPECT_EQ(quality, 80u);
   EXPECT_EQ(reg::ReadString(reg::Root::CurrentUser, reelrender::kSettingsKey, "AVIComp", comp),
             reg::kOk);

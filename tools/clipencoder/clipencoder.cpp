@@ -44,9 +44,9 @@ struct Percent {
 }  // namespace
 
 const H264Profile kH264Profiles[7] = {
-    {66, 15, 1, 176, 144, 128000},     {66, 15, 1, 352, 288, 384000},
-    {66, 30, 1, 352, 288, 384000},     {66, 29970, 1000, 320, 240, 528560},
-    {66, 15, 1, 720, 576, 4000000},    {77, 25, 1, 720, 576, 10000000},
+    {66, 15, 1, 176, 144, 128000},   {66, 15, 1, 352, 288, 384000},
+    {66, 30, 1, 352, 288, 384000},   {66, 29970, 1000, 320, 240, 528560},
+    {66, 15, 1, 720, 576, 4000000},  {77, 25, 1, 720, 576, 10000000},
     {77, 30, 1, 352, 288, 10000000},
 };
 
@@ -131,9 +131,8 @@ bool TranscodeToMp4(const std::string& input, const std::string& output, int32_t
   };
   if (video) {
     const int64_t length = video->duration();  // 100 ns
-    const int64_t total = length > 0 ? length * videoSpec.rateNum /
-                                           (int64_t{10000000} * videoSpec.rateDen)
-                                     : -1;
+    const int64_t total =
+        length > 0 ? length * videoSpec.rateNum / (int64_t{10000000} * videoSpec.rateDen) : -1;
     std::optional<pm::Picture> current;
     std::optional<pm::Picture> next;
     pm::Picture decoded;
@@ -148,8 +147,8 @@ bool TranscodeToMp4(const std::string& input, const std::string& output, int32_t
       while (next && next->time <= t) {
         current = std::move(next);
         next.reset();
-        if (!ended && video->Next(decoded, pm::Layout::Bgr24TopDown, videoSpec.width,
-                                  videoSpec.height)) {
+        if (!ended &&
+            video->Next(decoded, pm::Layout::Bgr24TopDown, videoSpec.width, videoSpec.height)) {
           next = std::move(decoded);
         } else {
           ended = true;

@@ -151,7 +151,9 @@ int Run(const std::vector<std::string>& args) {
     Print(MessageText(Message::Overwrite, language) + " No");
     return 1;
   }
-  Print(MessageText(rc == 0 ? Message::Success : rc == 3 ? Message::Cancelled : Message::Failed,
+  Print(MessageText(rc == 0   ? Message::Success
+                    : rc == 3 ? Message::Cancelled
+                              : Message::Failed,
                     language));
   return rc == 0 ? 0 : rc == 3 ? 3 : 2;
 }

@@ -40,8 +40,9 @@ void ChooseXtl(Dialog& d, const std::string& path);
 // Selects the entry named exactly; false when there is none.
 bool SelectCompressor(Dialog& d, const std::string& name);
 
-// Generate: -1 for a missing or over-long path or name; an existing AVI without overwrite gives -2 (nothing
-// called, nothing stored); else XTLtoAVI's result, after the quality and compressor are stored.
+// Generate: -1 for a missing or over-long path or name; an existing AVI without overwrite gives -2
+// (nothing called, nothing stored); else XTLtoAVI's result, after the quality and compressor are
+// stored.
 int32_t Generate(const Dialog& d, bool overwrite);
 
 // reelrender [--overwrite] [--compressor NAME] [--quality N] XTL [AVI]: prints the result text;
