@@ -80,5 +80,8 @@ int AdoptInheritedPipe(const std::string& number, bool forRead);
 size_t ReadPipeNow(int fd, void* data, size_t max);
 // Writes every byte, waiting while the pipe is full; false when the reader is gone.
 bool WritePipe(int fd, const void* data, size_t size);
+// Writes what fits now, never waiting and never raising SIGPIPE in this process (a reader that is
+// gone gives false); true when every byte went in.
+bool WritePipeNow(int fd, const void* data, size_t size);
 
 }  // namespace platform::process

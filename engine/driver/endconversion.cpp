@@ -14,6 +14,7 @@
 #include "engine/driver/entry.h"
 #include "engine/player/navibar.h"
 #include "engine/media/wav.h"
+#include "engine/media/mp4handoff.h"
 #include "engine/player/hostpages.h"
 #include "engine/player/html5config.h"
 #include "engine/swf/header.h"
@@ -129,6 +130,12 @@ void CloseHtml5Output(Conversion& c) {
     if (media::BuildHtml5SoundTrack(list, c.header.workFolder + "silent.wav", track, 44100) != 0) {
       LogError("cannot write the HTML5 sound track " + track);
     }
+  }
+  // The sound track's M4A twin, for players without WAV.
+  const std::string soundTrack = s.Html5FilesFolder + "1.wav";
+  if (GetWindowsVersionClass() >= 3 && FileExists(soundTrack) != 0) {
+    media::RunClipEncoder(c.header.installDir, soundTrack, "dummy", s.Html5FilesFolder + "1.m4a", 0,
+                          0, 2, "");
   }
   player::WriteSlideListXml(c.player.slideList.titles, s.SLIDECOUNT);
   const PlayerOptions& p = c.player;

@@ -13,6 +13,7 @@
 #include "engine/driver/closingframes.h"
 #include "engine/driver/endconversion.h"
 #include "engine/driver/progress.h"
+#include "engine/driver/videooutput.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/animations.h"
 #include "engine/slides/slideend.h"
@@ -44,7 +45,8 @@ void ReportSlideProgress(uint32_t slide) {
 }
 
 [[maybe_unused]] const bool kProgressHooked = [] {
-  ProgressReport() = {&SetProgressText, &SetProgressPassText, &ReportSlideProgress};
+  ProgressReport() = {&SetProgressText,  &SetProgressPassText,      &ReportSlideProgress,
+                      &ReportVideoPhase, &ReportVideoPhaseProgress, &VideoCancelPolled};
   return true;
 }();
 
@@ -222,8 +224,7 @@ int32_t FinishConversion(Conversion& c) {
     CheckFrameLimit(c.movies.main.framesWritten, c.slides.slideMovieOverLimit);
     CompressFinishedMovie(c);
   }
-  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were
-  // (this build writes no video, so an older one at a video output path stays too).
+  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were.
   const bool done = !c.cancelled && !headerFailed && CommitOutputStage(c.stage);
   DiscardOutputStage(c.stage);
   Settings().AsOption = 0;
@@ -233,8 +234,9 @@ int32_t FinishConversion(Conversion& c) {
     WriteFinishedPages(c);
   }
   CleanUpWorkFolder(c);
+  const int32_t result = FinishVideoOutput(c, done ? 0 : 1);
   CallGdiPlusEnd();
-  return done && !barFailed ? 0 : 1;
+  return barFailed && result == 0 ? 1 : result;
 }
 
 int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint32_t jpegQuality,

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/utils.h"
 #include "engine/driver/progress.h"
+#include "engine/media/xtlrender.h"
 #include "helpers/fontprobe/fontprobe.h"
 #include "platform/clipboard.h"
 #include "platform/fonts.h"
@@ -34,14 +35,6 @@ std::optional<uint32_t> ColorAnswerFromEnvironment() {
   const uint32_t colour = StrToUl(value, 0, &consumed);
   if (consumed != value.size() || colour > kColourMask) return std::nullopt;
   return colour;
-}
-
-// Stands in for the video renderer until the video path is part of the engine: every timeline
-// fails, with a line in the log.
-int32_t RenderXtlToAvi(const std::string& logFolder, const char* xtlPath, const char* aviPath,
-                       const char* compressorName, double quality, int32_t flags, int32_t log) {
-  LogError(std::string("XTLtoAVI: no video renderer for ") + (xtlPath ? xtlPath : ""));
-  return 1;
 }
 
 // Face names the callers keep in LOGFONT-sized buffers: at most 31 bytes.
@@ -123,9 +116,12 @@ extern "C" int32_t WriteRegStringHKLM(const char* valueName, const char* value) 
 
 extern "C" int32_t XTLtoAVI(const char* xtlPath, const char* aviPath, const char* compressorName,
                             int32_t quality) {
+  if (xtlPath == nullptr || aviPath == nullptr || compressorName == nullptr) return 2;
   const double scaled = static_cast<uint16_t>(quality) / 100.0;
   driver::CreateAviProgress(static_cast<int32_t>(driver::ReadRegistryLanguage()));
-  const int32_t rc = driver::RenderXtlToAvi("C:\\", xtlPath, aviPath, compressorName, scaled, 0, 1);
+  // The log goes beside the AVI (a fixed drive folder has no meaning here).
+  const int32_t rc = media::RenderXtlToAvi(driver::GetFolderPart(aviPath), xtlPath, aviPath,
+                                           compressorName, scaled, 0, 1);
   DestroyProgress();
   return rc;
 }

@@ -41,8 +41,8 @@ const std::vector<std::string>& VideoCompressorNames() {
   return names;
 }
 
-// The video path (timeline capture and AVI rendering) is not built yet.
-bool TimelineRendererPresent() { return false; }
+// The renderer is on the FFmpeg libraries, which the engine links: always there.
+bool TimelineRendererPresent() { return true; }
 
 }  // namespace media
 

@@ -130,15 +130,16 @@ void WaitForClickTime(StepWalk& w, const BuildStep& step) {
 void MarkVideoStarts(StepWalk& w, const AnimationEntry& entry, int32_t frame) {
   if (w.c.player.avi == 0) return;
   if (entry.startOffset != frame - 1 || frame >= entry.startOffset + entry.frameCount) return;
-  if (entry.soundNumber != 0 && !w.c.slides.animationSoundsMissingLogged) {
-    w.c.slides.animationSoundsMissingLogged = true;
-    Log("sounds started by animations are not laid on the video's sound track: the video "
-        "sound entries are not available");
-  }
-  if (!w.divided || entry.movieNumber == 0) return;
   const int32_t index = SlideTableIndex(w.c.slides, static_cast<uint32_t>(w.slide));
   if (index < 0) return;
   SlideFrameMarks& marks = w.c.slides.marks;
+  if (VideoSoundEntry* sound = VideoSoundAt(w.c.slides, entry.soundNumber);
+      sound != nullptr && sound->length != 0) {
+    sound->start = static_cast<uint32_t>(AnimationSoundStart(
+        marks, static_cast<uint32_t>(index), w.divided, w.c.movies.main.frameCounter,
+        w.c.movies.slide.frameCounter, w.c.header.fps));
+  }
+  if (!w.divided || entry.movieNumber == 0) return;
   SetMovieStartFrame(marks, entry.movieNumber,
                      TimelineFrame(marks, static_cast<uint32_t>(index),
                                    w.c.movies.main.frameCounter, w.c.movies.slide.frameCounter));

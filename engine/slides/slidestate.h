@@ -95,6 +95,19 @@ struct DepthPlan {
   bool maskIdsRefused = false;
 };
 
+// One sound of the video's sound track: the work file "%08d.wav" of its number n (entry n - 1).
+// Lengths and starts in hundredths of a second.
+struct VideoSoundEntry {
+  uint32_t length = 0;  // 0: no sound
+  uint32_t start = 0;
+  uint16_t repeatCount = 0;
+  uint16_t repeatInterval = 0;
+  uint32_t stopSlide = 0;   // 0: none; else the sound stops after this slide's end
+  uint8_t loops = 0;        // 1: repeats until stopSlide ends
+  uint32_t playLength = 0;  // computed at the end of the conversion
+};
+inline constexpr size_t kVideoSoundCount = 1000;
+
 struct SlideRun {
   SlideSettings settings;
   SlideObjectTables tables;
@@ -107,6 +120,9 @@ struct SlideRun {
   // Main-movie file offset of each slide's frame-range script (patched at the end).
   std::vector<uint32_t> frameRangeOffsets = std::vector<uint32_t>(kSlideTableSize);
   SlideFrameMarks marks;
+  // The video's sounds, and how many numbers were given out (the next number is count + 1).
+  std::vector<VideoSoundEntry> videoSounds = std::vector<VideoSoundEntry>(kVideoSoundCount);
+  uint32_t videoSoundCount = 0;
 
   uint32_t stopCount = 0;         // click stops written ("S%d")
   int64_t stopCountOffset = -1;   // main-movie offset of the stop-count script
@@ -179,6 +195,7 @@ struct SlideRun {
   bool tablesFullLogged = false;  // the over-1000-slides line was written
   // Once-per-conversion lines of what the first frame and the build steps leave out.
   bool animationSoundsMissingLogged = false;
+  bool clipActionsMissingLogged = false;
 };
 
 // The slide's index into the per-slide tables, or -1 past them (logged once per conversion).

@@ -1,5 +1,7 @@
 #include "engine/slides/videomarks.h"
 
+#include "platform/fs.h"
+
 namespace driver {
 namespace {
 
@@ -63,6 +65,33 @@ void AddSlideToRunningSums(SlideFrameMarks& marks, uint32_t index) {
   marks.slideFramesBefore += marks.slideEndFrame[index] - marks.slideStartFrame[index] - 1;
   marks.mainFramesBefore += marks.aviStopFrame[index] + marks.aviLoaderEndFrame[index] -
                             marks.aviLoaderStartFrame[index] - marks.mainStartFrame[index] + 3;
+}
+
+}  // namespace driver
+
+namespace driver {
+
+VideoSoundEntry* VideoSoundAt(SlideRun& run, uint32_t n) {
+  if (n == 0 || n > run.videoSounds.size()) return nullptr;
+  return &run.videoSounds[n - 1];
+}
+
+std::string EnsureVideoFrameFolder(const Conversion& c) {
+  std::string folder;
+  if (c.player.avi == 1) {
+    if (!c.header.workFolderGiven) return std::string();
+    folder = c.header.workFolder + "avi";
+  } else {
+    const std::string& out = c.args.outputPath;
+    const size_t dot = out.rfind('.');
+    const size_t slash = platform::fs::LastSeparator(out);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+      return std::string();
+    }
+    folder = out.substr(0, dot + 1) + "files";
+  }
+  if (!platform::fs::MakeDirs(folder)) return std::string();
+  return folder + "/";
 }
 
 }  // namespace driver

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "engine/slides/conversion.h"
 #include "engine/slides/slidestate.h"
 
 namespace driver {
@@ -35,5 +37,13 @@ void SetMovieStartFrame(SlideFrameMarks& marks, uint32_t movieNumber, int32_t fr
 // At the slide's last main-movie frame of a divided video output: the running sums grow by the
 // slide's own frames and by the main movie's frames that were not waits.
 void AddSlideToRunningSums(SlideFrameMarks& marks, uint32_t index);
+
+// The video sound entry of sound number n (from 1); nullptr for 0 or past the table.
+VideoSoundEntry* VideoSoundAt(SlideRun& run, uint32_t n);
+
+// The folder of the captured pictures and of the video's "%08d.wav" sounds, ending in "/": the work
+// folder's "avi" for an AVI output (AVI 1), the output path with "files" in place of its extension
+// for a timeline output (AVI 2). Made when missing; empty when it cannot be.
+std::string EnsureVideoFrameFolder(const Conversion& c);
 
 }  // namespace driver

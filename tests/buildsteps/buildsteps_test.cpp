@@ -335,12 +335,16 @@ TEST_F(BuildSteps, VideoOutputRecordsWhereAnAnimationStartsItsMovieClip) {
   c->movies.main.frameCounter = 7;
   c->slides.steps = {{1, 0, 3}};
   c->slides.entries = {{2, 0, 200, 5, 2}};
+  c->slides.videoSounds[4].length = 300;  // sound 5 is on the video's sound track
   WriteBuildSteps(*c);
   // Timeline frame at step frame 1: slide frame 0 + main frame 7 - 1 (no earlier slides).
   EXPECT_EQ(c->slides.marks.movieStartFrames[1], 6u);
-  const std::string log = root.log();
-  EXPECT_NE(log.find("sounds started by animations"), std::string::npos);
-  EXPECT_EQ(log.find("sounds started by animations"), log.rfind("sounds started by animations"));
+  // The sound starts there: 6 frames at 12 per second, in hundredths.
+  EXPECT_EQ(c->slides.videoSounds[4].start, 50u);
+  // A sound without a video length gets no start.
+  c->slides.entries = {{2, 0, 200, 6, 0}};
+  WriteBuildSteps(*c);
+  EXPECT_EQ(c->slides.videoSounds[5].start, 0u);
 }
 
 }  // namespace

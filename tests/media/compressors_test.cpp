@@ -72,9 +72,9 @@ TEST(CompressorsTest, IndexZeroAndPastTheEndLeaveTheBuffer) {
   EXPECT_EQ(buffer, media::VideoCompressorNames().back());
 }
 
-TEST(CompressorsTest, TimelineRendererAbsent) {
-  EXPECT_FALSE(media::TimelineRendererPresent());
-  EXPECT_EQ(CheckDES(), 1);
+TEST(CompressorsTest, TimelineRendererPresent) {
+  EXPECT_TRUE(media::TimelineRendererPresent());
+  EXPECT_EQ(CheckDES(), 0);
 }
 
 }  // namespace

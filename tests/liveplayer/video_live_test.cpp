@@ -1,0 +1,99 @@
+// The video path through the real player: a two-slide deck of 320 x 240 at 15 frames per second
+// converted with AVI 1 (framegrab captures the movie, the engine renders the AVI), checked with
+// ffprobe and frame by frame against the pictures the grabber saved from the player; the AVI then
+// goes through clipencoder into an MP4 of profile entry 3.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/media/xtl.h"
+#include "platform/media/video.h"
+#include "platform/process.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/media/media_util.h"
+
+namespace {
+
+using conversion_test::Root;
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return -1.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double d = static_cast<double>(a[i]) - b[i];
+    sum += d * d;
+  }
+  if (sum == 0.0) return 1000.0;
+  return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
+}
+
+TEST(VideoLiveTest, TwoSlidesBecomeAnAviOfThePlayersFrames) {
+  Root root;
+  conversion_test::InstallFixture(root, "single", [](std::vector<std::string>& lines) {
+    conversion_test::SetKey(lines, "FPS", "15");
+    conversion_test::SetKey(lines, "AVI", "1");
+    conversion_test::SetKey(lines, "AVICOMP", "Uncompression");
+    conversion_test::SetKey(lines, "INSTALLDIR", std::string(QOV_BINARY_DIR) + "/");
+    conversion_test::SetKey(lines, "DEBUG", "1");  // the timeline and pictures stay
+  });
+  const std::string avi = root / "show.avi";
+  ASSERT_EQ(conversion_test::Convert(root, avi, 0, 0), 0) << root.log();
+
+  media::XtlTimeline timeline;
+  std::string error;
+  ASSERT_TRUE(
+      media::ParseXtl(conversion_test::ReadAll(root.work() + "avi/convert.xtl"), timeline, error))
+      << error;
+  ASSERT_FALSE(timeline.groups.empty());
+  const media::XtlGroup& video = timeline.groups[0];
+  EXPECT_EQ(video.frameRate, 15.0);
+  const int64_t frames = std::llround(timeline.Length() * 15.0);
+  ASSERT_GT(frames, 2);
+  const std::string streams = media_test::Probe(
+      avi, "stream=codec_name,width,height,r_frame_rate,nb_frames:format=duration",
+      root / "probe.txt");
+  EXPECT_NE(
+      streams.find("width=320|height=240|r_frame_rate=15/1|nb_frames=" + std::to_string(frames)),
+      std::string::npos)
+      << streams;
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "duration=%.6f", static_cast<double>(frames) / 15.0);
+  EXPECT_NE(streams.find(duration), std::string::npos) << streams;
+
+  // Every frame shows the picture the grabber took from the player for it.
+  std::vector<std::vector<uint8_t>> aviFrames;
+  platform::media::VideoReader reader;
+  ASSERT_TRUE(reader.Open(avi));
+  platform::media::Picture p;
+  while (reader.Next(p, platform::media::Layout::Bgr24TopDown)) aviFrames.push_back(p.pixels);
+  ASSERT_EQ(static_cast<int64_t>(aviFrames.size()), frames);
+  int checked = 0;
+  for (const auto& track : video.tracks) {
+    for (const media::XtlClip& clip : track) {
+      platform::media::Picture grabbed;
+      ASSERT_TRUE(platform::media::ReadPicture(clip.src, 320, 240,
+                                               platform::media::Layout::Bgr24TopDown, grabbed));
+      const int64_t last = std::llround(clip.stop * 15.0) - 1;
+      ASSERT_LT(last, frames);
+      EXPECT_GE(Psnr(aviFrames[static_cast<size_t>(last)], grabbed.pixels), 35.0) << clip.src;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 2);  // each slide's background at least
+
+  platform::process::Options quiet;
+  quiet.stdoutFile = root / "encoder.txt";
+  ASSERT_EQ(platform::process::Run({std::string(QOV_BINARY_DIR) + "/clipencoder", avi, "dummy",
+                                    root / "show.mp4", "320", "240", "0", ""},
+                                   quiet, 60000)
+                .exitCode,
+            0);
+  EXPECT_NE(media_test::Probe(root / "show.mp4", "stream=profile,width,height,r_frame_rate",
+                              root / "probe.txt")
+                .find("profile=Constrained Baseline|width=320|height=240|r_frame_rate=2997/100"),
+            std::string::npos);
+}
+
+}  // namespace
