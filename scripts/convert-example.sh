@@ -50,10 +50,11 @@ trap cleanup EXIT
 mkdir -p "$work" "$run/runtime"
 chmod 700 "$run/runtime"
 cp -r "$top"/examples/deck/work/. "$work"
-# The install folder: the example's player files and the picture converter program picconv3.
+# The install folder: the example's player files, the picture converter program picconv3 and
+# the MP4 encoder clipencoder.
 install=$run/install/
 mkdir -p "$install"
-cp "$top"/examples/deck/install/* "$build/picconv3" "$install"
+cp "$top"/examples/deck/install/* "$build/picconv3" "$build/clipencoder" "$install"
 as3=${QOV_AS3:-0}
 if [ "$as3" = 1 ]; then
   install=$build/install/

@@ -138,7 +138,7 @@ TEST_F(PipeHostTest, CallsReachOneServerAndRepliesFillTwentyOneLines) {
   EXPECT_EQ(lines, 21u);
 
   ASSERT_EQ(Call("CheckDES"), 0);
-  EXPECT_EQ(Reply(), "1\r\n" + Repeat(kFiller, 20));  // no timeline renderer yet
+  EXPECT_EQ(Reply(), "0\r\n" + Repeat(kFiller, 20));  // the timeline renderer is there
 
   // A name no export has is answered, and the server goes on; "init" is such a name.
   ASSERT_EQ(Call("init"), 0);
@@ -211,7 +211,7 @@ TEST_F(PipeHostTest, StalledClientsAreDroppedWhileTheNextIsServed) {
   ASSERT_TRUE(partial.Connect("VANTRELQOV"));
   ASSERT_TRUE(partial.Send("CheckDES,,,"));
   ASSERT_EQ(Call("CheckDES"), 0);
-  EXPECT_EQ(Reply(), "1\r\n" + Repeat(kFiller, 20));
+  EXPECT_EQ(Reply(), "0\r\n" + Repeat(kFiller, 20));
   for (auto* stalled : {&silent, &partial}) {
     std::string reply;
     EXPECT_FALSE(stalled->Receive(1, reply));  // dropped without a reply
@@ -398,7 +398,7 @@ TEST_F(PipeHostTest, PeerOfAnotherUserIsRefused) {
 
   // The request was not served: the server is still there for its own user.
   ASSERT_EQ(Call("CheckDES"), 0);
-  EXPECT_EQ(Reply(), "1\r\n" + Repeat(kFiller, 20));
+  EXPECT_EQ(Reply(), "0\r\n" + Repeat(kFiller, 20));
   EXPECT_NE(ServerLog().find("PipeIN peer refused: uid 65534\r\n"), std::string::npos);
   EXPECT_EQ(Shutdown(), 0);
 }
