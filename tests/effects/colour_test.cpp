@@ -1,0 +1,282 @@
+// The colour effects called directly with a small export page: worked values of the recolour,
+// the fill, font and line colour changes, the target-colour, colour-and-size and computed
+// colour effects, their one-frame cases and the counters that pair animations with the page.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/tempfiles.h"
+#include "engine/effects/colour.h"
+#include "engine/effects/generators.h"
+#include "tests/effects/effects_util.h"
+
+namespace {
+
+using effects::EffectGeneratorArgs;
+using Tags = std::vector<std::string>;
+
+// A tag as text, colour transforms in full: "Cx depth rm,ra gm,ga bm,ba".
+std::string Tell(const swftest::Tag& tag) {
+  if (tag.code == swftest::kTagPlaceObject2) {
+    const swftest::PlaceObject p = swftest::DecodePlaceObject2(tag).value;
+    if (p.hasCxform && !p.hasMatrix) {
+      const swftest::Cxform& c = p.cxform;
+      return "Cx " + std::to_string(p.depth) + " " + std::to_string(c.redMult) + "," +
+             std::to_string(c.redAdd) + " " + std::to_string(c.greenMult) + "," +
+             std::to_string(c.greenAdd) + " " + std::to_string(c.blueMult) + "," +
+             std::to_string(c.blueAdd);
+    }
+  }
+  return transtest::Describe(tag);
+}
+
+struct GenRun {
+  testsupport::TempFolder work{"col"};
+  effects::PresetCounters counters{};
+  EffectGeneratorArgs a;
+  int32_t endColour = -1;
+
+  explicit GenRun(int frames, int32_t start = 0x0000FF) {
+    driver::CreateTempFileList(work.folder());
+    a.workFolder = work.folder();
+    a.exportFilesFolder = "deck.files";
+    a.slideNumber = 1;
+    a.presetCounters = &counters;
+    a.endColorOut = &endColour;
+    a.characterId = 40;
+    a.x = 100;
+    a.y = 100;
+    a.width = 80;
+    a.height = 40;
+    a.duration = frames / 12.0 + 0.001;
+    a.startColor = start;
+    a.buildType = 5;
+  }
+  // The page of slide 1 with the elements (preset id, class, subtype, colour value) in order.
+  void Page(const std::vector<std::vector<std::string>>& elements) {
+    std::string page = "<html>\n";
+    for (const auto& e : elements) {
+      page += "<oa:par o:presetID=\"" + e[0] + "\" o:presetClass=\"" + e[1] +
+              "\" o:presetSubType=\"" + e[2] + "\">\n<oa:animColor attributeName=\"" + e[3] +
+              "\" " + e[4] + "/>\n";
+    }
+    std::filesystem::create_directories(work / "deck.files");
+    testsupport::WriteAll(work / "deck.files/slide0001.htm", page + "</html>\n");
+  }
+  // A text of three one-glyph words (glyph boxes 20 px apart), by character or word.
+  void Text(uint8_t unit) {
+    static const std::vector<uint16_t> words = {1, 1, 1};
+    static const std::vector<text::GlyphBox> boxes = {
+        {0, 0, 15, 30, 0}, {20, 0, 35, 30, 0}, {40, 0, 55, 30, 0}};
+    a.glyphCount = 3;
+    a.textUnit = unit;
+    a.wordTable = words;
+    a.lastWord = 2;
+    a.glyphBoxTable = boxes;
+  }
+  Tags At(int f) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "AN000000.%03d", f);
+    Tags out;
+    for (const auto& tag : testsupport::SplitTags(testsupport::ReadBytes(work / name)))
+      out.push_back(Tell(tag));
+    return out;
+  }
+  Tags End() const {
+    Tags out;
+    for (const auto& tag : testsupport::SplitTags(testsupport::ReadBytes(work / "ANIM0000.END")))
+      out.push_back(Tell(tag));
+    return out;
+  }
+  bool Has(int f) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "AN000000.%03d", f);
+    return std::filesystem::exists(work / name);
+  }
+};
+
+TEST(Recolour, WorkedTerms) {
+  struct Case {
+    int s, c, mult, add;
+  };
+  for (const Case& k : std::vector<Case>{{200, 100, 128, 0},
+                                         {200, 250, 128, 150},
+                                         {200, 20, -256, 220},
+                                         {250, 100, -128, 225},
+                                         {90, 90, 256, 0}}) {
+    int32_t m = 0, add = 0;
+    effects::RecolourTerms(k.s, k.c, m, add);
+    EXPECT_EQ(m, k.mult) << k.s << " " << k.c;
+    EXPECT_EQ(add, k.add) << k.s << " " << k.c;
+  }
+}
+
+TEST(ChangeFillColor, InterpolatesJumpsAndPairsOccurrences) {
+  GenRun r(3);  // red to blue, F = 3, subtype "0x2"
+  r.Page({{"ppt_1", "emphasis", "0x2", "fillcolor", "to=\"#0000ff\""},
+          {"ppt_1", "emphasis", "0x1", "fillcolor", "to=\"#00ff00\""}});
+  effects::WriteEffectChangeFillColor(r.a);
+  EXPECT_EQ(r.At(0), (Tags{"Cx 1 256,0 256,0 256,0"}));
+  EXPECT_EQ(r.At(1), (Tags{"Cx 1 128,0 256,0 128,127"}));
+  EXPECT_EQ(r.At(2), (Tags{"Cx 1 -256,255 256,0 -256,255"}));
+  EXPECT_EQ(r.End(), Tags{});
+  EXPECT_EQ(r.endColour, 0xFF0000);
+  EXPECT_EQ(r.counters[11], 1);
+  // The second call reads the second element: a jump to green in every frame.
+  effects::WriteEffectChangeFillColor(r.a);
+  EXPECT_EQ(r.counters[11], 2);
+  EXPECT_EQ(r.endColour, 0x00FF00);
+  for (int f : {0, 2}) EXPECT_EQ(r.At(f), (Tags{"Cx 1 -256,255 -256,255 256,0"})) << f;
+
+  GenRun none(1);  // no page: black, one frame at the end colour
+  effects::WriteEffectChangeFillColor(none.a);
+  EXPECT_EQ(none.endColour, 0);
+  EXPECT_EQ(none.At(0), (Tags{"Cx 1 -256,255 256,0 256,0"}));
+  EXPECT_FALSE(none.Has(1));
+
+  GenRun glyphs(3);  // by character: nothing at all
+  glyphs.Text(1);
+  effects::WriteEffectChangeFillColor(glyphs.a);
+  EXPECT_FALSE(glyphs.Has(0));
+}
+
+TEST(ChangeLineColor, GlyphModesLayEmptyFrames) {
+  GenRun r(12);
+  r.Text(1);
+  r.a.duration = 1.0;
+  r.a.unitDelay = 50.0;  // step 6: fragments 0 .. 23
+  effects::WriteEffectChangeLineColor(r.a);
+  EXPECT_TRUE(r.Has(23));
+  EXPECT_FALSE(r.Has(24));
+  EXPECT_EQ(r.At(0), Tags{});
+  EXPECT_EQ(r.End(), Tags{});
+  EXPECT_EQ(r.counters[12], 1);
+}
+
+TEST(ChangeFontColor, ByCharacterAndZeroDuration) {
+  GenRun r(3, 0x000000);
+  r.Page({{"ppt_3", "emphasis", "0x2", "style.color", "to=\"#c8c8c8\""}});
+  r.Text(1);
+  r.a.unitDelayAbsolute = 1;
+  r.a.unitDelay = 1.0 / 12.0;  // one frame between units
+  effects::WriteEffectChangeFontColor(r.a);
+  EXPECT_EQ(r.At(0), (Tags{"Remove 1", "Place 1 100,100", "Place 3 100,100", "Place 5 100,100"}));
+  EXPECT_EQ(r.At(1), (Tags{"Cx 1 0,100 0,100 0,100"}));
+  EXPECT_EQ(r.At(2), (Tags{"Cx 1 0,200 0,200 0,200", "Cx 3 0,100 0,100 0,100"}));
+  EXPECT_EQ(r.End(), (Tags{"Remove 1", "Remove 3", "Remove 5", "Place 1 100,100",
+                           "Cx 1 0,200 0,200 0,200"}));
+
+  GenRun zero(0);  // duration 0: two frames
+  zero.a.duration = 0.0;
+  effects::WriteEffectChangeFontColor(zero.a);
+  EXPECT_EQ(zero.At(1), (Tags{"Cx 1 0,0 0,0 0,0"}));
+  EXPECT_FALSE(zero.Has(2));
+}
+
+TEST(TargetColourEffects, BrushOnBlendFlickerReveal) {
+  GenRun brush(12);  // 3 glyphs, unitDelay 50: glyph k turns in frame 6k + 1
+  brush.Page({{"ppt_16", "emphasis", "", "style.color", "to=\"#0000ff\""}});
+  brush.Text(1);
+  brush.a.duration = 1.0;
+  brush.a.unitDelay = 50.0;
+  effects::WriteEffectBrushOnColor(brush.a);
+  EXPECT_EQ(brush.At(1), (Tags{"Cx 1 0,0 0,0 0,255"}));
+  EXPECT_EQ(brush.At(7), (Tags{"Cx 3 0,0 0,0 0,255"}));
+  EXPECT_EQ(brush.At(13), (Tags{"Cx 5 0,0 0,0 0,255"}));
+  EXPECT_TRUE(brush.Has(23));
+  EXPECT_EQ(brush.End().back(), "Cx 1 0,0 0,0 0,255");
+
+  GenRun one(1);  // whole object, one frame: the end colour
+  one.Page({{"ppt_16", "emphasis", "", "style.color", "to=\"#0000ff\""}});
+  effects::WriteEffectBrushOnColor(one.a);
+  EXPECT_EQ(one.At(0), (Tags{"Cx 1 0,0 0,0 0,255"}));
+
+  GenRun blend(5, 0x000000);  // black to white on a shape: frame 2 at 127
+  blend.Page({{"ppt_19", "emphasis", "", "style.color", "to=\"#ffffff\""}});
+  effects::WriteEffectColorBlend(blend.a);
+  EXPECT_EQ(blend.At(2), (Tags{"Cx 1 128,127 128,127 128,127"}));
+
+  GenRun flicker(13, 0x000000);  // h = 6: frame 6 at t, frame 12 back at s
+  flicker.Page({{"ppt_27", "emphasis", "", "style.color", "to=\"#ffffff\""}});
+  flicker.a.glyphCount = 1;  // a text part: flat colours
+  effects::WriteEffectFlicker(flicker.a);
+  EXPECT_EQ(flicker.At(3), (Tags{"Cx 1 0,127 0,127 0,127"}));
+  EXPECT_EQ(flicker.At(6), (Tags{"Cx 1 0,255 0,255 0,255"}));
+  EXPECT_EQ(flicker.At(12), (Tags{"Cx 1 0,0 0,0 0,0"}));
+
+  GenRun reveal(4, 0x00FF00);  // entrance by character, two colours from a values list
+  reveal.Page({{"ppt_27", "entrance", "", "style.color", "values=\"#ff0000;#0000ff\""}});
+  reveal.Text(1);
+  reveal.a.buildType = 8;
+  reveal.a.unitDelay = 0.0;
+  effects::WriteEffectColorReveal(reveal.a);
+  EXPECT_EQ(reveal.At(0)[1], "Place 1 -80,-40");
+  EXPECT_EQ(reveal.At(1)[0], "Move 1 100,100");
+  EXPECT_EQ(reveal.At(1)[1], "Cx 1 0,255 0,0 0,0");
+  EXPECT_EQ(reveal.At(2)[0], "Cx 1 0,0 0,0 0,255");
+  EXPECT_EQ(reveal.At(3)[1], "Cx 1 0,0 0,255 0,0");
+  EXPECT_EQ(reveal.counters[0], 1);
+
+  GenRun single(4);  // one glyph by character: nothing
+  single.a.textUnit = 1;
+  effects::WriteEffectColorReveal(single.a);
+  EXPECT_FALSE(single.Has(0));
+}
+
+TEST(ColourAndSize, BlastAndGrowWithColor) {
+  GenRun blast(9, 0x000000);  // 40 high at y 100
+  blast.Page({{"ppt_14", "emphasis", "", "style.color", "to=\"#ffffff\""}});
+  effects::WriteEffectBlast(blast.a);
+  EXPECT_EQ(blast.At(1), (Tags{"Move 1 100,110 s65536,32768 r0,0"}));
+  EXPECT_EQ(blast.At(2)[0], "Move 1 100,120 s65536,0 r0,0");
+  EXPECT_EQ(blast.At(4), (Tags{"Move 1 100,80 s65536,131072 r0,0"}));
+  EXPECT_EQ(blast.At(5)[1], "Cx 1 128,63 128,63 128,63");  // 2/8 of 255
+  EXPECT_EQ(blast.At(8)[1], "Cx 1 -256,255 -256,255 -256,255");
+
+  GenRun single(1, 0x000000);  // one frame: twice the height in the target colour
+  effects::WriteEffectBlast(single.a);
+  EXPECT_EQ(single.At(0), (Tags{"Move 1 100,80 s65536,131072 r0,0", "Cx 1 256,0 256,0 256,0"}));
+
+  GenRun grow(5, 0x000000);
+  grow.Page({{"ppt_28", "emphasis", "", "style.color", "to=\"#ffffff\""}});
+  grow.a.glyphCount = 2;
+  effects::WriteEffectGrowWithColor(grow.a);
+  EXPECT_EQ(grow.At(1), (Tags{"Move 1 100,100 s81920,81920 r0,0", "Cx 1 0,63 0,63 0,63"}));
+  EXPECT_EQ(grow.At(4), (Tags{"Move 1 100,100 s131072,131072 r0,0", "Cx 1 0,255 0,255 0,255"}));
+}
+
+TEST(ComputedColours, WorkedFrames) {
+  GenRun comp(12);  // pure red
+  effects::WriteEffectComplementaryColor(comp.a);
+  EXPECT_EQ(comp.At(3), (Tags{"Cx 1 -256,510 -256,139 -256,0"}));
+  EXPECT_EQ(comp.At(6), (Tags{"Cx 1 -256,510 -256,255 -256,0"}));
+  EXPECT_EQ(comp.At(9), (Tags{"Cx 1 -256,371 -256,255 -256,0"}));
+  EXPECT_EQ(comp.At(11), (Tags{"Cx 1 -256,279 -256,255 -256,0"}));
+
+  GenRun two(3);  // by character: end colour blue
+  two.Text(1);
+  effects::WriteEffectComplementaryColor2(two.a);
+  EXPECT_EQ(two.End().back(), "Cx 1 0,0 0,0 0,255");
+
+  GenRun contrast(4);
+  contrast.a.glyphCount = 1;
+  effects::WriteEffectContrastingColor(contrast.a);
+  EXPECT_EQ(contrast.At(1), (Tags{"Cx 1 0,127 0,127 0,0"}));
+  EXPECT_EQ(contrast.At(2), (Tags{"Cx 1 0,0 0,255 0,0"}));
+  EXPECT_EQ(contrast.At(3), (Tags{"Cx 1 0,0 0,0 0,255"}));
+
+  GenRun darken(4), lighten(4), desat(5), desatOne(1);
+  effects::WriteEffectDarken(darken.a);
+  effects::WriteEffectLighten(lighten.a);
+  effects::WriteEffectDesaturate(desat.a);
+  effects::WriteEffectDesaturate(desatOne.a);
+  EXPECT_EQ(darken.At(3), (Tags{"Cx 1 208,0 208,0 208,0"}));
+  EXPECT_EQ(lighten.At(3), (Tags{"Cx 1 256,48 256,48 256,48"}));
+  EXPECT_EQ(desat.At(1), (Tags{"Cx 1 208,24 208,24 208,24"}));
+  EXPECT_EQ(desat.At(4), (Tags{"Cx 1 64,96 64,96 64,96"}));
+  EXPECT_EQ(desatOne.At(0), (Tags{"Cx 1 64,96 64,96 64,96"}));
+}
+
+}  // namespace
