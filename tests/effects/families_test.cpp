@@ -1,6 +1,5 @@
-// The colour effects called directly with a small export page: worked values of the recolour,
-// the fill, font and line colour changes, the target-colour, colour-and-size and computed
-// colour effects, their one-frame cases and the counters that pair animations with the page.
+// The generator families called directly (the colour effects with a small export page): worked
+// values, one-frame cases, glyph modes and the counters that pair animations with the page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -277,6 +276,101 @@ TEST(ComputedColours, WorkedFrames) {
   EXPECT_EQ(desat.At(1), (Tags{"Cx 1 208,24 208,24 208,24"}));
   EXPECT_EQ(desat.At(4), (Tags{"Cx 1 64,96 64,96 64,96"}));
   EXPECT_EQ(desatOne.At(0), (Tags{"Cx 1 64,96 64,96 64,96"}));
+}
+
+TEST(TurnEffects, ZoomFlipAndGrowAndTurn) {
+  GenRun zoom(3);  // 100 x 60 at (200, 100)
+  zoom.a.x = 200;
+  zoom.a.width = 100;
+  zoom.a.height = 60;
+  zoom.a.buildType = 8;
+  effects::WriteEffectFadedZoom(zoom.a);
+  EXPECT_EQ(zoom.At(0), (Tags{"Move 1 250,130 s0,0 r0,0 a0"}));
+  EXPECT_EQ(zoom.At(1), (Tags{"Move 1 225,115 s32768,32768 r0,0 a127"}));
+  EXPECT_EQ(zoom.At(2), (Tags{"Move 1 200,100 s65536,65536 r0,0 a255"}));
+
+  GenRun flip(5);  // the middle step upside down with the centre kept
+  flip.a.buildType = 8;
+  effects::WriteEffectFlip(flip.a);
+  // the sine of the constant half turn is not quite 0: the centre term truncates to 39
+  EXPECT_EQ(flip.At(2), (Tags{"Move 1 100,69 s65536,-65536 r0,0"}));
+  EXPECT_EQ(flip.At(4), (Tags{"Move 1 100,100 s65536,65536 r0,0"}));
+
+  GenRun grow(3);  // a point at the centre first
+  grow.a.buildType = 8;
+  effects::WriteEffectGrowAndTurn(grow.a);
+  EXPECT_EQ(grow.At(0), (Tags{"Move 1 140,120 s0,0 r0,0 a0"}));
+
+  GenRun swivel(1);  // one frame: the end state
+  swivel.a.buildType = 8;
+  effects::WriteEffectFadedSwivel(swivel.a);
+  EXPECT_EQ(swivel.At(0), (Tags{"Move 1 100,100 s65536,65536 r0,0 a255"}));
+}
+
+TEST(LightSpeed, EntranceAndExitPhases) {
+  GenRun in(20);
+  in.a.x = 300;
+  in.a.width = 100;
+  in.a.buildType = 8;
+  effects::WriteEffectLightSpeed(in.a);
+  EXPECT_EQ(in.At(7), (Tags{"Move 1 100,100 s65536,65536 r0,0"}));
+  EXPECT_EQ(in.At(19), (Tags{"Move 1 300,100 s65536,65536 r0,0"}));
+
+  GenRun out(11);  // p = 60 on a 720 slide from x 120, height 40
+  out.a.x = 120;
+  out.a.width = 100;
+  out.a.slideWidth = 720;
+  effects::WriteEffectLightSpeed(out.a);
+  EXPECT_EQ(out.At(5), (Tags{"Move 1 460,100 s65536,65536 r0,-65536"}));
+  EXPECT_EQ(out.At(10), (Tags{"Move 1 -100,100 s65536,65536 r0,0"}));
+
+  GenRun one(1);  // a one-frame exit: off at once, no division
+  one.a.slideWidth = 720;
+  effects::WriteEffectLightSpeed(one.a);
+  EXPECT_EQ(one.At(0), (Tags{"Move 1 -80,100 s65536,65536 r0,0"}));
+}
+
+TEST(Placements, WorkedSteps) {
+  GenRun grow(5);  // 200 % of 100 x 50 at (10, 20): ends at (-40, -5)
+  grow.a.x = 10;
+  grow.a.y = 20;
+  grow.a.width = 100;
+  grow.a.height = 50;
+  grow.a.byX = grow.a.byY = 200.0;
+  effects::WriteEffectGrowShrink(grow.a);
+  EXPECT_EQ(grow.At(4), (Tags{"Move 1 -40,-5 s131072,131072 r0,0"}));
+
+  GenRun bulb(10);  // k = 9: scale 1.0 and opacity 2h = 254
+  bulb.a.alpha = 255;
+  effects::WriteEffectFlashBulb(bulb.a);
+  EXPECT_EQ(bulb.At(9), (Tags{"Move 1 100,100 s65536,65536 r0,0 a254"}));
+
+  GenRun blink(5);  // by character: hidden at 1 and 2, shown at 3 and 4
+  blink.Text(1);
+  blink.a.unitDelay = 0.0;
+  effects::WriteEffectBlink(blink.a);
+  EXPECT_EQ(blink.At(2)[0], "Move 1 -80,-40");
+  EXPECT_EQ(blink.At(3)[0], "Move 1 100,100");
+
+  GenRun bold(11);  // the copy shifted at 5 and 6 only
+  bold.Text(1);
+  bold.a.unitDelay = 0.0;
+  effects::WriteEffectBoldFlash(bold.a);
+  EXPECT_EQ(bold.At(0)[2], "Place 2 100,100");
+  EXPECT_EQ(bold.At(4)[0], "Move 2 100,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.At(5)[0], "Move 2 101,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.At(7)[0], "Move 2 100,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.End().back(), "Remove 6");
+
+  GenRun once(5);  // an exit: hidden at 1, shown at 2 and 3, hidden at 4 and after
+  once.a.glyphCount = 1;
+  once.a.textUnit = 1;
+  once.a.unitDelay = 0.0;
+  effects::WriteEffectFlashOnce(once.a);
+  EXPECT_EQ(once.At(1), (Tags{"Move 1 -80,-40"}));
+  EXPECT_EQ(once.At(2), (Tags{"Move 1 100,100"}));
+  EXPECT_EQ(once.At(4), (Tags{"Move 1 -80,-40"}));
+  EXPECT_EQ(once.End().back(), "Place 1 -80,-40");
 }
 
 }  // namespace
