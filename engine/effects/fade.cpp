@@ -91,7 +91,7 @@ Ends SlideEnds(const EffectGeneratorArgs& a, Slide kind, const text::GlyphBox* b
 
 int32_t WriteSlideEffect(const EffectGeneratorArgs& a, Slide kind) {
   const Ends whole = SlideEnds(a, kind, nullptr);
-  const auto write = [&a](swf::MovieFilePair& pair, uint16_t depth, const State& st) {
+  const auto write = [](swf::MovieFilePair& pair, uint16_t depth, const State& st) {
     swf::WritePlaceObject2MoveScaleAlpha(pair, depth, st.s, 1.0, st.x, st.y, st.o);
   };
   EffectSteps s;

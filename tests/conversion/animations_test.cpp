@@ -1,0 +1,79 @@
+// Animations through the whole conversion: three texts of one slide animated on a click (Appear),
+// with it (Fade) and after it (Fly from the left), read back with the independent decoder and
+// with Debian's swfparser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/swfdecode.h"
+#include "tests/support/swfparser.h"
+#include "tests/transitions/trans_util.h"
+
+namespace conversion_test {
+namespace {
+
+class Animations : public entry_test::SettingsGuard {
+ protected:
+  void SetUp() override {
+    SettingsGuard::SetUp();
+    driver::ResetProgressForLoad();
+  }
+};
+
+std::vector<std::string> FrameTags(const MovieView& view, int frame) {
+  std::vector<std::string> out;
+  for (const swftest::Tag* tag : view.frames[static_cast<size_t>(frame)].tags) {
+    out.push_back(transtest::Describe(*tag));
+  }
+  return out;
+}
+
+TEST_F(Animations, ClickWithAndAfterPrevious) {
+  Root root;
+  InstallFixture(root, "animations");
+  const std::string movie = root / "out.swf";
+  ASSERT_EQ(Convert(root, movie, 0, 0), 0) << root.log();
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  EXPECT_TRUE(view.checkError.empty()) << view.checkError;
+  ASSERT_TRUE(swftest::SwfParserAvailable()) << "swfparser missing (python3-yaswfp)";
+  const swftest::SwfParserResult parsed = swftest::RunSwfParser(movie);
+  EXPECT_TRUE(parsed.ok) << parsed.problem;
+  EXPECT_EQ(view.labels, (std::vector<std::string>{"1.0", "S1", "1.1", "1.2", "1.3", "S2", "1.LAST",
+                                                   "L1", "1.END", "END"}));
+  // The texts (61 x 41 each) stand at depths 4, 8 and 12. The first frame places them, then
+  // parks the Appear text at (-w, -h), hides the faded text there (opacity 0) and puts the flown
+  // text at the left of the slide.
+  const int first = view.FrameOf("1.0") + 1;
+  ASSERT_GT(first, 0);
+  const std::vector<std::string> start = FrameTags(view, first);
+  for (const char* tag : {"Move 4 -61,-41", "Move 8 -61,-41", "Move 12 -61,160"}) {
+    EXPECT_NE(std::find(start.begin(), start.end(), tag), start.end()) << tag;
+  }
+  // The click step: Appear in its frame 1, the fade's opacity 51 .. 255 (written as 256) with it.
+  const int click = view.FrameOf("1.1");
+  ASSERT_GT(click, 0);
+  const std::vector<std::string> step1 = FrameTags(view, click);
+  EXPECT_NE(std::find(step1.begin(), step1.end(), "Move 4 20,20"), step1.end());
+  const std::vector<std::string> alphas = {"Move 8 20,90 a51", "Move 8 20,90 a102",
+                                           "Move 8 20,90 a153", "Move 8 20,90 a204",
+                                           "Move 8 20,90"};
+  for (int i = 0; i < 5; ++i) {
+    const std::vector<std::string> tags = FrameTags(view, click + i);
+    EXPECT_EQ(tags.back(), alphas[static_cast<size_t>(i)]) << "frame " << i + 1;
+  }
+  // After it, the fly from the left: x = -w + (x + w) i / 5.
+  const int after = view.FrameOf("1.2");
+  ASSERT_GT(after, 0);
+  for (int i = 1; i <= 5; ++i) {
+    const std::string x = std::to_string(-61 + (120 + 61) * i / 5);
+    EXPECT_EQ(FrameTags(view, after + i - 1).back(), "Move 12 " + x + ",160") << i;
+  }
+}
+
+}  // namespace
+}  // namespace conversion_test

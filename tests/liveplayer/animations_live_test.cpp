@@ -1,0 +1,74 @@
+// Animations as the real player (Ruffle in Debian's chromium) shows them: the three-text deck of
+// the conversion tests stopped at its click wait and after the click's steps. Before the click
+// the texts' boxes show only the background; afterwards the texts of the click step are drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/pictures.h"
+#include "tests/support/playercheck.h"
+
+namespace {
+
+using testsupport::Bitmap;
+
+constexpr int32_t kWidth = 320, kHeight = 240;
+
+struct Box {
+  int left, top, right, bottom;
+};
+// The texts' boxes (61 x 41) of the deck, a pixel inside their edges.
+constexpr Box kAppear{21, 21, 80, 60}, kFade{21, 91, 80, 130}, kFly{121, 161, 180, 200};
+
+// PSNR in dB of the box of two pictures of the deck's size.
+double BoxPsnr(const Bitmap& a, const Bitmap& b, const Box& box) {
+  double sum = 0;
+  size_t count = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) {
+      const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
+      for (int c = 0; c < 3; ++c) {
+        const double d = static_cast<double>(a.rgb[i + c]) - static_cast<double>(b.rgb[i + c]);
+        sum += d * d;
+        ++count;
+      }
+    }
+  }
+  if (sum == 0) return 1000;
+  return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(count)));
+}
+
+class AnimationsLive : public entry_test::SettingsGuard {
+ protected:
+  void SetUp() override {
+    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+    SettingsGuard::SetUp();
+    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
+    driver::ResetProgressForLoad();
+  }
+};
+
+TEST_F(AnimationsLive, TextsHiddenBeforeTheClickAndDrawnAfterIt) {
+  conversion_test::Root root;
+  conversion_test::InstallFixture(root, "animations");
+  Bitmap background;  // as decoded here (the conversion clears its work folder)
+  ASSERT_TRUE(
+      testsupport::ReadPicture(root.work() + "slide00000001.jpg", kWidth, kHeight, background));
+  const std::string movie = root / "deck.swf";
+  ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
+
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  Bitmap shown;
+  ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
+  for (const Box& box : {kAppear, kFade, kFly}) EXPECT_GE(BoxPsnr(shown, background, box), 30);
+  ASSERT_TRUE(session.RenderAtLabel(movie, "S2", shown)) << session.player().Error();
+  // Black letters over the background: the boxes of all three texts differ from it.
+  for (const Box& box : {kAppear, kFade, kFly}) EXPECT_LT(BoxPsnr(shown, background, box), 25);
+}
+
+}  // namespace
