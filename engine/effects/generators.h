@@ -48,6 +48,10 @@ int32_t WriteEffectGrowShrink(const EffectGeneratorArgs& a);
 int32_t WriteEffectFlashBulb(const EffectGeneratorArgs& a);
 int32_t WriteEffectFlashOnce(const EffectGeneratorArgs& a);
 
+// Swing effects (swing.cpp).
+int32_t WriteEffectFloat(const EffectGeneratorArgs& a);
+int32_t WriteEffectBoomerang(const EffectGeneratorArgs& a);
+
 // Colour-change effects (colourchange.cpp).
 int32_t WriteEffectChangeFillColor(const EffectGeneratorArgs& a);
 int32_t WriteEffectChangeLineColor(const EffectGeneratorArgs& a);

@@ -373,4 +373,34 @@ TEST(Placements, WorkedSteps) {
   EXPECT_EQ(once.End().back(), "Place 1 -80,-40");
 }
 
+TEST(SwingEffects, FloatAndBoomerangEntrances) {
+  GenRun fl(11);  // x 100, y 200 on 720 x 540
+  fl.a.y = 200;
+  fl.a.slideWidth = 720;
+  fl.a.slideHeight = 540;
+  fl.a.buildType = 8;
+  GenRun boom(11);
+  boom.a = fl.a;
+  boom.a.workFolder = boom.work.folder();
+  effects::WriteEffectFloat(fl.a);
+  effects::WriteEffectBoomerang(boom.a);
+  EXPECT_EQ(fl.At(0)[0], "Move 1 388,-16 s0,0 r-65536,65536 a0");
+  EXPECT_EQ(fl.At(3)[0].substr(0, 15), "Move 1 282,174 ");
+  EXPECT_NE(fl.At(3)[0].find("a76"), std::string::npos) << fl.At(3)[0];
+  EXPECT_EQ(fl.At(6)[0].substr(0, 14), "Move 1 28,254 ");
+  EXPECT_EQ(fl.At(10)[0], "Move 1 100,200 s65536,65536 r0,0 a255");
+  EXPECT_EQ(boom.At(2)[0].substr(0, 14), "Move 1 400,227");
+  EXPECT_NE(boom.At(2)[0].find("a102"), std::string::npos) << boom.At(2)[0];
+  EXPECT_EQ(boom.At(5)[0].substr(0, 17), "Move 1 140,254 s0");
+
+  GenRun out(1), longer(11);  // a one-frame exit ends as a longer one: hidden, transparent
+  for (GenRun* r : {&out, &longer}) {
+    r->a.slideWidth = 720;
+    r->a.slideHeight = 540;
+    effects::WriteEffectBoomerang(r->a);
+  }
+  EXPECT_EQ(out.At(0), longer.At(10));
+  EXPECT_NE(out.At(0)[0].find(" a0"), std::string::npos) << out.At(0)[0];
+}
+
 }  // namespace
