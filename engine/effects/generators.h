@@ -52,6 +52,11 @@ int32_t WriteEffectFlashOnce(const EffectGeneratorArgs& a);
 int32_t WriteEffectFloat(const EffectGeneratorArgs& a);
 int32_t WriteEffectBoomerang(const EffectGeneratorArgs& a);
 
+// Mask reveals: box, blinds, checkerboard (maskreveal.cpp).
+int32_t WriteEffectBox(const EffectGeneratorArgs& a);
+int32_t WriteEffectBlinds(const EffectGeneratorArgs& a);
+int32_t WriteEffectCheckerboard(const EffectGeneratorArgs& a);
+
 // Colour-change effects (colourchange.cpp).
 int32_t WriteEffectChangeFillColor(const EffectGeneratorArgs& a);
 int32_t WriteEffectChangeLineColor(const EffectGeneratorArgs& a);

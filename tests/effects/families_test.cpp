@@ -403,4 +403,52 @@ TEST(SwingEffects, FloatAndBoomerangEntrances) {
   EXPECT_NE(out.At(0)[0].find(" a0"), std::string::npos) << out.At(0)[0];
 }
 
+TEST(MaskReveals, ParkedStartMaskIdsAndRemovals) {
+  GenRun box(11);  // entrance "In": parked, placed, nine masks with consecutive ids
+  uint16_t next = 300;
+  box.a.nextCharacterId = &next;
+  box.a.depthBase = 4;
+  box.a.buildType = 8;
+  box.a.direction = "In";
+  effects::WriteEffectBox(box.a);
+  EXPECT_EQ(box.At(0), (Tags{"Move 5 -80,-40"}));
+  EXPECT_EQ(box.At(1), (Tags{"Move 5 100,100", "Shape 300", "Mask 300 4 5"}));
+  EXPECT_EQ(box.At(3), (Tags{"Remove 4", "Shape 302", "Mask 302 4 5"}));
+  EXPECT_EQ(box.At(10), (Tags{"Remove 4", "Move 5 100,100"}));
+  EXPECT_EQ(next, 309);
+
+  GenRun sideways(11);  // a direction neither "In" nor "Out": nothing, no id used
+  sideways.a.nextCharacterId = &next;
+  sideways.a.direction = "Left";
+  effects::WriteEffectBox(sideways.a);
+  EXPECT_FALSE(sideways.Has(0));
+  EXPECT_EQ(next, 309);
+
+  GenRun blinds(2);  // an exit over two frames: the last removes the empty mask and hides
+  blinds.a.nextCharacterId = &next;
+  effects::WriteEffectBlinds(blinds.a);
+  EXPECT_EQ(blinds.At(0), (Tags{"Move 1 100,100"}));
+  EXPECT_EQ(blinds.At(1), (Tags{"Remove 0", "Move 1 -80,-40"}));
+
+  GenRun one(1);  // one frame: start then end
+  one.a.nextCharacterId = &next;
+  one.a.buildType = 8;
+  effects::WriteEffectCheckerboard(one.a);
+  EXPECT_EQ(one.At(0), (Tags{"Move 1 -80,-40", "Move 1 100,100"}));
+
+  GenRun glyphs(3);  // by character: each glyph under its own mask below it
+  uint16_t last = 0xFFFE;  // one id left: the second glyph's mask is left out
+  glyphs.a.nextCharacterId = &last;
+  glyphs.a.buildType = 8;
+  glyphs.a.unitDelay = 0.0;
+  glyphs.Text(1);
+  effects::WriteEffectCheckerboard(glyphs.a);
+  EXPECT_EQ(glyphs.At(0), (Tags{"Remove 1", "Place 1 -80,-40", "Place 3 -80,-40", "Place 5 -80,-40"}));
+  EXPECT_EQ(glyphs.At(1), (Tags{"Move 1 100,100", "Shape 65534", "Mask 65534 0 1",
+                                "Move 3 100,100", "Move 5 100,100"}));
+  EXPECT_EQ(last, 0xFFFF);
+  EXPECT_EQ(glyphs.At(2), (Tags{"Remove 0", "Move 1 100,100", "Remove 2", "Move 3 100,100",
+                                "Remove 4", "Move 5 100,100"}));
+}
+
 }  // namespace

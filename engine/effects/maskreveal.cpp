@@ -1,0 +1,154 @@
+// Mask-reveal effects whose mask is a growing or shrinking box, six blinds or a checkerboard: the
+// object is parked at its start, comes to its place under a new mask each frame and ends at its
+// end position unmasked. Each mask is a new character clipping only its unit's depth.
+#include <algorithm>
+#include <functional>
+
+#include "engine/assembly/fragments.h"
+#include "engine/core/log.h"
+#include "engine/effects/frame.h"
+#include "engine/effects/generators.h"
+#include "engine/swf/displaylist.h"
+#include "engine/transitions/clipmask.h"
+
+namespace effects {
+namespace {
+
+struct UnitBox {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// Writes the mask of progress p over the box with the id; L = last frame index (>= 1).
+using MaskWriter =
+    std::function<void(swf::MovieFilePair&, const UnitBox&, int32_t p, int32_t last, int32_t id)>;
+
+struct MaskRun {
+  const EffectGeneratorArgs& a;
+  bool warned = false;
+
+  // A new mask at depth clipping depth + 1 at (x, y); none once the ids are used up.
+  void Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box, int32_t p,
+            int32_t last, uint16_t depth) {
+    if (a.nextCharacterId == nullptr) return;
+    uint16_t& next = *a.nextCharacterId;
+    if (next == 0xFFFF) {
+      if (!warned) driver::LogError("effect masks past character id 65535 are left out");
+      warned = true;
+      return;
+    }
+    write(pair, box, p, last, next);
+    swf::WritePlaceObject2Mask(pair, next, depth, depth + 1, a.x, a.y);
+    ++next;
+  }
+  void Move(swf::MovieFilePair& pair, uint16_t depth, int32_t x, int32_t y) const {
+    swf::WritePlaceObject2Move(pair, depth, x, y, a.rotation, a.alpha, a.scaleX, a.scaleY);
+  }
+};
+
+UnitBox UnitBoxOf(const EffectUnit& unit) {
+  const int32_t l = static_cast<int16_t>(unit.box.left), t = static_cast<int16_t>(unit.box.top);
+  return {l, t, static_cast<uint16_t>(unit.box.right - l),
+          static_cast<uint16_t>(unit.box.bottom - t)};
+}
+
+// The parked-start scheme; exitLast: the last frame only removes the mask and moves to the end.
+int32_t WriteParkedReveal(const EffectGeneratorArgs& a, const MaskWriter& write,
+                          const std::function<int32_t(int32_t i, int32_t last)>& progress,
+                          bool plainLast) {
+  MaskRun run{a};
+  const bool entrance = IsEntrance(a.buildType);
+  const int32_t sx = entrance ? HiddenX(a) : a.x, sy = entrance ? HiddenY(a) : a.y;
+  const int32_t ex = entrance ? a.x : HiddenX(a), ey = entrance ? a.y : HiddenY(a);
+  const UnitBox whole{0, 0, static_cast<uint16_t>(a.width), static_cast<uint16_t>(a.height)};
+  const uint16_t maskDepth = a.depthBase;
+  EffectSteps steps;
+  steps.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {
+    const int32_t last = static_cast<int32_t>(frames) - 1;
+    const int32_t k = static_cast<int32_t>(i);
+    if (last == 0) {
+      run.Move(pair, ObjectDepth(a), sx, sy);
+      run.Move(pair, ObjectDepth(a), ex, ey);
+      return;
+    }
+    if (plainLast && k == last) {
+      swf::WriteRemoveObject2(pair, maskDepth);
+      run.Move(pair, ObjectDepth(a), ex, ey);
+      return;
+    }
+    if (k == 0) run.Move(pair, ObjectDepth(a), sx, sy);
+    if (k == 1) run.Move(pair, ObjectDepth(a), a.x, a.y);
+    if (k >= 2) swf::WriteRemoveObject2(pair, maskDepth);
+    if (k > 0 && k < last) run.Mask(pair, write, whole, progress(k, last), last, maskDepth);
+    if (k == last) run.Move(pair, ObjectDepth(a), ex, ey);
+  };
+  steps.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit&, uint32_t g) {
+    swf::WritePlaceObject2(pair, GlyphCharacter(a, g), GlyphDepth(a, g), sx, sy, a.rotation,
+                           a.alpha);
+  };
+  steps.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t g, uint32_t j,
+                       uint32_t frames) {
+    const int32_t last = static_cast<int32_t>(frames) - 1;
+    const int32_t k = static_cast<int32_t>(j);
+    const uint16_t glyphMask = static_cast<uint16_t>(GlyphDepth(a, g) - 1u);
+    if (k == 1) run.Move(pair, GlyphDepth(a, g), a.x, a.y);
+    if (k >= 2) swf::WriteRemoveObject2(pair, glyphMask);
+    if (k < last) run.Mask(pair, write, UnitBoxOf(unit), progress(k, last), last, glyphMask);
+    if (k == last) run.Move(pair, GlyphDepth(a, g), ex, ey);
+  };
+  return WriteEffectFrames(a, steps);
+}
+
+int32_t Forward(int32_t i, int32_t) { return i; }
+int32_t Backward(int32_t i, int32_t last) { return last - i; }
+
+}  // namespace
+
+int32_t WriteEffectBox(const EffectGeneratorArgs& a) {
+  const bool in = a.direction == "In", out = a.direction == "Out";
+  if (!in && !out) return 0;  // no mask, no placement
+  const bool hole = IsEntrance(a.buildType) == in;
+  const MaskWriter write = [&a, hole](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,
+                                      int32_t last, int32_t id) {
+    const int32_t dx = (p * b.w / last) / 2, dy = (p * b.h / last) / 2;
+    if (hole) {
+      transitions::WriteClipBoxHole(pair, b.x, b.y, dx, b.w - dx, dy, b.h - dy, b.w, b.h,
+                                    a.slideWidth, a.slideHeight, id);
+    } else {
+      transitions::WriteClipRectBounded(pair, b.x + dx, b.x + b.w - dx, b.y + dy, b.y + b.h - dy,
+                                        a.slideWidth, a.slideHeight, id);
+    }
+  };
+  return WriteParkedReveal(a, write, in ? Forward : Backward, false);
+}
+
+int32_t WriteEffectBlinds(const EffectGeneratorArgs& a) {
+  const bool across = a.direction == "Horizontal";
+  const MaskWriter write = [&a, across](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,
+                                        int32_t last, int32_t id) {
+    if (across) {
+      transitions::WriteClipBlindsHorizontal(pair, b.x, b.y, p * b.h / (6 * last), b.w, b.h,
+                                             a.slideWidth, a.slideHeight, id);
+    } else {
+      transitions::WriteClipBlindsVertical(pair, b.x, b.y, p * b.w / (6 * last), b.w, b.h,
+                                           a.slideWidth, a.slideHeight, id);
+    }
+  };
+  return WriteParkedReveal(a, write, IsEntrance(a.buildType) ? Forward : Backward, true);
+}
+
+int32_t WriteEffectCheckerboard(const EffectGeneratorArgs& a) {
+  const bool across = a.direction == "Horizontal";
+  const MaskWriter write = [&a, across](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,
+                                        int32_t last, int32_t id) {
+    if (across) {
+      transitions::WriteClipCheckerboardAcross(pair, b.x, b.y, (b.w / 7) * p / last, b.w, b.h,
+                                               a.slideWidth, a.slideHeight, id);
+    } else {
+      transitions::WriteClipCheckerboardDown(pair, b.x, b.y, (b.h / 7) * p / last, b.w, b.h,
+                                             a.slideWidth, a.slideHeight, id);
+    }
+  };
+  return WriteParkedReveal(a, write, IsEntrance(a.buildType) ? Forward : Backward, false);
+}
+
+}  // namespace effects
