@@ -7,43 +7,30 @@
 #include "engine/assembly/fragments.h"
 #include "engine/core/log.h"
 #include "engine/effects/frame.h"
+#include "engine/effects/maskframe.h"
 #include "engine/effects/generators.h"
 #include "engine/swf/displaylist.h"
 #include "engine/transitions/clipmask.h"
 
 namespace effects {
-namespace {
 
-struct UnitBox {
-  int32_t x = 0, y = 0, w = 0, h = 0;
-};
-
-// Writes the mask of progress p over the box with the id; L = last frame index (>= 1).
-using MaskWriter =
-    std::function<void(swf::MovieFilePair&, const UnitBox&, int32_t p, int32_t last, int32_t id)>;
-
-struct MaskRun {
-  const EffectGeneratorArgs& a;
-  bool warned = false;
-
-  // A new mask at depth clipping depth + 1 at (x, y); none once the ids are used up.
-  void Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box, int32_t p,
-            int32_t last, uint16_t depth) {
-    if (a.nextCharacterId == nullptr) return;
-    uint16_t& next = *a.nextCharacterId;
-    if (next == 0xFFFF) {
-      if (!warned) driver::LogError("effect masks past character id 65535 are left out");
-      warned = true;
-      return;
-    }
-    write(pair, box, p, last, next);
-    swf::WritePlaceObject2Mask(pair, next, depth, depth + 1, a.x, a.y);
-    ++next;
+void MaskRun::Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box,
+                   int32_t p, int32_t last, uint16_t depth) {
+  if (a.nextCharacterId == nullptr) return;
+  uint16_t& next = *a.nextCharacterId;
+  if (next == 0xFFFF) {
+    if (!warned) driver::LogError("effect masks past character id 65535 are left out");
+    warned = true;
+    return;
   }
-  void Move(swf::MovieFilePair& pair, uint16_t depth, int32_t x, int32_t y) const {
-    swf::WritePlaceObject2Move(pair, depth, x, y, a.rotation, a.alpha, a.scaleX, a.scaleY);
-  }
-};
+  write(pair, box, p, last, next);
+  swf::WritePlaceObject2Mask(pair, next, depth, depth + 1, a.x, a.y);
+  ++next;
+}
+
+void MaskRun::Move(swf::MovieFilePair& pair, uint16_t depth, int32_t x, int32_t y) const {
+  swf::WritePlaceObject2Move(pair, depth, x, y, a.rotation, a.alpha, a.scaleX, a.scaleY);
+}
 
 UnitBox UnitBoxOf(const EffectUnit& unit) {
   const int32_t l = static_cast<int16_t>(unit.box.left), t = static_cast<int16_t>(unit.box.top);
@@ -51,18 +38,21 @@ UnitBox UnitBoxOf(const EffectUnit& unit) {
           static_cast<uint16_t>(unit.box.bottom - t)};
 }
 
-// The parked-start scheme; exitLast: the last frame only removes the mask and moves to the end.
 int32_t WriteParkedReveal(const EffectGeneratorArgs& a, const MaskWriter& write,
                           const std::function<int32_t(int32_t i, int32_t last)>& progress,
-                          bool plainLast) {
+                          bool plainLast, const WholeFrame& whole) {
   MaskRun run{a};
   const bool entrance = IsEntrance(a.buildType);
   const int32_t sx = entrance ? HiddenX(a) : a.x, sy = entrance ? HiddenY(a) : a.y;
   const int32_t ex = entrance ? a.x : HiddenX(a), ey = entrance ? a.y : HiddenY(a);
-  const UnitBox whole{0, 0, static_cast<uint16_t>(a.width), static_cast<uint16_t>(a.height)};
+  const UnitBox box{0, 0, static_cast<uint16_t>(a.width), static_cast<uint16_t>(a.height)};
   const uint16_t maskDepth = a.depthBase;
   EffectSteps steps;
   steps.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {
+    if (whole) {
+      whole(pair, run, i, frames);
+      return;
+    }
     const int32_t last = static_cast<int32_t>(frames) - 1;
     const int32_t k = static_cast<int32_t>(i);
     if (last == 0) {
@@ -78,7 +68,7 @@ int32_t WriteParkedReveal(const EffectGeneratorArgs& a, const MaskWriter& write,
     if (k == 0) run.Move(pair, ObjectDepth(a), sx, sy);
     if (k == 1) run.Move(pair, ObjectDepth(a), a.x, a.y);
     if (k >= 2) swf::WriteRemoveObject2(pair, maskDepth);
-    if (k > 0 && k < last) run.Mask(pair, write, whole, progress(k, last), last, maskDepth);
+    if (k > 0 && k < last) run.Mask(pair, write, box, progress(k, last), last, maskDepth);
     if (k == last) run.Move(pair, ObjectDepth(a), ex, ey);
   };
   steps.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit&, uint32_t g) {
@@ -97,6 +87,8 @@ int32_t WriteParkedReveal(const EffectGeneratorArgs& a, const MaskWriter& write,
   };
   return WriteEffectFrames(a, steps);
 }
+
+namespace {
 
 int32_t Forward(int32_t i, int32_t) { return i; }
 int32_t Backward(int32_t i, int32_t last) { return last - i; }

@@ -47,7 +47,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"Desaturate", kBothPasses, F::Standard, WriteEffectDesaturate, V::Emphasis, U::None},
     {"Descend", kBothPasses, F::Standard, WriteEffectDescend, V::EntranceExit, U::None},
     {"Diamond", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
-    {"Dissolve", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Dissolve", kBothPasses, F::Mask, WriteEffectDissolve, V::EntranceExit, U::None},
     {"EaseIn", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
     {"Expand", kBothPasses, F::Standard, WriteEffectExpand, V::EntranceExit, U::None},
     {"Fade", kBothPasses, F::Short, WriteEffectFade, V::EntranceExit, U::None},

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/tempfiles.h"
 #include "engine/effects/colour.h"
+#include "engine/effects/dissolve.h"
 #include "engine/effects/generators.h"
 #include "tests/effects/effects_util.h"
 
@@ -449,6 +451,40 @@ TEST(MaskReveals, ParkedStartMaskIdsAndRemovals) {
   EXPECT_EQ(last, 0xFFFF);
   EXPECT_EQ(glyphs.At(2), (Tags{"Remove 0", "Move 1 100,100", "Remove 2", "Move 3 100,100",
                                 "Remove 4", "Move 5 100,100"}));
+}
+
+TEST(Dissolve, CellGridsShuffleAndFrames) {
+  EXPECT_EQ(effects::DissolveCells(0, 0, 100, 60).size(), 375u);
+  EXPECT_EQ(effects::DissolveCells(0, 0, 2000, 100).size(), 2000u);
+  const auto small = effects::DissolveCells(0, 0, 30, 30);
+  ASSERT_EQ(small.size(), 64u);
+  EXPECT_EQ(small.back().x2, 32);
+  EXPECT_TRUE(effects::DissolveCells(0, 0, 0, 50).empty());
+
+  effects::SetDissolveSeed(7);  // a fixed seed: every cell exactly once
+  auto cells = effects::DissolveCells(0, 0, 100, 60);
+  effects::ShuffleDissolveCells(cells);
+  std::set<std::pair<int32_t, int32_t>> seen;
+  for (const auto& c : cells) seen.insert({c.x1, c.y1});
+  EXPECT_EQ(seen.size(), 375u);
+
+  GenRun in(11);  // entrance: placed, ten masks, the last frame unmasked
+  uint16_t next = 500;
+  in.a.nextCharacterId = &next;
+  in.a.depthBase = 2;
+  in.a.buildType = 8;
+  in.a.width = 100;
+  in.a.height = 60;
+  effects::WriteEffectDissolve(in.a);
+  EXPECT_EQ(in.At(0), (Tags{"Place 3 100,100", "Shape 500", "Mask 500 2 3"}));
+  EXPECT_EQ(in.At(10), (Tags{"Remove 2"}));
+  EXPECT_EQ(next, 510);
+
+  GenRun out(1);  // one-frame exit: hidden, no mask
+  out.a.nextCharacterId = &next;
+  effects::WriteEffectDissolve(out.a);
+  EXPECT_EQ(out.At(0), (Tags{"Move 1 -80,-40"}));
+  effects::SetDissolveSeed(std::nullopt);
 }
 
 }  // namespace
