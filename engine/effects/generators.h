@@ -60,6 +60,9 @@ int32_t WriteEffectCheckerboard(const EffectGeneratorArgs& a);
 // Dissolve (dissolve.cpp).
 int32_t WriteEffectDissolve(const EffectGeneratorArgs& a);
 
+// EaseIn (bounce.cpp).
+int32_t WriteEffectEaseIn(const EffectGeneratorArgs& a);
+
 // Colour-change effects (colourchange.cpp).
 int32_t WriteEffectChangeFillColor(const EffectGeneratorArgs& a);
 int32_t WriteEffectChangeLineColor(const EffectGeneratorArgs& a);

@@ -24,6 +24,7 @@ using MaskWriter =
 struct MaskRun {
   const EffectGeneratorArgs& a;
   bool warned = false;
+  bool atSlideOrigin = false;  // masks in slide coordinates, placed at (0, 0)
 
   // A new mask at depth, clipping depth + 1, at (x, y); none once the ids are used up (logged).
   void Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box, int32_t p,

@@ -24,7 +24,8 @@ void MaskRun::Mask(swf::MovieFilePair& pair, const MaskWriter& write, const Unit
     return;
   }
   write(pair, box, p, last, next);
-  swf::WritePlaceObject2Mask(pair, next, depth, depth + 1, a.x, a.y);
+  swf::WritePlaceObject2Mask(pair, next, depth, depth + 1, atSlideOrigin ? 0 : a.x,
+                             atSlideOrigin ? 0 : a.y);
   ++next;
 }
 

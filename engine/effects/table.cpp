@@ -48,7 +48,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"Descend", kBothPasses, F::Standard, WriteEffectDescend, V::EntranceExit, U::None},
     {"Diamond", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
     {"Dissolve", kBothPasses, F::Mask, WriteEffectDissolve, V::EntranceExit, U::None},
-    {"EaseIn", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"EaseIn", kBothPasses, F::Mask, WriteEffectEaseIn, V::EntranceExit, U::None},
     {"Expand", kBothPasses, F::Standard, WriteEffectExpand, V::EntranceExit, U::None},
     {"Fade", kBothPasses, F::Short, WriteEffectFade, V::EntranceExit, U::None},
     {"FadedSwivel", kBothPasses, F::Standard, WriteEffectFadedSwivel, V::EntranceExit, U::None},

@@ -487,4 +487,25 @@ TEST(Dissolve, CellGridsShuffleAndFrames) {
   effects::SetDissolveSeed(std::nullopt);
 }
 
+TEST(EaseIn, EntranceUnderItsBoxAndExitFading) {
+  GenRun in(5);  // 80 x 40 at (100, 100): from x 20 to 100 under the box mask
+  uint16_t next = 40;
+  in.a.nextCharacterId = &next;
+  in.a.depthBase = 2;
+  in.a.buildType = 8;
+  effects::WriteEffectEaseIn(in.a);
+  EXPECT_EQ(in.At(0), (Tags{"Shape 40", "Mask 40 2 3", "Move 3 20,100 s65536,65536 r0,0 a255"}));
+  EXPECT_EQ(in.At(2), (Tags{"Move 3 60,100 s65536,65536 r0,0 a255"}));
+  EXPECT_EQ(in.At(4), (Tags{"Move 3 100,100 s65536,65536 r0,0 a255", "Remove 2"}));
+  EXPECT_EQ(next, 41);
+
+  GenRun out(5);  // exit on 720: to x 100 - 144, opacity 255 to 0
+  out.a.nextCharacterId = &next;
+  out.a.slideWidth = 720;
+  effects::WriteEffectEaseIn(out.a);
+  EXPECT_EQ(out.At(2), (Tags{"Move 1 28,100 s65536,65536 r0,0 a128"}));
+  EXPECT_EQ(out.At(4), (Tags{"Move 1 -44,100 s65536,65536 r0,0 a0"}));
+  EXPECT_EQ(next, 41);
+}
+
 }  // namespace
