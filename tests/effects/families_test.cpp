@@ -33,6 +33,12 @@ std::string Tell(const swftest::Tag& tag) {
   return transtest::Describe(tag);
 }
 
+std::string GenRunName(int f) {
+  char name[24];
+  std::snprintf(name, sizeof name, "AN000000.%03d", f);
+  return name;
+}
+
 struct GenRun {
   testsupport::TempFolder work{"col"};
   effects::PresetCounters counters{};
@@ -78,10 +84,8 @@ struct GenRun {
     a.glyphBoxTable = boxes;
   }
   Tags At(int f) const {
-    char name[16];
-    std::snprintf(name, sizeof name, "AN000000.%03d", f);
     Tags out;
-    for (const auto& tag : testsupport::SplitTags(testsupport::ReadBytes(work / name)))
+    for (const auto& tag : testsupport::SplitTags(testsupport::ReadBytes(work / GenRunName(f))))
       out.push_back(Tell(tag));
     return out;
   }
@@ -91,11 +95,7 @@ struct GenRun {
       out.push_back(Tell(tag));
     return out;
   }
-  bool Has(int f) const {
-    char name[16];
-    std::snprintf(name, sizeof name, "AN000000.%03d", f);
-    return std::filesystem::exists(work / name);
-  }
+  bool Has(int f) const { return std::filesystem::exists(work / GenRunName(f)); }
 };
 
 TEST(Recolour, WorkedTerms) {
@@ -506,6 +506,33 @@ TEST(EaseIn, EntranceUnderItsBoxAndExitFading) {
   EXPECT_EQ(out.At(2), (Tags{"Move 1 28,100 s65536,65536 r0,0 a128"}));
   EXPECT_EQ(out.At(4), (Tags{"Move 1 -44,100 s65536,65536 r0,0 a0"}));
   EXPECT_EQ(next, 41);
+}
+
+TEST(FamilyFixtures, DecodeWithConsecutiveMaskIdsAlsoAsOneFrameAndZeroSize) {
+  const std::vector<std::string> names = {
+      "colour_fill",        "colour_blend",  "colour_blast",  "colour_complementary",
+      "turn_flip",          "lightspeed_exit", "placement_growshrink", "swing_boomerang",
+      "mask_box",           "mask_dissolve", "mask_easein"};
+  const std::vector<std::string> variants = {"", "duration 0.0834\n",
+                                             "record 0 width 0\nrecord 0 height 0\n"};
+  for (const std::string& name : names) {
+    for (const std::string& variant : variants) {
+      effecttest::HarnessRun run;
+      effecttest::RunHarness(run, effecttest::Fixture(name + ".txt") + variant);
+      ASSERT_EQ(run.exitCode, 0) << name << run.output;
+      EXPECT_TRUE(run.Has("AN000000.000")) << name << " " << variant;
+      int expectedId = 300;
+      for (int f = 0; run.Has(GenRunName(f)); ++f) {
+        for (const std::string& tag : run.Tags(GenRunName(f))) {
+          if (tag.rfind("Shape ", 0) == 0) {
+            EXPECT_EQ(tag, "Shape " + std::to_string(expectedId++)) << name;
+          }
+        }
+      }
+      EXPECT_NE(run.output.find("nextCharacterId " + std::to_string(expectedId)), std::string::npos)
+          << name << " " << variant << run.output;
+    }
+  }
 }
 
 }  // namespace
