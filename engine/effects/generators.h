@@ -60,7 +60,8 @@ int32_t WriteEffectCheckerboard(const EffectGeneratorArgs& a);
 // Dissolve (dissolve.cpp).
 int32_t WriteEffectDissolve(const EffectGeneratorArgs& a);
 
-// EaseIn (bounce.cpp).
+// Bounce and EaseIn (bounce.cpp).
+int32_t WriteEffectBounce(const EffectGeneratorArgs& a);
 int32_t WriteEffectEaseIn(const EffectGeneratorArgs& a);
 
 // Colour-change effects (colourchange.cpp).

@@ -22,7 +22,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"BoldFlash", kTextPass, F::Standard, WriteEffectBoldFlash, V::Emphasis, U::None},
     {"BoldReveal", kTextPass, F::Restyle, nullptr, V::Emphasis, U::FinalCharacterId},
     {"Boomerang", kBothPasses, F::Standard, WriteEffectBoomerang, V::EntranceExit, U::None},
-    {"Bounce", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Bounce", kBothPasses, F::Mask, WriteEffectBounce, V::EntranceExit, U::None},
     {"Box", kBothPasses, F::Mask, WriteEffectBox, V::EntranceExit, U::None},
     {"BrushOnColor", kTextPass, F::Colour, WriteEffectBrushOnColor, V::Emphasis, U::None},
     {"BrushOnUnderline", kTextPass, F::Restyle, nullptr, V::Emphasis, U::FinalCharacterId},

@@ -512,7 +512,7 @@ TEST(FamilyFixtures, DecodeWithConsecutiveMaskIdsAlsoAsOneFrameAndZeroSize) {
   const std::vector<std::string> names = {
       "colour_fill",        "colour_blend",  "colour_blast",  "colour_complementary",
       "turn_flip",          "lightspeed_exit", "placement_growshrink", "swing_boomerang",
-      "mask_box",           "mask_dissolve", "mask_easein"};
+      "mask_box",           "mask_dissolve", "mask_easein", "mask_bounce"};
   const std::vector<std::string> variants = {"", "duration 0.0834\n",
                                              "record 0 width 0\nrecord 0 height 0\n"};
   for (const std::string& name : names) {
@@ -533,6 +533,23 @@ TEST(FamilyFixtures, DecodeWithConsecutiveMaskIdsAlsoAsOneFrameAndZeroSize) {
           << name << " " << variant << run.output;
     }
   }
+}
+
+TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
+  GenRun in(12);  // 80 x 40 at (100, 200) on 720 x 540: H = 162, drift 144 over 11 steps
+  uint16_t next = 10;
+  in.a.nextCharacterId = &next;
+  in.a.depthBase = 2;
+  in.a.y = 200;
+  in.a.buildType = 8;
+  in.a.slideWidth = 720;
+  in.a.slideHeight = 540;
+  effects::WriteEffectBounce(in.a);
+  // the line starts at the object's starting bottom edge: y - (H - height) = 78
+  EXPECT_EQ(in.At(0), (Tags{"Shape 10", "Mask 10 2 3", "Move 3 -44,38 s65536,65536 r0,0"}));
+  EXPECT_EQ(in.At(11).back(), "Remove 2");
+  EXPECT_EQ(in.At(11)[3], "Move 3 100,200 s65536,65536 r0,0");
+  EXPECT_EQ(next, 22);
 }
 
 }  // namespace
