@@ -92,6 +92,13 @@ struct Bounce {
   }
 };
 
+// The rectangle (x1, x2, y1, y2) in slide coordinates as a mask.
+MaskWriter SlideRect(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
+  return [x1, x2, y1, y2](swf::MovieFilePair& pair, const UnitBox&, int32_t, int32_t, int32_t id) {
+    transitions::WriteClipRect(pair, x1, x2, y1, y2, id);
+  };
+}
+
 }  // namespace
 
 int32_t WriteEffectBounce(const EffectGeneratorArgs& a) {
@@ -100,10 +107,7 @@ int32_t WriteEffectBounce(const EffectGeneratorArgs& a) {
   const int32_t sw = static_cast<uint16_t>(a.slideWidth), sh = static_cast<uint16_t>(a.slideHeight);
   MaskRun run{a};
   run.atSlideOrigin = true;
-  const auto rect = [](int32_t x1, int32_t x2, int32_t y1, int32_t y2) -> MaskWriter {
-    return [x1, x2, y1, y2](swf::MovieFilePair& pair, const UnitBox&, int32_t, int32_t,
-                            int32_t id) { transitions::WriteClipRect(pair, x1, x2, y1, y2, id); };
-  };
+  const auto rect = SlideRect;
   const auto move = [&](swf::MovieFilePair& pair, uint16_t depth, const Bounce& b, uint32_t k,
                         uint32_t frames, double h, bool floorY) {
     const BounceStep st = b.At(k, h);
@@ -170,11 +174,7 @@ int32_t WriteEffectEaseIn(const EffectGeneratorArgs& a) {
   const int32_t endAlpha = entrance ? alpha : 0;
   MaskRun run{a};
   run.atSlideOrigin = true;
-  // The rectangle mask of the box (x1, x2, y1, y2), in slide coordinates.
-  const auto rect = [&a](int32_t x1, int32_t x2, int32_t y1, int32_t y2) -> MaskWriter {
-    return [&a, x1, x2, y1, y2](swf::MovieFilePair& pair, const UnitBox&, int32_t, int32_t,
-                                int32_t id) { transitions::WriteClipRect(pair, x1, x2, y1, y2, id); };
-  };
+  const auto rect = SlideRect;
   const auto move = [&](swf::MovieFilePair& pair, uint16_t depth, uint32_t k, uint32_t frames) {
     swf::WritePlaceObject2MoveScaleAlpha(pair, depth, 1.0, 1.0,
                                          InterpolateInt(startX, endX, k, frames), a.y,
