@@ -2,6 +2,7 @@
 // object is parked at its start, comes to its place under a new mask each frame and ends at its
 // end position unmasked. Each mask is a new character clipping only its unit's depth.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/assembly/fragments.h"
@@ -142,6 +143,50 @@ int32_t WriteEffectCheckerboard(const EffectGeneratorArgs& a) {
     }
   };
   return WriteParkedReveal(a, write, IsEntrance(a.buildType) ? Forward : Backward, false);
+}
+
+}  // namespace effects
+
+namespace effects {
+
+int32_t WriteEffectCircle(const EffectGeneratorArgs& a) {
+  const bool in = a.direction == "In";
+  // Entrance "In" and exit otherwise show what lies outside the oval.
+  const bool hole = IsEntrance(a.buildType) == in;
+  const MaskWriter write = [&a, hole](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,
+                                      int32_t last, int32_t id) {
+    const int32_t cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    const double big = (b.w / 2) * 1.4142, bigH = (b.h / 2) * 1.4142;
+    const double r = big * p / last, rh = bigH * p / last;
+    const auto at = [](double v) { return static_cast<int32_t>(std::trunc(v)); };
+    const int32_t x1 = at(cx - r), x2 = at(cx + r), y1 = at(cy - rh), y2 = at(cy + rh);
+    const bool point = x1 == x2 && y1 == y2;
+    if (hole) {
+      const auto writer = point ? transitions::WriteClipDiamondHole : transitions::WriteClipOvalHole;
+      writer(pair, x1, x2, y1, y2, at(cx - big), at(cx + big), at(cy - bigH), at(cy + bigH),
+             a.slideWidth, a.slideHeight, id);
+    } else {
+      const auto writer = point ? transitions::WriteClipDiamond : transitions::WriteClipOval;
+      writer(pair, x1, x2, y1, y2, a.slideWidth, a.slideHeight, id);
+    }
+  };
+  const auto progress = [in](int32_t i, int32_t last) { return in ? last - i : i; };
+  const UnitBox box{0, 0, static_cast<uint16_t>(a.width), static_cast<uint16_t>(a.height)};
+  const int32_t ex = IsEntrance(a.buildType) ? a.x : HiddenX(a);
+  const int32_t ey = IsEntrance(a.buildType) ? a.y : HiddenY(a);
+  // Whole object: masked from frame 0, moved only in the last frame.
+  const WholeFrame whole = [&](swf::MovieFilePair& pair, MaskRun& run, uint32_t i,
+                               uint32_t frames) {
+    const int32_t last = static_cast<int32_t>(frames) - 1, k = static_cast<int32_t>(i);
+    if (k == last) {
+      swf::WriteRemoveObject2(pair, a.depthBase);
+      run.Move(pair, ObjectDepth(a), ex, ey);
+      return;
+    }
+    if (k > 0) swf::WriteRemoveObject2(pair, a.depthBase);
+    run.Mask(pair, write, box, progress(k, last), last, a.depthBase);
+  };
+  return WriteParkedReveal(a, write, progress, false, whole);
 }
 
 }  // namespace effects

@@ -34,7 +34,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"ChangeFontStyle", kTextPass, F::RestyleStyle, nullptr, V::Emphasis, U::FinalCharacterId},
     {"ChangeLineColor", kBothPasses, F::LineColour, WriteEffectChangeLineColor, V::Emphasis, U::EndLineColor},
     {"Checkerboard", kBothPasses, F::Mask, WriteEffectCheckerboard, V::EntranceExit, U::None},
-    {"Circle", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Circle", kBothPasses, F::Mask, WriteEffectCircle, V::EntranceExit, U::None},
     {"ColorBlend", kBothPasses, F::Colour, WriteEffectColorBlend, V::Emphasis, U::None},
     {"ColorReveal", kTextPass, F::Colour, WriteEffectColorReveal, V::EntranceExit, U::None},
     {"ColorWave", kTextPass, F::Colour, WriteEffectColorWave, V::Emphasis, U::None},

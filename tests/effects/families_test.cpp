@@ -512,7 +512,7 @@ TEST(FamilyFixtures, DecodeWithConsecutiveMaskIdsAlsoAsOneFrameAndZeroSize) {
   const std::vector<std::string> names = {
       "colour_fill",        "colour_blend",  "colour_blast",  "colour_complementary",
       "turn_flip",          "lightspeed_exit", "placement_growshrink", "swing_boomerang",
-      "mask_box",           "mask_dissolve", "mask_easein", "mask_bounce"};
+      "mask_box",           "mask_dissolve", "mask_easein", "mask_bounce", "mask_circle"};
   const std::vector<std::string> variants = {"", "duration 0.0834\n",
                                              "record 0 width 0\nrecord 0 height 0\n"};
   for (const std::string& name : names) {
@@ -550,6 +550,27 @@ TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
   EXPECT_EQ(in.At(11).back(), "Remove 2");
   EXPECT_EQ(in.At(11)[3], "Move 3 100,200 s65536,65536 r0,0");
   EXPECT_EQ(next, 22);
+}
+
+TEST(MaskReveals, CircleMaskedFromFrameZero) {
+  GenRun in(21);  // 100 x 80, entrance "Out": frame 0 a point (a diamond), frame 20 unmasked
+  uint16_t next = 700;
+  in.a.nextCharacterId = &next;
+  in.a.depthBase = 2;
+  in.a.width = 100;
+  in.a.height = 80;
+  in.a.buildType = 8;
+  in.a.direction = "Out";
+  effects::WriteEffectCircle(in.a);
+  EXPECT_EQ(in.At(0), (Tags{"Shape 700", "Mask 700 2 3"}));
+  EXPECT_EQ(in.At(10), (Tags{"Remove 2", "Shape 710", "Mask 710 2 3"}));
+  EXPECT_EQ(in.At(20), (Tags{"Remove 2", "Move 3 100,100"}));
+  EXPECT_EQ(next, 720);
+
+  GenRun one(1);  // one frame: the empty mask depth removed, then the end
+  one.a.nextCharacterId = &next;
+  effects::WriteEffectCircle(one.a);
+  EXPECT_EQ(one.At(0), (Tags{"Remove 0", "Move 1 -80,-40"}));
 }
 
 }  // namespace
