@@ -52,11 +52,12 @@ int32_t WriteEffectFlashOnce(const EffectGeneratorArgs& a);
 int32_t WriteEffectFloat(const EffectGeneratorArgs& a);
 int32_t WriteEffectBoomerang(const EffectGeneratorArgs& a);
 
-// Mask reveals: box, blinds, checkerboard, circle (maskreveal.cpp).
+// Mask reveals: box, blinds, checkerboard, circle, diamond (maskreveal.cpp).
 int32_t WriteEffectBox(const EffectGeneratorArgs& a);
 int32_t WriteEffectBlinds(const EffectGeneratorArgs& a);
 int32_t WriteEffectCheckerboard(const EffectGeneratorArgs& a);
 int32_t WriteEffectCircle(const EffectGeneratorArgs& a);
+int32_t WriteEffectDiamond(const EffectGeneratorArgs& a);
 
 // Dissolve (dissolve.cpp).
 int32_t WriteEffectDissolve(const EffectGeneratorArgs& a);

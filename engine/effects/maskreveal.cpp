@@ -3,9 +3,10 @@
 // end position unmasked. Each mask is a new character clipping only its unit's depth.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "engine/assembly/fragments.h"
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/effects/frame.h"
 #include "engine/effects/maskframe.h"
@@ -187,6 +188,77 @@ int32_t WriteEffectCircle(const EffectGeneratorArgs& a) {
     run.Mask(pair, write, box, progress(k, last), last, a.depthBase);
   };
   return WriteParkedReveal(a, write, progress, false, whole);
+}
+
+}  // namespace effects
+
+namespace effects {
+
+int32_t WriteEffectDiamond(const EffectGeneratorArgs& a) {
+  const bool in = a.direction == "In";
+  const bool hole = IsEntrance(a.buildType) == in;
+  const int32_t w = static_cast<uint16_t>(a.width), h = static_cast<uint16_t>(a.height);
+  const MaskWriter write = [&a, hole, w, h](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,
+                                            int32_t last, int32_t id) {
+    const int32_t hw = b.w / 2, hh = b.h / 2;
+    const int32_t cx = b.x + hw, cy = b.y + hh;
+    // An edge of the full diamond box moved toward the centre; no steps: at the centre.
+    const auto edge = [p, last](int32_t e, int32_t c) { return last <= 0 ? c : e + (c - e) * p / last; };
+    const int32_t x1 = edge(b.x - hw, cx), x2 = edge(b.x + b.w + hw, cx);
+    const int32_t y1 = edge(b.y - hh, cy), y2 = edge(b.y + b.h + hh, cy);
+    if (hole) {
+      transitions::WriteClipDiamondHole(pair, x1, x2, y1, y2, -w / 2, 3 * w / 2, -h / 2, 3 * h / 2,
+                                        a.slideWidth, a.slideHeight, id);
+    } else {
+      transitions::WriteClipDiamond(pair, x1, x2, y1, y2, a.slideWidth, a.slideHeight, id);
+    }
+  };
+  const auto progress = [in](int32_t i, int32_t last) { return in ? i : last - i; };
+  const bool entrance = IsEntrance(a.buildType);
+  const int32_t ex = entrance ? a.x : HiddenX(a), ey = entrance ? a.y : HiddenY(a);
+  const UnitBox box{0, 0, w, h};
+  MaskRun run{a};
+  EffectSteps steps;
+  steps.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {
+    const int32_t last = static_cast<int32_t>(frames) - 1, k = static_cast<int32_t>(i);
+    if (k == last) {
+      if (last > 0) swf::WriteRemoveObject2(pair, a.depthBase);
+      run.Move(pair, ObjectDepth(a), ex, ey);
+      return;
+    }
+    if (k > 0) swf::WriteRemoveObject2(pair, a.depthBase);
+    run.Mask(pair, write, box, progress(k, last), last, a.depthBase);
+  };
+  const int32_t last = static_cast<int32_t>(EffectFrameCount(a.duration)) - 1;
+  // Glyphs stay in place under their frame-0 masks.
+  steps.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k) {
+    swf::WritePlaceObject2(pair, GlyphCharacter(a, k), GlyphDepth(a, k), a.x, a.y, a.rotation,
+                           a.alpha);
+    run.Mask(pair, write, UnitBoxOf(unit), progress(0, last), last,
+             static_cast<uint16_t>(GlyphDepth(a, k) - 1u));
+  };
+  steps.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k, uint32_t j,
+                       uint32_t frames) {
+    const int32_t l = static_cast<int32_t>(frames) - 1, s = static_cast<int32_t>(j);
+    const uint16_t maskDepth = static_cast<uint16_t>(GlyphDepth(a, k) - 1u);
+    swf::WriteRemoveObject2(pair, maskDepth);
+    if (s == l) {
+      run.Move(pair, GlyphDepth(a, k), ex, ey);
+    } else {
+      run.Mask(pair, write, UnitBoxOf(unit), progress(s, l), l, maskDepth);
+    }
+  };
+  WriteEffectFrames(a, steps);
+  const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
+  if (last <= 0 && (mode == BuildMode::ByCharacter || mode == BuildMode::ByWord)) {
+    // No step removes the frame-0 masks.
+    swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);
+    for (uint32_t k = 0; k < a.glyphCount; ++k) {
+      swf::WriteRemoveObject2(end, static_cast<uint16_t>(GlyphDepth(a, k) - 1u));
+    }
+    swf::CloseMovieFilePair(end);
+  }
+  return 0;
 }
 
 }  // namespace effects

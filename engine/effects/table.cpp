@@ -46,7 +46,7 @@ constexpr std::array<EffectNameRow, kEffectNameCount> kRows = {{
     {"Darken", kBothPasses, F::Standard, WriteEffectDarken, V::Emphasis, U::None},
     {"Desaturate", kBothPasses, F::Standard, WriteEffectDesaturate, V::Emphasis, U::None},
     {"Descend", kBothPasses, F::Standard, WriteEffectDescend, V::EntranceExit, U::None},
-    {"Diamond", kBothPasses, F::Mask, nullptr, V::EntranceExit, U::None},
+    {"Diamond", kBothPasses, F::Mask, WriteEffectDiamond, V::EntranceExit, U::None},
     {"Dissolve", kBothPasses, F::Mask, WriteEffectDissolve, V::EntranceExit, U::None},
     {"EaseIn", kBothPasses, F::Mask, WriteEffectEaseIn, V::EntranceExit, U::None},
     {"Expand", kBothPasses, F::Standard, WriteEffectExpand, V::EntranceExit, U::None},

@@ -512,7 +512,7 @@ TEST(FamilyFixtures, DecodeWithConsecutiveMaskIdsAlsoAsOneFrameAndZeroSize) {
   const std::vector<std::string> names = {
       "colour_fill",        "colour_blend",  "colour_blast",  "colour_complementary",
       "turn_flip",          "lightspeed_exit", "placement_growshrink", "swing_boomerang",
-      "mask_box",           "mask_dissolve", "mask_easein", "mask_bounce", "mask_circle"};
+      "mask_box",           "mask_dissolve", "mask_easein", "mask_bounce", "mask_circle", "mask_diamond"};
   const std::vector<std::string> variants = {"", "duration 0.0834\n",
                                              "record 0 width 0\nrecord 0 height 0\n"};
   for (const std::string& name : names) {
@@ -571,6 +571,30 @@ TEST(MaskReveals, CircleMaskedFromFrameZero) {
   one.a.nextCharacterId = &next;
   effects::WriteEffectCircle(one.a);
   EXPECT_EQ(one.At(0), (Tags{"Remove 0", "Move 1 -80,-40"}));
+}
+
+TEST(MaskReveals, DiamondAndItsOneFrameGlyphMasks) {
+  GenRun whole(11);  // entrance "Out": masked from frame 0, moved in the last
+  uint16_t next = 800;
+  whole.a.nextCharacterId = &next;
+  whole.a.depthBase = 2;
+  whole.a.buildType = 8;
+  whole.a.direction = "Out";
+  effects::WriteEffectDiamond(whole.a);
+  EXPECT_EQ(whole.At(0), (Tags{"Shape 800", "Mask 800 2 3"}));
+  EXPECT_EQ(whole.At(10), (Tags{"Remove 2", "Move 3 100,100"}));
+  EXPECT_EQ(next, 810);
+
+  GenRun one(1);  // by character, one frame: the end fragment also removes the masks
+  one.a.nextCharacterId = &next;
+  one.a.depthBase = 2;
+  one.Text(1);
+  effects::WriteEffectDiamond(one.a);
+  EXPECT_EQ(one.At(0), (Tags{"Remove 3", "Place 3 100,100", "Shape 810", "Mask 810 2 3",
+                             "Place 5 100,100", "Shape 811", "Mask 811 4 5", "Place 7 100,100",
+                             "Shape 812", "Mask 812 6 7"}));
+  EXPECT_EQ(one.End(), (Tags{"Remove 3", "Remove 5", "Remove 7", "Place 3 -80,-40", "Remove 2",
+                             "Remove 4", "Remove 6"}));
 }
 
 }  // namespace
