@@ -57,8 +57,9 @@ struct Bounce {
 
   Bounce(const EffectGeneratorArgs& a, uint32_t frames)
       : entrance(IsEntrance(a.buildType)),
-        x(static_cast<uint16_t>(a.x)),
-        y(static_cast<uint16_t>(a.y)),
+        // Positions signed: the same steps at positions >= 0, no jump for a start left or above.
+        x(a.x),
+        y(a.y),
         height(static_cast<uint16_t>(a.height)),
         slideWidth(static_cast<uint16_t>(a.slideWidth)),
         slideHeight(static_cast<uint16_t>(a.slideHeight)),
