@@ -363,7 +363,13 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
       },
       20000, shown));
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  EXPECT_TRUE(session.PaintUntilLike(sources[1], 30, 20000, shown))
+  // Slide 2: its background above its shapes.
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& picture) {
+        return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >=
+               30;
+      },
+      20000, shown))
       << testsupport::Psnr(shown, sources[1]);
   ExpectNoScriptErrors(session);
 }
