@@ -19,8 +19,9 @@ int32_t WriteEffectWave(const EffectGeneratorArgs& a) {
     return std::pair<int32_t, int32_t>{Trunc(px), Trunc(py)};
   };
   // Coordinates enter the path as unsigned 16 bits; the placements keep the low 16 bits.
-  const auto [x0, y0] = point(0.0);
-  const auto [x1, y1] = point(1.0);
+  // Plain variables: the step below captures them (clang 14 captures no structured bindings).
+  const std::pair<int32_t, int32_t> from = point(0.0), to = point(1.0);
+  const int32_t x0 = from.first, y0 = from.second, x1 = to.first, y1 = to.second;
   const int16_t startX = static_cast<int16_t>(x0), startY = static_cast<int16_t>(y0);
   TransformPlan plan;
   plan.glyphStartX = a.x;

@@ -63,7 +63,8 @@ TEST_F(NaviTest, IconAndShapeLengthsWhateverSizeAndColour) {
       {WriteNaviSoundOnIcon, 120},      {WriteNaviSoundOnIconOver, 120},
       {WriteNaviSoundOffIcon, 65},      {WriteNaviSoundOffIconOver, 65},
   };
-  for (const auto& [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{{20, 20}, {21, 23}}) {
+  for (const auto& size : std::vector<std::pair<uint32_t, uint32_t>>{{20, 20}, {21, 23}}) {
+    const uint32_t w = size.first, h = size.second;
     for (const Case& c : cases) {
       const auto tags = TagsOf([&](swf::MovieFilePair& p) { c.writer(p, w, h, 0x0000FF, 0x00FF00, 7); });
       ASSERT_EQ(tags.size(), 2u);
