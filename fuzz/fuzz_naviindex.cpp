@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/engine.h"
-#include "engine/player/navipieces.h"
+#include "engine/player/naviwriters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

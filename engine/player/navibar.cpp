@@ -12,7 +12,7 @@
 #include "engine/core/utils.h"
 #include "engine/player/mediainsert.h"
 #include "engine/player/naviicons.h"
-#include "engine/player/navipieces.h"
+#include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/glyphtables.h"
 #include "engine/swf/header.h"
@@ -162,16 +162,16 @@ uint16_t DefinePlayOrPause(Bar& bar, bool play) {
 }
 
 // The slide and sound buttons always draw their icons: N, N + 1, then up, over, down sprites.
-uint16_t DefineIconButton(Bar& bar, const ButtonSpec& spec) {
+uint16_t DefineIconButton(Bar& bar, const ButtonSpec& looks) {
   const uint16_t n = bar.Take();
-  spec.normal(bar.pair, kButtonSize, kButtonSize, bar.args.buttonColor, bar.args.backColor, n);
+  looks.normal(bar.pair, kButtonSize, kButtonSize, bar.args.buttonColor, bar.args.backColor, n);
   const uint16_t o = bar.Take();
-  spec.over(bar.pair, kButtonSize, kButtonSize, bar.args.buttonColor, bar.args.backColor, o);
+  looks.over(bar.pair, kButtonSize, kButtonSize, bar.args.buttonColor, bar.args.backColor, o);
   const uint16_t up = OnFrame(bar, bar.raised, n);
   const uint16_t over = OnFrame(bar, bar.raised, o);
   const uint16_t down = OnFrame(bar, bar.sunken, n);
   const uint16_t id = bar.Take();
-  WriteNaviButton(bar.pair, bar.folder, spec.kind, up, over, down, bar.hitSquare, id,
+  WriteNaviButton(bar.pair, bar.folder, looks.kind, up, over, down, bar.hitSquare, id,
                   bar.args.division);
   return id;
 }

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "engine/core/engine.h"
-#include "engine/player/navipieces.h"
+#include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/matrix.h"
 #include "engine/swf/records.h"

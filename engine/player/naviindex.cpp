@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/textconv.h"
-#include "engine/player/navipieces.h"
+#include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "platform/fs.h"
 

@@ -9,7 +9,7 @@
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/player/navipieces.h"
+#include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 #include "platform/fs.h"

@@ -9,7 +9,7 @@
 #include "engine/core/tempfiles.h"
 #include "engine/player/navibar.h"
 #include "engine/player/naviicons.h"
-#include "engine/player/navipieces.h"
+#include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/output.h"
 #include "tests/player/player_test_support.h"
