@@ -3,6 +3,7 @@
 #include "engine/assembly/labels.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/swf/records.h"
 
 namespace assembly {
@@ -32,24 +33,18 @@ void PushIntegerVariable(swf::Bytes& body, std::string_view name, int32_t value)
   swf::WriteActionSetVariable(body);
 }
 
-// GoToLabel (0x8C): the label and its zero byte.
-void WriteActionGotoLabel(swf::Bytes& body, std::string_view label) {
-  label = swf::UpToZero(label);
-  swf::WriteU8(body, 0x8C);
-  swf::WriteU16(body, static_cast<uint16_t>(label.size() + 1));
-  swf::WriteBytes(body, label.data(), label.size());
-  swf::WriteU8(body, 0);
-}
-
+// The timeline at target to the fixed label: GoToLabel stops there, Play plays on.
 swf::Bytes TargetGotoLabelBody(std::string_view label, std::string_view target, uint8_t play) {
   swf::Bytes body;
   swf::WriteActionSetTarget(body, target);
-  swf::WriteActionPushString(body, label);
-  swf::WriteActionGotoFrame2(body, play);
+  swf::WriteActionGoToLabel(body, label);
+  if (play != 0) swf::WriteActionPlay(body);
   swf::WriteActionSetTarget(body, "");
   swf::WriteActionEnd(body);
   return body;
 }
+
+void Append(swf::Bytes& a, const swf::Bytes& b) { a.insert(a.end(), b.begin(), b.end()); }
 
 int32_t WriteStartLabelLastScript(const std::string& folder, swf::MovieFilePair& pair,
                                   const char* variable, uint32_t frame, FrameScriptFlags* flags) {
@@ -120,7 +115,7 @@ int32_t WriteJumpToSlideScript(const std::string& folder, swf::MovieFilePair& pa
   PushStringVariable(body, "nextlabel", label);
   swf::WriteActionPushString(body, "nowslide");
   swf::WriteActionGetVariable(body);
-  swf::WriteActionGotoFrame2(body, 1);
+  AppendGotoLabelCall(body, "this");
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }
@@ -133,7 +128,7 @@ int32_t WriteGotoEndScript(const std::string& folder, swf::MovieFilePair& pair, 
   }
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes body;
-  WriteActionGotoLabel(body, "END");
+  swf::WriteActionGoToLabel(body, "END");
   swf::WriteActionPlay(body);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
@@ -149,7 +144,7 @@ int32_t WriteGotoNextLabelScript(const std::string& folder, swf::MovieFilePair& 
   swf::Bytes body;
   swf::WriteActionPushString(body, "nextlabel");
   swf::WriteActionGetVariable(body);
-  swf::WriteActionGotoFrame2(body, 1);
+  AppendGotoLabelCall(body, "this");
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }
@@ -271,6 +266,83 @@ int32_t WriteStartLabel3LastScript(const std::string& folder, swf::MovieFilePair
 int32_t WriteStartLabel6LastScript(const std::string& folder, swf::MovieFilePair& pair,
                                    uint32_t frame, FrameScriptFlags* flags) {
   return WriteStartLabelLastScript(folder, pair, "startlabel6", frame, flags);
+}
+
+std::vector<std::string> MovieJumpLabels(uint32_t slideCount) {
+  std::vector<std::string> labels = {"END"};
+  for (uint32_t n = 1; n <= slideCount; ++n) {
+    labels.push_back(SlideStartLabel(static_cast<int32_t>(n)));
+    labels.push_back(SlideEndLabel(static_cast<int32_t>(n)));
+  }
+  return labels;
+}
+
+swf::Bytes GotoLabelFunctionActions(std::span<const std::string> labels, size_t* listed) {
+  // Whatever no fixed label matched: the label as a frame string, as before.
+  swf::Bytes rest;
+  swf::WriteActionPushString(rest, "c");
+  swf::WriteActionGetVariable(rest);
+  swf::WriteActionSetTarget2(rest);
+  swf::WriteActionPushString(rest, "l");
+  swf::WriteActionGetVariable(rest);
+  swf::WriteActionGotoFrame2(rest, 1);
+  swf::WriteActionSetTarget(rest, "");
+  swf::Bytes body;
+  size_t count = 0;
+  for (const std::string& label : labels) {
+    swf::Bytes hit;
+    swf::WriteActionPushString(hit, "c");
+    swf::WriteActionGetVariable(hit);
+    swf::WriteActionSetTarget2(hit);
+    swf::WriteActionGoToLabel(hit, label);
+    swf::WriteActionPlay(hit);
+    swf::WriteActionSetTarget(hit, "");
+    swf::WriteActionPushInteger(hit, 0);
+    swf::WriteActionReturn(hit);
+    swf::Bytes test;
+    swf::WriteActionPushString(test, "l");
+    swf::WriteActionGetVariable(test);
+    swf::WriteActionPushString(test, label);
+    swf::WriteActionStringEquals(test);
+    swf::WriteActionNot(test);
+    swf::WriteActionIf(test, static_cast<int16_t>(hit.size()));
+    if (body.size() + test.size() + hit.size() + rest.size() > 0xFFFF) break;
+    Append(body, test);
+    Append(body, hit);
+    ++count;
+  }
+  Append(body, rest);
+  if (listed != nullptr) *listed = count;
+  swf::Bytes a;
+  swf::WriteActionPushString(a, "_global");
+  swf::WriteActionGetVariable(a);
+  swf::WriteActionPushString(a, kGotoLabelFunction);
+  swf::WriteActionDefineFunction(a, "", {"c", "l"}, static_cast<uint16_t>(body.size()));
+  Append(a, body);
+  swf::WriteActionSetMember(a);
+  swf::WriteActionEnd(a);
+  return a;
+}
+
+int32_t WriteMovieGotoLabelFunction(swf::MovieFilePair& pair, uint32_t slideCount) {
+  if (!Avm1Mode() || !WritesAvm1Scripts()) return 0;
+  const std::vector<std::string> labels = MovieJumpLabels(slideCount);
+  size_t listed = 0;
+  const swf::Bytes actions = GotoLabelFunctionActions(labels, &listed);
+  if (listed < labels.size()) {
+    driver::LogError("slide jumps to " + labels[listed] +
+                     " and later labels go by their frame string only");
+  }
+  return WriteDoAction(pair, actions);
+}
+
+void AppendGotoLabelCall(swf::Bytes& actions, std::string_view clipPath) {
+  swf::WriteActionPushString(actions, clipPath);
+  swf::WriteActionGetVariable(actions);
+  swf::WriteActionPushInteger(actions, 2);
+  swf::WriteActionPushString(actions, kGotoLabelFunction);
+  swf::WriteActionCallFunction(actions);
+  swf::WriteActionPop(actions);
 }
 
 }  // namespace assembly

@@ -8,9 +8,12 @@
 // ActionScript 3 registrations report nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assembly/as3sections.h"
 #include "engine/swf/output.h"
@@ -33,13 +36,13 @@ int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int
                                    uint32_t frame, FrameScriptFlags* flags);
 // AVM1 only: slidewidth and slideheight (50 action bytes).
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height);
-// nextlabel = "%d.0" of the slide, then play from nowslide.
+// nextlabel = "%d.0" of the slide, then play from nowslide (AVM1: through qovgoto below).
 int32_t WriteJumpToSlideScript(const std::string& folder, swf::MovieFilePair& pair, int32_t slide,
                                uint32_t frame, FrameScriptFlags* flags);
 // To "END" and play.
 int32_t WriteGotoEndScript(const std::string& folder, swf::MovieFilePair& pair, uint32_t frame,
                            FrameScriptFlags* flags);
-// Play from the label held in nextlabel.
+// Play from the label held in nextlabel (AVM1: through qovgoto below).
 int32_t WriteGotoNextLabelScript(const std::string& folder, swf::MovieFilePair& pair,
                                  uint32_t frame, FrameScriptFlags* flags);
 // When variable (read in target's timeline when target is not empty) equals value, go to the
@@ -47,7 +50,7 @@ int32_t WriteGotoNextLabelScript(const std::string& folder, swf::MovieFilePair& 
 int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view target, std::string_view variable, int32_t value,
                                   uint16_t targetFrame, uint32_t frame, FrameScriptFlags* flags);
-// AVM1 only: the timeline at target to the label (play flag 1 plays, 0 stops).
+// AVM1 only: the timeline at target to the label by GoToLabel, then Play when the flag is 1.
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play);
 // Both modes: the same, or target + ".gotoAndPlay(\"label\");\r\n" (gotoAndStop for flag 0).
@@ -71,5 +74,20 @@ int32_t WriteStartLabel3LastScript(const std::string& folder, swf::MovieFilePair
                                    uint32_t frame, FrameScriptFlags* flags);
 int32_t WriteStartLabel6LastScript(const std::string& folder, swf::MovieFilePair& pair,
                                    uint32_t frame, FrameScriptFlags* flags);
+
+// ---- Jumps to a label held in a variable (AVM1) ----
+// Some players (Ruffle) read a frame string holding "." ("2.0", "2.END") as a clip path and a
+// frame and go nowhere, so such jumps go through _global.qovgoto(c, l): one fixed GoToLabel and
+// Play on clip c per listed label; any other label (or one past the 16-bit function body) by its
+// frame string, as the Flash Player takes it.
+inline constexpr const char* kGotoLabelFunction = "qovgoto";
+// "END", then "%d.0" and "%d.END" of every slide: what nextlabel and nowslide hold.
+std::vector<std::string> MovieJumpLabels(uint32_t slideCount);
+// The DoAction body defining the function; *listed (when given) counts the labels that fit.
+swf::Bytes GotoLabelFunctionActions(std::span<const std::string> labels, size_t* listed);
+// ScriptMode 1 only: the main movie's definition over MovieJumpLabels, logged when not all fit.
+int32_t WriteMovieGotoLabelFunction(swf::MovieFilePair& pair, uint32_t slideCount);
+// The call with the label on the stack: clipPath's value as c, the result popped.
+void AppendGotoLabelCall(swf::Bytes& actions, std::string_view clipPath);
 
 }  // namespace assembly

@@ -91,9 +91,11 @@ int32_t WriteRootGotoLabelScript(const std::string& folder, swf::MovieFilePair& 
     return 0;
   }
   if (!WritesAvm1Scripts()) return 0;
+  // A fixed label goes by GoToLabel: a frame string holding "." reads as a clip path to some
+  // players.
   swf::Bytes body;
-  swf::WriteActionPushString(body, label);
-  swf::WriteActionGotoFrame2(body, play);
+  swf::WriteActionGoToLabel(body, label);
+  if (play != 0) swf::WriteActionPlay(body);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }

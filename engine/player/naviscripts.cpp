@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/navigation.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -542,49 +543,19 @@ int32_t WriteNaviIndexScript(swf::MovieFilePair& pair, const std::string& folder
 }
 
 void AppendNaviGoto(swf::Bytes& a, std::string_view clipPath) {
-  swf::WriteActionPushString(a, clipPath);
-  swf::WriteActionGetVariable(a);
-  swf::WriteActionPushInteger(a, 2);
-  swf::WriteActionPushString(a, "qovgoto");
-  swf::WriteActionCallFunction(a);
-  swf::WriteActionPop(a);
+  assembly::AppendGotoLabelCall(a, clipPath);
 }
 
 int32_t WriteNaviGotoFunction(swf::MovieFilePair& pair, uint32_t slideCount) {
-  swf::Bytes body;
-  for (uint32_t n = 1; n <= slideCount; ++n) {
-    const std::string label = std::to_string(n) + ".END";
-    swf::Bytes hit;
-    Get(hit, "c");
-    swf::WriteActionSetTarget2(hit);
-    swf::WriteActionGoToLabel(hit, label);
-    swf::WriteActionPlay(hit);
-    swf::WriteActionSetTarget(hit, "");
-    swf::WriteActionPushInteger(hit, 0);
-    swf::WriteActionReturn(hit);
-    swf::Bytes test;
-    Get(test, "l");
-    swf::WriteActionPushString(test, label);
-    swf::WriteActionStringEquals(test);
-    swf::WriteActionNot(test);
-    swf::WriteActionIf(test, Size(hit));
-    if (body.size() + test.size() + hit.size() > 0xFFFF) {
-      driver::LogError("control bar: slide labels from " + std::to_string(n) +
-                       " on cannot be reached by its buttons");
-      break;
-    }
-    Append(body, test);
-    Append(body, hit);
+  std::vector<std::string> labels;
+  for (uint32_t n = 1; n <= slideCount; ++n) labels.push_back(std::to_string(n) + ".END");
+  size_t listed = 0;
+  const swf::Bytes actions = assembly::GotoLabelFunctionActions(labels, &listed);
+  if (listed < labels.size()) {
+    driver::LogError("control bar: slide labels from " + std::to_string(listed + 1) +
+                     " on are reached by their frame string only");
   }
-  swf::Bytes a;
-  swf::WriteActionPushString(a, "_global");
-  swf::WriteActionGetVariable(a);
-  swf::WriteActionPushString(a, "qovgoto");
-  swf::WriteActionDefineFunction(a, "", {"c", "l"}, static_cast<uint16_t>(body.size()));
-  Append(a, body);
-  swf::WriteActionSetMember(a);
-  swf::WriteActionEnd(a);
-  return assembly::WriteDoAction(pair, a);
+  return assembly::WriteDoAction(pair, actions);
 }
 
 int32_t WriteNaviBaseX(const std::string& folder, swf::MovieFilePair& pair, uint16_t x) {

@@ -60,10 +60,9 @@ int32_t WriteNaviIndexBounds(const std::string& folder, swf::MovieFilePair& pair
                              int32_t indexMin, int32_t indexMax);
 
 // ---- Jumps to a label held in a variable (AVM1) ----
-// A frame string holding "." (the slide labels "<n>.END") is read by some players as a clip path
-// and a frame, so the bar reaches such labels with fixed GoToLabel actions instead: the bar's
-// frame defines _global.qovgoto(clip, label) with one GoToLabel per slide label, and the
-// buttons and the index call it with the label on the stack and the clip's path.
+// The bar's frame defines _global.qovgoto (assembly::GotoLabelFunctionActions) over "<n>.END",
+// and the buttons and the index call it with the label on the stack and the clip's path. The
+// main movie, loaded after, defines it again over all its jump labels.
 void AppendNaviGoto(swf::Bytes& actions, std::string_view clipPath);
 int32_t WriteNaviGotoFunction(swf::MovieFilePair& pair, uint32_t slideCount);
 

@@ -185,6 +185,8 @@ void SetUpMainMovie(Conversion& c) {
   run.stopCountOffset = main.pair.movie.file.Tell();
   assembly::WriteStopCountPlaceholder(main.pair);
   assembly::WriteSlideSizeVariablesAction(main.pair, Int(h.width), Int(h.height));
+  // The jumps to a label held in nextlabel or nowslide (closing frames, control bar) call it.
+  assembly::WriteMovieGotoLabelFunction(main.pair, s.SLIDECOUNT);
 
   if (h.division != 0) PlaceSlideMovieHolders(c);
   if (h.protect == 1) swf::WriteProtectTag(main.pair);

@@ -77,12 +77,12 @@ const ScriptCase kCases[] = {
      "10 03 8B 07 00 'holder' 00 06 8B 01 00 00 00", "holder.play();\r\n"},
     {"root goto play",
      [](S d, P p, F f, R) { return assembly::WriteRootGotoLabelScript(d, p, "1.0", 1, kFrame, f); },
-     "0D 03 96 05 00 00 '1.0' 00 9F 01 00 01 00", "root.gotoAndPlay(\"1.0\");"},
+     "09 03 8C 04 00 '1.0' 00 06 00", "root.gotoAndPlay(\"1.0\");"},
     {"root goto stop",
      [](S d, P p, F f, R) {
        return assembly::WriteRootGotoLabelScript(d, p, "3.LAST", 0, kFrame, f);
      },
-     "10 03 96 08 00 00 '3.LAST' 00 9F 01 00 00 00", "root.gotoAndStop(\"3.LAST\");"},
+     "0B 03 8C 07 00 '3.LAST' 00 00", "root.gotoAndStop(\"3.LAST\");"},
     {"goto frame play",
      [](S d, P p, F f, R) { return assembly::WriteGotoFramePlayScript(d, p, 9, kFrame, f); },
      "07 03 81 02 00 09 00 06 00", "gotoAndPlay(10);\r\n"},
@@ -116,14 +116,17 @@ const ScriptCase kCases[] = {
      ""},
     {"jump to slide 3",
      [](S d, P p, F f, R) { return assembly::WriteJumpToSlideScript(d, p, 3, kFrame, f); },
-     "2A 03 96 0B 00 00 'nextlabel' 00 96 05 00 00 '3.0' 00 1D 96 0A 00 00 'nowslide' 00 1C "
-     "9F 01 00 01 00",
+     "3F 03 46 00 00 00 96 0B 00 00 'nextlabel' 00 96 05 00 00 '3.0' 00 1D "
+     "96 0A 00 00 'nowslide' 00 1C 96 06 00 00 'this' 00 1C 96 05 00 07 02 00 00 00 "
+     "96 09 00 00 'qovgoto' 00 3D 17 00",
      "nextlabel=\"3.0\";\r\ngotoAndPlay(nowslide);\r\n"},
     {"goto END", [](S d, P p, F f, R) { return assembly::WriteGotoEndScript(d, p, kFrame, f); },
      "09 03 8C 04 00 'END' 00 06 00", "root.gotoAndPlay(\"END\");"},
     {"goto nextlabel",
      [](S d, P p, F f, R) { return assembly::WriteGotoNextLabelScript(d, p, kFrame, f); },
-     "14 03 96 0B 00 00 'nextlabel' 00 1C 9F 01 00 01 00", "gotoAndPlay(nextlabel);\r\n"},
+     "30 03 96 0B 00 00 'nextlabel' 00 1C 96 06 00 00 'this' 00 1C 96 05 00 07 02 00 00 00 "
+     "96 09 00 00 'qovgoto' 00 3D 17 00",
+     "gotoAndPlay(nextlabel);\r\n"},
     {"jump if wait",
      [](S d, P p, F f, R) {
        return assembly::WriteJumpIfVariableScript(d, p, "", "wait", 1, 7, kFrame, f);
@@ -140,12 +143,15 @@ const ScriptCase kCases[] = {
      "if (T.wait==1) {gotoAndPlay(8);}\r\n"},
     {"target goto action",
      [](S, P p, F, R) { return assembly::WriteTargetGotoLabelAction(p, "LAST", "holder3", 0); },
-     "1D 03 8B 08 00 'holder3' 00 96 06 00 00 'LAST' 00 9F 01 00 00 8B 01 00 00 00", ""},
+     "18 03 8B 08 00 'holder3' 00 8C 05 00 'LAST' 00 8B 01 00 00 00", ""},
+    {"target goto and play action",
+     [](S, P p, F, R) { return assembly::WriteTargetGotoLabelAction(p, "2.0", "..", 1); },
+     "13 03 8B 03 00 '..' 00 8C 04 00 '2.0' 00 06 8B 01 00 00 00", ""},
     {"target goto script",
      [](S d, P p, F f, R) {
        return assembly::WriteTargetGotoLabelScript(d, p, "LAST", "holder3", 0, kFrame, f);
      },
-     "1D 03 8B 08 00 'holder3' 00 96 06 00 00 'LAST' 00 9F 01 00 00 8B 01 00 00 00",
+     "18 03 8B 08 00 'holder3' 00 8C 05 00 'LAST' 00 8B 01 00 00 00",
      "holder3.gotoAndStop(\"LAST\");\r\n"},
     {"parent goto",
      [](S d, P, F f, R) { return assembly::AddParentGotoLabelScript(d, "4.END", 1, kFrame, f); },
@@ -355,6 +361,107 @@ TEST_F(Asm2Scripts, AsOptionSuppressesSomeTextsToo) {
   EXPECT_EQ(FrameScript(kFrame), "gotoAndPlay(10);\r\n");
 }
 
+// What qovgoto does with the label l, run over its decoded body: the GoToLabel (or frame string)
+// on the clip and whether it plays.
+std::string RunGotoFunction(const std::vector<swftest::Action>& actions, const std::string& l) {
+  size_t at = 0;
+  while (at < actions.size() && actions[at].code != swftest::kActionDefineFunction) ++at;
+  if (at == actions.size() || actions[at].ints.size() < 2) return "no function";
+  const size_t end = actions[at].offset + 3 + actions[at].length + actions[at].ints[1];
+  std::vector<std::string> stack;
+  std::string done;
+  const auto pop = [&] {
+    std::string v = stack.empty() ? std::string() : stack.back();
+    if (!stack.empty()) stack.pop_back();
+    return v;
+  };
+  for (size_t i = at + 1; i < actions.size() && actions[i].offset < end;) {
+    const swftest::Action& a = actions[i];
+    size_t next = i + 1;
+    switch (a.code) {
+      case swftest::kActionPush:
+        for (const auto& v : a.values) stack.push_back(v.text);
+        break;
+      case swftest::kActionGetVariable: {
+        const std::string name = pop();
+        stack.push_back(name == "l" ? l : name == "c" ? "clip" : "?");
+        break;
+      }
+      case 0x13: {  // StringEquals
+        const std::string b = pop(), c = pop();
+        stack.push_back(b == c ? "1" : "");
+        break;
+      }
+      case 0x12:  // Not
+        stack.push_back(pop().empty() ? "1" : "");
+        break;
+      case swftest::kActionIf: {
+        if (pop().empty()) break;
+        const size_t target = a.offset + 3 + a.length + static_cast<size_t>(a.ints[0]);
+        while (next < actions.size() && actions[next].offset < target) ++next;
+        break;
+      }
+      case swftest::kActionSetTarget2:
+        done += "on " + pop() + ": ";
+        break;
+      case swftest::kActionGotoLabel:
+        done += "GotoLabel " + a.strings[0];
+        break;
+      case swftest::kActionGotoFrame2:
+        done += "GotoFrame2 " + pop() + ((a.ints[0] & 1) != 0 ? ", play" : "");
+        break;
+      case swftest::kActionPlay:
+        done += ", play";
+        break;
+      case 0x3E:  // Return
+        return done;
+      default:
+        break;
+    }
+    i = next;
+  }
+  return done;
+}
+
+TEST(Asm2GotoFunction, EveryListedLabelByGoToLabelAndTheRestByFrameString) {
+  const std::vector<std::string> labels = assembly::MovieJumpLabels(3);
+  EXPECT_EQ(labels, (std::vector<std::string>{"END", "1.0", "1.END", "2.0", "2.END", "3.0",
+                                              "3.END"}));
+  size_t listed = 0;
+  const swf::Bytes bytes = assembly::GotoLabelFunctionActions(labels, &listed);
+  EXPECT_EQ(listed, labels.size());
+  const auto actions = swftest::DecodeActions(swftest::ByteView(bytes.data(), bytes.size()));
+  ASSERT_TRUE(actions.ok()) << actions.error;
+  // _global.qovgoto = function (c, l) {...}
+  ASSERT_GE(actions.value.size(), 3u);
+  EXPECT_EQ(actions.value[0].values[0].text, "_global");
+  EXPECT_EQ(actions.value[2].values[0].text, "qovgoto");
+  EXPECT_EQ(actions.value[3].strings, (std::vector<std::string>{"", "c", "l"}));
+  EXPECT_EQ(actions.value.back().code, swftest::kActionSetMember);
+  for (const std::string& label : labels) {
+    EXPECT_EQ(RunGotoFunction(actions.value, label), "on clip: GotoLabel " + label + ", play");
+  }
+  for (const std::string label : {"LAST", "4.0", ""}) {
+    EXPECT_EQ(RunGotoFunction(actions.value, label),
+              "on clip: GotoFrame2 " + std::string(label) + ", play");
+  }
+}
+
+TEST(Asm2GotoFunction, LabelsPastTheBodyLimitGoByTheirFrameString) {
+  const std::vector<std::string> labels = assembly::MovieJumpLabels(2000);
+  size_t listed = 0;
+  const swf::Bytes bytes = assembly::GotoLabelFunctionActions(labels, &listed);
+  ASSERT_GT(listed, 100u);
+  ASSERT_LT(listed, labels.size());
+  const auto actions = swftest::DecodeActions(swftest::ByteView(bytes.data(), bytes.size()));
+  ASSERT_TRUE(actions.ok()) << actions.error;
+  EXPECT_LE(actions.value[3].ints[1], 0xFFFF);
+  EXPECT_EQ(RunGotoFunction(actions.value, labels[listed - 1]),
+            "on clip: GotoLabel " + labels[listed - 1] + ", play");
+  EXPECT_EQ(RunGotoFunction(actions.value, labels[listed]),
+            "on clip: GotoFrame2 " + labels[listed] + ", play");
+}
+
 TEST_F(Asm2Scripts, StringLiteralsAreEscaped) {
   SetMode(3);
   swf::MovieFilePair none;
@@ -377,8 +484,8 @@ TEST_F(Asm2Scripts, StringLiteralsAreEscaped) {
   ASSERT_EQ(tags.size(), 1u);
   auto actions = swftest::DecodeDoAction(tags[0]);
   ASSERT_TRUE(actions.ok()) << actions.error;
-  ASSERT_EQ(actions.value[0].values.size(), 1u);
-  EXPECT_EQ(actions.value[0].values[0].text, label);
+  ASSERT_EQ(actions.value[0].strings.size(), 1u);
+  EXPECT_EQ(actions.value[0].strings[0], label);
 }
 
 TEST_F(Asm2Scripts, ScratchFileHeaderForms) {

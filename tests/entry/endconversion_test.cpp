@@ -74,7 +74,7 @@ TEST_F(EndConversion, FileWithoutSlidesBecomesACompleteMovie) {
     std::string lastAction;  // the final frame's action bytes
   } cases[] = {
       {0, std::string("\x07\x00", 2)},                                       // Stop, End
-      {1, std::string("\x96\x05\x00\x00" "1.0\x00" "\x9F\x01\x00\x01\x00", 13)},  // to "1.0", play
+      {1, std::string("\x8C\x04\x00" "1.0\x00" "\x06\x00", 9)},  // GoToLabel "1.0", Play, End
   };
   for (const auto& t : cases) {
     Root r;
@@ -98,6 +98,7 @@ TEST_F(EndConversion, FileWithoutSlidesBecomesACompleteMovie) {
     EXPECT_EQ(std::string(movie.tags[0].body.begin(), movie.tags[0].body.end()),
               std::string("END\0", 4));
     const std::string action(movie.tags[2].body.begin(), movie.tags[2].body.end());
+    ASSERT_GE(action.size(), t.lastAction.size());
     EXPECT_EQ(action.substr(action.size() - t.lastAction.size()), t.lastAction);
     const std::string log = r.log();
     EXPECT_NE(log.find("outputfile:" + output + "\r\n"), npos) << log;

@@ -213,6 +213,8 @@ std::vector<Heard> ParseHeard(const std::string& json) {
 }
 
 // The example deck converted as the README does; its slide backgrounds are the source pictures.
+// Played plainly: slide 1 with its sound, a click, slide 2, its time, slide 3, a click on the
+// jump shape, slide 1.
 TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   testsupport::TempFolder out("deck");
@@ -295,6 +297,14 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
     return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
   };
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
+  // Slide 2 moves on by itself; a click on slide 3's oval jumps back to slide 1 through the
+  // closing frames' jump to the label held in nextlabel.
+  const auto slide3 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
+  };
+  EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
+  ASSERT_TRUE(session.player().Click(760, 360));
+  EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
 }
 
 // The player's console since the last look holds no script error.

@@ -63,11 +63,9 @@ int ShownSlide(const Bitmap& b) {
 }
 bool ShowsSlide(const Bitmap& b, int slide) { return ShownSlide(b) == slide; }
 
-// The bar of one back end in the running session. In AVM1 the main movie's own end-of-slide
-// script jumps on with GotoFrame2 and a label holding "." ("2.0"), which this player does not
-// perform (it plays on instead): there the check is that the bar's jump reaches the main movie
-// (it leaves slide 1); the slides themselves are checked in ActionScript 3.
-void CheckBar(testsupport::PlayerSession& session, const std::string& bar, bool exact) {
+// The bar of one back end in the running session: next shows slide 2, which stays (the main
+// movie's end-of-slide jump arrives, it does not play on), and the third index item slide 3.
+void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   ASSERT_TRUE(conversion_test::Exists(bar));
   ASSERT_TRUE(session.LoadPlain(bar)) << session.player().Error();
   Bitmap shown;
@@ -75,12 +73,10 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar, bool 
       << "slide 1 after the loading screen, shown " << ShownSlide(shown);
   // Next: row (230, 283), its button at (80, 5).
   ASSERT_TRUE(session.player().Click(230 + 90, 283 + 15));
-  const auto next = [exact](const Bitmap& b) {
-    return exact ? ShowsSlide(b, 2) : ShownSlide(b) > 1;
-  };
-  EXPECT_TRUE(session.PaintUntil(next, 15000, shown))
+  EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShowsSlide(b, 2); }, 15000, shown))
       << "slide 2 after next, shown " << ShownSlide(shown);
-  if (!exact) return;
+  EXPECT_FALSE(session.PaintUntil([](const Bitmap& b) { return !ShowsSlide(b, 2); }, 1500, shown))
+      << "slide 2 left by itself, shown " << ShownSlide(shown);
   // The index: panel (10, 7), items 26 px high 30 px apart from y 4; the third at y 64.
   ASSERT_TRUE(session.player().Click(10 + 40, 7 + 64 + 13));
   EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShowsSlide(b, 3); }, 15000, shown))
@@ -100,14 +96,14 @@ TEST(NaviBarLive, LoadingNextAndIndexInBothBackEnds) {
   ASSERT_TRUE(session.ok());
   {
     SCOPED_TRACE("AVM1");
-    CheckBar(session, avm1, false);
+    CheckBar(session, avm1);
   }
   if (install.empty()) {
     if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler";
     GTEST_SKIP() << "skipped: no AS3 compiler";
   }
   SCOPED_TRACE("ActionScript 3");
-  CheckBar(session, as3, true);
+  CheckBar(session, as3);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/conversion/conversion_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
+#include "tests/support/swfframes.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const Slide kDeck[] = {
 };
 constexpr int kSlides = sizeof kDeck / sizeof kDeck[0];
 
-void WriteDeck(const Root& root) {
+void WriteDeck(const Root& root, int slides = kSlides, const char* division = "0") {
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
     std::vector<std::string> header;
     for (const std::string& line : lines) {
@@ -56,12 +57,12 @@ void WriteDeck(const Root& root) {
       header.push_back(line);
     }
     lines = header;
-    conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(kSlides));
+    conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(slides));
     conversion_test::SetKey(lines, "SIZEWIDTH", std::to_string(kWidth));
     conversion_test::SetKey(lines, "SIZEHEIGHT", std::to_string(kHeight));
     conversion_test::SetKey(lines, "FPS", "12");
-    conversion_test::SetKey(lines, "DIVISION", "0");
-    for (int n = 1; n <= kSlides; ++n) {
+    conversion_test::SetKey(lines, "DIVISION", division);
+    for (int n = 1; n <= slides; ++n) {
       const Slide& s = kDeck[n - 1];
       lines.push_back("SLIDENUM:" + std::to_string(n));
       lines.push_back("SLIDECLICK");
@@ -137,6 +138,7 @@ class TransitionsLive : public entry_test::SettingsGuard {
 // PushLeft, WipeDown and CombHorizontal (Fast: 10 frames) at their frame 4, where the moving
 // edge has come 4/9 of the way (320 px across, 240 px down), FadeSmoothly (Medium: 12 frames) at
 // its frame 6 (opacity 128 of 256), and each transition's last frame, which is the new slide.
+// Then PushLeft's frame 4 again in a divided output (DIVISION 1), reached by a click on slide 1.
 TEST_F(TransitionsLive, FramesOfPushWipeCombAndFade) {
   Root root;
   ASSERT_TRUE(
@@ -237,6 +239,52 @@ TEST_F(TransitionsLive, FramesOfPushWipeCombAndFade) {
           {}, {});
     checkLast(n);
   }
+
+  // Divided: the main movie loads each slide's movie into its holders and pushes them; slide 1's
+  // movie sends it on to "2.0" after a click. A copy stopped at PushLeft's frame 4 is played from
+  // its start, so that every load before it runs.
+  Root divided;
+  ASSERT_TRUE(
+      testsupport::WriteTestJpeg(divided.work() + "bgA.jpg", kWidth, kHeight, BackgroundA, 95));
+  ASSERT_TRUE(
+      testsupport::WriteTestJpeg(divided.work() + "bgB.jpg", kWidth, kHeight, BackgroundB, 95));
+  WriteDeck(divided, 2, "1");
+  const std::string main = divided / "deck.swf";
+  ASSERT_EQ(conversion_test::Convert(divided, main, 0, 0), 0) << divided.log();
+  const conversion_test::MovieView mainView = conversion_test::ReadMovie(main);
+  ASSERT_TRUE(mainView.error.empty()) << mainView.error;
+  // The push's frame 0 leaves the old slide in place: frame 1 is the first to move depth 3 left.
+  const int start = mainView.FrameOf("2.0");
+  ASSERT_GT(start, 0);
+  int first = -1;
+  for (size_t f = static_cast<size_t>(start); f < mainView.frames.size() && first < 0; ++f) {
+    for (const swftest::Tag* tag : mainView.frames[f].tags) {
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto place = swftest::DecodePlaceObject2(*tag, mainView.movie.header.version);
+      if (place.ok() && place.value.depth == 3 && place.value.hasMatrix &&
+          place.value.matrix.translateX < 0) {
+        first = static_cast<int>(f) - 1;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(first, start) << "no push of depth 3 after slide 2's label";
+  const swftest::Bytes stopped =
+      swftest::CopyWithStopAt(mainView.movie, static_cast<size_t>(first + 4));
+  ASSERT_FALSE(stopped.empty());
+  // Beside the slide movies, which the main movie loads by their names.
+  conversion_test::WriteAll(divided / "stopped.swf", std::string(stopped.begin(), stopped.end()));
+  ASSERT_TRUE(session.LoadPlain(divided / "stopped.swf")) << session.player().Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntilLike(a, 30, 20000, shown)) << testsupport::Psnr(shown, a);
+  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+  const Bitmap pushed =
+      Build([&](int x, int y) { return x < 400 ? At(a, x + 320, y) : At(b, x - 400, y); });
+  const std::vector<int> seams = {0, 40, 400, 719};
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& picture) { return PsnrOffSeams(picture, pushed, seams, {}) >= 30; },
+      20000, shown))
+      << "divided PushLeft frame 4: " << PsnrOffSeams(shown, pushed, seams, {});
 }
 
 }  // namespace

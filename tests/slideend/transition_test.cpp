@@ -57,6 +57,15 @@ std::vector<std::string> SetTargets(const swftest::Tag& tag) {
   return out;
 }
 
+// The labels of the tag's GoToLabel actions.
+std::vector<std::string> GotoLabels(const swftest::Tag& tag) {
+  std::vector<std::string> out;
+  for (const swftest::Action& a : Actions(tag)) {
+    if (a.code == swftest::kActionGotoLabel && !a.strings.empty()) out.push_back(a.strings[0]);
+  }
+  return out;
+}
+
 int32_t GotoFrameTarget(const swftest::Tag& tag) {
   for (const swftest::Action& a : Actions(tag)) {
     if (a.code == swftest::kActionGotoFrame && !a.ints.empty()) return a.ints[0];
@@ -326,7 +335,7 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   EXPECT_EQ(PushedStrings(tags[47].tag), (Strings{"wait", "startlabel6", "START"}));
   // The copy at depth 3 stops at the slide's last state, the copy at 6 plays.
   const size_t n = expected.size();
-  EXPECT_EQ(PushedStrings(tags[n - 3].tag), (Strings{"LAST"}));
+  EXPECT_EQ(GotoLabels(tags[n - 3].tag), (Strings{"LAST"}));
   EXPECT_EQ(SetTargets(tags[n - 3].tag), (Strings{"slide3", ""}));
   EXPECT_EQ(SetTargets(tags[n - 2].tag), (Strings{"slide6", ""}));
 }

@@ -173,10 +173,13 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     ASSERT_EQ(frames.size(), 8u);
     EXPECT_EQ(LabelsByFrame(frames), (std::vector<std::pair<std::string, size_t>>{
                                   {"L1", 0}, {"1.END", 1}, {"L2", 3}, {"2.END", 4}, {"END", 6}}));
-    // The jump entry sets nextlabel and plays from the shown slide's end.
+    // The jump entry sets nextlabel and plays from the shown slide's end, through qovgoto on
+    // this timeline.
     const std::vector<std::string> jump = Trace(FrameActions(frames[0]));
     EXPECT_EQ(jump, (std::vector<std::string>{"Push nextlabel", "Push 1.0", "SetVariable",
-                                              "Push nowslide", "GetVariable", "GotoFrame2 play"}));
+                                              "Push nowslide", "GetVariable", "Push this",
+                                              "GetVariable", "Push 2", "Push qovgoto",
+                                              "CallFunction", "Pop"}));
     EXPECT_TRUE(Contains(Trace(FrameActions(frames[3])), "Push 2.0"));
 
     // Slide 1's end frame: media in, out, stopped; the slide's end picture at depths 3 and 6.
@@ -217,14 +220,16 @@ TEST_F(SlideFinish, SingleMovieClosingFramesPerSlide) {
     const std::string joined2 = testing::PrintToString(Trace(FrameActions(frames[4])));
     EXPECT_NE(joined2.find("s5"), npos) << joined2;
     // The continue frame plays from nextlabel.
-    EXPECT_TRUE(Contains(Trace(FrameActions(frames[2])), "Push nextlabel"))
-        << testing::PrintToString(Trace(FrameActions(frames[2])));
+    const std::vector<std::string> cont = Trace(FrameActions(frames[2]));
+    EXPECT_TRUE(Contains(cont, "Push nextlabel") && Contains(cont, "Push qovgoto") &&
+                Contains(cont, "CallFunction"))
+        << testing::PrintToString(cont);
 
     const std::vector<std::string> last = Trace(FrameActions(frames[7]));
     if (loop == 0) {
       EXPECT_EQ(last, std::vector<std::string>{"Stop"});
     } else {
-      EXPECT_EQ(last, (std::vector<std::string>{"Push 1.0", "GotoFrame2 play"}));
+      EXPECT_EQ(last, (std::vector<std::string>{"GotoLabel 1.0", "Play"}));
     }
   }
 }
@@ -439,12 +444,12 @@ TEST_F(SlideFinish, DividedSlideMovieIsFinishedWithItsRealFrameCount) {
     // The last slide sends the main movie to "END", then stops.
     const std::vector<std::string> next = Trace(FrameActions(frames[3]));
     EXPECT_TRUE(Contains(next, "SetTarget ..")) << testing::PrintToString(next);
-    EXPECT_TRUE(Contains(next, "Push END") && Contains(next, "GotoFrame2 play"))
+    EXPECT_TRUE(Contains(next, "GotoLabel END") && Contains(next, "Play"))
         << testing::PrintToString(next);
     EXPECT_EQ(Trace(FrameActions(frames[4])), std::vector<std::string>{"Stop"});
     // Behind "1.END": nextlabel to the main movie, which plays its "1.END".
     const std::vector<std::string> back = Trace(FrameActions(frames[5]));
-    EXPECT_TRUE(Contains(back, "Push 1.END") && Contains(back, "GotoFrame2 play"))
+    EXPECT_TRUE(Contains(back, "GotoLabel 1.END") && Contains(back, "Play"))
         << testing::PrintToString(back);
     EXPECT_NE(testing::PrintToString(back).find("nextlabel"), npos);
     EXPECT_EQ(Trace(FrameActions(frames[6])), std::vector<std::string>{"Stop"});
@@ -470,7 +475,7 @@ TEST_F(SlideFinish, DividedSlideMovieNamesTheNextSlideAndMarksTheFrameLimit) {
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value.header.frameCount, 6);
   const std::vector<std::string> next = Trace(FrameActions(SplitFrames(parsed.value)[1]));
-  EXPECT_TRUE(Contains(next, "Push L2")) << testing::PrintToString(next);
+  EXPECT_TRUE(Contains(next, "GotoLabel L2")) << testing::PrintToString(next);
 
   ASSERT_EQ(FinishConversion(*c), 0);
   EXPECT_NE(root.log().find("The output swf file has over 16000 frames."), npos) << root.log();

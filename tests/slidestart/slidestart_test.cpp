@@ -202,6 +202,11 @@ TEST_F(SlideStart, FirstSlideLineMakesSlideOneOnTheSecondFrame) {
                            "2.0", "prevslide", "1.0", "nowslide", "1.END"}) {
     EXPECT_TRUE(Contains(texts, text)) << text;
   }
+  // The jump function over the labels of all four slides, defined once.
+  for (const char* text : {"_global", "qovgoto", "END", "4.END"}) {
+    EXPECT_TRUE(Contains(texts, text)) << text;
+  }
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "_global"), 1);
   // The background record's sprite stands at depths 3 and 6.
   int backgroundPlacements = 0;
   for (const swftest::PlaceObject& p : Placements(movie.tags)) {

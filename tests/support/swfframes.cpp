@@ -77,4 +77,27 @@ std::vector<PlaceObject> FramePlacements(const FrameTags& frame, int swfVersion)
   return out;
 }
 
+Bytes CopyWithStopAt(const Movie& movie, size_t frame) {
+  if (movie.header.size < 8 || movie.header.size > movie.data.size()) return {};
+  Bytes out(movie.data.begin(), movie.data.begin() + static_cast<std::ptrdiff_t>(movie.header.size));
+  out[0] = 'F';  // the copy is written uncompressed
+  size_t shown = 0;
+  bool added = false;
+  for (const Tag& tag : movie.tags) {
+    if (tag.code == kTagShowFrame && shown++ == frame) {
+      // DoAction (code 12, short form, 2 bytes): Stop, End.
+      out.insert(out.end(), {0x02, 0x03, 0x07, 0x00});
+      added = true;
+    }
+    const size_t size = tag.headerSize + tag.body.size();
+    if (tag.offset + size > movie.data.size()) return {};
+    out.insert(out.end(), movie.data.begin() + static_cast<std::ptrdiff_t>(tag.offset),
+               movie.data.begin() + static_cast<std::ptrdiff_t>(tag.offset + size));
+  }
+  if (!added) return {};
+  const auto length = static_cast<uint32_t>(out.size());
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+  return out;
+}
+
 }  // namespace swftest

@@ -34,4 +34,9 @@ bool HasStop(const FrameTags& frame);
 // The frame's PlaceObject2 tags decoded (swfVersion as DecodePlaceObject2 takes it).
 std::vector<PlaceObject> FramePlacements(const FrameTags& frame, int swfVersion = 10);
 
+// The movie's file (uncompressed) with a DoAction holding a lone Stop added to frame `frame`
+// (from 0): played from its start, it halts there with every earlier frame's actions run. Empty
+// when the movie has no such frame.
+Bytes CopyWithStopAt(const Movie& movie, size_t frame);
+
 }  // namespace swftest
