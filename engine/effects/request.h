@@ -27,7 +27,6 @@ inline constexpr size_t kSoundtrackFiles = 2000;
 // Lines the dispatcher writes once per conversion (the driver owns it for the conversion).
 struct EffectNotices {
   std::set<std::string> names;  // effect names without a generator, logged once each
-  bool startSoundMissing = false;
   bool framesCapped = false;
 };
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/assembly/fragments.h"
-#include "engine/core/log.h"
 #include "engine/input/exportpages.h"
 #include "platform/fs.h"
 
@@ -13,14 +12,7 @@ namespace {
 void StartAt(const EffectRequest& r, uint16_t animation, double frame) {
   swf::MovieFilePair pair = assembly::OpenAnimFrameFragment(
       r.workFolder, animation, static_cast<uint16_t>(driver::pagescan::TruncateToInt32(frame)));
-  if (r.aviOutput == 0) {
-    if (r.startSound != nullptr) {
-      r.startSound(pair, r.soundCharacterId);
-    } else if (r.notices != nullptr && !r.notices->startSoundMissing) {
-      r.notices->startSoundMissing = true;
-      driver::Log("animation sounds are left out: no sound writer");
-    }
-  }
+  if (r.aviOutput == 0 && r.startSound != nullptr) r.startSound(pair, r.soundCharacterId);
   swf::CloseMovieFilePair(pair);
 }
 

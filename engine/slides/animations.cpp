@@ -14,7 +14,9 @@
 #include "engine/input/descriptionlines.h"
 #include "engine/input/effectinterval.h"
 #include "engine/input/exportpages.h"
+#include "engine/media/soundtags.h"
 #include "engine/slides/conversion.h"
+#include "engine/slides/slidesound.h"
 
 namespace driver {
 namespace {
@@ -177,6 +179,53 @@ const char* RefusedBecause(const SlideRun& run, const AnimationValues& a) {
   return nullptr;
 }
 
+// The effect's sound as the request carries it: id 0 when there is none.
+struct EffectSound {
+  uint16_t id = 0;
+  std::string file;    // as located
+  int32_t length = 0;  // hundredths of a second of a sound defined here, else 0
+};
+
+// The block's sound, located by its running number on the slide (by its name in older exports)
+// and defined once per conversion; a video defines it again, as it lays every start on its own
+// track.
+EffectSound ConvertEffectSound(Conversion& c) {
+  AnimationRun& anim = c.slides.animation;
+  const std::string& name = anim.values.sound;
+  EffectSound sound;
+  if (name.empty()) return sound;
+  const HeaderOptions& h = c.header;
+  if (Settings().SILENTMODE == 0) {
+    ReportProgressText("SOUND CONVERT");
+    DoEvent();
+  }
+  ++anim.soundCount;
+  const int32_t page = c.slides.pageNumber, version = static_cast<int32_t>(h.pptVersion);
+  sound.file = ReadAnimationSoundFile(h.workFolder, h.filesFolder1, page,
+                                      static_cast<int32_t>(anim.soundCount), name, version);
+  if (sound.file.empty() && h.pptVersion <= 90) {
+    sound.file = ReadNamedSoundFile(h.workFolder, h.filesFolder1, page, name);
+  }
+  if (sound.file.empty()) {
+    LogError("animation sound not found: " + name);
+  } else {
+    media::SoundFileContext context = SoundContext(c);
+    context.defineAgain = c.player.avi != 0;
+    const media::SoundDefinition defined =
+        media::DefineSoundFile(SoundDefinitionPair(c), sound.file, context, c.convertedSounds,
+                               c.movies.Current().nextCharacterId);
+    sound.id = defined.id;
+    if (defined.fresh && context.sampleRate != 0) {
+      sound.length = static_cast<int32_t>(uint64_t{defined.samples} * 100 / context.sampleRate);
+    }
+  }
+  if (Settings().SILENTMODE == 0) {
+    ReportProgressText("");
+    DoEvent();
+  }
+  return sound;
+}
+
 void OnAnimationEnd(Conversion& c, const std::string&) {
   if (Skipped(c)) return;
   SlideRun& run = c.slides;
@@ -235,11 +284,7 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
   if (a.effect == "ChangeFillColor") shapeOn = true;
   const bool textOn = !(text.byParagraph == 1 && a.paragraph == 0);
 
-  // The effect's sound is converted by the sound subsystem: without it the effect plays silent.
-  if (!a.sound.empty() && !anim.soundsLeftOutLogged) {
-    anim.soundsLeftOutLogged = true;
-    Log("animation sounds are left out: no sound converter");
-  }
+  const EffectSound sound = ConvertEffectSound(c);
 
   // Interval between characters or words from the export.
   if (a.textUnit == 1 || a.textUnit == 2) {
@@ -321,7 +366,25 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
   q.aviOutput = static_cast<int32_t>(c.player.avi);
   q.soundNumbers = soundNumbers;
   q.movieNumbers = movieNumbers;
-  q.wavCounter = &anim.wavCounter;
+  // A video's sound track: numbered after the sounds already on it, its entries filled in place.
+  const bool video = c.player.avi != 0;
+  const size_t tracked = video ? kVideoSoundCount : 0;
+  std::vector<int32_t> soundLengths(tracked);
+  std::vector<uint16_t> soundRepeats(tracked), soundIntervals(tracked);
+  for (size_t i = 0; i < tracked; ++i) {
+    soundLengths[i] = static_cast<int32_t>(run.videoSounds[i].length);
+    soundRepeats[i] = run.videoSounds[i].repeatCount;
+    soundIntervals[i] = run.videoSounds[i].repeatInterval;
+  }
+  uint16_t wavCounter = static_cast<uint16_t>(std::min<uint32_t>(run.videoSoundCount + 1, 65535));
+  q.soundCharacterId = sound.id;
+  q.soundSource = sound.file;
+  q.soundLength = sound.length;
+  q.soundLengths = soundLengths;
+  q.soundRepeats = soundRepeats;
+  q.soundIntervals = soundIntervals;
+  q.wavCounter = &wavCounter;
+  q.startSound = &media::WriteStartSound;
   q.dividedOutput = static_cast<int32_t>(h.division);
   q.nextCharacterId = &c.movies.Current().nextCharacterId;
   q.animScriptRows = &run.animScriptRows;
@@ -334,6 +397,12 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     run.entries[e].soundNumber = soundNumbers[e];
     run.entries[e].movieNumber = movieNumbers[e];
   }
+  for (size_t i = 0; i < tracked; ++i) {
+    run.videoSounds[i].length = static_cast<uint32_t>(std::max(soundLengths[i], 0));
+    run.videoSounds[i].repeatCount = soundRepeats[i];
+    run.videoSounds[i].repeatInterval = soundIntervals[i];
+  }
+  if (video && wavCounter > run.videoSoundCount) run.videoSoundCount = wavCounter - 1u;
 
   // The shape pass's entry.
   const uint16_t start = Frames(a.triggerDelay * 12.0);
@@ -451,6 +520,7 @@ void StartSlideAnimations(AnimationRun& run) {
   run.lastParagraphShapeId = 0;
   run.unitShapeIds.clear();
   run.presetCounters = {};
+  run.soundCount = 0;
 }
 
 }  // namespace driver

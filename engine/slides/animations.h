@@ -67,10 +67,9 @@ struct AnimationRun {
   uint32_t preParagraph = 0;
   bool beforeShapes = false;  // inside ANIMATIONBEFORESHAPESTART .. END
   effects::PresetCounters presetCounters{};
+  uint32_t soundCount = 0;  // blocks with a sound, which the export's sounds are counted by
   // Per conversion.
   effects::EffectNotices notices;
-  uint16_t wavCounter = 1;
-  bool soundsLeftOutLogged = false;
 };
 
 std::span<const KeyHandler> AnimationKeyHandlers();

@@ -1,6 +1,6 @@
-// Animations through the whole conversion: three texts of one slide animated on a click (Appear),
-// with it (Fade) and after it (Fly from the left), read back with the independent decoder and
-// with Debian's swfparser.
+// Animations through the whole conversion: a shape of one slide animated on a click (Appear), a
+// text with it (Fade) and a second shape after it (Fly from the left), the two shapes with the
+// same sound; read back with the independent decoder and with Debian's swfparser.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,13 +45,13 @@ TEST_F(Animations, ClickWithAndAfterPrevious) {
   EXPECT_TRUE(parsed.ok) << parsed.problem;
   EXPECT_EQ(view.labels, (std::vector<std::string>{"1.0", "S1", "1.1", "1.2", "1.3", "S2", "1.LAST",
                                                    "L1", "1.END", "END"}));
-  // The texts (61 x 41 each) stand at depths 4, 8 and 12. The first frame places them, then
-  // parks the Appear text at (-w, -h), hides the faded text there (opacity 0) and puts the flown
-  // text at the left of the slide.
+  // The shapes (60 x 40) and the text (61 x 41) stand at depths 4, 6 and 10. The first
+  // frame parks the Appear shape at (-w, -h), hides the faded text there (opacity 0) and puts the
+  // flown shape at the left of the slide.
   const int first = view.FrameOf("1.0") + 1;
   ASSERT_GT(first, 0);
   const std::vector<std::string> start = FrameTags(view, first);
-  for (const char* tag : {"Move 4 -61,-41", "Move 8 -61,-41", "Move 12 -61,160"}) {
+  for (const char* tag : {"Move 4 -60,-40", "Move 6 -61,-41", "Move 10 -60,160"}) {
     EXPECT_NE(std::find(start.begin(), start.end(), tag), start.end()) << tag;
   }
   // The click step: Appear in its frame 1, the fade's opacity 51 .. 255 (written as 256) with it.
@@ -59,20 +59,39 @@ TEST_F(Animations, ClickWithAndAfterPrevious) {
   ASSERT_GT(click, 0);
   const std::vector<std::string> step1 = FrameTags(view, click);
   EXPECT_NE(std::find(step1.begin(), step1.end(), "Move 4 20,20"), step1.end());
-  const std::vector<std::string> alphas = {"Move 8 20,90 a51", "Move 8 20,90 a102",
-                                           "Move 8 20,90 a153", "Move 8 20,90 a204",
-                                           "Move 8 20,90"};
+  const std::vector<std::string> alphas = {"Move 6 20,90 a51", "Move 6 20,90 a102",
+                                           "Move 6 20,90 a153", "Move 6 20,90 a204",
+                                           "Move 6 20,90"};
   for (int i = 0; i < 5; ++i) {
     const std::vector<std::string> tags = FrameTags(view, click + i);
-    EXPECT_EQ(tags.back(), alphas[static_cast<size_t>(i)]) << "frame " << i + 1;
+    EXPECT_NE(std::find(tags.begin(), tags.end(), alphas[static_cast<size_t>(i)]), tags.end())
+        << "frame " << i + 1;
   }
   // After it, the fly from the left: x = -w + (x + w) i / 5.
   const int after = view.FrameOf("1.2");
   ASSERT_GT(after, 0);
   for (int i = 1; i <= 5; ++i) {
-    const std::string x = std::to_string(-61 + (120 + 61) * i / 5);
-    EXPECT_EQ(FrameTags(view, after + i - 1).back(), "Move 12 " + x + ",160") << i;
+    const std::string x = std::to_string(-60 + (120 + 60) * i / 5);
+    const std::vector<std::string> tags = FrameTags(view, after + i - 1);
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "Move 10 " + x + ",160"), tags.end()) << i;
   }
+  // The one sound file of both shapes: defined once, before its first start; started in the
+  // first frame of each shape's effect and nowhere else.
+  const auto defines = view.TagsOf(swftest::kTagDefineSound);
+  ASSERT_EQ(defines.size(), 1u);
+  const auto sound = swftest::DecodeDefineSound(*defines[0]);
+  ASSERT_TRUE(sound.ok());
+  EXPECT_EQ(sound.value.sampleCount, 5500u + 2756u);  // at 11025 Hz, after its lead-in
+  std::vector<int> starts;
+  for (size_t f = 0; f < view.frames.size(); ++f) {
+    for (const swftest::Tag* tag : view.frames[f].tags) {
+      if (tag->code != swftest::kTagStartSound) continue;
+      EXPECT_EQ(swftest::DecodeStartSound(*tag).value.soundId, sound.value.id);
+      EXPECT_LT(defines[0], tag) << "the DefineSound comes first";
+      starts.push_back(static_cast<int>(f));
+    }
+  }
+  EXPECT_EQ(starts, (std::vector<int>{click, after}));
 }
 
 }  // namespace

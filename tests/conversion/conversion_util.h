@@ -54,15 +54,16 @@ inline void ReplaceAll(std::string& text, const std::string& from, const std::st
 
 using LineEdit = std::function<void(std::vector<std::string>&)>;
 
-// Copies the fixture's pictures into the root's work folder and writes its description file
+// Copies the fixture's pictures and folders into the root's work folder and writes its description file
 // there (CP932 bytes kept, CRLF), with "@WORK@", "@LOGS@" and "@ROOT@" replaced by the root's
 // folders (each ending in a separator); edit may change the lines first.
 inline void InstallFixture(const Root& root, const std::string& name, const LineEdit& edit = {}) {
   const std::string folder = FixtureFolder(name);
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().filename() == "convert.txt") continue;
-    std::filesystem::copy_file(entry.path(), root.work() + entry.path().filename().string(),
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(entry.path(), root.work() + entry.path().filename().string(),
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
   }
   std::vector<std::string> lines = SplitCrlf(ReadAll(folder + "convert.txt"));
   ASSERT_FALSE(lines.empty()) << folder;

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/assembly/fragments.h"
+#include "engine/effects/sound.h"
 #include "engine/effects/table.h"
 #include "engine/effects/visibility.h"
+#include "engine/media/soundtags.h"
 #include "tests/effects/effects_util.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -98,6 +102,90 @@ TEST(EffectHarness, AppearOnOneCharacterMovesFromHiddenToPlace) {
       << run.output;
   EXPECT_EQ(run.Bytes("ANIM0000.SP1"), "");
   EXPECT_EQ(run.Bytes("ANIM0001.SP1"), "");
+}
+
+// A request for an effect sound of animation 4 (its text part 5), s = 1.0 x 25% x 12 = 3 frames.
+effects::EffectRequest SoundRequest(const std::string& work,
+                                    std::vector<driver::SlideObject>& objects, uint8_t unit) {
+  effects::EffectRequest r;
+  r.workFolder = work;
+  r.objectTable = objects;
+  r.objectIndex = 2;
+  r.animationNumber = 4;
+  r.duration = 1.0;
+  r.unitDelay = 25.0;
+  r.textUnit = unit;
+  r.soundCharacterId = 7;
+  r.startSound = &media::WriteStartSound;
+  return r;
+}
+
+// An effect's sound: StartSound tags in the frames where each unit starts, or for a video the
+// sound file copied once into the sound folder with its repeat and interval.
+TEST(EffectSound, StartsPerUnitOrOneSoundtrackEntry) {
+  struct Case {
+    const char* what;
+    uint16_t shapePieces, textPieces;
+    uint8_t unit;
+    std::vector<int> frames;  // of the fragments with the StartSound
+    uint16_t animation;       // whose fragments hold them
+  };
+  const std::vector<Case> cases = {
+      {"shape, no unit", 1, 0, 0, {1}, 4},
+      {"text by character", 0, 7, 1, {1, 4, 7, 10, 13, 16}, 5},
+      {"text by word", 0, 7, 2, {1, 4, 7}, 5},
+      {"text by paragraph", 0, 7, 3, {1}, 5},
+      {"several pieces by character", 3, 0, 1, {}, 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    testsupport::TempFolder work("snd");
+    std::vector<driver::SlideObject> objects(4);
+    objects[2].pieceCount = k.shapePieces;
+    objects[3].pieceCount = k.textPieces;
+    effects::WriteEffectSound(SoundRequest(work.folder(), objects, k.unit), 6, 10, 12);
+    std::vector<int> frames;
+    for (int f = 0; f < 20; ++f) {
+      const std::string name =
+          assembly::AnimFrameFragmentName(k.animation, static_cast<uint16_t>(f));
+      if (std::filesystem::exists(work / name)) {
+        EXPECT_EQ(testsupport::ReadBytes(work / name),
+                  (std::vector<uint8_t>{0xC3, 0x03, 0x07, 0x00, 0x00}))
+            << f;
+        frames.push_back(f);
+      }
+    }
+    EXPECT_EQ(frames, k.frames);
+  }
+}
+
+TEST(EffectSound, VideoCopiesTheSoundOnceWithRepeatAndInterval) {
+  testsupport::TempFolder work("snd"), folder("trk");
+  testsupport::WriteAll(work / "chime.wav", "RIFF-bytes");
+  std::vector<driver::SlideObject> objects(4);
+  objects[3].pieceCount = 7;
+  std::vector<uint16_t> numbers(10), repeats(5), intervals(5);
+  std::vector<int32_t> lengths(5);
+  uint16_t counter = 3;
+  effects::EffectRequest r = SoundRequest(work.folder(), objects, 1);
+  r.soundFolder = folder.folder();
+  r.frameRate = 12.0;
+  r.aviOutput = 1;
+  r.soundSource = work / "chime.wav";
+  r.soundLength = 150;
+  r.soundNumbers = numbers;
+  r.soundRepeats = repeats;
+  r.soundIntervals = intervals;
+  r.soundLengths = lengths;
+  r.wavCounter = &counter;
+  effects::WriteEffectSound(r, 6, 0, 0);
+  EXPECT_TRUE(testsupport::ReadBytes(work / assembly::AnimFrameFragmentName(5, 1)).empty());
+  EXPECT_EQ(testsupport::ReadAll(folder / "00000003.wav"), "RIFF-bytes");
+  EXPECT_EQ(numbers[5], 3);
+  EXPECT_EQ(repeats[2], 6);
+  EXPECT_EQ(intervals[2], 25);  // a quarter of a second
+  EXPECT_EQ(lengths[2], 150);
+  EXPECT_EQ(counter, 4);
 }
 
 }  // namespace
