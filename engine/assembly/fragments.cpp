@@ -1,6 +1,7 @@
 #include "engine/assembly/fragments.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -44,6 +45,57 @@ int32_t AppendFragment(swf::MovieFilePair& pair, const std::string& path) {
     return 1;
   }
   return 0;
+}
+
+// Tag codes that define a character or data a later tag refers to.
+bool IsDefinitionTag(uint16_t code) {
+  switch (code) {
+    case 2: case 6: case 7: case 8: case 10: case 11: case 13: case 14: case 17: case 20:
+    case 21: case 22: case 23: case 32: case 33: case 34: case 35: case 36: case 37: case 39:
+    case 46: case 48: case 60: case 62: case 73: case 74: case 75: case 78: case 83: case 84:
+    case 87: case 88: case 90: case 91:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The defining tags of a tag stream, whole tags only (a truncated last tag is left out).
+std::string DefinitionTags(const std::string& stream) {
+  std::string out;
+  size_t at = 0;
+  while (at + 2 <= stream.size()) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(stream[i])); };
+    const uint32_t head = byte(at) | byte(at + 1) << 8;
+    size_t header = 2;
+    uint64_t length = head & 0x3F;
+    if (length == 0x3F) {
+      if (at + 6 > stream.size()) break;
+      length = byte(at + 2) | byte(at + 3) << 8 | byte(at + 4) << 16 | byte(at + 5) << 24;
+      header = 6;
+    }
+    if (length > stream.size() - at - header) break;
+    const size_t whole = header + static_cast<size_t>(length);
+    if (IsDefinitionTag(static_cast<uint16_t>(head >> 6))) out.append(stream, at, whole);
+    at += whole;
+  }
+  return out;
+}
+
+// The twin's lines that do not belong to the display list's own tags.
+std::string DefinitionLines(const std::string& twin) {
+  std::string out;
+  size_t at = 0;
+  while (at < twin.size()) {
+    size_t end = twin.find('\n', at);
+    end = end == std::string::npos ? twin.size() : end + 1;
+    const std::string_view line(twin.data() + at, end - at);
+    const bool displayTag = line.starts_with("<po") || line.starts_with("<ro>") ||
+                            line.starts_with("<lbl>") || line.starts_with("<showframe");
+    if (!displayTag) out.append(line);
+    at = end;
+  }
+  return out;
 }
 
 swf::MovieFilePair OpenAtEnd(const std::string& path) {
@@ -147,6 +199,28 @@ swf::MovieFilePair OpenAnimAllEndFragment(const std::string& folder) {
 int32_t AppendAnimFrameFragment(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
                                 const std::string& folder) {
   return AppendFragment(pair, folder + AnimFrameFragmentName(animation, frame));
+}
+
+int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
+                                   const std::string& folder) {
+  const std::string path = folder + AnimFrameFragmentName(animation, frame);
+  std::string stream;
+  if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, stream)) return 0;
+  const std::string tags = DefinitionTags(stream);
+  if (!tags.empty() && swf::WriteRaw(pair.movie, tags.data(), tags.size()) != 0) {
+    driver::LogError("cannot append definitions of " + path);
+    return 1;
+  }
+  if (!DisplayListOn() || !pair.displayList.IsOpen()) return 0;
+  std::string twin;
+  if (!platform::fs::IsRegularFile(path + ".xml") || !platform::fs::ReadFile(path + ".xml", twin))
+    return 0;
+  const std::string lines = DefinitionLines(twin);
+  if (!lines.empty() && swf::WriteRaw(pair.displayList, lines.data(), lines.size()) != 0) {
+    driver::LogError("cannot append definition lines of " + path + ".xml");
+    return 1;
+  }
+  return 0;
 }
 
 int32_t AppendAnimEndFragment(swf::MovieFilePair& pair, uint16_t animation,

@@ -49,6 +49,12 @@ int32_t AppendAnimFrameFragment(swf::MovieFilePair& pair, uint16_t animation, ui
                                 const std::string& folder);
 int32_t AppendAnimEndFragment(swf::MovieFilePair& pair, uint16_t animation,
                               const std::string& folder);
+// Only the definitions of the frame fragment: its defining tags (characters, fonts, texts,
+// bitmaps, sounds, sprites) in order, and from the twin every line but those of placements,
+// removals, labels and frame ends. A frame that is never joined so still brings the characters
+// that later frames place. A missing fragment appends nothing (0); a failed write gives 1.
+int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
+                                   const std::string& folder);
 int32_t AppendAnimSp1Fragment(swf::MovieFilePair& pair, uint16_t animation,
                               const std::string& folder);
 int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& folder);

@@ -175,7 +175,8 @@ void PlaceHotspots(Conversion& c, MovieContext& movie) {
 
 // The first frame of every animation that sets the slide's initial state: an animation whose
 // object no earlier animation touched, or one that starts together with the object's first
-// animation in the same step.
+// animation in the same step. The first frame of any other animation is not joined, but the
+// characters it defines (a restyled copy of a text, for one) are: its later frames place them.
 void AppendInitialStates(Conversion& c, MovieContext& movie) {
   const std::vector<BuildStep>& steps = c.slides.steps;
   const std::vector<AnimationEntry>& entries = c.slides.entries;
@@ -185,14 +186,20 @@ void AppendInitialStates(Conversion& c, MovieContext& movie) {
       stepOf.push_back(g);
     }
   }
-  for (size_t e = 0; e < stepOf.size(); ++e) {
+  for (size_t e = 0; e < entries.size(); ++e) {
     const AnimationEntry& entry = entries[e];
-    if (entry.frameCount == 0) continue;
-    size_t a = 0;
-    while (a < e && entries[a].objectKey != entry.objectKey) ++a;
-    const bool initial =
-        a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
-    if (initial) AppendAnimationFrame(c, movie, static_cast<uint16_t>(e), 0);
+    bool initial = false;
+    if (entry.frameCount != 0 && e < stepOf.size()) {
+      size_t a = 0;
+      while (a < e && entries[a].objectKey != entry.objectKey) ++a;
+      initial = a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
+    }
+    if (initial) {
+      AppendAnimationFrame(c, movie, static_cast<uint16_t>(e), 0);
+    } else {
+      assembly::AppendAnimFrameDefinitions(movie.pair, static_cast<uint16_t>(e), 0,
+                                           c.header.workFolder);
+    }
   }
 }
 

@@ -104,6 +104,38 @@ TEST_F(Asm1Fragments, AppendCopiesWholeFragmentsAndTwins) {
   }
 }
 
+TEST_F(Asm1Fragments, DefinitionsOnlyTakeTheDefiningTagsAndTheirLines) {
+  driver::Settings().DisplayListEnabled = 1;
+  // Tag headers: code << 6 | length, or the long form (length 63 and a u32).
+  const auto shortTag = [](uint16_t code, const std::string& body) {
+    const uint16_t head = static_cast<uint16_t>(code << 6 | body.size());
+    return std::string{static_cast<char>(head & 0xFF), static_cast<char>(head >> 8)} + body;
+  };
+  const auto longTag = [](uint16_t code, const std::string& body) {
+    const uint16_t head = static_cast<uint16_t>(code << 6 | 0x3F);
+    std::string out{static_cast<char>(head & 0xFF), static_cast<char>(head >> 8)};
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(body.size() >> (8 * i) & 0xFF));
+    return out + body;
+  };
+  const std::string shape = shortTag(32, Pattern(10));      // DefineShape3
+  const std::string place = shortTag(26, Pattern(6));       // PlaceObject2
+  const std::string remove = shortTag(28, Pattern(2));      // RemoveObject2
+  const std::string font = longTag(48, Pattern(300));       // DefineFont2
+  const std::string text = shortTag(33, Pattern(20));       // DefineText2
+  const std::string cut = longTag(33, Pattern(40)).substr(0, 30);  // a truncated last tag
+  WriteAll(folder_ + "AN000300.000", shape + place + font + remove + text + cut);
+  WriteAll(folder_ + "AN000300.000.xml",
+           "<clip>5,1</clip>\r\n<po>2,5,0,0,,,0,255</po>\r\n<cha><val>65</val>\r\n"
+           "<gly>g</gly></cha>\r\n<poc>2,5,0,0,3</poc>\r\n<ro>4</ro>\r\n");
+  swf::MovieFilePair movie = Target("movie.bin");
+  EXPECT_EQ(assembly::AppendAnimFrameDefinitions(movie, 3, 0, folder_), 0);
+  EXPECT_EQ(assembly::AppendAnimFrameDefinitions(movie, 3, 1, folder_), 0);  // none: nothing
+  swf::CloseMovieFilePair(movie);
+  EXPECT_EQ(ReadAll(folder_ + "movie.bin"), shape + font + text);
+  EXPECT_EQ(ReadAll(folder_ + "movie.bin.xml"),
+            "<clip>5,1</clip>\r\n<cha><val>65</val>\r\n<gly>g</gly></cha>\r\n");
+}
+
 TEST_F(Asm1Fragments, MissingOrEmptyFragmentsAppendNothing) {
   driver::Settings().DisplayListEnabled = 1;
   swf::MovieFilePair movie = Target("movie.bin");

@@ -1,0 +1,191 @@
+// A deck of one slide per effect, written into a test root: a white 320 x 240 background, one
+// object (a red rectangle 80 x 40 at (120, 100), the same with a green outline, or a two-letter
+// text in that box; the shape at z-order 1, the text as the text part of that object, 2) and one click animation of half a second. Every slide's page of the web-page
+// export names the colour effects' target colour, blue. Shared by the conversion test and the
+// real player's test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/conversion/conversion_util.h"
+
+namespace effect_deck {
+
+enum class Object { Rect, Outlined, Text };
+
+constexpr int kEntrance = 8, kExit = 5;
+constexpr int kWidth = 320, kHeight = 240;
+constexpr int kLeft = 120, kTop = 100, kObjectWidth = 80, kObjectHeight = 40;
+
+struct Row {
+  const char* effect;
+  Object object;
+  int buildType;
+  std::vector<std::string> keys;  // more ANIMATION keys
+  int masks;                      // masks the slide defines
+  const char* duration = "0.5";
+  const char* second = nullptr;  // a second click animation of the same object
+};
+
+constexpr Object R = Object::Rect, O = Object::Outlined, T = Object::Text;
+
+// Every effect of the deck, a row each. Half a second at 12 frames per second: F = 6 frames
+// (K = L = 5) of each whole-object effect, so masks in frames 1..4 (Split, Plus, Strips, Wheel and
+// the parked reveals Box, Blinds, Checkerboard), 0..4 (RandomBars, Wedge, Wipe, Circle, Diamond,
+// Dissolve), 0..5 (a Bounce entrance, its last one removed at once) and none for an EaseIn exit.
+inline const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"Split", R, kEntrance, {"ANIMATIONDIR:HorizontalIn"}, 4},
+      {"Plus", R, kExit, {"ANIMATIONDIR:Out"}, 4},
+      {"RandomBars", R, kEntrance, {"ANIMATIONDIR:Horizontal"}, 5},
+      {"Strips", R, kExit, {"ANIMATIONDIR:DownLeft"}, 4},
+      {"Wedge", R, kEntrance, {}, 5},
+      {"Wipe", R, kExit, {"ANIMATIONDIR:Left"}, 5},
+      {"Wheel", R, kEntrance, {"ANIMATIONSUBTYPE:Spokes4"}, 4},
+      {"Pinwheel", R, kEntrance, {}, 0},
+      {"RiseUp", R, kEntrance, {}, 0},
+      {"Sling", R, kExit, {}, 0},
+      {"Spin", R, kEntrance, {"ANIMATIONTO:90"}, 0},
+      {"Shimmer", T, kEntrance, {}, 0},
+      {"Spinner", R, kEntrance, {}, 0},
+      {"Spiral", R, kExit, {}, 0},
+      {"Swivel", R, kEntrance, {}, 0},
+      {"Stretch", R, kEntrance, {"ANIMATIONDIR:Across"}, 0},
+      {"Stretchy", R, kExit, {"ANIMATIONDIR:Left"}, 0},
+      {"ThinLine", R, kEntrance, {}, 0},
+      {"Unfold", R, kExit, {}, 0},
+      {"Swish", R, kEntrance, {}, 0},
+      {"Teeter", R, kEntrance, {}, 0},
+      {"VerticalGrow", R, kEntrance, {}, 0},
+      {"Transparency", R, kEntrance, {"ANIMATIONTO:0.5"}, 0},
+      {"StyleEmphasis", T, kEntrance, {}, 0},
+      {"Wave", T, kEntrance, {}, 0},
+      {"PathRight", R, kEntrance, {"ANIMATIONPATH:M 0 0 L 0.25 0 E"}, 0},
+      {"Zoom", R, kEntrance, {"ANIMATIONDIR:In"}, 0},
+      {"Whip", R, kExit, {}, 0},
+      {"Zip", R, kEntrance, {}, 0},
+      {"Flip", R, kEntrance, {}, 0},
+      {"FadedZoom", R, kExit, {}, 0},
+      {"FadedSwivel", R, kEntrance, {}, 0},
+      {"GrowAndTurn", R, kEntrance, {}, 0},
+      {"LightSpeed", R, kExit, {}, 0},
+      {"ChangeFillColor", R, kEntrance, {}, 0},
+      {"ChangeLineColor", O, kEntrance, {}, 0},
+      {"ChangeFontColor", T, kEntrance, {}, 0},
+      {"BrushOnColor", T, kEntrance, {}, 0},
+      {"ColorWave", T, kEntrance, {}, 0},
+      {"ColorBlend", R, kEntrance, {}, 0},
+      {"Flicker", R, kEntrance, {}, 0},
+      {"ColorReveal", T, kEntrance, {}, 0},
+      {"Blast", R, kEntrance, {}, 0},
+      {"GrowWithColor", T, kEntrance, {}, 0},
+      {"ComplementaryColor", R, kEntrance, {}, 0},
+      {"ComplementaryColor2", O, kEntrance, {}, 0},
+      {"ContrastingColor", R, kEntrance, {}, 0},
+      {"Darken", R, kEntrance, {}, 0},
+      {"Lighten", R, kEntrance, {}, 0},
+      {"Desaturate", R, kEntrance, {}, 0},
+      {"Blink", R, kEntrance, {}, 0},
+      {"BoldFlash", T, kEntrance, {}, 0},
+      {"ChangeFontSize", T, kEntrance, {"ANIMATIONTO:1.5"}, 0},
+      {"GrowShrink", R, kEntrance, {"ANIMATIONBYX:150", "ANIMATIONBYY:150"}, 0},
+      {"FlashBulb", R, kEntrance, {}, 0},
+      {"FlashOnce", R, kEntrance, {}, 0},
+      {"Float", R, kExit, {}, 0},
+      {"Boomerang", R, kEntrance, {}, 0},
+      {"Box", R, kEntrance, {"ANIMATIONDIR:In"}, 4},
+      {"Blinds", R, kExit, {"ANIMATIONDIR:Horizontal"}, 4},
+      {"Checkerboard", R, kEntrance, {"ANIMATIONDIR:Across"}, 4},
+      {"Circle", O, kEntrance, {"ANIMATIONDIR:Out"}, 5},
+      {"Diamond", R, kExit, {"ANIMATIONDIR:In"}, 5},
+      {"Dissolve", R, kEntrance, {}, 5},
+      {"Bounce", R, kEntrance, {}, 6},
+      {"EaseIn", R, kExit, {}, 0},
+  };
+  return rows;
+}
+
+// The row of an effect (the first of the name).
+inline Row RowOf(const std::string& effect) {
+  for (const Row& row : Rows()) {
+    if (effect == row.effect) return row;
+  }
+  return Row{};
+}
+
+// One slide per row, numbered from 1 in the order given.
+inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows) {
+  const std::string w = root.work();
+  ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight,
+                                         [](int, int) { return testsupport::Rgb{255, 255, 255}; }));
+  std::vector<std::string> lines = {
+      "LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1", "LOGDIR:" + root.logs(), "TEMPDIR:" + w,
+      "PPTVERSION:140", "FPS:12", "SIZESCALE:10000", "SIZEWIDTH:320", "SIZEHEIGHT:240",
+      "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()), "DEBUG:0", "DIVISION:0"};
+  std::filesystem::create_directories(w + "convert.files");
+  // The colour each preset animates to, in the page's own form.
+  std::string page = "<html>\n";
+  for (const char* id : {"ppt_1", "ppt_3", "ppt_7", "ppt_14", "ppt_16", "ppt_19", "ppt_20",
+                         "ppt_27", "ppt_28"}) {
+    const std::string attribute = std::string(id) == "ppt_1"   ? "fillcolor"
+                                  : std::string(id) == "ppt_7" ? "stroke.color"
+                                                               : "style.color";
+    for (const char* cls : {"emphasis", "entr", "exit"}) {
+      page += "<oa:par o:presetID=\"" + std::string(id) + "\" o:presetClass=\"" + cls +
+              "\" o:presetSubType=\"0x2\">\n<oa:animColor attributeName=\"" + attribute +
+              "\" to=\"#0000ff\"/>\n";
+    }
+  }
+  page += "</html>\n";
+  for (size_t s = 1; s <= rows.size(); ++s) {
+    const Row& row = rows[s - 1];
+    char name[32];
+    std::snprintf(name, sizeof name, "convert.files/slide%04zu.htm", s);
+    conversion_test::WriteAll(w + name, page);
+    lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(s), "BACKGROUND:" + w + "white.jpg"});
+    if (row.object == Object::Text) {
+      lines.insert(lines.end(), {"STRINGSTART", "STRINGZORDER:2", "STRINGLEFT:120",
+                                 "STRINGTOP:100", "STRINGWIDTH:80", "STRINGHEIGHT:40"});
+      for (int k = 0; k < 2; ++k) {
+        lines.insert(lines.end(), {std::string("CHAR:") + static_cast<char>('A' + k),
+                                   "ASCII:" + std::to_string('A' + k), "FONTNAME:Arial",
+                                   "FONTSIZE:24", "COLOR:255", "CHARTOP:106",
+                                   "CHARLEFT:" + std::to_string(130 + 16 * k), "CHARHEIGHT:28",
+                                   "CHARWIDTH:16", "CHAREND"});
+      }
+      lines.push_back("STRINGEND");
+    } else {
+      lines.insert(lines.end(),
+                   {"SHAPE:" + w + "r" + std::to_string(s) + ".emf", "SHAPETYPE:AUTOSHAPE",
+                    "SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID", "SHAPECOLOR:255",
+                    "SHAPELEFT:120", "SHAPETOP:100", "SHAPEWIDTH:80", "SHAPEHEIGHT:40",
+                    "SHAPEZORDER:1"});
+      if (row.object == Object::Outlined) {
+        lines.insert(lines.end(), {"LINESTYLE:SINGLE", "LINEDASHSTYLE:SOLID",
+                                   "LINECOLOR:65280", "LINEWEIGHT:4"});
+      }
+      lines.push_back("SHAPEEND");
+    }
+    lines.insert(lines.end(), {"ANIMATION:1", "ANIMATIONZORDER:1", "ANIMATIONSHAPEID:2",
+                               std::string("ANIMATIONEFFECT:") + row.effect,
+                               "ANIMATIONBTYPE:" + std::to_string(row.buildType),
+                               std::string("ANIMATIONDURATION:") + row.duration,
+                               "ANIMATIONTRIGGER:OnPageClick"});
+    lines.insert(lines.end(), row.keys.begin(), row.keys.end());
+    lines.push_back("ANIMATIONEND");
+    if (row.second != nullptr) {
+      lines.insert(lines.end(), {"ANIMATION:2", "ANIMATIONZORDER:1", "ANIMATIONSHAPEID:2",
+                                 std::string("ANIMATIONEFFECT:") + row.second, "ANIMATIONBTYPE:8",
+                                 "ANIMATIONDURATION:1", "ANIMATIONTRIGGER:OnPageClick",
+                                 "ANIMATIONEND"});
+    }
+    lines.insert(lines.end(), {"ANIMATIONALLEND", "SLIDEEND"});
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  conversion_test::WriteAll(root.description(), out);
+}
+
+}  // namespace effect_deck

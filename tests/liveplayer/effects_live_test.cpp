@@ -1,0 +1,111 @@
+// Effects as the real player (Ruffle in Debian's chromium) shows them after their click: a deck of
+// one slide per effect (a red 80 x 40 rectangle at (120, 100) on white, see effect_deck.h), each
+// slide stopped at its final state and a few points of the picture read: entrances in place,
+// exits gone, a quarter turn about the centre, the end of a motion path, half opacity, the blue of
+// the colour effects, a box twice as high, a box 1.5 times as large.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/conversion/effect_deck.h"
+#include "tests/support/playercheck.h"
+
+namespace {
+
+using testsupport::Bitmap;
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kRed{255, 0, 0}, kWhite{255, 255, 255}, kBlue{0, 0, 255}, kPink{255, 128, 128};
+
+struct Point {
+  int x, y;
+  Rgb colour;
+};
+
+struct Check {
+  const char* effect;
+  std::vector<Point> points;  // the centre of the box is (160, 120)
+};
+
+// After the click. The box spans x 120..200 and y 100..140.
+const std::vector<Check>& Checks() {
+  static const std::vector<Check> checks = {
+      {"Split", {{160, 120, kRed}, {125, 105, kRed}}},  // entrance: in place
+      {"Wipe", {{160, 120, kWhite}}},                     // exit: gone
+      // A quarter turn: 40 wide and 80 high about the same centre.
+      {"Spin", {{160, 90, kRed}, {160, 150, kRed}, {190, 120, kWhite}, {130, 120, kWhite}}},
+      // A quarter of the slide's width to the right: x 200..280.
+      {"PathRight", {{240, 120, kRed}, {150, 120, kWhite}}},
+      {"Transparency", {{160, 120, kPink}}},
+      {"ChangeFillColor", {{160, 120, kBlue}}},
+      {"ColorBlend", {{160, 120, kBlue}}},
+      // Twice as high about the centre, in blue: y 80..160.
+      {"Blast", {{160, 120, kBlue}, {160, 88, kBlue}, {160, 152, kBlue}, {160, 70, kWhite}}},
+      // 1.5 times about the centre: x 100..220, y 90..150.
+      {"GrowShrink", {{106, 120, kRed}, {214, 120, kRed}, {160, 94, kRed}, {94, 120, kWhite}}},
+      {"FlashOnce", {{160, 120, kWhite}}},
+  };
+  return checks;
+}
+
+// The mean colour of the 3 x 3 pixels about the point, within 40 of the expected one.
+bool Near(const Bitmap& picture, const Point& p, std::string& seen) {
+  int sum[3] = {0, 0, 0};
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const size_t i =
+          (static_cast<size_t>(p.y + dy) * static_cast<size_t>(picture.width) + p.x + dx) * 3;
+      for (int c = 0; c < 3; ++c) sum[c] += picture.rgb[i + c];
+    }
+  }
+  const int mean[3] = {sum[0] / 9, sum[1] / 9, sum[2] / 9};
+  seen = std::to_string(mean[0]) + "," + std::to_string(mean[1]) + "," + std::to_string(mean[2]);
+  return std::abs(mean[0] - p.colour.r) <= 40 && std::abs(mean[1] - p.colour.g) <= 40 &&
+         std::abs(mean[2] - p.colour.b) <= 40;
+}
+
+class EffectsLive : public entry_test::SettingsGuard {
+ protected:
+  void SetUp() override {
+    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+    SettingsGuard::SetUp();
+    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
+    driver::ResetProgressForLoad();
+  }
+};
+
+TEST_F(EffectsLive, EachObjectAfterItsClick) {
+  std::vector<effect_deck::Row> rows;
+  for (const Check& check : Checks()) {
+    rows.push_back(effect_deck::RowOf(check.effect));
+    // Until the end of the slide: the duration PowerPoint writes for it.
+    if (std::string(check.effect) == "Transparency") rows.back().duration = "3.402823E+38";
+  }
+  conversion_test::Root root;
+  effect_deck::WriteDeck(root, rows);
+  const std::string movie = root / "deck.swf";
+  ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
+
+  testsupport::PlayerSession session(effect_deck::kWidth, effect_deck::kHeight);
+  ASSERT_TRUE(session.ok());
+  for (size_t s = 1; s <= rows.size(); ++s) {
+    const Check& check = Checks()[s - 1];
+    Bitmap shown;
+    ASSERT_TRUE(session.RenderAtLabel(movie, std::to_string(s) + ".LAST", shown))
+        << session.player().Error();
+    for (const Point& p : check.points) {
+      std::string seen;
+      EXPECT_TRUE(Near(shown, p, seen)) << check.effect << " at " << p.x << "," << p.y << ": "
+                                        << seen;
+    }
+  }
+}
+
+}  // namespace
