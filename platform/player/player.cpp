@@ -303,6 +303,11 @@ bool BrowserPlayer::ConsoleLog(std::string& json) {
   return Command({"log"}, kCommandMs, &json);
 }
 
+bool BrowserPlayer::OpenedAddresses(std::string& json) {
+  json.clear();
+  return Command({"opened"}, kCommandMs, &json);
+}
+
 bool BrowserPlayer::Listen(int32_t ms, int32_t stepMs, std::string& json) {
   json.clear();
   return Command({"listen", std::to_string(ms), std::to_string(stepMs)}, kCommandMs + ms, &json);

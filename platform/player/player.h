@@ -91,6 +91,9 @@ class BrowserPlayer : public Control {
   // errors of a movie there, e.g. "TypeError: Error #1009 ..."), as one JSON array of strings,
   // into json; false when the driver does not answer.
   bool ConsoleLog(std::string& json);
+  // The addresses the movie opened (its links: outside the player's own server, or a page of
+  // it) since the last call or load, refused and never fetched, as one JSON array of strings.
+  bool OpenedAddresses(std::string& json);
   // The page's audio output heard for ms, every stepMs: a JSON array of [time ms, RMS level
   // 0..1, loudest frequency Hz] (level 0 before the page makes a sound).
   bool Listen(int32_t ms, int32_t stepMs, std::string& json);

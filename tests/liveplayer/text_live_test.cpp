@@ -1,6 +1,7 @@
 // Text as the real player (Ruffle in Debian's chromium) draws it: the text fixture's slide 1
 // (Latin and Japanese text, a numbered list, a two-line link) at "S1", each text compared with
-// FreeType's rendering of its characters where the movie puts them.
+// FreeType's rendering of its characters where the movie puts them; a click on the link's second
+// line opens its address.
 #include <ft2build.h>
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
@@ -212,6 +213,17 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
                                           Crop(background, t.left, t.top, t.right, t.bottom));
     EXPECT_LT(bare, best - 3);
   }
+
+  // The link: a click beside it (on the unlinked "!") opens nothing, one on its second line
+  // opens the encoded address. The player takes the clicks in turn, so the address asked for
+  // after both is the second click's alone.
+  ASSERT_TRUE(session.player().Click(105, 175));
+  ASSERT_TRUE(session.player().Click(60, 175));
+  std::string asked;
+  ASSERT_TRUE(testsupport::Eventually(
+      [&] { return session.player().OpenedAddresses(asked) && asked != "[]"; }, 20000))
+      << asked;
+  EXPECT_EQ(asked, "[\"http://example.com/%E3%83%86%E3%82%B9%E3%83%88\"]");
 }
 
 }  // namespace

@@ -103,14 +103,24 @@ bool PlayerSession::LoadPlain(const std::string& movie) {
   return ok_ && player_.LoadPlain(movie);
 }
 
-bool PlayerSession::PaintUntil(const std::function<bool(const Bitmap&)>& matches,
-                               int32_t limitMs, Bitmap& out) {
+bool Eventually(const std::function<bool()>& holds, int32_t limitMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   for (;;) {
-    if (!ok_ || !player_.Paint(out)) return false;
-    if (matches(out)) return true;
+    if (holds()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
   }
+}
+
+bool PlayerSession::PaintUntil(const std::function<bool(const Bitmap&)>& matches,
+                               int32_t limitMs, Bitmap& out) {
+  bool painted = true;
+  return Eventually(
+             [&] {
+               painted = ok_ && player_.Paint(out);
+               return !painted || matches(out);
+             },
+             limitMs) &&
+         painted;
 }
 
 bool PlayerSession::PaintUntilLike(const Bitmap& expected, double minDb, int32_t limitMs,

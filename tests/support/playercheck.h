@@ -40,6 +40,10 @@ bool ReadPicture(const std::string& path, int32_t width, int32_t height, Bitmap&
 // An 8-bit RGB PNG.
 bool WritePng(const std::string& path, const Bitmap& picture);
 
+// Asks again until holds() (a question to the player, which takes its own time to answer) is
+// true or limitMs have passed.
+bool Eventually(const std::function<bool()>& holds, int32_t limitMs);
+
 class PlayerSession {
  public:
   // Starts the real player with a view of width x height; a failure to start is reported.

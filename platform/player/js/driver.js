@@ -12,6 +12,9 @@
 //   get <target> <property>             a property of a clip (controller only)
 //   paint                               "ok <width> <height> <base64 RGB, top row first>"
 //   click <x> <y>
+//   log                                 the page's console lines since the last look
+//   opened                              the addresses the movie opened since the last look or
+//                                       load (outside the server or a page of its own: refused)
 //   quit
 'use strict';
 
@@ -157,6 +160,7 @@ let browser = null;
 let page = null;
 let view = { width: 0, height: 0, control: false };
 let consoleLines = [];
+let openedAddresses = [];
 
 async function start(executablePath) {
   const server = http.createServer(serve);
@@ -187,6 +191,24 @@ async function start(executablePath) {
     ],
   });
   const context = await browser.newContext({ viewport: { width: 64, height: 64 }, deviceScaleFactor: 1 });
+  // A movie's links open their addresses (in a new window or this page): what is asked for
+  // outside the server, and any page but the player's own, is noted and refused, so nothing
+  // leaves the machine, the player stays and the tests see it. A window opened for it is closed.
+  await context.route('**/*', async (route) => {
+    const request = route.request();
+    const url = request.url();
+    const ours = url === origin || url.startsWith(origin + '/');
+    if (ours && (!request.isNavigationRequest() || url === origin + '/')) return route.continue();
+    openedAddresses.push(url);
+    if (openedAddresses.length > 1000) openedAddresses.shift();
+    await route.abort('blockedbyclient');
+    try {
+      const opened = request.frame().page();
+      if (opened !== page) await opened.close();
+    } catch {
+      // not a page's request, or the window is gone
+    }
+  });
   page = await context.newPage();
   // An audio tap: whatever the page connects to its audio output also feeds an analyser.
   await page.addInitScript(() => {
@@ -244,6 +266,7 @@ async function load(mode, folder, name, control, width, height) {
     throw new Error('bad view size');
   }
   consoleLines = [];
+  openedAddresses = [];
   served.movieFolder = folder;
   served.control = mode === 'control' ? control : null;
   if (!inside(folder, encodeURIComponent(name))) throw new Error('no movie ' + name);
@@ -277,7 +300,7 @@ async function load(mode, folder, name, control, width, height) {
         scale: 'noScale',
         letterbox: 'off',
         warnOnUnsupportedContent: false,
-        openUrlMode: 'deny',
+        openUrlMode: 'allow',
         logLevel,
         // WebGL on SwiftShader; the default wgpu renderer does not get past its start there.
         preferredRenderer: 'webgl',
@@ -359,6 +382,11 @@ async function run(fields) {
       const lines = consoleLines;
       consoleLines = [];
       return JSON.stringify(lines);
+    }
+    case 'opened': {
+      const urls = openedAddresses;
+      openedAddresses = [];
+      return JSON.stringify(urls);
     }
     case 'listen': {
       // Every step ms for ms: [time ms, RMS level 0..1, loudest frequency in Hz] of the tap.
