@@ -69,24 +69,6 @@ int16_t GetPeekStartY(int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t h,
   return Low16(y);
 }
 
-WipeRect GetWipeStart(int32_t width, int32_t height, std::string_view d) {
-  const int16_t w = Low16(width), h = Low16(height);
-  if (d == "Down") return {0, w, h, h};
-  if (d == "Up") return {0, w, 0, 0};
-  if (d == "Left") return {0, 0, 0, h};
-  if (d == "Right") return {w, w, 0, h};
-  return {};
-}
-
-WipeRect GetWipeEnd(int32_t width, int32_t height, std::string_view d) {
-  const int16_t w = Low16(width), h = Low16(height);
-  if (d == "Down") return {0, w, 0, 0};
-  if (d == "Up") return {0, w, h, h};
-  if (d == "Left") return {w, w, 0, h};
-  if (d == "Right") return {0, 0, 0, h};
-  return {};
-}
-
 int16_t GetZoomLeft(int32_t x, int32_t y, int32_t sw, int32_t sh, int32_t w, int32_t h,
                     std::string_view sub, int32_t buildType) {
   return Zoom(x, y, sw, sh, w, h, sub, buildType).left;

@@ -10,8 +10,11 @@
 
 namespace effects {
 
-// The ray/box edge point is the transitions' own (one copy for both).
+// The ray/box edge point and the wipe rectangles are the transitions' own (one copy for both).
 using transitions::GetRayRectEdgePoint;
+using transitions::GetWipeEnd;
+using transitions::GetWipeStart;
+using transitions::WipeRect;
 
 // The box just outside the slide on the named side.
 int16_t GetOffSlideX(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t width,
@@ -23,13 +26,6 @@ int16_t GetPeekStartX(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHei
                       int32_t height, std::string_view direction);
 int16_t GetPeekStartY(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t width,
                       int32_t height, std::string_view direction);
-
-// Wipe rectangles in the object's box: where an entrance starts, where an exit ends.
-struct WipeRect {
-  int16_t left = 0, right = 0, top = 0, bottom = 0;
-};
-WipeRect GetWipeStart(int32_t width, int32_t height, std::string_view direction);
-WipeRect GetWipeEnd(int32_t width, int32_t height, std::string_view direction);
 
 // The zoomed box's corner and scales at the far end of a zoom (start of an entrance, end of an
 // exit); the other end is the object's own box at scale 1.0.

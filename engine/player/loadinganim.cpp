@@ -8,7 +8,7 @@
 #include "engine/swf/displaylist.h"
 #include "engine/transitions/clipmask.h"
 #include "engine/transitions/edgepoint.h"
-#include "engine/transitions/wheelsweep.h"
+#include "engine/transitions/sweep.h"
 #include "platform/fs.h"
 
 namespace player {
@@ -71,10 +71,11 @@ int32_t WriteLoadingWipeAnimation(swf::MovieFilePair& pair, const std::string& w
                                   std::string_view direction, uint16_t* nextId) {
   const int32_t w = width;
   const int32_t h = height;
-  const int32_t l0 = transitions::GetWipeStartLeft(0, 0, 0, 0, w, h, direction);
-  const int32_t t0 = transitions::GetWipeStartTop(0, 0, 0, 0, w, h, direction);
-  const int32_t r0 = transitions::GetWipeStartRight(0, 0, 0, 0, w, h, direction);
-  const int32_t b0 = transitions::GetWipeStartBottom(0, 0, 0, 0, w, h, direction);
+  const transitions::WipeRect start = transitions::GetWipeStart(w, h, direction);
+  const int32_t l0 = start.left;
+  const int32_t t0 = start.top;
+  const int32_t r0 = start.right;
+  const int32_t b0 = start.bottom;
   const MaskWriter mask = [&](int32_t i, int32_t id) {
     const int32_t l = l0 + (i * (0 - l0)) / 100;
     const int32_t t = t0 + (i * (0 - t0)) / 100;
@@ -128,13 +129,12 @@ int32_t WriteLoadingWheelAnimation(swf::MovieFilePair& pair, const std::string& 
                                    uint16_t pictureId, uint16_t width, uint16_t height,
                                    uint16_t* nextId) {
   const MaskWriter mask = [&](int32_t i, int32_t id) {
-    std::array<transitions::ClipPoint, 100> points{};
+    std::vector<transitions::ClipPoint> points;
     uint16_t count = 0;
     uint16_t polygons = 0;
     transitions::GetWheelSweepPolygon(points, i, kLoadingAnimationFrames, 0, 0, width, height,
                                       &count, &polygons);
-    transitions::WriteClipPolygons(pair, std::span(points.data(), count), polygons, width,
-                                   height, id);
+    transitions::WriteClipPolygons(pair, points, polygons, width, height, id);
   };
   return WriteAnimation(workFolder, pictureId, kPictureDepth,
                         [&](swf::MovieFilePair& stream, int32_t i) {

@@ -1,7 +1,6 @@
 #include "engine/transitions/edgepoint.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 
 #include "engine/core/log.h"
@@ -105,50 +104,24 @@ uint8_t GetRayRectEdgePoint(double angle, int32_t width, int32_t height, int16_t
   return code;
 }
 
-namespace {
-
-// The edge is `size` when the word is one of `words`, else 0.
-int16_t EdgeFor(std::string_view direction, std::initializer_list<std::string_view> words,
-                int32_t size) {
-  for (std::string_view word : words) {
-    if (direction == word) return static_cast<int16_t>(size);
-  }
-  return 0;
+WipeRect GetWipeStart(int32_t width, int32_t height, std::string_view d) {
+  const auto w = static_cast<int16_t>(width);
+  const auto h = static_cast<int16_t>(height);
+  if (d == "Down") return {0, w, h, h};
+  if (d == "Up") return {0, w, 0, 0};
+  if (d == "Left") return {0, 0, 0, h};
+  if (d == "Right") return {w, w, 0, h};
+  return {};
 }
 
-}  // namespace
-
-int16_t GetWipeStartLeft(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
-                         std::string_view direction) {
-  return EdgeFor(direction, {"Right"}, w);
-}
-int16_t GetWipeStartTop(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
-                        std::string_view direction) {
-  return EdgeFor(direction, {"Down"}, h);
-}
-int16_t GetWipeStartRight(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
-                          std::string_view direction) {
-  return EdgeFor(direction, {"Down", "Up", "Right"}, w);
-}
-int16_t GetWipeStartBottom(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
-                           std::string_view direction) {
-  return EdgeFor(direction, {"Down", "Left", "Right"}, h);
-}
-int16_t GetWipeEndLeft(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
-                       std::string_view direction) {
-  return EdgeFor(direction, {"Left"}, w);
-}
-int16_t GetWipeEndTop(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
-                      std::string_view direction) {
-  return EdgeFor(direction, {"Up"}, h);
-}
-int16_t GetWipeEndRight(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t,
-                        std::string_view direction) {
-  return EdgeFor(direction, {"Down", "Up", "Left"}, w);
-}
-int16_t GetWipeEndBottom(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t h,
-                         std::string_view direction) {
-  return EdgeFor(direction, {"Up", "Left", "Right"}, h);
+WipeRect GetWipeEnd(int32_t width, int32_t height, std::string_view d) {
+  const auto w = static_cast<int16_t>(width);
+  const auto h = static_cast<int16_t>(height);
+  if (d == "Down") return {0, w, 0, 0};
+  if (d == "Up") return {0, w, h, h};
+  if (d == "Left") return {w, w, 0, h};
+  if (d == "Right") return {0, 0, 0, h};
+  return {};
 }
 
 }  // namespace transitions

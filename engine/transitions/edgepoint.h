@@ -21,26 +21,13 @@ inline constexpr double kTwoPi = 6.283185307;
 // edge. An angle that is not finite gives the top middle, code 0 (logged).
 uint8_t GetRayRectEdgePoint(double angle, int32_t width, int32_t height, int16_t* x, int16_t* y);
 
-// Edges of the collapsed rectangle a wipe in the direction word ("Up", "Down", "Left", "Right")
-// starts from (entrance) or ends at (exit), relative to the object's w x h box; only w, h and the
-// word are read. Start: left w for "Right"; top h for "Down"; right w for "Down", "Up", "Right";
-// bottom h for "Down", "Left", "Right"; else 0. End: left w for "Left"; top h for "Up"; right w
-// for "Down", "Up", "Left"; bottom h for "Up", "Left", "Right"; else 0.
-int16_t GetWipeStartLeft(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                         int32_t h, std::string_view direction);
-int16_t GetWipeStartTop(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                        int32_t h, std::string_view direction);
-int16_t GetWipeStartRight(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                          int32_t h, std::string_view direction);
-int16_t GetWipeStartBottom(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                           int32_t h, std::string_view direction);
-int16_t GetWipeEndLeft(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                       int32_t h, std::string_view direction);
-int16_t GetWipeEndTop(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                      int32_t h, std::string_view direction);
-int16_t GetWipeEndRight(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                        int32_t h, std::string_view direction);
-int16_t GetWipeEndBottom(int32_t x, int32_t y, int32_t slideWidth, int32_t slideHeight, int32_t w,
-                         int32_t h, std::string_view direction);
+// Wipe rectangles in an object's w x h box, by the direction word ("Up", "Down", "Left",
+// "Right"; any other word gives the empty rectangle): where an entrance starts, where an exit
+// ends. Values keep the low 16 bits of w and h.
+struct WipeRect {
+  int16_t left = 0, right = 0, top = 0, bottom = 0;
+};
+WipeRect GetWipeStart(int32_t width, int32_t height, std::string_view direction);
+WipeRect GetWipeEnd(int32_t width, int32_t height, std::string_view direction);
 
 }  // namespace transitions

@@ -219,6 +219,14 @@ TEST(WheelSweep, SpokePolygonsAndExitMirrors) {
   EXPECT_EQ(polygons, 1);
   transitions::GetWheelSweepPolygon(pts, 6, 13, 0, 0, 100, 60, &count, &polygons);
   EXPECT_EQ(flat(), "50,30 50,0 100,0 100,60 50,60 -1,-1 ");
+  // Step 0 (and a step below it) is the hand at 12 o'clock, no area; an offset box moves every
+  // point but the separator.
+  for (int32_t i : {0, -4}) {
+    transitions::GetWheelSweepPolygon(pts, i, 13, 0, 0, 100, 60, &count, &polygons);
+    EXPECT_EQ(flat(), "50,30 50,0 50,0 -1,-1 ") << i;
+  }
+  transitions::GetWheelSweepPolygon(pts, 3, 13, 10, 20, 100, 60, &count, &polygons);
+  EXPECT_EQ(flat(), "60,50 60,20 110,20 110,50 -1,-1 ");
   // The exit at i = 3 mirrors the entrance of step 9 (12 o'clock clockwise to 9 o'clock): the
   // part from 3 o'clock on to 12 o'clock.
   transitions::GetWheelUnsweptPolygon(pts, 3, 13, 0, 0, 100, 60, &count, &polygons);

@@ -17,7 +17,6 @@
 #include "engine/swf/displaylist.h"
 #include "engine/swf/output.h"
 #include "platform/fs.h"
-#include "engine/transitions/wheelsweep.h"
 #include "platform/player/player.h"
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
@@ -413,41 +412,6 @@ TEST_F(LoadingTest, WipeOvalFadeWheelMasks) {
       EXPECT_EQ(items[24], "pnt,100,50,100,0,200,0,200,50,100,50");
     }
   }
-}
-
-TEST(WheelSweep, OneHandSteps) {
-  struct Case {
-    int step, count;
-    std::vector<std::pair<int, int>> points;
-  };
-  const std::vector<Case> cases = {
-      {0, 13, {{50, 30}, {50, 0}, {50, 0}}},
-      {3, 13, {{50, 30}, {50, 0}, {100, 0}, {100, 30}}},
-      {6, 13, {{50, 30}, {50, 0}, {100, 0}, {100, 60}, {50, 60}}},
-      {12, 13, {{50, 30}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}, {50, 0}}},
-      {5, 1, {{50, 30}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}, {50, 0}}},
-  };
-  for (const Case& c : cases) {
-    std::array<transitions::ClipPoint, 8> points{};
-    uint16_t count = 0, polygons = 0;
-    transitions::GetWheelSweepPolygon(points, c.step, c.count, 0, 0, 100, 60, &count, &polygons);
-    ASSERT_EQ(count, c.points.size() + 1) << c.step;
-    EXPECT_EQ(polygons, 1);
-    for (size_t k = 0; k < c.points.size(); ++k) {
-      EXPECT_EQ(points[k].x, c.points[k].first) << c.step << " " << k;
-      EXPECT_EQ(points[k].y, c.points[k].second) << c.step << " " << k;
-    }
-    EXPECT_EQ(points[c.points.size()].x, -1);
-  }
-  // An offset box moves every point but the separator.
-  std::array<transitions::ClipPoint, 8> points{};
-  uint16_t count = 0, polygons = 0;
-  transitions::GetWheelSweepPolygon(points, 3, 13, 10, 20, 100, 60, &count, &polygons);
-  EXPECT_EQ(points[3].x, 110);
-  EXPECT_EQ(points[3].y, 50);
-  std::array<transitions::ClipPoint, 4> small{};
-  transitions::GetWheelSweepPolygon(small, 3, 13, 0, 0, 100, 60, &count, &polygons);
-  EXPECT_EQ(count, 0);
 }
 
 TEST_F(LoadingTest, StreamWrapHeaders) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/transitions/trans_util.h"
 
@@ -63,6 +64,36 @@ TEST(EdgePoint, AnglesThatAreNotFinite) {
   int16_t y = 0;
   const uint8_t code = GetRayRectEdgePoint(1.0e300, 720, 540, &x, &y);  // ends, on the border
   EXPECT_LE(code, 7);
+}
+
+// Left, right, top, bottom of the wipe's collapsed rectangle in a 100 x 40 box.
+TEST(WipeRect, StartAndEndByDirection) {
+  struct Case {
+    const char* direction;
+    int start[4];
+    int end[4];
+  };
+  const Case cases[] = {
+      {"Down", {0, 100, 40, 40}, {0, 100, 0, 0}},
+      {"Up", {0, 100, 0, 0}, {0, 100, 40, 40}},
+      {"Left", {0, 0, 0, 40}, {100, 100, 0, 40}},
+      {"Right", {100, 100, 0, 40}, {0, 0, 0, 40}},
+      {"down", {0, 0, 0, 0}, {0, 0, 0, 0}},  // the words are case-sensitive
+  };
+  const auto fields = [](const transitions::WipeRect& r) {
+    return std::vector<int>{r.left, r.right, r.top, r.bottom};
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fields(transitions::GetWipeStart(100, 40, c.direction)),
+              std::vector<int>(c.start, c.start + 4))
+        << c.direction;
+    EXPECT_EQ(fields(transitions::GetWipeEnd(100, 40, c.direction)),
+              std::vector<int>(c.end, c.end + 4))
+        << c.direction;
+  }
+  // Sizes keep their low 16 bits.
+  EXPECT_EQ(transitions::GetWipeStart(0x10064, 40, "Right").left, 100);
+  EXPECT_EQ(transitions::GetWipeStart(40000, 40, "Right").left, -25536);
 }
 
 }  // namespace
