@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/media/mp4handoff.h"
+#include "engine/slides/conversion.h"
 #include "engine/stagebuild.h"
 #include "tests/conversion/conversion_util.h"
 #include "tests/media/media_util.h"
@@ -43,31 +44,39 @@ struct MediaDeck {
                                     "1", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-ac", "1",
                                     w + "clip.avi"}));
     WriteAll(w + "cut.avi", ReadAll(w + "clip.avi").substr(0, 300));
+    WriteAll(w + "text.mp4", "not a movie at all");
     mediatest::WritePcmWav(w + "tone.wav", mediatest::Sine(22050, 11025, 440, 12000), 1, 22050,
                            16);
     EXPECT_TRUE(WriteJpeg(w + "bg.jpg", 320, 240, 30, 60, 90));
   }
 
-  void Describe(uint32_t division, bool html5) const {
+  void Describe(uint32_t division, bool html5) const { root.Describe(Lines(division, html5)); }
+
+  std::vector<std::string> Lines(uint32_t division, bool html5,
+                                 const std::vector<std::string>& extra = {}) const {
     const std::string w = root.work();
     std::vector<std::string> lines = {
         "LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1", "LOGDIR:" + root.logs(),
         "INSTALLDIR:" + install, "TEMPDIR:" + w, "PPTVERSION:140", "FPS:12", "SAMPLINGRATE:22",
         "SIZESCALE:10000", "SIZEWIDTH:320", "SIZEHEIGHT:240",
-        std::string("HTML5:") + (html5 ? "1" : "0"), "SLIDECOUNT:2", "DEBUG:0",
+        std::string("HTML5:") + (html5 ? "1" : "0"), "SLIDECOUNT:2", "DEBUG:0"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.insert(lines.end(), {
         "DIVISION:" + std::to_string(division),
-        // Slide 1: the movie, and a movie that cannot be decoded.
+        // Slide 1: the movie, and two that cannot be decoded.
         "SLIDENUM:1", "SLIDETIME:2", "BACKGROUND:" + w + "bg.jpg", "SHAPE:INVISIBLE",
         "SHAPEMOVIE:" + w + "clip.avi", "SHAPEMOVIEPLAYONENTRY:TRUE", "SHAPELEFT:40",
         "SHAPETOP:30", "SHAPEWIDTH:64", "SHAPEHEIGHT:48", "SHAPEZORDER:2", "SHAPEEND",
         "SHAPE:INVISIBLE", "SHAPEMOVIE:" + w + "cut.avi", "SHAPELEFT:200", "SHAPETOP:30",
-        "SHAPEWIDTH:64", "SHAPEHEIGHT:48", "SHAPEZORDER:4", "SHAPEEND", "SLIDEEND",
+        "SHAPEWIDTH:64", "SHAPEHEIGHT:48", "SHAPEZORDER:4", "SHAPEEND", "SHAPE:INVISIBLE",
+        "SHAPEMOVIE:" + w + "text.mp4", "SHAPELEFT:200", "SHAPETOP:130", "SHAPEWIDTH:64",
+        "SHAPEHEIGHT:48", "SHAPEZORDER:6", "SHAPEEND", "SLIDEEND",
         // Slide 2: a sound.
         "SLIDENUM:2", "SLIDETIME:2", "BACKGROUND:" + w + "bg.jpg", "SHAPE:INVISIBLE",
         "SHAPESOUND:" + w + "tone.wav", "SHAPESOUNDPLAYONENTRY:TRUE", "SHAPELEFT:10",
         "SHAPETOP:10", "SHAPEWIDTH:20", "SHAPEHEIGHT:20", "SHAPEZORDER:2", "SHAPEEND",
-        "SLIDEEND"};
-    root.Describe(lines);
+        "SLIDEEND"});
+    return lines;
   }
 
   int32_t Run(const std::string& movie) const {
@@ -151,9 +160,12 @@ TEST_F(ShapeMedia, MovieAndSoundShapesBecomeClipSprites) {
   EXPECT_EQ(sound.blocks, 6);
   EXPECT_TRUE(Placed(view, sound.id, 10, 10));
 
-  // The cut movie: named in an ERRORINFO line, no clip; nothing left out of the shape media.
+  // The cut movie and the text named ".mp4": named in ERRORINFO lines, no clips, no MP4s;
+  // nothing left out of the shape media.
   EXPECT_NE(log.find("ERRORINFO:cannot decode the movie " + deck.root.work() + "cut.avi"), npos)
       << log;
+  EXPECT_NE(log.find("movie " + deck.root.work() + "text.mp4"), npos) << log;
+  EXPECT_FALSE(Exists(deck.root / "deck.html5.files/00000002.mp4"));
   EXPECT_EQ(log.find("left out"), npos) << log;
 
   // HTML5: the movie as the slide's MP4 and its <video> line.
@@ -180,6 +192,28 @@ TEST_F(ShapeMedia, DividedOutputPutsTheClipsInTheSlideMovies) {
     const auto parsed = swftest::RunSwfParser(path);
     EXPECT_TRUE(parsed.ok) << parsed.problem;
   }
+}
+
+// A video output lays the movie's track and the shape's sound on its own sound track: each copied
+// into the frame folder as the next "%08d.wav" with its length, stopping after its slide.
+TEST_F(ShapeMedia, VideoOutputRecordsTheSoundTrackEntries) {
+  MediaDeck deck;
+  auto c = entry_test::NewConversion(deck.root / "show.avi");
+  entry_test::Feed(*c, deck.Lines(0, false, {"AVI:1"}));
+  ASSERT_EQ(c->slides.videoSoundCount, 2u) << deck.root.log();
+  const driver::VideoSoundEntry& movie = c->slides.videoSounds[0];
+  const driver::VideoSoundEntry& sound = c->slides.videoSounds[1];
+  EXPECT_EQ(movie.length, 100u);  // 12 frames at 12 fps
+  EXPECT_EQ(movie.stopSlide, 1u);
+  EXPECT_GE(sound.length, 50u);  // half a second and the encoder's last block
+  EXPECT_LE(sound.length, 59u);
+  EXPECT_EQ(sound.stopSlide, 2u);
+  EXPECT_EQ(sound.repeatCount, 1);
+  EXPECT_EQ(c->slides.tables.objects[2].wavNumber, 2);
+  for (const char* name : {"00000001.wav", "00000002.wav"}) {
+    EXPECT_TRUE(Exists(c->slides.videoFrameFolder + name)) << name;
+  }
+  EXPECT_EQ(deck.root.log().find("not laid"), npos);
 }
 
 }  // namespace
