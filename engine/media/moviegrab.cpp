@@ -254,12 +254,12 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
 int32_t GrabMovieClipFrames(swf::MovieFilePair& pair, const std::string& moviePath,
                             const std::string& workFolder, int32_t* width, int32_t* height,
                             int32_t quality, int32_t speed, double frameRate, uint16_t* frameIds,
-                            uint16_t* nextCharacterId) {
+                            uint16_t* nextCharacterId, const GifOptions& gif) {
   const driver::HelperDllEntries& e = driver::PictureDlls().entries;
   const bool mp4 = EndsWithNoCase(moviePath, ".mp4") || EndsWithNoCase(moviePath, ".m4v");
   if (e.Video2BmpMF == nullptr || !mp4) {
     return GrabMovieFrames(pair, moviePath, workFolder, width, height, quality, speed, frameRate,
-                           frameIds, nextCharacterId);
+                           frameIds, nextCharacterId, gif);
   }
   std::fill(frameIds, frameIds + kFrameIdListSize, uint16_t{0});
   const driver::EngineSettings& s = driver::Settings();

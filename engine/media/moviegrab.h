@@ -41,11 +41,11 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
 
 // The driver's choice of road for a movie shape: ".mp4"/".m4v" through the bound decoder library
 // (the list zeroed first; a result of 0 logged as an ERRORINFO line), anything else through
-// GrabMovieFrames.
+// GrabMovieFrames with the GIF road's extras.
 int32_t GrabMovieClipFrames(swf::MovieFilePair& pair, const std::string& moviePath,
                             const std::string& workFolder, int32_t* width, int32_t* height,
                             int32_t quality, int32_t speed, double frameRate, uint16_t* frameIds,
-                            uint16_t* nextCharacterId);
+                            uint16_t* nextCharacterId, const GifOptions& gif = GifOptions{});
 
 // The alpha plane of a 24-bit BMP: the first byte of each of width x height pixels, rows in the
 // file's order, padding dropped. 0, or 1 when the BMP is missing, too short or a write fails.

@@ -1,13 +1,20 @@
 #include "engine/player/mediainsert.h"
 
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "engine/assembly/clipsprites.h"
 #include "engine/assembly/picconvert.h"
 #include "engine/assembly/pictures.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "engine/media/audioextract.h"
+#include "engine/media/moviegrab.h"
+#include "engine/media/soundtags.h"
+#include "engine/media/wav.h"
 #include "engine/player/loadinganim.h"
 #include "engine/swf/bitmaps.h"
 #include "platform/fs.h"
@@ -104,6 +111,73 @@ uint16_t InsertPng(swf::MovieFilePair& pair, const std::string& folder, const st
   return Defined(nextId);
 }
 
+// A movie or animated GIF as a clip sprite of its frames (at the movie's own size) and, for a
+// movie with sound, its stream; the sprite plays on entry and loops.
+uint16_t InsertMovie(swf::MovieFilePair& pair, const MediaInsertArgs& args, uint16_t* nextId,
+                     int32_t* w, int32_t* h) {
+  const std::string& folder = args.workFolder;
+  const std::string& file = args.file;
+  std::vector<uint16_t> own;
+  uint16_t* list = args.frameList;
+  if (list == nullptr) {
+    own.assign(media::kFrameIdListSize, 0);
+    list = own.data();
+  }
+  *w = 0;
+  *h = 0;
+  media::GifOptions gif;
+  gif.atLeastOneFrame = 1;
+  const int32_t frames = media::GrabMovieFrames(pair, file, folder, w, h, args.quality, args.scale,
+                                                args.frameRate, list, nextId, gif);
+  Register(folder, "vgrab.bmp");
+  Register(folder, "video.jpg");
+
+  // The sound track at the movie's rate, one ADPCM block a frame; the movie is silent when a
+  // step fails. Work files of an earlier medium never stand in for this one's.
+  const std::string wav = folder + "movie.wav", converted = folder + "movie2.wav",
+                    stream = folder + "moviewav.dat";
+  for (const std::string& f : {wav, converted, stream}) platform::fs::RemoveFile(f);
+  uint16_t perFrame = 0;
+  bool sound = false;
+  if (media::ExtractMovieAudio(file, wav, folder) != 0) {
+    Register(folder, "videowav.dat");
+    Register(folder, "movie.wav");
+    Register(folder, "movie2.wav");
+    Register(folder, "moviewav.dat");
+    const auto rate = static_cast<uint16_t>(args.samplingRate);
+    if (args.frameRate > 0.0 && media::ConvertWavFile(wav, converted, rate, 1) == 0) {
+      perFrame = static_cast<uint16_t>(static_cast<double>(rate) / args.frameRate);
+      sound = media::EncodeWavToAdpcmStream(converted, stream, perFrame, folder) != 0;
+    }
+  }
+  if (frames <= 0) return Fail(file, "no frames could be taken from the movie");
+
+  const std::span<const uint16_t> list16(list, static_cast<size_t>(frames));
+  uint16_t id = 0;
+  if (driver::IsGifFileName(file) != 0) {
+    id = assembly::WritePictureSequenceSprite(pair, folder, list16, *nextId);
+  } else {
+    platform::fs::File blocks;
+    assembly::VideoClip clip;
+    clip.frames = list16;
+    clip.stream.rate = args.samplingRate;
+    clip.stream.samplesPerFrame = perFrame;
+    if (sound && blocks.Open(stream, platform::fs::File::Mode::Read)) {
+      clip.stream.sound = &blocks;
+      clip.stream.blockBytes = static_cast<uint16_t>(media::AdpcmBlockBytes(perFrame));
+    }
+    clip.width = static_cast<uint32_t>(*w);
+    clip.height = static_cast<uint32_t>(*h);
+    clip.playOnEntry = true;
+    clip.loop = true;
+    clip.noFirstScript = true;
+    uint16_t lastPicture = 0;
+    id = assembly::WriteVideoClipSprite(pair, folder, clip, *nextId, lastPicture);
+  }
+  if (id == 0) return Fail(file, "the clip cannot be written");
+  return id;
+}
+
 // The progress animation of a loading picture; the still picture when it cannot be made.
 uint16_t Animate(swf::MovieFilePair& pair, MediaInsertArgs& args, uint16_t picture, int32_t w,
                  int32_t h, uint16_t* nextId) {
@@ -158,7 +232,7 @@ uint16_t InsertMediaFileWithSize(swf::MovieFilePair& pair, MediaInsertArgs& args
   } else if (ext == ".png") {
     id = InsertPng(pair, args.workFolder, file, nextId, &w, &h);
   } else if (ext == ".avi" || ext == ".mpg" || ext == ".gif") {
-    return Fail(file, "movies and animated pictures are not converted by this build");
+    id = InsertMovie(pair, args, nextId, &w, &h);
   } else {
     return Fail(file, "not a .jpg, .bmp or .png picture");
   }

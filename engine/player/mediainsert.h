@@ -9,7 +9,10 @@
 // ("LOADING.B24", "LOADING.BMD", "loading.bmp", "loading.jpg", "loading.alp", "LOADING.ANI") are
 // registered. Result 0 with an "ERRORINFO:" line naming the file when it is missing, not a
 // regular file, of another kind, a path of 260 bytes or more, a JPEG whose size reads 0 x 0, or
-// a step fails. Movies and animated GIF files (".avi", ".mpg", ".gif") are not converted yet.
+// a step fails. Movies and animated GIF files (".avi", ".mpg", ".gif") become a looping clip
+// sprite of their frames (at the movie's size) with the movie's sound stream; the work files of
+// the frames and the sound ("vgrab.bmp", "video.jpg", "movie.wav", "movie2.wav", "moviewav.dat")
+// are registered too.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +29,8 @@ struct MediaInsertArgs {
   // 6 fade; 7 wheel). Out: 0 when the still picture is the result (a type outside 0..7 or an
   // animation that could not be written, logged), so the caller places it unnamed.
   int32_t type = 0;
-  // Movies only (not converted yet): frame rate, JPEG quality, picture scale, frame list,
-  // sampling rate.
+  // Movies only: frame rate, JPEG quality, picture scale (33, 50, 100: every third, second or
+  // frame kept), frame list (100,000 entries; nullptr: one of the call's own), sampling rate.
   double frameRate = 0.0;
   int32_t quality = 0;
   int32_t scale = 0;

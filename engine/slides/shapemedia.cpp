@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "engine/assembly/clipsprites.h"
+#include "engine/assembly/picconvert.h"
 #include "engine/assembly/picutil.h"
 #include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
@@ -15,11 +19,14 @@
 #include "engine/input/exportpages.h"
 #include "engine/input/package.h"
 #include "engine/media/audioextract.h"
+#include "engine/media/moviegrab.h"
+#include "engine/media/mp4handoff.h"
 #include "engine/media/soundfiles.h"
 #include "engine/media/soundtags.h"
 #include "engine/media/wav.h"
 #include "engine/player/gif.h"
 #include "engine/slides/slidesound.h"
+#include "engine/slides/videomarks.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/transitions/clipmask.h"
 #include "platform/fs.h"
@@ -38,11 +45,14 @@ std::string Confined(const Conversion& c, const std::string& path) {
   return std::string();
 }
 
-// Step 1 and 2: the package's movie of the shape, else an animated GIF of the export.
+// Steps 1 and 2: the key's movie, the package's movie of the shape, else an animated GIF of the
+// export.
 void LocateMovie(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
   const HeaderOptions& h = c.header;
   const int32_t page = c.slides.pageNumber;
-  if (k.movie == "EMBEDED" && h.pptVersion >= 140 && HasExtension(h.originalFileName, ".pptx")) {
+  if (k.movie != "EMBEDED") {
+    m.movie = k.movie;  // the file the key resolved (beside the presentation, say), or none
+  } else if (h.pptVersion >= 140 && HasExtension(h.originalFileName, ".pptx")) {
     const std::string movie =
         ReadPackageVideoFile(h.workFolder, static_cast<int32_t>(c.slideCounter), k.shapeName);
     if (IsShapeMovieFileName(movie) != 0) m.movie = Confined(c, movie);
@@ -66,9 +76,13 @@ void LocateMovie(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
   }
 }
 
-// Step 3: the shape's own sound in the export, else in the package.
+// Step 3: the key's sound file; for "EMBEDED" the shape's sound in the export, else in the
+// package.
 void LocateSound(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
-  if (k.sound != "EMBEDED") return;
+  if (k.sound != "EMBEDED") {
+    m.soundFile = k.sound;  // the file the key resolved, or none
+    return;
+  }
   const HeaderOptions& h = c.header;
   const int32_t page = c.slides.pageNumber;
   std::string name = ReadShapeAudioSource(h.workFolder, h.filesFolder1, page, k.shapeId);
@@ -109,32 +123,138 @@ uint16_t ButtonSound(Conversion& c, const ShapeMediaKeys& k, const std::string& 
   return id;
 }
 
-// Step 8: the sound converted to the movie's rate ("movie2.wav", volume-scaled "moviex.wav"),
-// every work file removed before the step that makes it. The converted file, or "".
-std::string ConvertShapeSound(const Conversion& c, const std::string& sound, uint16_t volume) {
+// What a sound becomes for a clip: the volume-scaled file ("moviex.wav", which the play list and
+// the video's sound track take), the ADPCM stream "moviewav.dat" of s samples a frame and its
+// sample count.
+struct ClipSound {
+  std::string scaled;
+  uint32_t samples = 0;
+  uint16_t perFrame = 0;
+};
+
+// A movie's sound track or a sound file (".wav", ".mp3", ".wma") at the movie's rate
+// ("movie2.wav") and as the stream, every work file removed before the step that makes it. An
+// empty result when there is no sound or a step failed.
+ClipSound ConvertClipSound(const Conversion& c, const std::string& source, uint16_t volume,
+                           bool movie) {
   const std::string& work = c.header.workFolder;
-  const std::string source = work + "movie1.wav", extracted = work + "movie.wav",
-                    scaled = work + "moviex.wav", converted = work + "movie2.wav";
+  const std::string decoded = work + "movie1.wav", extracted = work + "movie.wav",
+                    scaled = work + "moviex.wav", converted = work + "movie2.wav",
+                    stream = work + "moviewav.dat";
   RegisterWorkFiles(work, {"movie1.wav", "movie.wav", "videowav.dat", "moviex.wav", "movie2.wav",
                            "moviewav.dat"});
-  for (const std::string& f : {source, extracted, scaled, converted}) fs::RemoveFile(f);
+  for (const std::string& f : {decoded, extracted, scaled, converted, stream}) fs::RemoveFile(f);
+  std::string pcm;
+  if (movie) {
+    const auto& entries = PictureDlls().entries;
+    const bool read = entries.Video2WavMF != nullptr && media::IsMp4FileName(source)
+                          ? entries.Video2WavMF(source.c_str(), extracted.c_str()) != 0
+                          : media::ExtractMovieAudio(source, extracted, work) != 0;
+    if (read) pcm = extracted;
+  } else if (HasExtension(source, ".wav")) {
+    if (media::DecodeWavFile(source, decoded) == 0) pcm = decoded;
+  } else if (HasExtension(source, ".mp3") || HasExtension(source, ".wma")) {
+    if (media::ExtractMovieAudio(source, extracted, work) != 0) pcm = extracted;
+  }
   const uint16_t rate = static_cast<uint16_t>(c.header.samplingRate);
-  const int16_t percent = static_cast<int16_t>(volume);
-  bool ok = false;
-  if (HasExtension(sound, ".wav")) {
-    ok = media::DecodeWavFile(sound, source) == 0 &&
-         media::ScaleWavVolume(source, scaled, percent) == 0 &&
-         media::ConvertWavFile(scaled, converted, rate, 1) == 0;
-  } else if (HasExtension(sound, ".mp3") || HasExtension(sound, ".wma")) {
-    ok = media::ExtractMovieAudio(sound, extracted, work) != 0 &&
-         media::ScaleWavVolume(extracted, scaled, percent) == 0 &&
-         media::ConvertWavFile(scaled, converted, rate, 1) == 0;
+  ClipSound out;
+  if (pcm.empty() || media::ScaleWavVolume(pcm, scaled, static_cast<int16_t>(volume)) != 0 ||
+      media::ConvertWavFile(scaled, converted, rate, 1) != 0) {
+    return out;
   }
-  if (!ok) {
-    LogError("sound left out, it cannot be read or decoded: " + sound);
-    return std::string();
+  out.perFrame = static_cast<uint16_t>(static_cast<double>(rate) / c.header.fps);
+  out.samples = media::EncodeWavToAdpcmStream(converted, stream, out.perFrame, work);
+  if (out.samples != 0) out.scaled = scaled;
+  return out;
+}
+
+// The stream of a clip: the opened "moviewav.dat" and its block size, none without a sound.
+assembly::ClipStream OpenClipStream(const Conversion& c, const ClipSound& sound, fs::File& blocks) {
+  assembly::ClipStream stream;
+  stream.rate = c.header.samplingRate;
+  stream.noSound = c.player.avi != 0;
+  stream.samplesPerFrame = sound.perFrame;
+  if (!sound.scaled.empty() &&
+      blocks.Open(c.header.workFolder + "moviewav.dat", fs::File::Mode::Read)) {
+    stream.sound = &blocks;
+    stream.blockBytes = static_cast<uint16_t>(media::AdpcmBlockBytes(sound.perFrame));
   }
-  return scaled;
+  return stream;
+}
+
+// Steps 4 to 6: the movie's frames and sound as its clip sprite, in the main movie when it plays
+// over several slides of a divided output, and its HTML5 video.
+void WriteMovieClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
+  const HeaderOptions& h = c.header;
+  const std::string& work = h.workFolder;
+  const bool overSlides = Divided(c) && k.movieStopAfter >= 2;
+  if (overSlides) {
+    SwitchToMainMovie(c.movies);
+    m.mainMovie = true;
+  }
+  MovieContext& movie = c.movies.Current();
+  const bool gifFile = IsGifFileName(m.movie) != 0;
+  std::vector<uint16_t> ids(media::kFrameIdListSize, 0);
+  int32_t w = static_cast<int32_t>(std::min<uint32_t>(m.width, INT32_MAX));
+  int32_t ht = static_cast<int32_t>(std::min<uint32_t>(m.height, INT32_MAX));
+  media::GifOptions gif;
+  gif.keyTransparent = m.colourKeyFound;
+  gif.keyColour = m.colourKey;
+  gif.slideNumbered = static_cast<int32_t>(h.division);
+  gif.slideNumber = static_cast<int32_t>(c.slideCounter);
+  const int32_t grabbed = media::GrabMovieClipFrames(
+      movie.pair, m.movie, work, &w, &ht, static_cast<int32_t>(c.args.jpegQuality),
+      static_cast<int32_t>(c.args.imageScale), h.fps, ids.data(), &movie.nextCharacterId, gif);
+  RegisterWorkFiles(work, {"vgrab.bmp", "video.jpg"});
+  if (gifFile) RegisterWorkFiles(work, {"vmask.bmp", "vmask.dat", "vmask2.bmp"});
+  m.frameCount = static_cast<uint32_t>(std::max(grabbed, 0));
+  m.width = static_cast<uint32_t>(std::max(w, 0));
+  m.height = static_cast<uint32_t>(std::max(ht, 0));
+
+  const ClipSound sound =
+      gifFile ? ClipSound{} : ConvertClipSound(c, m.movie, m.movieVolume, true);
+  if (!sound.scaled.empty()) {
+    m.movieWav = AddVideoSound(
+        c, sound.scaled,
+        static_cast<uint32_t>(FramesToHundredths(static_cast<int64_t>(m.frameCount), h.fps)));
+  }
+  if (m.frameCount > 0) {
+    const std::span<const uint16_t> frames(ids.data(), m.frameCount);
+    c.slides.movieClipCount = static_cast<uint16_t>(c.slides.movieClipCount + 1);
+    if (gifFile) {
+      m.videoClip =
+          assembly::WritePictureSequenceSprite(movie.pair, work, frames, movie.nextCharacterId);
+    } else {
+      fs::File blocks;
+      assembly::VideoClip clip;
+      clip.frames = frames;
+      clip.clipNumber = c.slides.movieClipCount;
+      clip.stream = OpenClipStream(c, sound, blocks);
+      clip.width = m.width;
+      clip.height = m.height;
+      clip.playOnEntry = m.moviePlayOnEntry;
+      clip.loop = m.movieLoop;
+      clip.repeatCount = m.movieRepeat;
+      clip.rewind = k.movieRewind;
+      clip.clickToggle = (c.player.videoClick & 1) != 0;
+      clip.stopVariant = m.mainMovie;
+      clip.handlerVariant = c.player.async != 0;
+      clip.mainFrame = movie.frameCounter;
+      clip.table = &movie.scriptFlags;
+      m.videoClip = assembly::WriteVideoClipSprite(movie.pair, work, clip, movie.nextCharacterId,
+                                                   m.lastFramePicture);
+    }
+  }
+  if (overSlides) SwitchToSlideMovie(c.movies);
+
+  if (Settings().DisplayListEnabled != 0 && m.frameCount > 0) {
+    const std::string silence = work + "tempsilent.wav";
+    media::WriteSilentWav(silence, static_cast<uint32_t>(m.frameCount / h.fps));
+    media::PrepareHtml5Video(h.installDir, work, m.movie, Settings().Html5FilesFolder,
+                             static_cast<int32_t>(m.width), static_cast<int32_t>(m.height),
+                             static_cast<int16_t>(k.x), static_cast<int16_t>(k.y), silence);
+    fs::RemoveFile(silence);
+  }
 }
 
 void WriteSoundClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m, uint16_t pictureId,
@@ -145,32 +265,26 @@ void WriteSoundClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m, uint1
       2) {
     m.soundLoop = true;
   }
-  const std::string converted = ConvertShapeSound(c, m.soundFile, volume);
-  if (converted.empty()) return;
-  const uint32_t rate = h.samplingRate;
-  const uint16_t perFrame = static_cast<uint16_t>(static_cast<double>(rate) / h.fps);
-  const std::string stream = h.workFolder + "moviewav.dat";
-  const uint32_t samples =
-      media::EncodeWavToAdpcmStream(h.workFolder + "movie2.wav", stream, perFrame, h.workFolder);
+  const ClipSound sound = ConvertClipSound(c, m.soundFile, volume, false);
+  if (sound.scaled.empty()) {
+    LogError("sound left out, it cannot be read or decoded: " + m.soundFile);
+    return;
+  }
   fs::File blocks;
-  if (samples == 0 || !blocks.Open(stream, fs::File::Mode::Read)) {
+  MovieContext& movie = c.movies.Current();
+  assembly::SoundClip clip;
+  clip.stream = OpenClipStream(c, sound, blocks);
+  if (clip.stream.sound == nullptr) {
     LogError("sound left out, its stream was not written: " + m.soundFile);
     return;
   }
-  if (c.player.avi != 0 && !c.slides.videoSoundTrackLogged) {
-    c.slides.videoSoundTrackLogged = true;
-    Log("shape sounds are not laid on the video's sound track: the video sound entries are not "
-        "available");
-  }
-  const uint32_t frames = static_cast<uint32_t>(static_cast<double>(samples) / rate * h.fps);
+  const uint32_t rate = h.samplingRate;
+  m.soundWav = AddVideoSound(c, sound.scaled, static_cast<uint32_t>(uint64_t{sound.samples} * 100 / rate));
+  const uint32_t frames = static_cast<uint32_t>(static_cast<double>(sound.samples) / rate * h.fps);
   c.slides.soundClipCount = static_cast<uint16_t>(c.slides.soundClipCount + 1);
-  MovieContext& movie = c.movies.Current();
-  assembly::SoundClip clip;
   clip.iconId = invisible ? 0 : pictureId;
   clip.soundNumber = c.slides.soundClipCount;
   clip.blocks = frames;
-  clip.stream = {&blocks, static_cast<uint16_t>(media::AdpcmBlockBytes(perFrame)), perFrame, rate,
-                 c.player.avi != 0};
   clip.width = k.width;
   clip.height = k.height;
   clip.playOnEntry = k.soundPlayOnEntry;
@@ -182,61 +296,46 @@ void WriteSoundClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m, uint1
   clip.table = &movie.scriptFlags;
   m.soundClip =
       assembly::WriteSoundClipSprite(movie.pair, h.workFolder, clip, movie.nextCharacterId);
-  media::AddSoundToPlayList(h.workFolder, converted, static_cast<int32_t>(h.division),
+  media::AddSoundToPlayList(h.workFolder, sound.scaled, static_cast<int32_t>(h.division),
                             static_cast<uint16_t>(c.slideCounter), m.soundClip);
   if (Settings().ScriptMode == 3) record.kind = kObjectScriptedSprite;
   record.mediaSeconds = frames / 12.0;
 }
 
+// The video sound entry n stops after `slide` (at most the last slide) and loops by `loop`.
+void StopVideoSound(Conversion& c, uint16_t n, uint32_t slide, bool loop) {
+  VideoSoundEntry* e = VideoSoundAt(c.slides, n);
+  if (e == nullptr) return;
+  e->stopSlide = std::min<uint32_t>(slide, static_cast<uint32_t>(Settings().SLIDECOUNT));
+  e->loops = loop ? 1 : 0;
+}
+
 // Step 9: a clip over several slides becomes a media entry; one of this slide only the record's.
 void RecordMedia(Conversion& c, const ShapeMediaKeys& k, const ShapeMedia& m, uint16_t pictureId,
                  SlideObject& record) {
-  const bool movieEntry = m.videoClip != 0 && k.movieStopAfter >= 2;
-  const bool soundEntry = m.soundClip != 0 && k.soundStopAfter >= 2;
-  SlideObjectTables& t = c.slides.tables;
   const uint16_t slide = static_cast<uint16_t>(c.slideCounter);
-  if (movieEntry || soundEntry) {
-    if (t.mediaCount >= kMediaTableSize || t.mediaCount >= t.media.size()) {
-      if (!c.slides.mediaTableFullLogged) {
-        c.slides.mediaTableFullLogged = true;
-        LogError("media over " + std::to_string(kMediaTableSize) +
-                 " entries are not recorded (first on slide " + std::to_string(slide) + ")");
-      }
-      return;
+  record.wavNumber = m.soundWav != 0 ? m.soundWav : m.movieWav;
+  const MediaClip movie{m.videoClip, c.slides.movieClipCount, k.movieStopAfter,
+                        static_cast<uint8_t>(m.movieLoop ? 1 : 0)};
+  const MediaClip sound{m.soundClip, c.slides.soundClipCount, k.soundStopAfter,
+                        static_cast<uint8_t>(m.soundLoop ? 1 : 0)};
+  if (AddMediaEntry(c.slides.tables, record, slide, movie, sound) >= 0) {
+    if (m.videoClip != 0 && k.movieStopAfter >= 2) {
+      StopVideoSound(c, record.wavNumber, slide + k.movieStopAfter - 1, m.movieLoop);
     }
-    SlideObject& e = t.media[t.mediaCount];
-    e = record;
-    e.rotation = 0;
-    e.alpha = 255;
-    e.loopFlag = 0;
-    auto fill = [&](uint16_t number, bool isMovie, uint16_t id, uint32_t stopAfter, bool loop) {
-      e.movieNumber = isMovie ? number : 0;
-      e.soundNumber = isMovie ? 0 : number;
-      e.characterId = id;
-      e.pieceCount = 1;
-      e.firstSlide = slide;
-      e.lastSlide = static_cast<uint16_t>(slide + stopAfter - 1);
-      e.loopFlag = loop ? 1 : 0;
-    };
-    if (movieEntry) fill(c.slides.movieClipCount, true, m.videoClip, k.movieStopAfter, m.movieLoop);
-    if (soundEntry)
-      fill(c.slides.soundClipCount, false, m.soundClip, k.soundStopAfter, m.soundLoop);
-    record.pieceCount = 0;
-    t.mediaCount = static_cast<uint16_t>(t.mediaCount + 1);
-    record.mediaSlot = t.mediaCount;
+    if (m.soundClip != 0 && k.soundStopAfter >= 2) {
+      StopVideoSound(c, record.wavNumber, slide + k.soundStopAfter - 1, m.soundLoop);
+    }
     return;
   }
   record.movieNumber = m.videoClip != 0 ? c.slides.movieClipCount : 0;
   record.soundNumber = m.soundClip != 0 ? c.slides.soundClipCount : 0;
-  record.loopFlag = (m.videoClip != 0 && m.movieLoop) || (m.soundClip != 0 && m.soundLoop) ? 1 : 0;
+  const bool loop = (m.videoClip != 0 && m.movieLoop) || (m.soundClip != 0 && m.soundLoop);
+  record.loopFlag = loop ? 1 : 0;
+  StopVideoSound(c, record.wavNumber, slide, m.soundWav != 0 ? m.soundLoop : m.movieLoop);
   if (m.soundClip != 0) {
     record.characterId = m.soundClip;
     record.ownPictureId = pictureId;
-  }
-  if (m.videoClip != 0) {
-    record.characterId = m.videoClip;
-    record.ownPictureId = pictureId;
-    record.lastFramePicture = m.lastFramePicture;
   }
 }
 
@@ -247,6 +346,8 @@ void PrepareShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m)
   m.movieLoop = keys.movieLoop;
   m.moviePlayOnEntry = keys.moviePlayOnEntry;
   m.soundLoop = keys.soundLoop;
+  m.width = keys.width;
+  m.height = keys.height;
   LocateMovie(c, keys, m);
   LocateSound(c, keys, m);
   const HeaderOptions& h = c.header;
@@ -255,12 +356,7 @@ void PrepareShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m)
       m.movieRepeat = ReadVideoPlayOptions(h.workFolder, h.filesFolder1, c.slides.pageNumber,
                                            m.movieVolume, keys.shapeId);
     }
-    // Frames come from the video subsystem, which this build lacks: no clip, the picture stays.
-    if (!c.slides.movieFramesLeftOutLogged) {
-      c.slides.movieFramesLeftOutLogged = true;
-      Log("movie shapes are placed as pictures: this build grabs no movie frames (first: " +
-          m.movie + ")");
-    }
+    WriteMovieClip(c, keys, m);
   }
   m.clickSoundId = ButtonSound(c, keys, keys.clickSound, true);
   m.overSoundId = ButtonSound(c, keys, keys.overSound, false);
@@ -272,20 +368,34 @@ void PrepareShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m)
 
 void FinishShapeMedia(Conversion& c, const ShapeMediaKeys& keys, ShapeMedia& m, uint16_t pictureId,
                       bool invisible, SlideObject& record) {
-  if (!m.soundFile.empty()) {
-    WriteSoundClip(c, keys, m, pictureId, invisible, record);
-    if (Divided(c) && keys.soundStopAfter >= 2) SwitchToSlideMovie(c.movies);
+  if (m.videoClip != 0) {
+    if (Settings().ScriptMode == 3) record.kind = kObjectScriptedSprite;
+    record.mediaSeconds = m.frameCount / 12.0;
   }
+  const bool soundInMain = !m.soundFile.empty() && Divided(c) && keys.soundStopAfter >= 2;
+  if (!m.soundFile.empty()) WriteSoundClip(c, keys, m, pictureId, invisible, record);
+  if (soundInMain) SwitchToSlideMovie(c.movies);
   RecordMedia(c, keys, m, pictureId, record);
+  // A picture written into the main movie for a sound that then failed has no place on the
+  // slide movie, which cannot show the main movie's characters.
+  if (soundInMain && record.mediaSlot == 0) {
+    LogError("shape left out: its sound for several slides cannot be read: " + m.soundFile);
+    record.pieceCount = 0;
+  }
   record.flashNumber = 0;
   if (!keys.flash.empty()) {
     c.slides.flashMovieCount = static_cast<uint16_t>(c.slides.flashMovieCount + 1);
     record.flashNumber = c.slides.flashMovieCount;
-    const std::string name = GetFileNamePart(keys.flash);
-    const size_t n = std::min(name.size(), kFlashFileNameSize - 1);
-    std::memcpy(record.flashFileName, name.data(), n);
-    record.flashFileName[n] = '\0';
+    SetFlashFileName(record, GetFileNamePart(keys.flash));
   }
+}
+
+void ShowVideoClip(const ShapeMedia& m, uint16_t pictureId, SlideObject& record) {
+  if (m.videoClip == 0 || record.mediaSlot != 0) return;
+  record.characterId = m.videoClip;
+  record.ownPictureId = pictureId;
+  record.lastFramePicture = m.lastFramePicture;
+  record.pieceCount = 1;
 }
 
 int32_t WriteFlashHolder(Conversion& c, const ShapeMediaKeys& k, SlideObject& record) {

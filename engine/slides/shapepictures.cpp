@@ -20,6 +20,7 @@
 #include "engine/slides/background.h"
 #include "engine/slides/conversion.h"
 #include "engine/slides/shapekeys.h"
+#include "engine/slides/shapemedia.h"
 #include "engine/swf/bitmaps.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/nativeshapes.h"
@@ -37,30 +38,33 @@ constexpr uint16_t kLastShapeId = 0xFFFC;
 
 int16_t ToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
-// ==== Shape media: the movie, sound, button sounds and Flash holder of a shape ====
-// What the media steps hand to the picture and placement steps. This build has no shape media
-// converter: everything stays 0 and a shape that has media says so once per conversion.
-struct ShapeMedia {
-  uint16_t videoClip = 0;     // clip sprite of the movie
-  uint16_t soundClip = 0;     // clip sprite of the sound
-  uint16_t clickSoundId = 0;  // DefineSound of the click sound
-  uint16_t overSoundId = 0;   // DefineSound of the mouse-over sound
-  uint16_t movieNumber = 0, soundNumber = 0;
-  uint16_t lastFramePicture = 0;
-  uint16_t flashNumber = 0;
-};
-
-ShapeMedia RunShapeMedia(Conversion& c, const ShapeValues& s) {
-  const bool hasMedia = !s.movie.empty() || !s.sound.empty() || !s.clickSound.empty() ||
-                        !s.overSound.empty() || !s.flash.empty();
-  if (hasMedia && !c.slides.shapeMediaLeftOutLogged) {
-    c.slides.shapeMediaLeftOutLogged = true;
-    Log("shape media left out: this build converts no shape movies, sounds, button sounds or "
-        "Flash movies (first on slide " + std::to_string(c.slideCounter) + ")");
-  }
-  return ShapeMedia{};
+// The media keys of the shape and its box as it stands.
+ShapeMediaKeys MediaKeysOf(const ShapeValues& s, const ShapeBox& box) {
+  ShapeMediaKeys k;
+  k.movie = s.movie;
+  k.sound = s.sound;
+  k.clickSound = s.clickSound;
+  k.overSound = s.overSound;
+  k.flash = s.flash;
+  k.shapeName = s.name;
+  k.shapeId = static_cast<int32_t>(s.shapeId);
+  k.shapeAltId = static_cast<int32_t>(s.altId);
+  k.movieLoop = s.movieLoop != 0;
+  k.moviePlayOnEntry = s.moviePlayOnEntry != 0;
+  k.movieRewind = s.movieRewind != 0;
+  k.movieStopAfter = s.movieStopAfter;
+  k.soundLoop = s.soundLoop != 0;
+  k.soundPlayOnEntry = s.soundPlayOnEntry != 0;
+  k.soundStopAfter = s.soundStopAfter;
+  k.flashScaleMode = static_cast<uint32_t>(s.flashScaleMode);
+  k.flashAlignMode = static_cast<uint32_t>(s.flashAlignMode);
+  k.flashBackColor = static_cast<uint32_t>(s.flashBgColor);
+  k.x = box.x;
+  k.y = box.y;
+  k.width = box.w;
+  k.height = box.h;
+  return k;
 }
-// ==== end of shape media ====
 
 // One attempt at converting the picture: the converter's size and alpha flag are taken only
 // when it succeeds, so a failed picture keeps the box's size for its hit area.
@@ -472,8 +476,8 @@ PictureRoute ChoosePictureRoute(const std::string& picture, uint32_t pptVersion,
 void WriteShapeEnd(Conversion& c) {
   ShapeValues& s = c.slides.shape;
   const HeaderOptions& h = c.header;
-  MovieContext& movie = c.movies.Current();
-  if (movie.nextCharacterId > kLastShapeId) {
+  c.slides.lastShapeId = s.shapeId;
+  if (c.movies.Current().nextCharacterId > kLastShapeId) {
     LogError("shape left out: no character ids are left");
   } else {
     CountItem(c, s);
@@ -501,7 +505,13 @@ void WriteShapeEnd(Conversion& c) {
       s.clickSound.clear();
     }
 
-    const ShapeMedia media = RunShapeMedia(c, s);
+    // The movie's clip, its HTML5 video and the button sounds; a sound over several slides of a
+    // divided output takes the shape into the main movie.
+    ShapeMediaKeys keys = MediaKeysOf(s, box);
+    ShapeMedia media;
+    PrepareShapeMedia(c, keys, media);
+    box.w = media.width;
+    box.h = media.height;
 
     bool native = false;
     if (picture != "INVISIBLE") {
@@ -509,10 +519,10 @@ void WriteShapeEnd(Conversion& c) {
     } else {
       WriteHitArea(c, box.w, box.h);
     }
-    const uint16_t pictureId = static_cast<uint16_t>(movie.nextCharacterId - 1);
+    const uint16_t pictureId = static_cast<uint16_t>(c.movies.Current().nextCharacterId - 1);
     if (wZero) box.x = ToInt16(box.x - static_cast<int32_t>(box.w / 2));
     if (hZero) box.y = ToInt16(box.y - static_cast<int32_t>(box.h / 2));
-    if (media.videoClip == 0 && media.soundClip == 0 && found == 1 && (left != 0 || top != 0)) {
+    if (media.movie.empty() && media.soundFile.empty() && found == 1 && (left != 0 || top != 0)) {
       box.x = left;
       box.y = top;
     }
@@ -534,13 +544,29 @@ void WriteShapeEnd(Conversion& c) {
     record.lineColor = static_cast<int32_t>(s.lineColor);
     record.mediaSlot = 0;
     record.loopFlag = 0;
-    record.movieNumber = media.movieNumber;
-    record.soundNumber = media.soundNumber;
     record.characterId = pictureId;
     record.ownPictureId = 0;
-    WriteShapeButton(c, s, media, pictureId, record);
+    keys.x = box.x;
+    keys.y = box.y;
+    keys.width = box.w;
+    keys.height = box.h;
+    FinishShapeMedia(c, keys, media, pictureId, picture == "INVISIBLE", record);
+
+    // A shape gone to the media table plays from there: no actions of its own.
+    if (record.mediaSlot == 0 && record.pieceCount != 0) {
+      // A sound clip of this slide is the shape's character and takes no action.
+      bool button = false;
+      if (media.soundClip == 0) {
+        button = WriteShapeButton(c, s, media, pictureId, record);
+        if (!button && !keys.flash.empty()) WriteFlashHolder(c, keys, record);
+      }
+      ShowVideoClip(media, pictureId, record);
+      // AVM1 gives its sounds to a button, never to a clip or a picture.
+      if (Settings().ScriptMode != 1 || (button && record.characterId != media.videoClip)) {
+        WriteSoundButtons(c, media, record.characterId);
+      }
+    }
     if (s.picture != "INVISIBLE") record.itemNumber = c.slides.shapeItemCounter;
-    WriteSoundButtons(c, media, record.characterId);
 
     c.slides.tables.highestShapeIndex = std::max(c.slides.tables.highestShapeIndex, s.zIndex);
   }

@@ -1,11 +1,14 @@
 #include "engine/slides/slidesound.h"
 
+#include <algorithm>
+
 #include "engine/assembly/picconvert.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/progresshooks.h"
 #include "engine/input/exportpages.h"
 #include "engine/media/soundtags.h"
+#include "engine/slides/videomarks.h"
 
 namespace driver {
 namespace {
@@ -83,12 +86,21 @@ void WriteSlideSound(Conversion& c) {
   MovieContext& movie = c.movies.Current();
   const media::SoundDefinition sound =
       media::DefineSoundFile(movie.pair, file, context, c.convertedSounds, movie.nextCharacterId);
-  if (sound.id == 0 || video) {
-    // The video route lays the sound on its own track (not part of this build).
-    if (sound.id != 0 && !c.slides.videoSlideSoundLogged) {
-      c.slides.videoSlideSoundLogged = true;
-      Log("slide sounds are defined in the movie but not laid on the video's sound track");
+  if (sound.id == 0) return;
+  if (video) {
+    // The video lays the sound on its own track from where the slide starts.
+    const uint16_t n = AddVideoSound(
+        c, file, static_cast<uint32_t>(uint64_t{sound.samples} * 100 / h.samplingRate));
+    VideoSoundEntry* entry = VideoSoundAt(c.slides, n);
+    const int32_t index = SlideTableIndex(c.slides, c.slideCounter);
+    if (entry == nullptr || index < 0) return;
+    if (settings.soundLoop != 0) {
+      entry->loops = 1;
+      entry->stopSlide = static_cast<uint32_t>(Settings().SLIDECOUNT);
     }
+    entry->start = static_cast<uint32_t>(std::max(
+        0, SlideSoundStart(c.slides.marks, static_cast<uint32_t>(index), h.division != 0,
+                           c.movies.main.frameCounter, c.movies.slide.frameCounter, h.fps)));
     return;
   }
   if (!sound.fresh) {

@@ -167,13 +167,10 @@ struct SlideRun {
   // SHAPEID of the slide's last shape block (the link-sound finder's marker); set by the shapes.
   uint32_t lastShapeId = 0;
   bool mediaPlayAs3DividedLogged = false;  // the MediaPlay line of ActionScript 3 slide movies
-  bool videoSlideSoundLogged = false;      // slide sounds of the video route: said once
-  // Shape media: clip numbers of the conversion ("m%d", "s%d"), the slide's Flash movies, and
-  // the once-per-conversion lines of what shape media leave out.
+  // Shape media: clip numbers of the conversion ("m%d", "s%d") and the slide's Flash movies.
   uint16_t movieClipCount = 0, soundClipCount = 0;
   uint16_t flashMovieCount = 0;
-  bool movieFramesLeftOutLogged = false, videoSoundTrackLogged = false;
-  bool mediaTableFullLogged = false;
+  bool videoSoundsFullLogged = false;  // the video's sound track is full: said once
 
   // Timed advance of the slide (SLIDESHOWADVANCEMODE 2).
   double advanceTime = -1.0;
@@ -190,7 +187,6 @@ struct SlideRun {
   TextFlow text;  // text blocks, their glyph tables and the slide's word and glyph-box tables
   ShapeValues shape;  // the shape block being read
   uint16_t shapeItemCounter = 0;  // shapes numbered for the item list (ITEMINFO 1)
-  bool shapeMediaLeftOutLogged = false;  // the once-per-conversion line of shape media
 
   bool tablesFullLogged = false;  // the over-1000-slides line was written
   // Once-per-conversion lines of what the first frame and the build steps leave out.

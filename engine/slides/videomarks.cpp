@@ -1,5 +1,7 @@
 #include "engine/slides/videomarks.h"
 
+#include "engine/core/log.h"
+#include "engine/swf/output.h"
 #include "platform/fs.h"
 
 namespace driver {
@@ -74,6 +76,30 @@ namespace driver {
 VideoSoundEntry* VideoSoundAt(SlideRun& run, uint32_t n) {
   if (n == 0 || n > run.videoSounds.size()) return nullptr;
   return &run.videoSounds[n - 1];
+}
+
+uint16_t AddVideoSound(Conversion& c, const std::string& file, uint32_t length) {
+  SlideRun& run = c.slides;
+  if (c.player.avi == 0 || run.videoFrameFolder.empty()) return 0;
+  const uint32_t n = run.videoSoundCount + 1;
+  VideoSoundEntry* e = VideoSoundAt(run, n);
+  if (e == nullptr) {
+    if (!run.videoSoundsFullLogged) {
+      run.videoSoundsFullLogged = true;
+      LogError("sounds past " + std::to_string(kVideoSoundCount) +
+               " are left off the video's sound track");
+    }
+    return 0;
+  }
+  if (!platform::fs::CopyFile(file, run.videoFrameFolder + swf::Format("%08u.wav", n), true)) {
+    LogError("sound not copied for the video's sound track: " + file);
+    return 0;
+  }
+  *e = VideoSoundEntry{};
+  e->length = length;
+  e->repeatCount = 1;
+  run.videoSoundCount = n;
+  return static_cast<uint16_t>(n);
 }
 
 std::string EnsureVideoFrameFolder(const Conversion& c) {

@@ -40,6 +40,10 @@ void AddSlideToRunningSums(SlideFrameMarks& marks, uint32_t index);
 
 // The video sound entry of sound number n (from 1); nullptr for 0 or past the table.
 VideoSoundEntry* VideoSoundAt(SlideRun& run, uint32_t n);
+// With a video output: the sound file copied as the next "%08d.wav" of the video's sound folder
+// and its entry (length in hundredths of a second, played once). Its number; 0 without a video
+// output, or when the copy fails or every entry is taken (said once per conversion).
+uint16_t AddVideoSound(Conversion& c, const std::string& file, uint32_t length);
 
 // The folder of the captured pictures and of the video's "%08d.wav" sounds, ending in "/": the work
 // folder's "avi" for an AVI output (AVI 1), the output path with "files" in place of its extension

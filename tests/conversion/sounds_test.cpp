@@ -204,6 +204,30 @@ TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {
   EXPECT_EQ(a, b);
 }
 
+// A video output defines the slide sound again on every slide and lays it on its sound track.
+TEST_F(Sounds, VideoOutputLaysSlideSoundsOnItsTrack) {
+  auto c = entry_test::NewConversion(root_ / "show.avi");
+  std::vector<std::string> lines = Header({"AVI:1"});
+  for (int n = 1; n <= 3; ++n) {
+    for (std::string line : Slide(n, n == 2 ? "" : "tone")) {
+      ReplaceAll(line, "@BG" + std::to_string(n) + "@",
+                 root_.work() + "bg" + std::to_string(n) + ".jpg");
+      lines.push_back(line);
+    }
+  }
+  entry_test::Feed(*c, lines);
+  ASSERT_EQ(c->slides.videoSoundCount, 2u) << root_.log();
+  for (size_t i = 0; i < 2; ++i) {
+    const driver::VideoSoundEntry& e = c->slides.videoSounds[i];
+    EXPECT_EQ(e.length, (11000u + 22050u) * 100 / 22050);  // with the half second in front
+    EXPECT_EQ(e.repeatCount, 1);
+    EXPECT_EQ(e.loops, 0);
+    EXPECT_TRUE(Exists(c->slides.videoFrameFolder + (i == 0 ? "00000001.wav" : "00000002.wav")));
+  }
+  EXPECT_LT(c->slides.videoSounds[0].start, c->slides.videoSounds[1].start);
+  EXPECT_EQ(root_.log().find("not laid"), npos);
+}
+
 // A shape's sound over two slides of a divided output lives in the main movie at depth 9800 as
 // "s1", with clip actions; its click sound is a DefineSound.
 TEST_F(Sounds, ShapeSoundClipOverTwoSlidesOfADividedOutput) {

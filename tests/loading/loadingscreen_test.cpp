@@ -18,6 +18,7 @@
 #include "engine/swf/output.h"
 #include "platform/fs.h"
 #include "platform/player/player.h"
+#include "tests/media/media_util.h"
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
@@ -513,6 +514,58 @@ TEST_F(InsertTest, PicturesOfEachKind) {
   // The user's pictures stay where they are and are not registered for deletion.
   EXPECT_TRUE(testsupport::Exists(pictures + "bar.png"));
   EXPECT_EQ(ReadAll(folder_ + "filelist.dat").find("bar.png"), std::string::npos);
+}
+
+// Movies and animated GIF files: a looping clip sprite of their frames at the movie's size, the
+// movie's sound streamed in it.
+TEST_F(InsertTest, MoviesBecomeClipSprites) {
+  const std::string movies = root_ + "/movies/";
+  platform::fs::MakeDir(root_ + "/movies");
+  ASSERT_TRUE(media_test::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=12", "-f", "lavfi",
+                                  "-i", "sine=sample_rate=22050", "-t", "1", "-c:v", "mjpeg",
+                                  "-c:a", "pcm_s16le", "-ac", "1", movies + "clip.avi"}));
+  ASSERT_TRUE(media_test::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=16x8:rate=4", "-t", "1",
+                                  movies + "anim.gif"}));
+  struct Case {
+    std::string file;
+    int32_t w, h, pictures;
+    bool sound;
+  } cases[] = {{"clip.avi", 32, 24, 12, true}, {"anim.gif", 16, 8, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    player::MediaInsertArgs args;
+    args.workFolder = folder_;
+    args.file = movies + c.file;
+    args.frameRate = 12.0;
+    args.quality = 80;
+    args.scale = 100;
+    args.samplingRate = 22050;
+    uint16_t next = 10;
+    int32_t w = 0, h = 0;
+    swf::MovieFilePair pair = MainPair();
+    const uint16_t id = player::InsertMediaFileWithSize(pair, args, &next, &w, &h);
+    swf::CloseMovieFilePair(pair);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    ASSERT_NE(id, 0) << LogText();
+    EXPECT_EQ(next, id + 1);
+    auto movie = ReadBytes(folder_ + "main.dat");
+    movie.insert(movie.end(), {0, 0});
+    auto tags = sd::ParseTags(movie);
+    ASSERT_TRUE(tags.ok()) << tags.error;
+    ASSERT_GE(tags.value.size(), 2u);
+    auto sprite = sd::DecodeDefineSprite(tags.value[tags.value.size() - 2]);
+    ASSERT_TRUE(sprite.ok()) << sprite.error;
+    EXPECT_EQ(sprite.value.id, id);
+    EXPECT_GE(sprite.value.frameCount, 12);
+    int pictures = 0, blocks = 0;
+    for (const sd::Tag& t : sprite.value.tags) {
+      pictures += t.code == sd::kTagPlaceObject2 ? 1 : 0;
+      blocks += t.code == sd::kTagSoundStreamBlock ? 1 : 0;
+    }
+    EXPECT_GE(pictures, c.pictures);
+    EXPECT_EQ(blocks >= 11, c.sound);
+  }
 }
 
 TEST_F(InsertTest, RefusedFilesLeaveSizesAndLog) {
