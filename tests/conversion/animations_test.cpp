@@ -96,9 +96,8 @@ TEST_F(Animations, ClickWithAndAfterPrevious) {
 
 TEST_F(Animations, Html5SoundTrackHoldsTheSoundOnce) {
   Root root;
-  InstallFixture(root, "animations", [](std::vector<std::string>& lines) {
-    SetKey(lines, "HTML5", "1");
-  });
+  InstallFixture(root, "animations",
+                 [](std::vector<std::string>& lines) { SetKey(lines, "HTML5", "1"); });
   WriteAll(root.work() + "vantrelwum.min.js", "//\n");
   WriteAll(root.work() + "media.css", "/**/\n");
   ASSERT_EQ(Convert(root, root / "deck.swf", 0, 0), 0) << root.log();
