@@ -25,7 +25,8 @@ void Store(std::span<T> table, int64_t index, T value) {
 // The soundtrack file c ("%08d.wav" in the sound folder) and its entries, with a video only.
 void RecordSoundtrack(const EffectRequest& r, uint16_t animation, uint16_t repeat,
                       uint16_t interval) {
-  if (r.aviOutput == 0 || r.wavCounter == nullptr) return;
+  // Without its folder (it could not be made) a copy would land in the current directory.
+  if (r.aviOutput == 0 || r.wavCounter == nullptr || r.soundFolder.empty()) return;
   const uint16_t c = *r.wavCounter;
   char name[16];
   std::snprintf(name, sizeof name, "%08d.wav", c);

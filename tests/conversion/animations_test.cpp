@@ -94,5 +94,22 @@ TEST_F(Animations, ClickWithAndAfterPrevious) {
   EXPECT_EQ(starts, (std::vector<int>{click, after}));
 }
 
+TEST_F(Animations, Html5SoundTrackHoldsTheSoundOnce) {
+  Root root;
+  InstallFixture(root, "animations",
+                 [](std::vector<std::string>& lines) { SetKey(lines, "HTML5", "1"); });
+  WriteAll(root.work() + "vantrelwum.min.js", "//\n");
+  WriteAll(root.work() + "media.css", "/**/\n");
+  ASSERT_EQ(Convert(root, root / "deck.swf", 0, 0), 0) << root.log();
+  const std::string folder = root / "deck.html5.files/";
+  const std::string config = ReadAll(folder + "config.xml");
+  EXPECT_NE(config.find("<sound>1.wav</sound>"), npos) << config;
+  // Slide 1's one sound, 0.25 s after the track's opening silence.
+  const size_t record = config.find("<snd>1,");
+  ASSERT_NE(record, npos) << config;
+  EXPECT_EQ(config.find("<snd>", record + 1), npos) << config;
+  EXPECT_NE(config.find(",5.0,5.2</snd>", record), npos) << config;
+}
+
 }  // namespace
 }  // namespace conversion_test

@@ -186,6 +186,11 @@ TEST(EffectSound, VideoCopiesTheSoundOnceWithRepeatAndInterval) {
   EXPECT_EQ(intervals[2], 25);  // a quarter of a second
   EXPECT_EQ(lengths[2], 150);
   EXPECT_EQ(counter, 4);
+  // Without a sound folder nothing is copied or recorded.
+  r.soundFolder.clear();
+  effects::WriteEffectSound(r, 6, 0, 0);
+  EXPECT_EQ(counter, 4);
+  EXPECT_EQ(repeats[3], 0);
 }
 
 }  // namespace
