@@ -1,6 +1,8 @@
 #include "engine/assembly/fragments.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "engine/core/engine.h"
@@ -48,16 +50,13 @@ int32_t AppendFragment(swf::MovieFilePair& pair, const std::string& path) {
 }
 
 // Tag codes that define a character or data a later tag refers to.
+constexpr uint16_t kDefinitionTags[] = {2,  6,  7,  8,  10, 11, 13, 14, 17, 20, 21, 22,
+                                        23, 32, 33, 34, 35, 36, 37, 39, 46, 48, 60, 62,
+                                        73, 74, 75, 78, 83, 84, 87, 88, 90, 91};
+
 bool IsDefinitionTag(uint16_t code) {
-  switch (code) {
-    case 2: case 6: case 7: case 8: case 10: case 11: case 13: case 14: case 17: case 20:
-    case 21: case 22: case 23: case 32: case 33: case 34: case 35: case 36: case 37: case 39:
-    case 46: case 48: case 60: case 62: case 73: case 74: case 75: case 78: case 83: case 84:
-    case 87: case 88: case 90: case 91:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kDefinitionTags), std::end(kDefinitionTags), code) !=
+         std::end(kDefinitionTags);
 }
 
 // The defining tags of a tag stream, whole tags only (a truncated last tag is left out).
@@ -65,7 +64,9 @@ std::string DefinitionTags(const std::string& stream) {
   std::string out;
   size_t at = 0;
   while (at + 2 <= stream.size()) {
-    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(stream[i])); };
+    const auto byte = [&](size_t i) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(stream[i]));
+    };
     const uint32_t head = byte(at) | byte(at + 1) << 8;
     size_t header = 2;
     uint64_t length = head & 0x3F;

@@ -117,11 +117,11 @@ TEST_F(Asm1Fragments, DefinitionsOnlyTakeTheDefiningTagsAndTheirLines) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(body.size() >> (8 * i) & 0xFF));
     return out + body;
   };
-  const std::string shape = shortTag(32, Pattern(10));      // DefineShape3
-  const std::string place = shortTag(26, Pattern(6));       // PlaceObject2
-  const std::string remove = shortTag(28, Pattern(2));      // RemoveObject2
-  const std::string font = longTag(48, Pattern(300));       // DefineFont2
-  const std::string text = shortTag(33, Pattern(20));       // DefineText2
+  const std::string shape = shortTag(32, Pattern(10));             // DefineShape3
+  const std::string place = shortTag(26, Pattern(6));              // PlaceObject2
+  const std::string remove = shortTag(28, Pattern(2));             // RemoveObject2
+  const std::string font = longTag(48, Pattern(300));              // DefineFont2
+  const std::string text = shortTag(33, Pattern(20));              // DefineText2
   const std::string cut = longTag(33, Pattern(40)).substr(0, 30);  // a truncated last tag
   WriteAll(folder_ + "AN000300.000", shape + place + font + remove + text + cut);
   WriteAll(folder_ + "AN000300.000.xml",

@@ -1,8 +1,8 @@
 // A deck of one slide per effect, written into a test root: a white 320 x 240 background, one
 // object (a red rectangle 80 x 40 at (120, 100), the same with a green outline, or a two-letter
-// text in that box; the shape at z-order 1, the text as the text part of that object, 2) and one click animation of half a second. Every slide's page of the web-page
-// export names the colour effects' target colour, blue. Shared by the conversion test and the
-// real player's test.
+// text in that box; the shape at z-order 1, the text as the text part of that object, 2) and one
+// click animation of half a second. Every slide's page of the web-page export names the colour
+// effects' target colour, blue. Shared by the conversion test and the real player's test.
 #pragma once
 
 #include <filesystem>
@@ -118,17 +118,21 @@ inline Row RowOf(const std::string& effect) {
 // One slide per row, numbered from 1 in the order given.
 inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows) {
   const std::string w = root.work();
-  ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight,
-                                         [](int, int) { return testsupport::Rgb{255, 255, 255}; }));
-  std::vector<std::string> lines = {
-      "LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1", "LOGDIR:" + root.logs(), "TEMPDIR:" + w,
-      "PPTVERSION:140", "FPS:12", "SIZESCALE:10000", "SIZEWIDTH:320", "SIZEHEIGHT:240",
-      "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()), "DEBUG:0", "DIVISION:0"};
+  ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight, [](int, int) {
+    return testsupport::Rgb{255, 255, 255};
+  }));
+  std::vector<std::string> lines = {"LANGUAGE:1",     "SILENTMODE:1",
+                                    "LOGFILE:1",      "LOGDIR:" + root.logs(),
+                                    "TEMPDIR:" + w,   "PPTVERSION:140",
+                                    "FPS:12",         "SIZESCALE:10000",
+                                    "SIZEWIDTH:320",  "SIZEHEIGHT:240",
+                                    "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()),
+                                    "DEBUG:0",        "DIVISION:0"};
   std::filesystem::create_directories(w + "convert.files");
   // The colour each preset animates to, in the page's own form.
   std::string page = "<html>\n";
-  for (const char* id : {"ppt_1", "ppt_3", "ppt_7", "ppt_14", "ppt_16", "ppt_19", "ppt_20",
-                         "ppt_27", "ppt_28"}) {
+  for (const char* id :
+       {"ppt_1", "ppt_3", "ppt_7", "ppt_14", "ppt_16", "ppt_19", "ppt_20", "ppt_27", "ppt_28"}) {
     const std::string attribute = std::string(id) == "ppt_1"   ? "fillcolor"
                                   : std::string(id) == "ppt_7" ? "stroke.color"
                                                                : "style.color";
@@ -146,25 +150,25 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
     conversion_test::WriteAll(w + name, page);
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(s), "BACKGROUND:" + w + "white.jpg"});
     if (row.object == Object::Text) {
-      lines.insert(lines.end(), {"STRINGSTART", "STRINGZORDER:2", "STRINGLEFT:120",
-                                 "STRINGTOP:100", "STRINGWIDTH:80", "STRINGHEIGHT:40"});
+      lines.insert(lines.end(), {"STRINGSTART", "STRINGZORDER:2", "STRINGLEFT:120", "STRINGTOP:100",
+                                 "STRINGWIDTH:80", "STRINGHEIGHT:40"});
       for (int k = 0; k < 2; ++k) {
-        lines.insert(lines.end(), {std::string("CHAR:") + static_cast<char>('A' + k),
-                                   "ASCII:" + std::to_string('A' + k), "FONTNAME:Arial",
-                                   "FONTSIZE:24", "COLOR:255", "CHARTOP:106",
-                                   "CHARLEFT:" + std::to_string(130 + 16 * k), "CHARHEIGHT:28",
-                                   "CHARWIDTH:16", "CHAREND"});
+        lines.insert(lines.end(),
+                     {std::string("CHAR:") + static_cast<char>('A' + k),
+                      "ASCII:" + std::to_string('A' + k), "FONTNAME:Arial", "FONTSIZE:24",
+                      "COLOR:255", "CHARTOP:106", "CHARLEFT:" + std::to_string(130 + 16 * k),
+                      "CHARHEIGHT:28", "CHARWIDTH:16", "CHAREND"});
       }
       lines.push_back("STRINGEND");
     } else {
-      lines.insert(lines.end(),
-                   {"SHAPE:" + w + "r" + std::to_string(s) + ".emf", "SHAPETYPE:AUTOSHAPE",
-                    "SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID", "SHAPECOLOR:255",
-                    "SHAPELEFT:120", "SHAPETOP:100", "SHAPEWIDTH:80", "SHAPEHEIGHT:40",
-                    "SHAPEZORDER:1"});
+      lines.insert(
+          lines.end(),
+          {"SHAPE:" + w + "r" + std::to_string(s) + ".emf", "SHAPETYPE:AUTOSHAPE",
+           "SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID", "SHAPECOLOR:255", "SHAPELEFT:120",
+           "SHAPETOP:100", "SHAPEWIDTH:80", "SHAPEHEIGHT:40", "SHAPEZORDER:1"});
       if (row.object == Object::Outlined) {
-        lines.insert(lines.end(), {"LINESTYLE:SINGLE", "LINEDASHSTYLE:SOLID",
-                                   "LINECOLOR:65280", "LINEWEIGHT:4"});
+        lines.insert(lines.end(), {"LINESTYLE:SINGLE", "LINEDASHSTYLE:SOLID", "LINECOLOR:65280",
+                                   "LINEWEIGHT:4"});
       }
       lines.push_back("SHAPEEND");
     }
@@ -176,10 +180,10 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
     lines.insert(lines.end(), row.keys.begin(), row.keys.end());
     lines.push_back("ANIMATIONEND");
     if (row.second != nullptr) {
-      lines.insert(lines.end(), {"ANIMATION:2", "ANIMATIONZORDER:1", "ANIMATIONSHAPEID:2",
-                                 std::string("ANIMATIONEFFECT:") + row.second, "ANIMATIONBTYPE:8",
-                                 "ANIMATIONDURATION:1", "ANIMATIONTRIGGER:OnPageClick",
-                                 "ANIMATIONEND"});
+      lines.insert(lines.end(),
+                   {"ANIMATION:2", "ANIMATIONZORDER:1", "ANIMATIONSHAPEID:2",
+                    std::string("ANIMATIONEFFECT:") + row.second, "ANIMATIONBTYPE:8",
+                    "ANIMATIONDURATION:1", "ANIMATIONTRIGGER:OnPageClick", "ANIMATIONEND"});
     }
     lines.insert(lines.end(), {"ANIMATIONALLEND", "SLIDEEND"});
   }

@@ -2,6 +2,8 @@
 // read back frame by frame by the independent decoder and by Debian's swfparser, keeps its slide
 // labels, defines every character before a frame places it, and defines the masks its effect
 // counts. A text emphasised again by a restyle after an entrance still shows its copy.
+#include "tests/conversion/effect_deck.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,7 +13,6 @@
 
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
-#include "tests/conversion/effect_deck.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/swfparser.h"
 
@@ -26,13 +27,16 @@ using effect_deck::Rows;
 // The id a defining tag gives its character (its body's first two bytes).
 bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
   static const std::set<uint16_t> kDefining = {
-      swftest::kTagDefineShape,   swftest::kTagDefineBits,       swftest::kTagDefineButton,
-      swftest::kTagDefineFont,    swftest::kTagDefineText,       swftest::kTagDefineSound,
-      swftest::kTagDefineBitsLossless, swftest::kTagDefineBitsJpeg2, swftest::kTagDefineShape2,
-      swftest::kTagDefineShape3,  swftest::kTagDefineText2,      swftest::kTagDefineButton2,
-      swftest::kTagDefineBitsJpeg3, swftest::kTagDefineBitsLossless2, swftest::kTagDefineEditText,
-      swftest::kTagDefineSprite,  swftest::kTagDefineMorphShape, swftest::kTagDefineFont2,
-      swftest::kTagDefineShape4,  swftest::kTagDefineBitsJpeg4};
+      swftest::kTagDefineShape,        swftest::kTagDefineBits,
+      swftest::kTagDefineButton,       swftest::kTagDefineFont,
+      swftest::kTagDefineText,         swftest::kTagDefineSound,
+      swftest::kTagDefineBitsLossless, swftest::kTagDefineBitsJpeg2,
+      swftest::kTagDefineShape2,       swftest::kTagDefineShape3,
+      swftest::kTagDefineText2,        swftest::kTagDefineButton2,
+      swftest::kTagDefineBitsJpeg3,    swftest::kTagDefineBitsLossless2,
+      swftest::kTagDefineEditText,     swftest::kTagDefineSprite,
+      swftest::kTagDefineMorphShape,   swftest::kTagDefineFont2,
+      swftest::kTagDefineShape4,       swftest::kTagDefineBitsJpeg4};
   if (kDefining.count(tag.code) == 0 || tag.body.size() < 2) return false;
   id = static_cast<uint16_t>(tag.body[0] | tag.body[1] << 8);
   return true;

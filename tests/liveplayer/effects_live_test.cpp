@@ -38,7 +38,7 @@ struct Check {
 const std::vector<Check>& Checks() {
   static const std::vector<Check> checks = {
       {"Split", {{160, 120, kRed}, {125, 105, kRed}}},  // entrance: in place
-      {"Wipe", {{160, 120, kWhite}}},                     // exit: gone
+      {"Wipe", {{160, 120, kWhite}}},                   // exit: gone
       // A quarter turn: 40 wide and 80 high about the same centre.
       {"Spin", {{160, 90, kRed}, {160, 150, kRed}, {190, 120, kWhite}, {130, 120, kWhite}}},
       // A quarter of the slide's width to the right: x 200..280.
@@ -102,8 +102,8 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
         << session.player().Error();
     for (const Point& p : check.points) {
       std::string seen;
-      EXPECT_TRUE(Near(shown, p, seen)) << check.effect << " at " << p.x << "," << p.y << ": "
-                                        << seen;
+      EXPECT_TRUE(Near(shown, p, seen))
+          << check.effect << " at " << p.x << "," << p.y << ": " << seen;
     }
   }
 }
