@@ -1,6 +1,8 @@
 #include "engine/assembly/fragments.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -166,6 +168,63 @@ int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& fo
 int32_t AppendSlideEndFragment(swf::MovieFilePair& pair, const std::string& folder,
                                uint16_t slide) {
   return AppendFragment(pair, folder + SlideEndFragmentName(slide));
+}
+
+namespace {
+
+// Tags that define a character (or a font's data) rather than change the display list.
+bool IsDefinitionTag(uint16_t code) {
+  static constexpr uint16_t kCodes[] = {2,  6,  7,  8,  10, 11, 13, 14, 20, 21, 22, 32, 33, 34,
+                                        35, 36, 37, 39, 46, 48, 62, 73, 75, 83, 84, 88, 90};
+  return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
+
+bool IsDefinitionLine(std::string_view line) {
+  return line.starts_with("<cha>") || line.starts_with("<gly>") || line.starts_with("<clip");
+}
+
+}  // namespace
+
+int32_t AppendAnimFrameFragmentDefinitions(swf::MovieFilePair& pair, uint16_t animation,
+                                           uint16_t frame, const std::string& folder) {
+  const std::string path = folder + AnimFrameFragmentName(animation, frame);
+  std::string tags;
+  if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, tags)) return 0;
+  size_t at = 0;
+  while (at + 2 <= tags.size()) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(tags[i]); };
+    const uint16_t head = static_cast<uint16_t>(byte(at) | byte(at + 1) << 8);
+    size_t header = 2, length = head & 0x3F;
+    if (length == 0x3F) {
+      if (at + 6 > tags.size()) break;
+      header = 6;
+      length = byte(at + 2) | byte(at + 3) << 8 | byte(at + 4) << 16 | size_t{byte(at + 5)} << 24;
+    }
+    if (length > tags.size() - at - header) break;  // a short tail: not a whole tag
+    if (IsDefinitionTag(head >> 6) &&
+        swf::WriteRaw(pair.movie, tags.data() + at, header + length) != 0) {
+      driver::LogError("cannot append definitions of fragment " + path);
+      return 1;
+    }
+    at += header + length;
+  }
+  std::string lines;
+  if (!DisplayListOn() || !pair.displayList.IsOpen() ||
+      !platform::fs::ReadFile(path + ".xml", lines)) {
+    return 0;
+  }
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    const std::string_view line(lines.data() + start, end - start);
+    if (IsDefinitionLine(line) && swf::WriteRaw(pair.displayList, line.data(), line.size()) != 0) {
+      driver::LogError("cannot append definitions of fragment " + path + ".xml");
+      return 1;
+    }
+    start = end;
+  }
+  return 0;
 }
 
 int32_t CopyAnimFrameFragment(const std::string& folder, uint16_t animation, uint16_t frame,

@@ -175,7 +175,8 @@ void PlaceHotspots(Conversion& c, MovieContext& movie) {
 
 // The first frame of every animation that sets the slide's initial state: an animation whose
 // object no earlier animation touched, or one that starts together with the object's first
-// animation in the same step.
+// animation in the same step. Of every other animation only the definitions of its first frame
+// (a restyled copy of a text, masks), which its later frames place.
 void AppendInitialStates(Conversion& c, MovieContext& movie) {
   const std::vector<BuildStep>& steps = c.slides.steps;
   const std::vector<AnimationEntry>& entries = c.slides.entries;
@@ -192,7 +193,12 @@ void AppendInitialStates(Conversion& c, MovieContext& movie) {
     while (a < e && entries[a].objectKey != entry.objectKey) ++a;
     const bool initial =
         a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
-    if (initial) AppendAnimationFrame(c, movie, static_cast<uint16_t>(e), 0);
+    if (initial) {
+      AppendAnimationFrame(c, movie, static_cast<uint16_t>(e), 0);
+    } else {
+      assembly::AppendAnimFrameFragmentDefinitions(movie.pair, static_cast<uint16_t>(e), 0,
+                                                   c.header.workFolder);
+    }
   }
 }
 
