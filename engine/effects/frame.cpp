@@ -102,6 +102,7 @@ void WriteGlyphModes(const EffectGeneratorArgs& a, const EffectSteps& s, BuildMo
   const std::vector<EffectUnit> units = EffectUnits(a, mode);
   {
     swf::MovieFilePair pair = assembly::CreateAnimFrameFragment(folder, a.animationNumber, 0);
+    if (s.firstFrameLead) s.firstFrameLead(pair);
     swf::WriteRemoveObject2(pair, ObjectDepth(a));
     for (const EffectUnit& unit : units) {
       for (uint32_t g = 0; g < unit.glyphs; ++g) {
@@ -133,7 +134,8 @@ void WriteGlyphModes(const EffectGeneratorArgs& a, const EffectSteps& s, BuildMo
   const bool entrance = IsEntrance(a.buildType);
   const int32_t endX = s.endX.value_or(entrance ? a.x : HiddenX(a));
   const int32_t endY = s.endY.value_or(entrance ? a.y : HiddenY(a));
-  swf::WritePlaceObject2(end, a.characterId, ObjectDepth(a), endX, endY, a.rotation, a.alpha);
+  swf::WritePlaceObject2(end, s.endCharacter.value_or(a.characterId), ObjectDepth(a), endX, endY,
+                         a.rotation, a.alpha);
   swf::CloseMovieFilePair(end);
 }
 

@@ -78,9 +78,13 @@ struct EffectSteps {
   std::function<void(swf::MovieFilePair&, const EffectUnit&, uint32_t k, uint32_t j,
                      uint32_t frames)>
       unitStep;
+  // Glyph modes, frame 0: tags written ahead of the whole text's removal (definitions the
+  // later steps place).
+  std::function<void(swf::MovieFilePair&)> firstFrameLead;
   // Where the glyph modes' end fragment places the whole text (default: (x, y) after an
-  // entrance, the hidden position after an exit).
+  // entrance, the hidden position after an exit) and which character (default characterId).
   std::optional<int32_t> endX, endY;
+  std::optional<uint16_t> endCharacter;
   // Overrides of the common timing: the frame count, the frames between units and the last
   // fragment laid down empty up front (default floor((glyphCount - 1) x step + frames - 1)).
   std::optional<uint16_t> frames;

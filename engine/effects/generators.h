@@ -137,6 +137,12 @@ int32_t WriteEffectColorReveal(const EffectGeneratorArgs& a);
 int32_t WriteEffectBlast(const EffectGeneratorArgs& a);
 int32_t WriteEffectGrowWithColor(const EffectGeneratorArgs& a);
 
+// Text restyles (textrestyle.cpp).
+int32_t WriteEffectBoldReveal(const EffectGeneratorArgs& a);
+int32_t WriteEffectBrushOnUnderline(const EffectGeneratorArgs& a);
+int32_t WriteEffectChangeFont(const EffectGeneratorArgs& a);
+int32_t WriteEffectChangeFontStyle(const EffectGeneratorArgs& a);
+
 // Computed colour effects (colourcomputed.cpp).
 int32_t WriteEffectComplementaryColor(const EffectGeneratorArgs& a);
 int32_t WriteEffectComplementaryColor2(const EffectGeneratorArgs& a);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/effects/frame.h"
+#include "engine/swf/displaylist.h"
 #include "engine/swf/glyphtables.h"
 #include "engine/text/fonttag.h"
 #include "engine/text/glyphwriter.h"
@@ -89,6 +91,61 @@ bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& r) {
   text::WriteFontAndText(pair, r.records, r.workFolder, {}, static_cast<uint16_t>(font));
   *r.nextCharacterId = static_cast<uint16_t>(font + r.records + 2u);
   return true;
+}
+
+int32_t WriteRestyleEffect(const EffectGeneratorArgs& a, const RestyleEffectPlan& plan) {
+  const bool zeroRule = !plan.keepCopy && a.duration == 0.0;
+  const uint16_t frames = zeroRule ? 2 : EffectFrameCount(a.duration);
+  BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
+  if (plan.wholeOnlyForWholeUnits && a.glyphCount == 0 && a.textUnit != 0 && a.textUnit != 3)
+    mode = BuildMode::Nothing;
+  RestyleRequest request;
+  request.tableKey = a.characterId;
+  request.nextCharacterId = a.nextCharacterId;
+  request.workFolder = a.workFolder;
+  request.records = a.glyphCount;
+  request.glyphBoxTable = a.glyphBoxTable;
+  request.firstGlyph = a.firstGlyph;
+  request.change = plan.change;
+  request.color = plan.color;
+  request.styleBits = a.styleBits;
+  request.fontName = a.fontName;
+  request.backgroundColor = a.backgroundColor;
+  // No frames: no copy either (a copy nothing shows would still take ids, and an id handed
+  // back for it would name nothing the movie defines).
+  const bool made = mode != BuildMode::Nothing && frames > 0 && CanRestyleText(request);
+  const uint16_t copy = made ? static_cast<uint16_t>(*a.nextCharacterId + 1) : a.characterId;
+  const uint16_t after = made && (plan.keepCopy || zeroRule) ? copy : a.characterId;
+  if (a.finalCharacterId != nullptr) *a.finalCharacterId = after;
+  if (mode == BuildMode::Nothing) return 0;
+
+  const uint32_t last = frames - 1u;  // used only for frames > 0
+  const auto swap = [&](swf::MovieFilePair& pair, uint16_t depth, uint16_t character) {
+    swf::WriteRemoveObject2(pair, depth);
+    swf::WritePlaceObject2(pair, character, depth, a.x, a.y, a.rotation, a.alpha);
+  };
+  EffectSteps s;
+  s.frames = frames;
+  s.unitSpacing = plan.unitSpacing;
+  s.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t) {
+    if (!made) return;
+    if (i == 0) WriteRestyledText(pair, request);
+    if (i == 1 && frames != 2) swap(pair, ObjectDepth(a), copy);
+    if (i == last) swap(pair, ObjectDepth(a), after);
+  };
+  s.firstFrameLead = [&](swf::MovieFilePair& pair) {
+    if (made) WriteRestyledText(pair, request);
+  };
+  s.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit&, uint32_t g, uint32_t k,
+                   uint32_t) {
+    if (!made) return;
+    if (k == 1 && frames != 2) swap(pair, GlyphDepth(a, g), static_cast<uint16_t>(copy + 1 + g));
+    if (k == last) swap(pair, GlyphDepth(a, g), static_cast<uint16_t>(after + 1 + g));
+  };
+  s.endX = a.x;
+  s.endY = a.y;
+  s.endCharacter = after;
+  return WriteEffectFrames(a, s);
 }
 
 }  // namespace effects

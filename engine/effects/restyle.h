@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "engine/effects/args.h"
 #include "engine/swf/output.h"
 #include "engine/text/linkhotspots.h"
 
@@ -34,5 +35,25 @@ struct RestyleRequest {
 bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& request);
 // Whether WriteRestyledText would make the copy (the same checks, logged the same way).
 bool CanRestyleText(const RestyleRequest& request);
+
+// How a text-restyle effect swaps its text for the copy (the copy's look in `change`, `color`,
+// `styleBits`, `fontName` as RestyleRequest has them).
+struct RestyleEffectPlan {
+  RestyleChange change = RestyleChange::Bold;
+  int32_t color = 0;
+  double unitSpacing = 0.0;  // frames between the starts of two units
+  // The copy stays after the effect; otherwise the text returns to its own characters, unless
+  // the duration is exactly 0 (two frames, the copy for good).
+  bool keepCopy = false;
+  // Without glyphs only the text units 0 and 3 take the whole text; others write nothing.
+  bool wholeOnlyForWholeUnits = false;
+};
+
+// The shared body: the copy defined in frame 0, then in each unit's window the copy's
+// characters from the first step and the characters the text keeps from the last. The id the
+// text keeps goes out through finalCharacterId before anything is written. Without a copy (no
+// frames, a missing or short table, ids past 65535) the text keeps its own id and nothing is
+// swapped. Returns 0.
+int32_t WriteRestyleEffect(const EffectGeneratorArgs& a, const RestyleEffectPlan& plan);
 
 }  // namespace effects

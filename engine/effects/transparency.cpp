@@ -48,75 +48,11 @@ int32_t WriteEffectStyleEmphasis(const EffectGeneratorArgs& a) {
   int32_t colour = 0, unused = 0;
   ReadEffectTargetColor(a.workFolder, a.exportFilesFolder, a.slideNumber, "ppt_31", "emphasis",
                         occurrence, &colour, &unused);
-  const uint16_t frames = a.duration == 0.0 ? 2 : EffectFrameCount(a.duration);
-  const uint16_t copy = a.nextCharacterId != nullptr ? static_cast<uint16_t>(*a.nextCharacterId + 1)
-                                                     : 0;
-  RestyleRequest request;
-  request.tableKey = a.characterId;
-  request.nextCharacterId = a.nextCharacterId;
-  request.workFolder = a.workFolder;
-  request.records = a.glyphCount;
-  request.glyphBoxTable = a.glyphBoxTable;
-  request.firstGlyph = a.firstGlyph;
-  request.change = RestyleChange::BoldItalicUnderline;
-  request.color = colour;
-  request.backgroundColor = a.backgroundColor;
-  const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
-  if (mode == BuildMode::Nothing) return 0;
-  const bool glyphs = mode != BuildMode::WholeObject;
-  const bool made = CanRestyleText(request);
-  if (made && !glyphs) {  // the copy is defined in frame 0
-    swf::MovieFilePair first = assembly::CreateAnimFrameFragment(a.workFolder, a.animationNumber, 0);
-    WriteRestyledText(first, request);
-    swf::CloseMovieFilePair(first);
-  }
-  // Without a copy the text keeps its own characters and nothing is swapped.
-  const uint16_t after = made && a.duration == 0.0 ? copy : a.characterId;
-  if (a.finalCharacterId != nullptr) *a.finalCharacterId = after;
-  const uint32_t last = frames == 0 ? 0 : frames - 1u;
-  const auto swap = [&](swf::MovieFilePair& pair, uint16_t depth, uint16_t character) {
-    swf::WriteRemoveObject2(pair, depth);
-    swf::WritePlaceObject2(pair, character, depth, a.x, a.y, a.rotation, a.alpha);
-  };
-  for (uint32_t i = made ? 1 : 0; i < frames && !glyphs; ++i) {  // frame 0 holds the copy already
-    swf::MovieFilePair pair =
-        assembly::CreateAnimFrameFragment(a.workFolder, a.animationNumber, static_cast<uint16_t>(i));
-    if (made && i == 1 && frames != 2 && i != last) swap(pair, ObjectDepth(a), copy);
-    if (made && i == last) swap(pair, ObjectDepth(a), after);
-    swf::CloseMovieFilePair(pair);
-  }
-  if (!glyphs) {
-    if (made && last == 0) {
-      swf::MovieFilePair pair = assembly::OpenAnimFrameFragment(a.workFolder, a.animationNumber, 0);
-      swap(pair, ObjectDepth(a), after);
-      swf::CloseMovieFilePair(pair);
-    }
-    swf::MovieFilePair end = assembly::CreateAnimEndFragment(a.workFolder, a.animationNumber);
-    swf::CloseMovieFilePair(end);
-    return 0;
-  }
-  // By letter and by word: the common loop, then the copy joined to frame 0 and the end put
-  // back with the id the text carries after the effect.
-  EffectSteps s;
-  s.frames = frames;
-  s.unitSpacing = a.unitDelay * 12.0;
-  s.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit&, uint32_t g, uint32_t k,
-                   uint32_t) {
-    if (!made) return;
-    if (k == 1 && frames != 2 && k != last) swap(pair, GlyphDepth(a, g), static_cast<uint16_t>(copy + 1 + g));
-    if (k == last) swap(pair, GlyphDepth(a, g), static_cast<uint16_t>(after + 1 + g));
-  };
-  WriteEffectFrames(a, s);
-  if (made) {  // the copy joins frame 0, after the glyphs' placements
-    swf::MovieFilePair first = assembly::OpenAnimFrameFragment(a.workFolder, a.animationNumber, 0);
-    WriteRestyledText(first, request);
-    swf::CloseMovieFilePair(first);
-  }
-  swf::MovieFilePair end = assembly::CreateAnimEndFragment(a.workFolder, a.animationNumber);
-  for (uint32_t g = 0; g < a.glyphCount; ++g) swf::WriteRemoveObject2(end, GlyphDepth(a, g));
-  swf::WritePlaceObject2(end, after, ObjectDepth(a), a.x, a.y, a.rotation, a.alpha);
-  swf::CloseMovieFilePair(end);
-  return 0;
+  RestyleEffectPlan plan;
+  plan.change = RestyleChange::BoldItalicUnderline;
+  plan.color = colour;
+  plan.unitSpacing = a.unitDelay * 12.0;  // seconds, not a share of the duration
+  return WriteRestyleEffect(a, plan);
 }
 
 }  // namespace effects

@@ -5,6 +5,7 @@
 //   word COUNT                        the next word table entry
 //   box LEFT TOP RIGHT BOTTOM COLOUR  the next glyph box
 //   nextCharacterId N                 the id counter (100 by default)
+//   glyph KEY CODE SIZE STYLE FACE    the next record of text KEY's glyph table ("S%07d.TBL")
 //   FIELD VALUE                       a request field (the rest of the line is the value)
 // Afterwards every record the fixture named is reported as "record N x y rotation alpha scaleX
 // scaleY visibleAtStart visibleAtEnd endFillColor finalCharacterId", then "nextCharacterId N".
@@ -25,6 +26,7 @@
 #include "engine/core/objecttable.h"
 #include "engine/core/tempfiles.h"
 #include "engine/effects/dispatcher.h"
+#include "engine/swf/glyphtables.h"
 
 namespace effectfixture {
 
@@ -102,6 +104,8 @@ inline bool SetRequestField(EffectRequest& q, const std::string& field, const st
       {"paragraph", [&] { q.paragraph = static_cast<uint16_t>(Int(v)); }},
       {"firstParagraphAnimation", [&] { q.firstParagraphAnimation = Int(v); }},
       {"animateBackground", [&] { q.animateBackground = v; }},
+      {"fontName", [&] { q.fontName = v; }},
+      {"styleBits", [&] { q.styleBits = Int(v); }},
   };
   auto it = fields.find(field);
   if (it == fields.end()) return false;
@@ -119,6 +123,7 @@ inline bool RunFixture(std::istream& in, std::string work, std::string& out) {
   std::vector<uint16_t> words;
   std::vector<text::GlyphBox> boxes;
   std::set<int32_t> named;
+  std::map<int32_t, std::string> tables;  // glyph tables by text key
   EffectRequest q;
   q.workFolder = work;
   q.slideWidth = 720;
@@ -157,6 +162,20 @@ inline bool RunFixture(std::istream& in, std::string work, std::string& out) {
       text::GlyphBox box;
       b >> box.left >> box.top >> box.right >> box.bottom >> box.color;
       boxes.push_back(box);
+    } else if (key == "glyph") {
+      std::istringstream gl(rest);
+      int32_t table = 0;
+      swf::GlyphRecord g;
+      std::string code, size, style;
+      gl >> table >> code >> size >> style;
+      std::getline(gl >> std::ws, g.fontName);
+      g.code = static_cast<uint16_t>(Int(code));
+      g.fontSize = Int(size);
+      g.style = Int(style);
+      uint8_t record[swf::kGlyphRecordSize];
+      swf::EncodeGlyphRecord(g, record);
+      tables[table].append(reinterpret_cast<const char*>(record), sizeof record);
+      ok = !gl.fail() && table >= 0 && table <= 0xFFFF;
     } else if (key == "nextCharacterId") {
       nextId = static_cast<uint16_t>(Int(rest));
     } else {
@@ -166,6 +185,15 @@ inline bool RunFixture(std::istream& in, std::string work, std::string& out) {
       out = "line " + std::to_string(lineNumber) + " not understood: " + line + "\n";
       return false;
     }
+  }
+  for (const auto& [table, bytes] : tables) {
+    FILE* f = std::fopen(swf::GlyphTableFileName(work, static_cast<uint16_t>(table)).c_str(), "wb");
+    if (f == nullptr) {
+      out = "cannot write the glyph table of text " + std::to_string(table) + "\n";
+      return false;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
   }
   q.objectTable = objects;
   q.wordTable = words;
