@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# fuzz.sh [seconds]: builds the clang fuzz configuration (every target) into build-fuzz/ and runs
-# each fuzz target (fuzz/fuzz_<name>.cpp) over its seeds in fuzz/corpus/<name>/ for a few seconds
-# (5 unless given). Fails when the build fails or a target finds a crash.
+# fuzz.sh [--build-only | --run-only] [seconds]: builds the clang fuzz configuration (the fuzz
+# targets and what they link) into build-fuzz/ and runs each fuzz target (fuzz/fuzz_<name>.cpp)
+# over its seeds in fuzz/corpus/<name>/ for a few seconds (5 unless given). Fails when the build
+# fails or a target finds a crash. --build-only stops after the build; --run-only runs targets
+# built before.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+phase=all
+case ${1:-} in
+  --build-only) phase=build; shift ;;
+  --run-only) phase=run; shift ;;
+esac
 seconds=${1:-5}
 dir=$top/build-fuzz
-bash "$top/scripts/setup.sh"
-# Unoptimised: the clang build of the whole tree stays short, and a few seconds of fuzzing need no
-# speed. Asserts stay on.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if [ $phase != run ]; then
+  bash "$top/scripts/setup.sh"
+  # Unoptimised: the clang build stays short, and a few seconds of fuzzing need no speed. Asserts
+  # stay on. Only the fuzz targets and what they link are built (the tests run elsewhere).
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DQOV_FUZZ=ON -DQOV_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target fuzzers
 fi
-CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DQOV_FUZZ=ON -DQOV_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+[ $phase = build ] && exit 0
 
 status=0
 for src in "$top"/fuzz/fuzz_*.cpp; do

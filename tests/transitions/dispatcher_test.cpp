@@ -15,6 +15,7 @@
 #include "engine/swf/output.h"
 #include "engine/transitions/generators.h"
 #include "tests/support/files.h"
+#include "tests/support/sweep.h"
 #include "tests/transitions/trans_util.h"
 
 namespace {
@@ -431,15 +432,22 @@ TEST(TransitionHarness, EveryNameSpeedRateAndSize) {
   const uint16_t speeds[] = {0, 1, 2, 3, 4};
   const double rates[] = {6.0, 12.0, 25.0, 29.97};
   const int32_t sizes[][2] = {{720, 540}, {721, 541}, {30, 20}, {4000, 3000}};
+  // Under the sanitizers a sample: each row takes every stride-th combination, shifted by the
+  // row's number.
+  const size_t stride = testsupport::SweepStride();
+  size_t rowNumber = 0;
   for (const transitions::TransitionEntry& row : transitions::TransitionTable()) {
+    size_t combination = 0;
     for (const uint16_t speed : speeds) {
       for (const double rate : rates) {
         for (const auto& size : sizes) {
+          if (!testsupport::SweepTakes(combination++, rowNumber, stride)) continue;
           CheckOneRun({row.name, speed, rate, size[0], size[1]}, row, files, &logOffset);
           if (::testing::Test::HasFatalFailure()) break;
         }
       }
     }
+    ++rowNumber;
   }
   driver::CurrentLog().enabled = 1;
   settings.DisplayListEnabled = displayList;
