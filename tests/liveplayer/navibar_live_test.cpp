@@ -64,7 +64,7 @@ int ShownSlide(const Bitmap& b) {
 bool ShowsSlide(const Bitmap& b, int slide) { return ShownSlide(b) == slide; }
 
 // The bar of one back end in the running session: next shows slide 2, which stays (the main
-// movie's end-of-slide jump arrives, it does not play on), and the third index item slide 3.
+// movie does not play on past it), and the third index item slide 3.
 void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   ASSERT_TRUE(conversion_test::Exists(bar));
   ASSERT_TRUE(session.LoadPlain(bar)) << session.player().Error();
