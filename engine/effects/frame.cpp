@@ -87,8 +87,13 @@ void WriteGlyphModes(const EffectGeneratorArgs& a, const EffectSteps& s, BuildMo
   const std::string& folder = a.workFolder;
   const double step = s.unitSpacing.value_or(UnitStep(a));
   bool capped = false;
-  int64_t lastLaid = s.lastLaidFrame.value_or(
-      static_cast<int64_t>(std::floor((a.glyphCount - 1.0) * step + (frames - 1.0))));
+  // Computed in doubles and bounded before the conversion: a duration near the float limit
+  // (one not written as the exact "until the end" text) gives a unit step far past any index.
+  const double reach = std::floor((a.glyphCount - 1.0) * step + (frames - 1.0));
+  const int64_t reached = !(reach <= kLastFrameIndex) ? int64_t{kLastFrameIndex} + 1
+                          : reach < -1.0              ? -1
+                                                      : static_cast<int64_t>(reach);
+  int64_t lastLaid = s.lastLaidFrame.value_or(reached);
   if (lastLaid > kLastFrameIndex) {
     driver::LogError("effect frames past fragment 65535 are left out");
     capped = true;
