@@ -1,5 +1,6 @@
-// Text restyles through the whole conversion: three texts, each restyled before or after another
-// animation of its own. Every character the movie places is defined before it, the copies take
+// Text restyles through the whole conversion: three texts, each restyled after another animation
+// of its own (so the restyle's first frame is not the one the slide's first frame joins) and
+// animated again after it. Every character the movie places is defined before it, the copies take
 // consecutive id blocks, and a text whose copy stays ends placed as its copy.
 #include <gtest/gtest.h>
 
@@ -32,12 +33,16 @@ const std::vector<std::vector<std::string>> kAnimations = {
     {"ANIMATIONZORDER:1", "ANIMATIONSHAPEID:2", "ANIMATIONEFFECT:BoldReveal", "ANIMATIONBTYPE:5",
      "ANIMATIONDURATION:3.402823E+38", "ANIMATIONTEXTUNIT:Character",
      "ANIMATIONTRIGGER:OnPageClick"},
-    // Text 2 (depth 8): BrushOnUnderline, then a Fade out after it.
+    // Text 2 (depth 8): Appear, BrushOnUnderline, then a Fade out after it.
+    {"ANIMATIONZORDER:3", "ANIMATIONSHAPEID:3", "ANIMATIONEFFECT:Appear", "ANIMATIONBTYPE:8",
+     "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:WithPrevious", "ANIMATIONTO:1"},
     {"ANIMATIONZORDER:3", "ANIMATIONSHAPEID:3", "ANIMATIONEFFECT:BrushOnUnderline",
      "ANIMATIONBTYPE:5", "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:OnPageClick"},
     {"ANIMATIONZORDER:3", "ANIMATIONSHAPEID:3", "ANIMATIONEFFECT:Fade", "ANIMATIONBTYPE:5",
      "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:AfterPrevious"},
-    // Text 3 (depth 12): ChangeFont, then ChangeFontStyle (italic) on the next click.
+    // Text 3 (depth 12): Appear, ChangeFont, then ChangeFontStyle (italic) on the next click.
+    {"ANIMATIONZORDER:5", "ANIMATIONSHAPEID:4", "ANIMATIONEFFECT:Appear", "ANIMATIONBTYPE:8",
+     "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:WithPrevious", "ANIMATIONTO:1"},
     {"ANIMATIONZORDER:5", "ANIMATIONSHAPEID:4", "ANIMATIONEFFECT:ChangeFont", "ANIMATIONBTYPE:5",
      "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:OnPageClick", "ANIMATIONTO:DejaVu Serif"},
     {"ANIMATIONZORDER:5", "ANIMATIONSHAPEID:4", "ANIMATIONEFFECT:ChangeFontStyle",

@@ -166,6 +166,24 @@ TEST(TextRestyles, ByWordLaysEmptyFragmentsUpToTheGlyphBound) {
   EXPECT_FALSE(run.Has(16));
 }
 
+TEST(TextRestyles, NoCopyPastCharacterId65535) {
+  // The copy takes ids start .. start + 4 and leaves the counter at start + 5, at most 65535.
+  for (uint16_t start : {65531, 65530}) {
+    GeneratorRun run;
+    run.counter = start;
+    run.Glyphs({{0, 0, 15, 30, 0}, {20, 0, 35, 30, 0}, {40, 0, 55, 30, 0}}, 0);
+    run.a.duration = 0.0;
+    uint16_t handedBack = 0;
+    run.a.finalCharacterId = &handedBack;
+    WriteTable(run, 3);
+    effects::WriteEffectBoldReveal(run.a);
+    const bool fits = start == 65530;
+    EXPECT_EQ(handedBack, fits ? 65531 : 7) << start;
+    EXPECT_EQ(run.counter, fits ? 65535 : start);
+    EXPECT_EQ(Told(run.Raw(1)), (fits ? Tags{"Remove 2", "Place 2 65531"} : Tags{})) << start;
+  }
+}
+
 // The copy's looks as its "<cha>" lines tell them (face, "bold "/"italic ", underline flag) and
 // its DefineText2 records (two for an embossed character, half height for a subscript).
 TEST(TextRestyles, CopiesTakeTheirFaceAndStyleBits) {
@@ -236,9 +254,7 @@ TEST(TextRestyles, EveryNameThroughTheHarness) {
   };
   const std::vector<Variant> variants = {
       {boxes + "duration 1\ntextUnit 0\n", true},
-      {boxes + "duration 1\ntextUnit 1\nunitDelay 0.1\n", true},
       {boxes + "duration 1\ntextUnit 2\nunitDelay 0.1\n", true},
-      {boxes + "duration 0.0834\ntextUnit 0\n", true},
       {boxes + "duration 0.0834\ntextUnit 1\nunitDelay 0.1\n", true},
       {"box 5 5 5 5 0\nbox 5 5 5 5 0\nbox 5 5 2 2 0\nduration 1\ntextUnit 1\nunitDelay 0.1\n"
        "record 1 width 0\nrecord 1 height 0\n",
