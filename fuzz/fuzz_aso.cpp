@@ -12,19 +12,14 @@
 #include "engine/assembly/aso.h"
 #include "engine/core/engine.h"
 #include "engine/swf/output.h"
+#include "fuzz/scratch.h"
 #include "platform/fs.h"
 
 namespace {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzasoXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzaso");
     return pattern + "/";
   }();
   return folder;

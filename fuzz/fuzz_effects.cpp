@@ -11,18 +11,13 @@
 
 #include "engine/effects/exportcolors.h"
 #include "engine/effects/motionpath.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzefXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzef");
     std::filesystem::create_directories(pattern + "/convert.files");
     return pattern + "/";
   }();

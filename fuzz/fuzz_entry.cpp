@@ -16,6 +16,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/entry.h"
 #include "engine/input/descriptionlines.h"
+#include "fuzz/scratch.h"
 #include "platform/ui.h"
 
 namespace {
@@ -26,13 +27,7 @@ struct Folders {
 
 const Folders& Dirs() {
   static const Folders folders = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzentXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzent");
     Folders f{pattern + "/", pattern + "/work/", pattern + "/logs/", pattern + "/install/"};
     for (const std::string* dir : {&f.work, &f.logs, &f.install}) {
       std::filesystem::create_directory(*dir);

@@ -11,18 +11,13 @@
 
 #include "engine/input/effectinterval.h"
 #include "engine/input/exportpages.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzpagesXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzpages");
     std::filesystem::create_directories(pattern + "/deck_files");
     return pattern + "/";
   }();

@@ -11,18 +11,13 @@
 #include <string>
 
 #include "engine/assembly/picconvert.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzmetaXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzmeta");
     driver::LoadPictureConverter();
     if (driver::BindPictureConverter() != 0) {
       std::fprintf(stderr, "fuzz_metafile: libpicconv.so not found beside the engine\n");

@@ -10,18 +10,13 @@
 #include <string>
 
 #include "engine/assembly/picutil.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& MoviePath() {
   static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzmovXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzmov");
     return pattern + "/movie.swf";
   }();
   return path;

@@ -10,18 +10,13 @@
 
 #include "engine/input/effectinterval.h"
 #include "engine/input/package.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzpkgXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzpkg");
     return pattern + "/";
   }();
   return folder;

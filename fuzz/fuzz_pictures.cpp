@@ -12,18 +12,13 @@
 
 #include "engine/assembly/picconvert.h"
 #include "engine/swf/bitmaps.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& WorkFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzpicXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzpic");
     driver::LoadPictureConverter();
     if (driver::BindPictureConverter() != 0) {
       std::fprintf(stderr, "fuzz_pictures: libpicconv.so not found beside the engine\n");

@@ -14,18 +14,13 @@
 #include "engine/swf/output.h"
 #include "engine/transitions/dispatcher.h"
 #include "engine/transitions/generators.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& MoviePath() {
   static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzztrXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzztr");
     return pattern + "/movie.dat";
   }();
   return path;

@@ -10,18 +10,13 @@
 
 #include "engine/media/soundtags.h"
 #include "engine/media/wav.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzzwavXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) abort();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(removeAtExit, ec);
-    });
+    const std::string pattern = fuzzsupport::MakeScratchFolder("fuzzwav");
     return pattern + "/";
   }();
   return folder;
