@@ -41,10 +41,12 @@ for src in "$top"/fuzz/fuzz_*.cpp; do
   found=$dir/corpus/$name
   crashes=$dir/crashes/$name
   log=$dir/fuzz_$name.log
-  rm -rf "$found" "$crashes"
-  mkdir -p "$found" "$crashes"
-  if "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=60 -artifact_prefix="$crashes/" \
-    "$found" "$seeds" >"$log" 2>&1; then
+  # A mutated description can name a relative work folder: keep its files out of the tree.
+  scratch=$dir/run/$name
+  rm -rf "$found" "$crashes" "$scratch"
+  mkdir -p "$found" "$crashes" "$scratch"
+  if (cd "$scratch" && "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=60 \
+    -artifact_prefix="$crashes/" "$found" "$seeds") >"$log" 2>&1; then
     echo "fuzz_$name: $(grep -E '^Done' "$log" | tail -n 1)"
   else
     tail -n 60 "$log" >&2

@@ -105,12 +105,15 @@ int32_t MediaPlayAnimation(const std::string& folder, const MediaPlay& p, bool s
   const double frames = p.duration * 12.0;
   const uint16_t n = frames > 0.0 && frames < 65536.0 ? static_cast<uint16_t>(frames) : 0;
   for (uint32_t f = 0; f < n; ++f) {
-    swf::MovieFilePair frag =
-        CreateAnimFrameFragment(folder, p.animation, static_cast<uint16_t>(f));
+    const uint16_t frame = static_cast<uint16_t>(f);
+    swf::MovieFilePair frag = p.appendToFragments
+                                  ? OpenAnimFrameFragment(folder, p.animation, frame)
+                                  : CreateAnimFrameFragment(folder, p.animation, frame);
     if (f == 1 && frag.MovieOpen()) MediaPlayFrame(folder, frag, p, sound);
     swf::CloseMovieFilePair(frag);
   }
-  swf::MovieFilePair end = CreateAnimEndFragment(folder, p.animation);
+  swf::MovieFilePair end = p.appendToFragments ? OpenAnimEndFragment(folder, p.animation)
+                                                : CreateAnimEndFragment(folder, p.animation);
   swf::CloseMovieFilePair(end);
   return 0;
 }

@@ -47,6 +47,7 @@ struct MediaPlay {
   bool loop = false;
   bool dividedInSlideMovie = false;  // DIVISION 1: the clip lives in the main movie
   bool async = false;
+  bool appendToFragments = false;  // another clip of the same animation wrote them already
   uint16_t animation = 0;
   driver::AnimScriptRows* rows = nullptr;
   bool* as3DividedLogged = nullptr;  // the conversion's once-only log mark

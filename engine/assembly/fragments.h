@@ -60,13 +60,6 @@ int32_t AppendAnimSp1Fragment(swf::MovieFilePair& pair, uint16_t animation,
 int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& folder);
 int32_t AppendSlideEndFragment(swf::MovieFilePair& pair, const std::string& folder, uint16_t slide);
 
-// Only the definitions of a frame fragment (DefineShape, DefineFont, DefineText and the other
-// character-defining tags, and their "<cha>", "<gly>", "<clip" display lines), for a frame that
-// is not joined itself but whose characters later frames place. A missing fragment appends
-// nothing (0); a failed write gives 1.
-int32_t AppendAnimFrameFragmentDefinitions(swf::MovieFilePair& pair, uint16_t animation,
-                                           uint16_t frame, const std::string& folder);
-
 // Copies the frame fragment (and twin) to folder + target, overwriting; always 0.
 int32_t CopyAnimFrameFragment(const std::string& folder, uint16_t animation, uint16_t frame,
                               const std::string& targetName);

@@ -8,6 +8,7 @@
 #include "engine/effects/aftereffects.h"
 #include "engine/effects/args.h"
 #include "engine/effects/generators.h"
+#include "engine/effects/mediaplay.h"
 #include "engine/effects/paragraphs.h"
 #include "engine/effects/sound.h"
 #include "engine/effects/table.h"
@@ -229,17 +230,14 @@ void UpdateRotation(driver::SlideObject& rec, const EffectRequest& r, const Pass
       TruncateToInt32(rec.startY - std::sin(angle) * hw + (1.0 - std::cos(angle)) * hh));
 }
 
-void NoteMissingGenerator(const EffectRequest& r, const std::string& name) {
-  if (r.notices == nullptr || !r.notices->names.insert(name).second) return;
-  driver::Log("effect \"" + name + "\" is not built: the object is held or follows its path");
-}
-
 // The name chain, the no-match rule and the after-effect of one pass.
 void RunPass(Pass& p, const EffectRequest& r, driver::SlideObject& shape) {
   driver::SlideObject& rec = *p.record;
   bool matched = false;
+  if (p.which == kWholePass && r.effectName == "MediaPlay") {
+    matched = PlayMediaRecord(r, shape, p.args.depthBase, false, false);
+  }
   const EffectNameRow* row = FindEffectRow(r.effectName, p.which);
-  if (row != nullptr && row->generator == nullptr) NoteMissingGenerator(r, row->name);
   if (row != nullptr && row->generator != nullptr) {
     int16_t endX = rec.x, endY = rec.y;
     int32_t endColor = 0;
@@ -321,8 +319,6 @@ int32_t EffectDispatch(const EffectRequest& r) {
   const bool textRuns = text != nullptr && text->pieceCount != 0 && paragraphKnown &&
                         !(text->byParagraph == 1 && p == 0);
 
-  if (shape.mediaSlot != 0 && r.effectName == "MediaPlay") NoteMissingGenerator(r, "MediaPlay");
-
   if (wholeRuns) {
     Pass pass;
     pass.which = kWholePass;
@@ -345,6 +341,14 @@ int32_t EffectDispatch(const EffectRequest& r) {
     g.animationNumber = r.animationNumber;
     pass.fillColor = shape.fillColor;
     RunPass(pass, r, shape);
+  }
+
+  // A clip of the media table plays whether or not the pass ran; after it, as the pass's
+  // generator made the animation's fragments afresh and the clip's frames join them.
+  if (shape.mediaSlot != 0 && r.effectName == "MediaPlay" &&
+      size_t{shape.mediaSlot} - 1 < r.mediaTable.size()) {
+    PlayMediaRecord(r, r.mediaTable[shape.mediaSlot - 1],
+                    static_cast<uint16_t>(9798 + shape.mediaSlot), true, wholeRuns);
   }
 
   // The text pass's unit values, also for the closing sound step when it does not run.

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <set>
 #include <span>
 #include <string>
 
@@ -26,8 +25,8 @@ inline constexpr size_t kSoundtrackFiles = 2000;
 
 // Lines the dispatcher writes once per conversion (the driver owns it for the conversion).
 struct EffectNotices {
-  std::set<std::string> names;  // effect names without a generator, logged once each
   bool framesCapped = false;
+  bool mediaPlayAs3Logged = false;
 };
 
 // Writes the StartSound tag of an effect's sound into a fragment; 0 or the first write error.
@@ -85,5 +84,13 @@ struct EffectRequest {
   StartSoundWriter startSound = nullptr;
   EffectNotices* notices = nullptr;
 };
+
+// Writes table[index] when the index lies inside the view; others are dropped.
+template <typename T>
+void StoreEntry(std::span<T> table, int64_t index, T value) {
+  if (index >= 0 && static_cast<size_t>(index) < table.size()) {
+    table[static_cast<size_t>(index)] = value;
+  }
+}
 
 }  // namespace effects

@@ -16,12 +16,6 @@ void StartAt(const EffectRequest& r, uint16_t animation, double frame) {
   swf::CloseMovieFilePair(pair);
 }
 
-template <typename T>
-void Store(std::span<T> table, int64_t index, T value) {
-  if (index >= 0 && static_cast<size_t>(index) < table.size())
-    table[static_cast<size_t>(index)] = value;
-}
-
 // The soundtrack file c ("%08d.wav" in the sound folder) and its entries, with a video only.
 void RecordSoundtrack(const EffectRequest& r, uint16_t animation, uint16_t repeat,
                       uint16_t interval) {
@@ -31,10 +25,10 @@ void RecordSoundtrack(const EffectRequest& r, uint16_t animation, uint16_t repea
   char name[16];
   std::snprintf(name, sizeof name, "%08d.wav", c);
   platform::fs::CopyFile(r.soundSource, r.soundFolder + name, true);
-  Store<uint16_t>(r.soundNumbers, animation, c);
-  Store<uint16_t>(r.soundRepeats, int64_t{c} - 1, repeat);
-  Store<uint16_t>(r.soundIntervals, int64_t{c} - 1, interval);
-  Store<int32_t>(r.soundLengths, int64_t{c} - 1, r.soundLength);
+  StoreEntry<uint16_t>(r.soundNumbers, animation, c);
+  StoreEntry<uint16_t>(r.soundRepeats, int64_t{c} - 1, repeat);
+  StoreEntry<uint16_t>(r.soundIntervals, int64_t{c} - 1, interval);
+  StoreEntry<int32_t>(r.soundLengths, int64_t{c} - 1, r.soundLength);
   *r.wavCounter = static_cast<uint16_t>(c + 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,82 @@ TEST(EffectSound, VideoCopiesTheSoundOnceWithRepeatAndInterval) {
   effects::WriteEffectSound(r, 6, 0, 0);
   EXPECT_EQ(counter, 4);
   EXPECT_EQ(repeats[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "MediaPlay" starts an object's own sound clip (at the object's depth) and a media-table clip
+// (at 9800 + its index) again: 1.5 s gives 18 frame fragments, the clip placed in the second;
+// with a video the soundtrack tables take the records' sound files.
+TEST(EffectMediaPlay, RestartsOwnAndSharedClips) {
+  testsupport::TempFolder work("mp");
+  std::vector<driver::SlideObject> objects(4), media(3);
+  objects[0].pieceCount = 1;  // the background: the object's depth base is 3
+  objects[2].pieceCount = 1;
+  objects[2].characterId = 40;
+  objects[2].soundNumber = 3;
+  objects[2].wavNumber = 2;
+  objects[2].mediaSlot = 3;
+  media[2].characterId = 50;
+  media[2].movieNumber = 5;
+  media[2].wavNumber = 4;
+  std::vector<uint16_t> numbers(10), movies(10), repeats(5), intervals(5, 9);
+  effects::EffectRequest r;
+  r.workFolder = work.folder();
+  r.objectTable = objects;
+  r.mediaTable = media;
+  r.objectIndex = 2;
+  r.effectName = "MediaPlay";
+  r.duration = 1.5;
+  r.animationNumber = 4;
+  r.aviOutput = 1;
+  r.soundNumbers = numbers;
+  r.movieNumbers = movies;
+  r.soundRepeats = repeats;
+  r.soundIntervals = intervals;
+  driver::Settings().ScriptMode = 1;
+  effects::EffectDispatch(r);
+  driver::Settings().ScriptMode = 0;
+
+  int count = 0;
+  Tags placed;
+  for (uint16_t f = 0; f < 30; ++f) {
+    const std::string name = assembly::AnimFrameFragmentName(4, f);
+    if (!std::filesystem::exists(work / name)) continue;
+    ++count;
+    for (const std::string& t :
+         transtest::Describe(testsupport::SplitTags(testsupport::ReadBytes(work / name)))) {
+      if (t.rfind("Place", 0) == 0) placed.push_back(std::to_string(f) + " " + t);
+    }
+  }
+  EXPECT_EQ(count, 18);
+  // The object's own sound, then the shared movie; no hold of the object.
+  ASSERT_EQ(placed.size(), 2u) << ::testing::PrintToString(placed);
+  EXPECT_EQ(placed[0].rfind("1 Place 4", 0), 0u) << placed[0];
+  EXPECT_EQ(placed[1].rfind("1 Place 9802", 0), 0u) << placed[1];
+  // The shared movie came last: its file holds the animation's entry; both files play once.
+  EXPECT_EQ(numbers[4], 4);
+  EXPECT_EQ(movies[4], 5);
+  EXPECT_EQ(repeats[1], 1);
+  EXPECT_EQ(repeats[3], 1);
+  EXPECT_EQ(intervals[1], 0);
+  EXPECT_EQ(intervals[3], 0);
+
+  // Without a clip of its own the object is held, and the shared clip still lands in frame 1.
+  testsupport::TempFolder held("mp");
+  objects[2].soundNumber = 0;
+  r.workFolder = held.folder();
+  driver::Settings().ScriptMode = 1;
+  effects::EffectDispatch(r);
+  driver::Settings().ScriptMode = 0;
+  const Tags frame1 = transtest::Describe(testsupport::SplitTags(
+      testsupport::ReadBytes(held / assembly::AnimFrameFragmentName(4, 1))));
+  EXPECT_NE(std::find_if(frame1.begin(), frame1.end(),
+                         [](const std::string& t) { return t.rfind("Place 9802", 0) == 0; }),
+            frame1.end())
+      << ::testing::PrintToString(frame1);
 }
 
 }  // namespace
