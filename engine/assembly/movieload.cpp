@@ -25,7 +25,7 @@ std::string LoaderVariableName(uint16_t loaderNumber) {
 std::string As3LoadSequenceStart(std::string_view labelVariable, std::string_view value) {
   return "if (pendingloader!=null&&wait==0){\r\n"
          "try{pendingloader.close();}catch(e:Error){}\r\n"
-         "pendingloader.unloadAndStop();\r\n"
+         "pendingloader.unload();\r\n"
          "}\r\n"
          "wait=0;\r\n" +
          std::string(labelVariable) + "=\"" + std::string(value) + "\";\r\n";

@@ -461,7 +461,7 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   // and is the pending one until its movie reports.
   EXPECT_NE(frameScript(f0).find(
                 "if (pendingloader!=null&&wait==0){\r\ntry{pendingloader.close();}catch(e:Error){}"
-                "\r\npendingloader.unloadAndStop();\r\n}\r\nwait=0;\r\nstartlabel5=\"READY\";\r\n"),
+                "\r\npendingloader.unload();\r\n}\r\nwait=0;\r\nstartlabel5=\"READY\";\r\n"),
             std::string::npos)
       << frameScript(f0);
   EXPECT_NE(frameScript(f0).find("pendingloader=loader_obj00001;\r\n"), std::string::npos);
