@@ -1,6 +1,7 @@
 #include "engine/assembly/navigation.h"
 
 #include "engine/assembly/labels.h"
+#include "engine/assembly/movieload.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -49,7 +50,7 @@ void Append(swf::Bytes& a, const swf::Bytes& b) { a.insert(a.end(), b.begin(), b
 int32_t WriteStartLabelLastScript(const std::string& folder, swf::MovieFilePair& pair,
                                   const char* variable, uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
-    AddFrameScript(folder, std::string("wait=0;\r\n") + variable + "=\"LAST\";\r\n", frame, flags);
+    AddFrameScript(folder, As3LoadSequenceStart(variable, "LAST"), frame, flags);
     return 0;
   }
   swf::MovieFilePair scratch = CreateActionScratchFile(folder);
