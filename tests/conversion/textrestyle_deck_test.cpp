@@ -76,7 +76,7 @@ bool Defines(uint16_t code) {
 
 TEST_F(TextRestyleDeck, CopiesAreDefinedBeforeTheyArePlacedAndKeptCopiesStay) {
   Root root;
-  InstallFixture(root, "animations", ReplaceAnimations);
+  InstallFixture(root, "restyles", ReplaceAnimations);
   const std::string movie = root / "out.swf";
   ASSERT_EQ(Convert(root, movie, 0, 0), 0) << root.log();
   const MovieView view = ReadMovie(movie);
