@@ -2,6 +2,7 @@
 """Conversion benchmark: slides with 1280 x 720 JPEG backgrounds through the pipe host.
 
     convert_bench.py [--build BUILD] [--sizes 50,200,800] [--pictures DIR] [--keep]
+                     [--deck backgrounds|presentation]
 
 For each size N it writes a work folder of N slides, each with its own background picture,
 starts a pipe host server, converts through one client call (compressed movie, no pages, no
@@ -9,10 +10,17 @@ HTML5), checks that the movie has one "N.0" label per slide, and prints:
 - wall time of the conversion call and slides per second;
 - output bytes (the compressed movie);
 - peak resident memory of the server process (the engine's process), its VmHWM;
-- a floor measured on the same machine in the same run: copying the N input pictures plus
-  deflating the uncompressed movie with zlib at its default level; and conversion / floor.
-Targets printed with the figures: conversion / floor under 2.0, and the peak memory of the
-largest size within 10% of the smallest (memory does not grow with the slide count).
+- the single-core floor, timed by the helper program convert_floor on the same machine in the
+  same run: every picture decoded and encoded again at the asked quality with libjpeg-turbo
+  (copied where the converter keeps it as it is), then the movie's body deflated at zlib's
+  default level; conversion / floor;
+- the copy-only floor (the pictures copied, the body deflated) and conversion / that floor.
+With --deck presentation the deck is the bundled example's four slides in turn (text, shapes, a
+PNG with alpha, a slide sound, HTML5 on), each with a transition, an animation and a background of
+its own; it prints the time per slide and the peak memory instead of the floors.
+Targets printed with the figures: conversion / floor at most 1.0 (the workers on), and the peak
+memory of the largest size within 10% of the smallest (memory does not grow with the slide
+count). QOV_PICTURE_WORKERS=0 in the environment measures the conversion without workers.
 """
 
 import argparse
@@ -30,7 +38,8 @@ sys.path.insert(0, os.path.join(TOP, "scripts"))
 import slide_pictures  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 720
-RATIO_TARGET = 2.0
+PICTURE_QUALITY = 75  # HQJPEG 0: the quality the backgrounds are converted at
+RATIO_TARGET = 1.0
 MEMORY_TARGET = 0.10
 
 
@@ -47,6 +56,56 @@ def describe(work, count):
                   "BACKGROUND:%sbg%08d.jpg" % (work, n), "SLIDEEND"]
     with open(os.path.join(work, "convert.txt"), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+
+
+EXAMPLE = os.path.join(TOP, "examples", "deck")
+
+
+def describe_presentation(work, count, install):
+    """A deck like a real presentation, from the bundled example: its header (Japanese title,
+    HTML5 on, 960 x 540) and its four slides in turn (Latin and Japanese text with bullets and a
+    slide sound, a half-transparent PNG shape and a linked rectangle, an oval jumping back), each
+    with a transition, an animation and a background of its own from the picture pool."""
+    with open(os.path.join(EXAMPLE, "work", "convert.txt"), "rb") as f:
+        lines = f.read().decode("cp932").split("\r\n")
+    first = next(i for i, l in enumerate(lines) if l.startswith("SLIDENUM:"))
+    header = [l for l in lines[:first] if not l.startswith("SLIDELIST")
+              and not l.startswith("SLIDETITLE")]
+    header = ["SLIDECOUNT:%d" % count if l.startswith("SLIDECOUNT:") else l for l in header]
+    bodies, body = [], None
+    for line in lines[first:]:
+        if line.startswith("SLIDENUM:"):
+            body = []
+        elif line == "SLIDEEND":
+            bodies.append(body)
+        elif body is not None:
+            body.append(line)
+    # The last slide has no object of its own: it gets the oval of the third, without its jump.
+    oval = bodies[2][bodies[2].index("SHAPE:@WORK@shape03.emf"):bodies[2].index("SHAPEEND") + 1]
+    bodies[3] += [l for l in oval if not l.startswith("SHAPECLICK")]
+    effects = ["Fade", "CircleOut", "CombHorizontal", "Wipe"]
+    animations = ["Fly", "Fade", "Appear", "Wipe"]
+    out = list(header)
+    for n in range(1, count + 1):
+        source = bodies[(n - 1) % 4]
+        out.append("SLIDENUM:%d" % n)
+        for line in source:
+            if line.startswith("BACKGROUND:"):
+                line = "BACKGROUND:@WORK@bg%08d.jpg" % n
+            elif line.startswith("SLIDEEFFECT:") and n > 1:
+                line = "SLIDEEFFECT:" + effects[n % 4]
+            out.append(line)
+        out += ["ANIMATION:1", "ANIMATIONZORDER:2", "ANIMATIONSHAPEID:2",
+                "ANIMATIONEFFECT:" + animations[n % 4], "ANIMATIONBTYPE:8",
+                "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:AfterPrevious", "ANIMATIONDIR:Left",
+                "ANIMATIONEND", "ANIMATIONALLEND", "SLIDEEND"]
+    text = "\r\n".join(out) + "\r\n"
+    text = text.replace("@WORK@", work).replace("@INSTALL@", install)
+    with open(os.path.join(work, "convert.txt"), "wb") as f:
+        f.write(text.encode("cp932"))
+    shutil.copyfile(os.path.join(EXAMPLE, "work", "shape01.png"), os.path.join(work, "shape01.png"))
+    shutil.copytree(os.path.join(EXAMPLE, "work", "convert.files"),
+                    os.path.join(work, "convert.files"))
 
 
 class Server:
@@ -121,18 +180,20 @@ def slide_labels(body):
     return count
 
 
-def floor_seconds(pictures, scratch, movie_path):
-    """Copying the input pictures and deflating the uncompressed movie at zlib's default."""
-    body = movie_body(movie_path)
+def floor_seconds(floor_program, pictures, scratch, movie_path):
+    """The single-core floor and the copy-only floor, timed by the helper program: every picture
+    decoded and encoded at the asked quality (copied where the converter keeps it as it is), or
+    only copied, then the movie's body deflated at zlib's default level."""
     os.makedirs(scratch, exist_ok=True)
-    start = time.perf_counter()
-    for p in pictures:
-        shutil.copyfile(p, os.path.join(scratch, os.path.basename(p)))
-    zlib.compress(body)
-    return time.perf_counter() - start
+    out = subprocess.run([floor_program, str(PICTURE_QUALITY), str(WIDTH), str(HEIGHT), movie_path,
+                          scratch] + pictures, capture_output=True, check=True, text=True)
+    words = out.stdout.split()
+    shutil.rmtree(scratch, ignore_errors=True)
+    return float(words[1]), float(words[3])
 
 
-def run_size(pipehost, pool, root, count):
+def run_size(build, pool, root, count, deck="backgrounds"):
+    pipehost = os.path.join(build, "pipehost")
     work = os.path.join(root, "work%d" % count) + "/"
     runtime = os.path.join(root, "runtime%d" % count)
     os.makedirs(work)
@@ -140,7 +201,16 @@ def run_size(pipehost, pool, root, count):
     pictures = [os.path.join(pool, "bg%08d.jpg" % n) for n in range(1, count + 1)]
     for p in pictures:  # the conversion deletes its inputs as work files: a copy of its own
         shutil.copyfile(p, os.path.join(work, os.path.basename(p)))
-    describe(work, count)
+    if deck == "presentation":
+        # The install folder: the example's player files, the picture converter program and the
+        # MP4 encoder, as the example's own command lays it out.
+        install = os.path.join(root, "install%d" % count) + "/"
+        shutil.copytree(os.path.join(EXAMPLE, "install"), install)
+        for program in ("picconv3", "clipencoder"):
+            shutil.copy(os.path.join(build, program), install)
+        describe_presentation(work, count, install)
+    else:
+        describe(work, count)
     movie = os.path.join(root, "bench%d.swf" % count)
 
     server = Server(pipehost, work, runtime, os.path.join(root, "server%d.log" % count))
@@ -158,11 +228,32 @@ def run_size(pipehost, pool, root, count):
     labels = slide_labels(movie_body(movie))
     if labels != count:
         raise RuntimeError("the movie of %d slides has %d slide labels" % (count, labels))
-    floor = floor_seconds(pictures, os.path.join(root, "floor%d" % count), movie)
+    if deck == "presentation":
+        return {"n": count, "seconds": seconds, "bytes": os.path.getsize(movie),
+                "peak_kib": peak_kib}
+    floor, copy = floor_seconds(os.path.join(build, "convert_floor"), pictures,
+                                os.path.join(root, "floor%d" % count), movie)
     return {
         "n": count, "seconds": seconds, "bytes": os.path.getsize(movie), "peak_kib": peak_kib,
-        "floor": floor, "input_bytes": sum(os.path.getsize(p) for p in pictures),
+        "floor": floor, "copy": copy, "input_bytes": sum(os.path.getsize(p) for p in pictures),
     }
+
+
+def presentation(a, pool, root, sizes):
+    print("%6s %9s %9s %12s %10s" % ("slides", "wall s", "ms/slide", "output bytes", "peak KiB"))
+    rows = []
+    for count in sizes:
+        r = run_size(a.build, pool, root, count, "presentation")
+        rows.append(r)
+        print("%6d %9.2f %9.1f %12d %10d" % (r["n"], r["seconds"], 1000 * r["seconds"] / r["n"],
+                                            r["bytes"], r["peak_kib"]), flush=True)
+    print("load average after the runs: %.1f" % os.getloadavg()[0])
+    small, large = min(rows, key=lambda r: r["n"]), max(rows, key=lambda r: r["n"])
+    per_slide = (large["seconds"] / large["n"]) / (small["seconds"] / small["n"]) - 1.0
+    growth = large["peak_kib"] / small["peak_kib"] - 1.0
+    print("time per slide of %d slides against %d: %+.1f%%; peak memory %+.1f%%" % (
+        large["n"], small["n"], per_slide * 100, growth * 100))
+    return 0
 
 
 def main():
@@ -171,11 +262,13 @@ def main():
     p.add_argument("--sizes", default="50,200,800")
     p.add_argument("--keep", action="store_true", help="keep the temporary folder")
     p.add_argument("--pictures", help="folder of the generated pictures, kept and reused")
+    p.add_argument("--deck", choices=("backgrounds", "presentation"), default="backgrounds")
     a = p.parse_args()
     sizes = [int(s) for s in a.sizes.split(",")]
     pipehost = os.path.join(a.build, "pipehost")
     picconv = os.path.join(a.build, "libpicconv.so")
-    for path in (pipehost, picconv, os.path.join(a.build, "libstagebuild.so")):
+    for path in (pipehost, picconv, os.path.join(a.build, "libstagebuild.so"),
+                 os.path.join(a.build, "convert_floor")):
         if not os.path.exists(path):
             sys.exit("not built: %s (run bash scripts/build.sh %s)" % (path, a.build))
 
@@ -195,22 +288,25 @@ def main():
         print("machine: %d CPUs, load average %.1f (other work slows both the conversion and"
               " the floor)" % (os.cpu_count(), os.getloadavg()[0]))
         print()
-        head = "%6s %9s %9s %12s %12s %10s %9s %7s" % (
+        if a.deck == "presentation":
+            return presentation(a, pool, root, sizes)
+        head = "%6s %9s %9s %12s %12s %10s %9s %7s %8s %7s" % (
             "slides", "wall s", "slides/s", "input bytes", "output bytes", "peak KiB",
-            "floor s", "ratio")
+            "floor s", "ratio", "copy s", "/copy")
         print(head)
         rows = []
         for count in sizes:
-            r = run_size(pipehost, pool, root, count)
+            r = run_size(a.build, pool, root, count)
             rows.append(r)
-            print("%6d %9.2f %9.1f %12d %12d %10d %9.3f %7.2f" % (
+            print("%6d %9.2f %9.1f %12d %12d %10d %9.3f %7.2f %8.3f %7.2f" % (
                 r["n"], r["seconds"], r["n"] / r["seconds"], r["input_bytes"], r["bytes"],
-                r["peak_kib"], r["floor"], r["seconds"] / r["floor"]), flush=True)
+                r["peak_kib"], r["floor"], r["seconds"] / r["floor"], r["copy"],
+                r["seconds"] / r["copy"]), flush=True)
         print("load average after the runs: %.1f" % os.getloadavg()[0])
         print()
         worst = max(r["seconds"] / r["floor"] for r in rows)
-        print("target: conversion / floor under %.1f -> worst %.2f: %s" % (
-            RATIO_TARGET, worst, "met" if worst < RATIO_TARGET else "NOT met"))
+        print("target: conversion / floor at most %.1f -> worst %.2f: %s" % (
+            RATIO_TARGET, worst, "met" if worst <= RATIO_TARGET else "NOT met"))
         small, large = min(rows, key=lambda r: r["n"]), max(rows, key=lambda r: r["n"])
         growth = large["peak_kib"] / small["peak_kib"] - 1.0
         print("target: peak memory of %d slides within %d%% of %d slides -> %+.1f%%: %s" % (

@@ -293,6 +293,19 @@ int64_t FileSize(std::string_view ansiPath) {
   return st.st_size;
 }
 
+FileStamp StampOf(std::string_view ansiPath) {
+  std::string native;
+  struct stat st;
+  FileStamp stamp;
+  if (!Native(ansiPath, native) || ::stat(native.c_str(), &st) != 0) return stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changedNs = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
+
 namespace {
 bool MakeNativeDir(const std::string& native) {
   if (::mkdir(native.c_str(), 0777) == 0) return true;

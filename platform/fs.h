@@ -56,6 +56,13 @@ bool IsDirectory(std::string_view ansiPath);  // a real folder (not a symlink to
 bool IsRegularFile(std::string_view ansiPath);
 bool IsSymlink(std::string_view ansiPath);
 int64_t FileSize(std::string_view ansiPath);  // -1 when missing
+// What tells one state of a file from another: a file replaced or written since has another.
+struct FileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = -1, modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(std::string_view ansiPath);  // size -1 when missing
 bool MakeDir(std::string_view ansiPath);      // one level; true when it exists as a folder
 bool MakeDirs(std::string_view ansiPath);     // with parents
 bool RemoveFile(std::string_view ansiPath);   // unlinks; a symlink is removed, never its target

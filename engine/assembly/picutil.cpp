@@ -210,7 +210,8 @@ uint32_t PictureNumberFromName(std::string_view name) {
   return StrToUl(name.substr(start, end - start), 10);
 }
 
-uint32_t FindDuplicatePicture(const std::string& name, std::span<const int32_t> flags) {
+uint32_t FindDuplicatePicture(const std::string& name, std::span<const int32_t> flags,
+                              PictureSizes* sizes) {
   const uint32_t own = PictureNumberFromName(name);
   if (own <= 1 || name.size() < 4) return 0;
   const std::string prefix = name.substr(0, name.size() >= 12 ? name.size() - 12 : 0);
@@ -224,7 +225,17 @@ uint32_t FindDuplicatePicture(const std::string& name, std::span<const int32_t> 
     char number[16];
     std::snprintf(number, sizeof number, "%08u", i);
     const std::string earlier = prefix + number + extension;
-    if (platform::fs::FileSize(earlier) != size) continue;
+    // Every slide looks at every earlier picture: their sizes are looked up once.
+    int64_t earlierSize = 0;
+    if (sizes == nullptr) {
+      earlierSize = platform::fs::FileSize(earlier);
+    } else if (auto known = sizes->find(earlier); known != sizes->end()) {
+      earlierSize = known->second;
+    } else {
+      earlierSize = platform::fs::FileSize(earlier);
+      sizes->emplace(earlier, earlierSize);
+    }
+    if (earlierSize != size) continue;
     if (FilesEqual(earlier, name)) return i;
   }
   return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 namespace driver {
@@ -34,6 +35,10 @@ uint32_t PictureNumberFromName(std::string_view name);
 
 // The smallest number i below the file's own whose flag (flags[i - 1]) is set and whose file
 // (same folder and extension, "%08d" of i) has the same content; 0 when none.
-uint32_t FindDuplicatePicture(const std::string& name, std::span<const int32_t> flags);
+// sizes, when given, keeps the sizes of earlier files looked up before (-1: missing) between
+// calls: the caller removes a path from it whenever it writes that path.
+using PictureSizes = std::unordered_map<std::string, int64_t>;
+uint32_t FindDuplicatePicture(const std::string& name, std::span<const int32_t> flags,
+                              PictureSizes* sizes = nullptr);
 
 }  // namespace driver

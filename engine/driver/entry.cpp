@@ -16,6 +16,7 @@
 #include "engine/driver/videooutput.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/animations.h"
+#include "engine/slides/background.h"
 #include "engine/slides/slideend.h"
 #include "engine/slides/shapekeys.h"
 #include "engine/slides/slidekeys.h"
@@ -267,10 +268,19 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
   } stageGuard{c.stage};
 
   std::string line;
+  bool aheadTried = false;
   while (!c.Stopped() && description->Next(line)) {
     if (PollCancel(c)) break;
+    ++c.lineNumber;
     OfferLine(c, line);
+    // The workers start once the header is known: what they convert depends on it.
+    if (c.headerChecked && !aheadTried) {
+      aheadTried = true;
+      c.ahead.Start(descriptionPath, PictureWorkerCount(),
+                    [&c](std::string_view ahead) { return ForeseeBackground(c, ahead); });
+    }
   }
+  c.ahead.Stop();
   description.reset();
   return FinishConversion(c);
 }

@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
+#include "engine/input/descriptionlines.h"
 #include "engine/slides/conversion.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/slidestate.h"
@@ -78,16 +79,25 @@ bool WritesStayInside(const Conversion& c, const std::string& value) {
   return true;
 }
 
+// The resizing of a ".jpg" background to the movie (its copy beside it, ending ".jpe").
+PictureRequest JpegResizeRequest(const Conversion& c, const std::string& jpeg) {
+  const HeaderOptions& h = c.header;
+  return PictureRequest{jpeg,
+                        jpeg.substr(0, jpeg.size() - 3) + "jpe",
+                        static_cast<int32_t>(h.width),
+                        static_cast<int32_t>(h.height),
+                        static_cast<int32_t>(h.hqJpegQuality),
+                        Settings().SILENTMODE,
+                        PictureDlls().entries.jpegresize};
+}
+
 // A ".jpg" background resized to the movie; the unresized file stays the source when that fails.
 void ResizeJpeg(Conversion& c, BackgroundFiles& files) {
-  const HeaderOptions& h = c.header;
-  const std::string resized = files.value.substr(0, files.value.size() - 3) + "jpe";
-  const int32_t rc = JpegResize(files.value, resized, static_cast<int32_t>(h.width),
-                                static_cast<int32_t>(h.height),
-                                static_cast<int32_t>(h.hqJpegQuality), Settings().SILENTMODE);
+  const PictureRequest request = JpegResizeRequest(c, files.value);
+  const int32_t rc = c.ahead.Convert(request, c.lineNumber);
   RegisterWorkFile(c, files.value);
-  RegisterWorkFile(c, resized);
-  if (rc == 0) files.value = resized;
+  RegisterWorkFile(c, request.target);
+  if (rc == 0) files.value = request.target;
 }
 
 // A ".bmp" background: a JPEG of the movie size and the raw pixels of its 24-bit copy. Any failed
@@ -211,6 +221,11 @@ void PictureBackground(Conversion& c, const std::string& value) {
     LogError("background picture outside the work folder, slide without background: " + value);
     return;
   }
+  // The conversions below write only files of the picture's own stem.
+  const std::string stem = files.value.substr(0, files.value.size() - 3);
+  for (const char* ending : {"jpe", "jpg", "bmp", "b24", "bmd", "bms", "wmf"}) {
+    c.slides.pictureSizes.erase(stem + ending);
+  }
   if (EndsWith(files.value, "jpg")) {
     ResizeJpeg(c, files);
   } else if (EndsWith(files.value, "bmp")) {
@@ -231,7 +246,7 @@ void PictureBackground(Conversion& c, const std::string& value) {
 
   uint16_t face = 0;
   if (!divided && numbered) {
-    const uint32_t earlier = FindDuplicatePicture(files.value, table);
+    const uint32_t earlier = FindDuplicatePicture(files.value, table, &c.slides.pictureSizes);
     if (earlier != 0) face = static_cast<uint16_t>(table[earlier - 1]);
   }
   if (face != 0) {
@@ -287,6 +302,15 @@ std::string ResolveBackgroundPath(const Conversion& c, const std::string& value)
        ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')));
   if (absolute || !c.header.workFolderGiven) return value;
   return c.header.workFolder + value;
+}
+
+std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string_view line) {
+  if (line.size() < 11 || line.substr(0, 11) != "BACKGROUND:") return std::nullopt;
+  const DescriptionLine split = SplitDescriptionLine(line);
+  if (split.key != "BACKGROUND" || c.header.backgroundTransparent != 0) return std::nullopt;
+  const std::string path = ResolveBackgroundPath(c, split.value);
+  if (path.empty() || !EndsWith(path, "jpg") || !WritesStayInside(c, path)) return std::nullopt;
+  return JpegResizeRequest(c, path);
 }
 
 void WriteSlideBackground(Conversion& c, const std::string& value) {

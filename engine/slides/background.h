@@ -4,7 +4,11 @@
 // on a click; or the movie's transparent background. Either fills record 0 of the object table.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/slides/picturesahead.h"
 
 namespace driver {
 
@@ -17,5 +21,9 @@ void WriteSlideBackground(Conversion& c, const std::string& value);
 // A picture path from the description file as the engine reads it: a relative path is taken
 // from the work folder. Empty stays empty.
 std::string ResolveBackgroundPath(const Conversion& c, const std::string& value);
+
+// The picture conversion a description line's background will ask for, as far as the header
+// read so far tells (the workers convert it ahead; the flow checks it again when it gets there).
+std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string_view line);
 
 }  // namespace driver

@@ -13,6 +13,7 @@
 #include "engine/core/utils.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/options.h"
+#include "engine/slides/picturesahead.h"
 #include "engine/slides/slidestate.h"
 
 namespace driver {
@@ -34,6 +35,7 @@ struct Conversion {
   PlayerOptions player;
   MovieContexts movies;
   uint32_t slideCounter = 0;  // SLIDENUM lines read so far
+  uint64_t lineNumber = 0;    // description-file lines read so far (the one being handled)
 
   // Marks: failure (result 1 at the end, nothing finished), cancel, and the immediate end of a
   // helper library that lacks an entry.
@@ -53,6 +55,9 @@ struct Conversion {
   // The new outputs beside the output path until the conversion has succeeded (opened by the
   // entry; without it every output is written in place).
   OutputStage stage;
+
+  // Pictures the slides will need, converted ahead on worker threads (stopped before the end).
+  PicturesAhead ahead;
 
   bool Stopped() const { return failed || cancelled || endNow; }
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/objecttable.h"
@@ -116,6 +117,8 @@ struct SlideRun {
 
   // Entry n - 1: the rectangle shape of background picture n, for reuse on later slides.
   std::vector<int32_t> pictureTable = std::vector<int32_t>(kPictureTableSize);
+  // Sizes of earlier pictures the reuse test looked up, by path; a path written is removed.
+  std::unordered_map<std::string, int64_t> pictureSizes;
   std::vector<uint16_t> slideEndSpriteIds = std::vector<uint16_t>(kSlideTableSize);
   // Main-movie file offset of each slide's frame-range script (patched at the end).
   std::vector<uint32_t> frameRangeOffsets = std::vector<uint32_t>(kSlideTableSize);

@@ -1,5 +1,6 @@
 #include "helpers/picconv/picconv.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -164,25 +165,42 @@ enum class Kind { kBmp, kJpeg };
 // above kKeptBufferBytes (pictures far larger than a slide) are released as usual.
 constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
+// One kept buffer per thread that may convert at once (the engine's picture workers and its own
+// thread): a worker that found none would allocate a fresh one for every picture.
+constexpr size_t kKeptBuffers = 9;
+
 std::mutex& SpareLock() {
   static std::mutex lock;
   return lock;
 }
 
-Image& Spare() {
-  static Image spare;
-  return spare;
+std::vector<Image>& Spares() {
+  static std::vector<Image> spares;
+  return spares;
 }
 
 Image TakeSpare() {
   std::lock_guard<std::mutex> hold(SpareLock());
-  return std::exchange(Spare(), Image{});
+  std::vector<Image>& spares = Spares();
+  if (spares.empty()) return Image{};
+  Image image = std::move(spares.back());
+  spares.pop_back();
+  return image;
 }
 
 void GiveBack(Image&& image) {
-  if (image.rgba.capacity() > kKeptBufferBytes) return;
+  if (image.rgba.capacity() > kKeptBufferBytes || image.rgba.capacity() == 0) return;
   std::lock_guard<std::mutex> hold(SpareLock());
-  if (Spare().rgba.capacity() < image.rgba.capacity()) Spare() = std::move(image);
+  std::vector<Image>& spares = Spares();
+  if (spares.size() < kKeptBuffers) {
+    spares.push_back(std::move(image));
+    return;
+  }
+  // Full: the smallest kept buffer gives way to a larger one.
+  auto smallest = std::min_element(spares.begin(), spares.end(), [](const Image& a, const Image& b) {
+    return a.rgba.capacity() < b.rgba.capacity();
+  });
+  if (smallest->rgba.capacity() < image.rgba.capacity()) *smallest = std::move(image);
 }
 
 // Decodes a BMP or JPEG into image (whose buffer is reused) and resamples it to the target size.
