@@ -81,13 +81,29 @@ class EffectsLive : public entry_test::SettingsGuard {
   }
 };
 
+// The pixels of the text's box (x 120..200, y 100..140) drawn in ink: far from the white ground.
+int InkIn(const Bitmap& picture) {
+  int ink = 0;
+  for (int y = effect_deck::kTop; y < effect_deck::kTop + effect_deck::kObjectHeight; ++y) {
+    for (int x = effect_deck::kLeft; x < effect_deck::kLeft + effect_deck::kObjectWidth; ++x) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + x) * 3;
+      if (picture.rgb[i + 1] < 128) ++ink;
+    }
+  }
+  return ink;
+}
+
 TEST_F(EffectsLive, EachObjectAfterItsClick) {
+  // Until the end of the slide: the duration PowerPoint writes for it.
+  const char* const kToTheEnd = "3.402823E+38";
   std::vector<effect_deck::Row> rows;
   for (const Check& check : Checks()) {
     rows.push_back(effect_deck::RowOf(check.effect));
-    // Until the end of the slide: the duration PowerPoint writes for it.
-    if (std::string(check.effect) == "Transparency") rows.back().duration = "3.402823E+38";
+    if (std::string(check.effect) == "Transparency") rows.back().duration = kToTheEnd;
   }
+  // Last, a text made bold until the end of the slide.
+  rows.push_back({"BoldReveal", effect_deck::Object::Text, effect_deck::kEntrance, {}, 0});
+  rows.back().duration = kToTheEnd;
   conversion_test::Root root;
   effect_deck::WriteDeck(root, rows);
   const std::string movie = root / "deck.swf";
@@ -95,7 +111,7 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
 
   testsupport::PlayerSession session(effect_deck::kWidth, effect_deck::kHeight);
   ASSERT_TRUE(session.ok());
-  for (size_t s = 1; s <= rows.size(); ++s) {
+  for (size_t s = 1; s <= Checks().size(); ++s) {
     const Check& check = Checks()[s - 1];
     Bitmap shown;
     ASSERT_TRUE(session.RenderAtLabel(movie, std::to_string(s) + ".LAST", shown))
@@ -106,6 +122,23 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
           << check.effect << " at " << p.x << "," << p.y << ": " << seen;
     }
   }
+  // The bold text: clearly more ink after its click than at the click's stop, where it is regular
+  // (measured 267 against 171 pixels).
+  const std::string bold = std::to_string(rows.size());
+  const conversion_test::MovieView view = conversion_test::ReadMovie(movie);
+  std::string stop;
+  for (int f = view.FrameOf(bold + ".0"); f >= 0 && f < view.FrameOf(bold + ".1"); ++f) {
+    for (const std::string& l : view.frames[static_cast<size_t>(f)].labels) {
+      if (l[0] == 'S') stop = l;
+    }
+  }
+  ASSERT_FALSE(stop.empty()) << "no click stop on slide " << bold;
+  Bitmap regular, after;
+  ASSERT_TRUE(session.RenderAtLabel(movie, stop, regular)) << session.player().Error();
+  ASSERT_TRUE(session.RenderAtLabel(movie, bold + ".LAST", after)) << session.player().Error();
+  EXPECT_GT(InkIn(regular), 100) << "the text before its click";
+  EXPECT_GT(InkIn(after) * 10, InkIn(regular) * 13)
+      << "BoldReveal ink " << InkIn(after) << " against regular " << InkIn(regular);
 }
 
 }  // namespace
