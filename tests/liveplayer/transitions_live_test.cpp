@@ -274,17 +274,24 @@ TEST_F(TransitionsLive, FramesOfPushWipeCombAndFade) {
   ASSERT_FALSE(stopped.empty());
   // Beside the slide movies, which the main movie loads by their names.
   conversion_test::WriteAll(divided / "stopped.swf", std::string(stopped.begin(), stopped.end()));
-  ASSERT_TRUE(session.LoadPlain(divided / "stopped.swf")) << session.player().Error();
-  Bitmap shown;
-  EXPECT_TRUE(session.PaintUntilLike(a, 30, 20000, shown)) << testsupport::Psnr(shown, a);
-  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   const Bitmap pushed =
       Build([&](int x, int y) { return x < 400 ? At(a, x + 320, y) : At(b, x - 400, y); });
   const std::vector<int> seams = {0, 40, 400, 719};
-  EXPECT_TRUE(session.PaintUntil(
+  // A click that arrives before slide 1's movie has reported its load is not taken: click
+  // again while the slide still stands.
+  Bitmap shown;
+  ASSERT_TRUE(session.LoadPlain(divided / "stopped.swf")) << session.player().Error();
+  EXPECT_TRUE(session.PaintUntilLike(a, 30, 20000, shown)) << testsupport::Psnr(shown, a);
+  bool left = false;
+  for (int attempt = 0; attempt < 5 && !left; ++attempt) {
+    ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+    left = session.PaintUntil(
+        [&](const Bitmap& picture) { return testsupport::Psnr(picture, a) < 30; }, 3000, shown);
+  }
+  const bool reached = session.PaintUntil(
       [&](const Bitmap& picture) { return PsnrOffSeams(picture, pushed, seams, {}) >= 30; },
-      20000, shown))
-      << "divided PushLeft frame 4: " << PsnrOffSeams(shown, pushed, seams, {});
+      20000, shown);
+  EXPECT_TRUE(reached) << "divided PushLeft frame 4: " << PsnrOffSeams(shown, pushed, seams, {});
 }
 
 }  // namespace
