@@ -381,8 +381,7 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
       },
       20000, shown))
       << testsupport::Psnr(shown, sources[1]);
-  // (Script errors are not looked for here: on a busy machine a slide movie still starts its
-  // frame script after the main movie has removed its holder and reports a null parent.)
+  ExpectNoScriptErrors(session);
 }
 
 }  // namespace
