@@ -22,15 +22,6 @@ std::string LoaderVariableName(uint16_t loaderNumber) {
   return swf::Format("loader_obj%05u", static_cast<unsigned>(loaderNumber));
 }
 
-std::string As3LoadSequenceStart(std::string_view labelVariable, std::string_view value) {
-  return "if (pendingloader!=null&&wait==0){\r\n"
-         "try{pendingloader.close();}catch(e:Error){}\r\n"
-         "pendingloader.unload();\r\n"
-         "}\r\n"
-         "wait=0;\r\n" +
-         std::string(labelVariable) + "=\"" + std::string(value) + "\";\r\n";
-}
-
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view url, std::string_view container, int32_t withHandler,
                              std::string_view handler, uint16_t loaderNumber, int32_t mainLoader,
@@ -51,10 +42,6 @@ int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair
     text += loader + ".load(url_obj);\r\n";
     text += c + ".addChild(" + loader + ");\r\n";
     if (mainLoader != 0) text += "mainloader=" + loader + ";\r\n";
-    if (withHandler != 0 && loaderNumber != 0) {
-      AddVarDeclaration(folder, "public var pendingloader:Loader;\r\n");
-      text += "pendingloader=" + loader + ";\r\n";
-    }
     AddFrameScript(folder, text, frame, flags);
     return 0;
   }

@@ -15,16 +15,8 @@ namespace assembly {
 // "loader_obj" for 0, else "loader_obj%05d".
 std::string LoaderVariableName(uint16_t loaderNumber);
 
-// ActionScript 3: the main movie's lines that begin loading a slide movie. A load whose movie
-// has not reported yet (wait still 0: the main movie jumped away from its wait, on a click or a
-// slide jump) is cancelled and its movie unloaded first; loaded later, into a holder the main
-// movie may have removed meanwhile, it would find no parent or set wait for another load. Then
-// wait = 0 and the main-movie variable labelVariable = value.
-std::string As3LoadSequenceStart(std::string_view labelVariable, std::string_view value);
-
 // Loads the movie at url into container. ActionScript 3 (ScriptMode not 1): the loader code as
-// the frame's script (the URL escaped inside its quotes), declaring a numbered loader, which a
-// load with a handler also leaves as the main movie's pending load ("pendingloader"); 0. AVM1
+// the frame's script (the URL escaped inside its quotes), declaring a numbered loader; 0. AVM1
 // (nothing when AsOption is 1): SetTarget "", Push the UTF-8 URL, Push container, GetURL2, End;
 // 1 when the URL does not convert to UTF-8 within 1024 bytes, else the write result.
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,

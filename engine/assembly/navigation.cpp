@@ -1,7 +1,6 @@
 #include "engine/assembly/navigation.h"
 
 #include "engine/assembly/labels.h"
-#include "engine/assembly/movieload.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -50,7 +49,7 @@ void Append(swf::Bytes& a, const swf::Bytes& b) { a.insert(a.end(), b.begin(), b
 int32_t WriteStartLabelLastScript(const std::string& folder, swf::MovieFilePair& pair,
                                   const char* variable, uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
-    AddFrameScript(folder, As3LoadSequenceStart(variable, "LAST"), frame, flags);
+    AddFrameScript(folder, std::string("wait=0;\r\n") + variable + "=\"LAST\";\r\n", frame, flags);
     return 0;
   }
   swf::MovieFilePair scratch = CreateActionScratchFile(folder);

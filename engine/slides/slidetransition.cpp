@@ -398,7 +398,7 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   // The wait flag down and the label the loaded movie is to stop at.
   const std::string value(startValue);
   if (as3) {
-    assembly::AddFrameScript(folder, assembly::As3LoadSequenceStart(labelVariable, value),
+    assembly::AddFrameScript(folder, "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
                              main.frameCounter, &main.scriptFlags);
   } else {
     swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);

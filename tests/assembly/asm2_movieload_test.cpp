@@ -27,8 +27,8 @@ TEST_F(Asm2MovieLoad, ActionScript3Loader) {
        "loader_obj00007 = new Loader();\r\nurl_obj = new URLRequest(\"main.swf\");\r\n"
        "loader_obj00007.contentLoaderInfo.addEventListener(Event.COMPLETE,onDone);\r\n"
        "loader_obj00007.load(url_obj);\r\nholder.addChild(loader_obj00007);\r\n"
-       "mainloader=loader_obj00007;\r\npendingloader=loader_obj00007;\r\n",
-       "public var loader_obj00007;\r\npublic var pendingloader:Loader;\r\n"},
+       "mainloader=loader_obj00007;\r\n",
+       "public var loader_obj00007;\r\n"},
   };
   SetMode(3);
   for (const auto& c : cases) {

@@ -178,14 +178,12 @@ const ScriptCase kCases[] = {
      [](S d, P p, F f, R) { return assembly::WriteStartLabel3LastScript(d, p, kFrame, f); },
      "2D 03 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0D 00 00 'startlabel3' 00 "
      "96 06 00 00 'LAST' 00 1D 00",
-     "if (pendingloader!=null&&wait==0){\r\ntry{pendingloader.close();}catch(e:Error){}\r\n"
-     "pendingloader.unload();\r\n}\r\nwait=0;\r\nstartlabel3=\"LAST\";\r\n"},
+     "wait=0;\r\nstartlabel3=\"LAST\";\r\n"},
     {"start label 6",
      [](S d, P p, F f, R) { return assembly::WriteStartLabel6LastScript(d, p, kFrame, f); },
      "2D 03 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0D 00 00 'startlabel6' 00 "
      "96 06 00 00 'LAST' 00 1D 00",
-     "if (pendingloader!=null&&wait==0){\r\ntry{pendingloader.close();}catch(e:Error){}\r\n"
-     "pendingloader.unload();\r\n}\r\nwait=0;\r\nstartlabel6=\"LAST\";\r\n"},
+     "wait=0;\r\nstartlabel6=\"LAST\";\r\n"},
     // ---- Clip control ----
     {"clip start",
      [](S d, P p, F, R) { return assembly::WriteClipStartScript(d, p, "m2", kFrame); },

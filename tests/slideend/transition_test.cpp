@@ -466,14 +466,8 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   };
   // Before the transition: a new holder at depth 5, named by its id.
   EXPECT_EQ(c->slides.holderNames[2], swf::Format("S%05u", static_cast<unsigned>(holder)));
-  // Each load first cancels one the main movie stopped waiting for (its movie never reported),
-  // and is the pending one until its movie reports.
-  EXPECT_NE(frameScript(f0).find(
-                "if (pendingloader!=null&&wait==0){\r\ntry{pendingloader.close();}catch(e:Error){}"
-                "\r\npendingloader.unload();\r\n}\r\nwait=0;\r\nstartlabel5=\"READY\";\r\n"),
-            std::string::npos)
+  EXPECT_NE(frameScript(f0).find("wait=0;\r\nstartlabel5=\"READY\";\r\n"), std::string::npos)
       << frameScript(f0);
-  EXPECT_NE(frameScript(f0).find("pendingloader=loader_obj00001;\r\n"), std::string::npos);
   // After it: new holders at depths 3 and 6, each loaded with "START".
   EXPECT_EQ(c->slides.holderNames[0], swf::Format("S%05u", static_cast<unsigned>(holder + 1)));
   EXPECT_EQ(c->slides.holderNames[3], swf::Format("S%05u", static_cast<unsigned>(holder + 2)));
