@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,5 +61,12 @@ int32_t Random() {
 }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+void KeepLargeBuffers() {
+  // A conversion allocates and frees several megabytes per picture; mapping them fresh and
+  // trimming the heap after each costs page faults and TLB flushes on every slide.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 }  // namespace platform::system

@@ -23,4 +23,8 @@ int32_t Random();
 // Id of this process (GetCurrentProcessId).
 uint32_t CurrentProcessId();
 
+// Sets the C library's allocator of this process for conversions: freed buffers of up to 32 MiB
+// stay with the process for the next picture instead of going back to the kernel each time.
+void KeepLargeBuffers();
+
 }  // namespace platform::system

@@ -173,7 +173,6 @@ struct JpegDecoder {
 struct JpegEncoder {
   jpeg_compress_struct cinfo{};
   JpegError error{};
-  std::vector<uint8_t> row;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   ~JpegEncoder() { std::free(buffer); }
@@ -186,32 +185,35 @@ bool RunJpegDecode(JpegDecoder& d, std::string_view bytes, Image& out) {
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) return false;
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-  c.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  // Colour pictures are decoded straight into the picture's rows, the fourth byte opaque.
+  c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   if (!SizeAllowed(c.image_width, c.image_height)) return false;
   jpeg_start_decompress(&c);
   const int32_t w = static_cast<int32_t>(c.output_width);
   const int32_t h = static_cast<int32_t>(c.output_height);
   if (!AllocImage(w, h, out)) return false;
-  const size_t components = static_cast<size_t>(c.output_components);
-  if (components != (cmyk ? 4u : 3u)) return false;
-  d.row.resize(static_cast<size_t>(w) * components);
-  while (c.output_scanline < c.output_height) {
-    const int32_t y = static_cast<int32_t>(c.output_scanline);
-    JSAMPROW rows[1] = {d.row.data()};
-    if (jpeg_read_scanlines(&c, rows, 1) != 1) return false;
-    uint8_t* dst = out.Pixel(0, y);
-    const uint8_t* src = d.row.data();
-    for (int32_t x = 0; x < w; ++x, dst += 4, src += components) {
-      if (cmyk) {
+  if (c.output_components != 4) return false;
+  if (!cmyk) {
+    while (c.output_scanline < c.output_height) {
+      JSAMPROW rows[1] = {out.Pixel(0, static_cast<int32_t>(c.output_scanline))};
+      if (jpeg_read_scanlines(&c, rows, 1) != 1) return false;
+    }
+  } else {
+    d.row.resize(static_cast<size_t>(w) * 4);
+    while (c.output_scanline < c.output_height) {
+      const int32_t y = static_cast<int32_t>(c.output_scanline);
+      JSAMPROW rows[1] = {d.row.data()};
+      if (jpeg_read_scanlines(&c, rows, 1) != 1) return false;
+      uint8_t* dst = out.Pixel(0, y);
+      const uint8_t* src = d.row.data();
+      for (int32_t x = 0; x < w; ++x, dst += 4, src += 4) {
         // Adobe writes CMYK inverted: the samples are already 255 - ink.
         const int k = src[3];
         dst[0] = static_cast<uint8_t>(src[0] * k / 255);
         dst[1] = static_cast<uint8_t>(src[1] * k / 255);
         dst[2] = static_cast<uint8_t>(src[2] * k / 255);
-      } else {
-        dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+        dst[3] = 255;
       }
-      dst[3] = 255;
     }
   }
   // The library pads a stream that ends early; such a picture is refused.
@@ -226,19 +228,17 @@ bool RunJpegEncode(JpegEncoder& e, const Image& image, int32_t quality) {
   jpeg_mem_dest(&c, &e.buffer, &e.size);
   c.image_width = static_cast<JDIMENSION>(image.width);
   c.image_height = static_cast<JDIMENSION>(image.height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  // The picture's rows go to the coder as they are; the fourth byte is skipped.
+  c.input_components = 4;
+  c.in_color_space = JCS_EXT_RGBX;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, std::clamp(quality, 1, 100), TRUE);
   c.density_unit = 1;  // dots per inch: the pictures are laid out at 96 dpi
   c.X_density = 96;
   c.Y_density = 96;
   jpeg_start_compress(&c, TRUE);
-  e.row.resize(static_cast<size_t>(image.width) * 3);
   while (c.next_scanline < c.image_height) {
-    const uint8_t* src = image.Pixel(0, static_cast<int32_t>(c.next_scanline));
-    for (int32_t x = 0; x < image.width; ++x) std::memcpy(&e.row[x * 3], src + x * 4, 3);
-    JSAMPROW rows[1] = {e.row.data()};
+    JSAMPROW rows[1] = {const_cast<uint8_t*>(image.Pixel(0, static_cast<int32_t>(c.next_scanline)))};
     jpeg_write_scanlines(&c, rows, 1);
   }
   jpeg_finish_compress(&c);

@@ -13,6 +13,7 @@
 #include "platform/dynlib.h"
 #include "platform/fs.h"
 #include "platform/ipc.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 
 namespace pipehost {
@@ -128,6 +129,8 @@ bool NextClient(platform::ipc::LocalServer& listener, platform::ipc::LocalConnec
 }
 
 int32_t RunServer(const std::string& workFolder) {
+  // The server's process exists for conversions.
+  platform::system::KeepLargeBuffers();
   platform::dynlib::Library engine;
   if (!engine.Load("stagebuild.dll")) {
     Fail("LoadLibrary error\r\n", &workFolder);
