@@ -2,7 +2,7 @@
 """Conversion benchmark: slides with 1280 x 720 JPEG backgrounds through the pipe host.
 
     convert_bench.py [--build BUILD] [--sizes 50,200,800] [--pictures DIR] [--keep]
-                     [--deck backgrounds|presentation]
+                     [--deck backgrounds|presentation] [--repeat N]
 
 For each size N it writes a work folder of N slides, each with its own background picture,
 starts a pipe host server, converts through one client call (compressed movie, no pages, no
@@ -20,7 +20,8 @@ PNG with alpha, a slide sound, HTML5 on), each with a transition, an animation a
 its own; it prints the time per slide and the peak memory instead of the floors.
 Targets printed with the figures: conversion / floor at most 1.0 (the workers on), and the peak
 memory of the largest size within 10% of the smallest (memory does not grow with the slide
-count). QOV_PICTURE_WORKERS=0 in the environment measures the conversion without workers.
+count). QOV_PICTURE_WORKERS=0 in the environment measures the conversion without workers (target
+1.3). --repeat N runs each size N times and prints the least times.
 """
 
 import argparse
@@ -40,7 +41,12 @@ import slide_pictures  # noqa: E402
 WIDTH, HEIGHT = 1280, 720
 PICTURE_QUALITY = 75  # HQJPEG 0: the quality the backgrounds are converted at
 RATIO_TARGET = 1.0
+RATIO_TARGET_WITHOUT_WORKERS = 1.3
 MEMORY_TARGET = 0.10
+
+
+def picture_workers_on():
+    return os.environ.get("QOV_PICTURE_WORKERS", "") != "0"
 
 
 def describe(work, count):
@@ -239,11 +245,29 @@ def run_size(build, pool, root, count, deck="backgrounds"):
     }
 
 
+def best_of(a, pool, root, count, deck="backgrounds"):
+    """run_size a.repeat times: the least of each time (the run least slowed by other work on
+    the machine), the largest peak memory."""
+    runs = []
+    for i in range(a.repeat):
+        where = os.path.join(root, "run%d" % i) if a.repeat > 1 else root
+        os.makedirs(where, exist_ok=True)
+        runs.append(run_size(a.build, pool, where, count, deck))
+        if a.repeat > 1 and not a.keep:
+            shutil.rmtree(where, ignore_errors=True)
+    best = dict(runs[0])
+    for key in ("seconds", "floor", "copy"):
+        if key in best:
+            best[key] = min(r[key] for r in runs)
+    best["peak_kib"] = max(r["peak_kib"] for r in runs)
+    return best
+
+
 def presentation(a, pool, root, sizes):
     print("%6s %9s %9s %12s %10s" % ("slides", "wall s", "ms/slide", "output bytes", "peak KiB"))
     rows = []
     for count in sizes:
-        r = run_size(a.build, pool, root, count, "presentation")
+        r = best_of(a, pool, root, count, "presentation")
         rows.append(r)
         print("%6d %9.2f %9.1f %12d %10d" % (r["n"], r["seconds"], 1000 * r["seconds"] / r["n"],
                                             r["bytes"], r["peak_kib"]), flush=True)
@@ -263,6 +287,8 @@ def main():
     p.add_argument("--keep", action="store_true", help="keep the temporary folder")
     p.add_argument("--pictures", help="folder of the generated pictures, kept and reused")
     p.add_argument("--deck", choices=("backgrounds", "presentation"), default="backgrounds")
+    p.add_argument("--repeat", type=int, default=1,
+                   help="runs per size; the least time of each is printed")
     a = p.parse_args()
     sizes = [int(s) for s in a.sizes.split(",")]
     pipehost = os.path.join(a.build, "pipehost")
@@ -296,7 +322,7 @@ def main():
         print(head)
         rows = []
         for count in sizes:
-            r = run_size(a.build, pool, root, count)
+            r = best_of(a, pool, root, count)
             rows.append(r)
             print("%6d %9.2f %9.1f %12d %12d %10d %9.3f %7.2f %8.3f %7.2f" % (
                 r["n"], r["seconds"], r["n"] / r["seconds"], r["input_bytes"], r["bytes"],
@@ -305,8 +331,9 @@ def main():
         print("load average after the runs: %.1f" % os.getloadavg()[0])
         print()
         worst = max(r["seconds"] / r["floor"] for r in rows)
+        target = RATIO_TARGET if picture_workers_on() else RATIO_TARGET_WITHOUT_WORKERS
         print("target: conversion / floor at most %.1f -> worst %.2f: %s" % (
-            RATIO_TARGET, worst, "met" if worst <= RATIO_TARGET else "NOT met"))
+            target, worst, "met" if worst <= target else "NOT met"))
         small, large = min(rows, key=lambda r: r["n"]), max(rows, key=lambda r: r["n"])
         growth = large["peak_kib"] / small["peak_kib"] - 1.0
         print("target: peak memory of %d slides within %d%% of %d slides -> %+.1f%%: %s" % (
