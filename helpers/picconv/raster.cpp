@@ -279,7 +279,13 @@ std::vector<Taps> MakeTaps(int32_t from, int32_t to) {
   return taps;
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// lround clamped to a byte without the library call: for a positive float, v + 0.5 is exact in
+// double and its floor is lround's half-away-from-zero result.
+uint8_t ToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(v) + 0.5));
+}
 
 // One pass along x (rows kept) or along y (columns kept).
 Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
@@ -288,18 +294,35 @@ Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
   out.height = alongX ? src.height : size;
   out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
   const std::vector<Taps> taps = MakeTaps(alongX ? src.width : src.height, size);
-  for (int32_t y = 0; y < out.height; ++y) {
-    for (int32_t x = 0; x < out.width; ++x) {
-      const Taps& t = taps[static_cast<size_t>(alongX ? x : y)];
-      float acc[4] = {0, 0, 0, 0};
-      for (size_t k = 0; k < t.weights.size(); ++k) {
-        const int32_t at = t.first + static_cast<int32_t>(k);
-        const uint8_t* p = alongX ? src.Pixel(at, y) : src.Pixel(x, at);
-        for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+  if (alongX) {
+    for (int32_t y = 0; y < out.height; ++y) {
+      for (int32_t x = 0; x < out.width; ++x) {
+        const Taps& t = taps[static_cast<size_t>(x)];
+        float acc[4] = {0, 0, 0, 0};
+        for (size_t k = 0; k < t.weights.size(); ++k) {
+          const uint8_t* p = src.Pixel(t.first + static_cast<int32_t>(k), y);
+          for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+        }
+        uint8_t* d = out.Pixel(x, y);
+        for (int c = 0; c < 4; ++c) d[c] = ToByte(acc[c]);
       }
-      uint8_t* d = out.Pixel(x, y);
-      for (int c = 0; c < 4; ++c) d[c] = ToByte(acc[c]);
     }
+    return out;
+  }
+  // Down the columns a whole row of sums is built at once, the source rows read in order; each
+  // sum still adds its taps in the same order.
+  const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+  std::vector<float> acc(rowBytes);
+  for (int32_t y = 0; y < out.height; ++y) {
+    const Taps& t = taps[static_cast<size_t>(y)];
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (size_t k = 0; k < t.weights.size(); ++k) {
+      const float w = t.weights[k];
+      const uint8_t* p = src.Pixel(0, t.first + static_cast<int32_t>(k));
+      for (size_t i = 0; i < rowBytes; ++i) acc[i] += w * p[i];
+    }
+    uint8_t* d = out.Pixel(0, y);
+    for (size_t i = 0; i < rowBytes; ++i) d[i] = ToByte(acc[i]);
   }
   return out;
 }
