@@ -30,7 +30,6 @@ uint16_t Le16(std::string_view b, size_t at) {
 uint32_t Le32(std::string_view b, size_t at) {
   return static_cast<uint32_t>(Le16(b, at)) | static_cast<uint32_t>(Le16(b, at + 2)) << 16;
 }
-int16_t LeI16(std::string_view b, size_t at) { return static_cast<int16_t>(Le16(b, at)); }
 
 // Where the standard header starts, or npos when the bytes are no WMF.
 size_t HeaderStart(std::string_view b) {
@@ -43,6 +42,8 @@ size_t HeaderStart(std::string_view b) {
 }
 
 #ifdef QOV_HAVE_LIBWMF
+
+int16_t LeI16(std::string_view b, size_t at) { return static_cast<int16_t>(Le16(b, at)); }
 
 // A copy whose largest-record size (in words) is no more than the file holds: the player sets
 // aside a buffer of that size before it reads a record.
