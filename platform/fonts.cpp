@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "platform/codepage.h"
 
@@ -171,7 +175,10 @@ std::string AliasFamily(std::string_view faceName) {
   return {};
 }
 
-bool ResolveFace(std::string_view faceName, bool bold, bool italic, FaceLocation& out) {
+namespace {
+
+// Resolves without the memo below.
+bool ResolveFaceNow(std::string_view faceName, bool bold, bool italic, FaceLocation& out) {
   std::string family;
   FcConfig* config = OurConfig();
   if (config == nullptr || !RequestedFamily(faceName, family)) return false;
@@ -207,7 +214,7 @@ bool ResolveFace(std::string_view faceName, bool bold, bool italic, FaceLocation
   return false;
 }
 
-bool IsFaceInstalled(std::string_view faceName) {
+bool IsFaceInstalledNow(std::string_view faceName) {
   std::string family;
   if (WithoutVerticalMark(faceName).empty() || !RequestedFamily(faceName, family)) return false;
   FontSet fonts = ListTrueType(family.c_str());
@@ -217,6 +224,54 @@ bool IsFaceInstalled(std::string_view faceName) {
     if (HasFamily(fonts->fonts[i], family)) return true;
   }
   return false;
+}
+
+// The fonts are read once per process (one fontconfig configuration), so a face resolved once
+// resolves the same way again: every text run asks for its face, and a fontconfig sort over all
+// installed fonts costs more than drawing the run.
+struct FaceMemo {
+  std::mutex lock;
+  std::map<std::tuple<std::string, bool, bool>, std::optional<FaceLocation>> faces;
+  std::map<std::string, bool> installed;
+};
+
+FaceMemo& Memo() {
+  static FaceMemo memo;
+  return memo;
+}
+
+}  // namespace
+
+bool ResolveFace(std::string_view faceName, bool bold, bool italic, FaceLocation& out) {
+  FaceMemo& memo = Memo();
+  auto key = std::make_tuple(std::string(faceName), bold, italic);
+  {
+    std::lock_guard<std::mutex> hold(memo.lock);
+    if (auto found = memo.faces.find(key); found != memo.faces.end()) {
+      if (!found->second) return false;
+      out = *found->second;
+      return true;
+    }
+  }
+  FaceLocation location;
+  const bool ok = ResolveFaceNow(faceName, bold, italic, location);
+  std::lock_guard<std::mutex> hold(memo.lock);
+  memo.faces[key] = ok ? std::optional<FaceLocation>(location) : std::nullopt;
+  if (ok) out = location;
+  return ok;
+}
+
+bool IsFaceInstalled(std::string_view faceName) {
+  FaceMemo& memo = Memo();
+  const std::string key(faceName);
+  {
+    std::lock_guard<std::mutex> hold(memo.lock);
+    if (auto found = memo.installed.find(key); found != memo.installed.end()) return found->second;
+  }
+  const bool installed = IsFaceInstalledNow(faceName);
+  std::lock_guard<std::mutex> hold(memo.lock);
+  memo.installed[key] = installed;
+  return installed;
 }
 
 std::vector<std::string> TrueTypeFamilies() {
