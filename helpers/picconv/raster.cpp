@@ -279,12 +279,29 @@ std::vector<Taps> MakeTaps(int32_t from, int32_t to) {
   return taps;
 }
 
-// lround clamped to a byte without the library call: for a positive float, v + 0.5 is exact in
-// double and its floor is lround's half-away-from-zero result.
-uint8_t ToByte(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<uint8_t>(static_cast<int32_t>(static_cast<double>(v) + 0.5));
+// The four channels of a pixel in one vector: each lane does the same multiply and add, in the
+// same order, as a channel-by-channel loop would.
+using Lanes = float __attribute__((vector_size(16)));
+using ByteLanes = uint8_t __attribute__((vector_size(4)));
+
+Lanes PixelLanes(const uint8_t* p) {
+  ByteLanes bytes;
+  std::memcpy(&bytes, p, 4);
+  return __builtin_convertvector(bytes, Lanes);
+}
+
+// The four sums as bytes, each lround of the sum clamped to 0..255 without the library call:
+// clamped first (the same result; NaN becomes 0), then v + 0.5, exact in double, truncated.
+void StorePixel(Lanes v, uint8_t* d) {
+  using Doubles = double __attribute__((vector_size(32)));
+  using Ints = int32_t __attribute__((vector_size(16)));
+  const Lanes zero = {0, 0, 0, 0};
+  const Lanes top = {255, 255, 255, 255};
+  v = v > zero ? v : zero;
+  v = v < top ? v : top;
+  const Ints n = __builtin_convertvector(__builtin_convertvector(v, Doubles) + 0.5, Ints);
+  const ByteLanes bytes = __builtin_convertvector(n, ByteLanes);
+  std::memcpy(d, &bytes, 4);
 }
 
 // One pass along x (rows kept) or along y (columns kept).
@@ -298,31 +315,30 @@ Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
     for (int32_t y = 0; y < out.height; ++y) {
       for (int32_t x = 0; x < out.width; ++x) {
         const Taps& t = taps[static_cast<size_t>(x)];
-        float acc[4] = {0, 0, 0, 0};
-        for (size_t k = 0; k < t.weights.size(); ++k) {
-          const uint8_t* p = src.Pixel(t.first + static_cast<int32_t>(k), y);
-          for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+        Lanes acc = {0, 0, 0, 0};
+        const uint8_t* p = src.Pixel(t.first, y);
+        for (size_t k = 0; k < t.weights.size(); ++k, p += 4) {
+          acc += t.weights[k] * PixelLanes(p);
         }
-        uint8_t* d = out.Pixel(x, y);
-        for (int c = 0; c < 4; ++c) d[c] = ToByte(acc[c]);
+        StorePixel(acc, out.Pixel(x, y));
       }
     }
     return out;
   }
   // Down the columns a whole row of sums is built at once, the source rows read in order; each
   // sum still adds its taps in the same order.
-  const size_t rowBytes = static_cast<size_t>(out.width) * 4;
-  std::vector<float> acc(rowBytes);
+  const size_t pixels = static_cast<size_t>(out.width);
+  std::vector<Lanes> acc(pixels);
   for (int32_t y = 0; y < out.height; ++y) {
     const Taps& t = taps[static_cast<size_t>(y)];
-    std::fill(acc.begin(), acc.end(), 0.0f);
+    std::fill(acc.begin(), acc.end(), Lanes{0, 0, 0, 0});
     for (size_t k = 0; k < t.weights.size(); ++k) {
       const float w = t.weights[k];
       const uint8_t* p = src.Pixel(0, t.first + static_cast<int32_t>(k));
-      for (size_t i = 0; i < rowBytes; ++i) acc[i] += w * p[i];
+      for (size_t i = 0; i < pixels; ++i, p += 4) acc[i] += w * PixelLanes(p);
     }
     uint8_t* d = out.Pixel(0, y);
-    for (size_t i = 0; i < rowBytes; ++i) d[i] = ToByte(acc[i]);
+    for (size_t i = 0; i < pixels; ++i, d += 4) StorePixel(acc[i], d);
   }
   return out;
 }
