@@ -281,9 +281,8 @@ std::vector<Taps> MakeTaps(int32_t from, int32_t to) {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-// One pass along x (rows kept) or along y (columns kept).
-Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
-  Image out;
+// One pass along x (rows kept) or along y (columns kept), into out's buffer.
+void ResizeAxis(const Image& src, int32_t size, bool alongX, Image& out) {
   out.width = alongX ? size : src.width;
   out.height = alongX ? src.height : size;
   out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
@@ -301,7 +300,6 @@ Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
       for (int c = 0; c < 4; ++c) d[c] = ToByte(acc[c]);
     }
   }
-  return out;
 }
 
 // ---- JPEG kept as it is ----
@@ -611,6 +609,11 @@ std::string EncodeRawAlpha(const Image& image) {
 }
 
 bool Resize(const Image& source, int32_t width, int32_t height, Image& out) {
+  Image between;
+  return Resize(source, width, height, between, out);
+}
+
+bool Resize(const Image& source, int32_t width, int32_t height, Image& between, Image& out) {
   if (!SizeAllowed(width, height) || !SizeAllowed(source.width, source.height)) return false;
   if (source.width == width && source.height == height) {
     out = source;
@@ -621,9 +624,11 @@ bool Resize(const Image& source, int32_t width, int32_t height, Image& out) {
   const int64_t yFirst = static_cast<int64_t>(source.width) * height;
   if (std::min(xFirst, yFirst) > 2 * kMaxPixels) return false;
   if (xFirst <= yFirst) {
-    out = ResizeAxis(ResizeAxis(source, width, true), height, false);
+    ResizeAxis(source, width, true, between);
+    ResizeAxis(between, height, false, out);
   } else {
-    out = ResizeAxis(ResizeAxis(source, height, false), width, true);
+    ResizeAxis(source, height, false, between);
+    ResizeAxis(between, width, true, out);
   }
   return true;
 }
