@@ -1,6 +1,7 @@
 // Fuzzes the picture readers: the input is written as a picture file, then read by the movie
 // writer's size readers, BMP converters and mask readers, and converted by the picture
-// converter as a BMP, a PNG and a metafile. Inputs over 64 KB are skipped to keep runs fast.
+// converter as a BMP (also resampled), a JPEG resampled, a PNG and a metafile. Inputs over 64 KB
+// are skipped to keep runs fast.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -60,6 +61,9 @@ void Convert(const std::string& w, const std::string& in) {
   const std::string jpeg = w + "out.jpg", mask = w + "mask.bmp", colour = w + "colour.bmp";
   driver::Bmp2Jpg(in, jpeg, 0, 0, 75, 0);
   driver::Bmp24Bit(in, colour, 0, 0, 0);
+  // Resampled through the converter's kept buffers, to a smaller and a wider size.
+  driver::BmpResize(in, colour, 7, 5, 0);
+  driver::JpegResize(in, jpeg, 33, 3, 75, 0);
   int32_t width = 0, height = 0;
   int16_t alpha = 0;
   driver::Png2Jpg(width, height, in, jpeg, mask, 75, alpha, colour);

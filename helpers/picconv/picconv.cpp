@@ -158,15 +158,24 @@ bool TargetSize(const Image& image, int32_t& width, int32_t& height) {
 
 enum class Kind { kBmp, kJpeg };
 
-// The buffer of one decoded picture, kept between calls. A slide show converts hundreds of
-// pictures of one size: a fresh buffer of several megabytes each time costs a page fault per
-// page, and the allocator, whose mapping threshold moves up to the largest buffer freed, then
-// serves these buffers from the heap, whose peak grows with the number of pictures. Buffers
-// above kKeptBufferBytes (pictures far larger than a slide) are released as usual.
+// The buffers of one picture's conversion (decoded then resampled, and the half resampled
+// picture between), kept between calls. A slide show converts hundreds of pictures of one size:
+// fresh buffers of several megabytes each time cost a page fault per page, and the allocator,
+// whose mapping threshold moves up to the largest buffer freed, then serves them from its
+// per-thread heaps, which grow with the number of pictures when buffers of several sizes come
+// and go on several threads. Sets above kKeptBufferBytes (pictures far larger than a slide) are
+// released.
+struct Scratch {
+  Image image;
+  Image between;
+
+  size_t Bytes() const { return image.rgba.capacity() + between.rgba.capacity(); }
+};
+
 constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
-// One kept buffer per thread that may convert at once (the engine's picture workers and its own
-// thread): a worker that found none would allocate a fresh one for every picture.
+// One kept set per thread that may convert at once (the engine's picture workers and its own
+// thread): a worker that found none would allocate fresh buffers for every picture.
 constexpr size_t kKeptBuffers = 9;
 
 std::mutex& SpareLock() {
@@ -174,49 +183,47 @@ std::mutex& SpareLock() {
   return lock;
 }
 
-std::vector<Image>& Spares() {
-  static std::vector<Image> spares;
+std::vector<Scratch>& Spares() {
+  static std::vector<Scratch> spares;
   return spares;
 }
 
-Image TakeSpare() {
+Scratch TakeSpare() {
   std::lock_guard<std::mutex> hold(SpareLock());
-  std::vector<Image>& spares = Spares();
-  if (spares.empty()) return Image{};
-  Image image = std::move(spares.back());
+  std::vector<Scratch>& spares = Spares();
+  if (spares.empty()) return Scratch{};
+  Scratch scratch = std::move(spares.back());
   spares.pop_back();
-  return image;
+  return scratch;
 }
 
-void GiveBack(Image&& image) {
-  if (image.rgba.capacity() > kKeptBufferBytes || image.rgba.capacity() == 0) return;
+void GiveBack(Scratch&& scratch) {
+  if (scratch.Bytes() > kKeptBufferBytes || scratch.Bytes() == 0) return;
   std::lock_guard<std::mutex> hold(SpareLock());
-  std::vector<Image>& spares = Spares();
+  std::vector<Scratch>& spares = Spares();
   if (spares.size() < kKeptBuffers) {
-    spares.push_back(std::move(image));
+    spares.push_back(std::move(scratch));
     return;
   }
-  // Full: the smallest kept buffer gives way to a larger one.
-  auto smallest = std::min_element(spares.begin(), spares.end(), [](const Image& a, const Image& b) {
-    return a.rgba.capacity() < b.rgba.capacity();
+  // Full: the smallest kept set gives way to a larger one.
+  auto smallest = std::min_element(spares.begin(), spares.end(), [](const Scratch& a, const Scratch& b) {
+    return a.Bytes() < b.Bytes();
   });
-  if (smallest->rgba.capacity() < image.rgba.capacity()) *smallest = std::move(image);
+  if (smallest->Bytes() < scratch.Bytes()) *smallest = std::move(scratch);
 }
 
-// Decodes a BMP or JPEG into image (whose buffer is reused) and resamples it to the target size.
-int32_t LoadResized(Kind kind, std::string_view bytes, int32_t width, int32_t height,
-                    Image& image) {
+// Decodes a BMP or JPEG into s.image and resamples it there to the target size.
+int32_t LoadResized(Kind kind, std::string_view bytes, int32_t width, int32_t height, Scratch& s) {
+  Image& image = s.image;
+  int32_t rc = kOk;
   if (kind == Kind::kBmp) {
-    if (DecodeResult r = DecodeBmp(bytes, image); r != DecodeResult::kOk) return FromDecode(r);
+    if (DecodeResult r = DecodeBmp(bytes, image); r != DecodeResult::kOk) rc = FromDecode(r);
   } else if (!DecodeJpeg(bytes, image)) {
-    return kBadInput;
+    rc = kBadInput;
   }
-  if (!TargetSize(image, width, height)) return kBadArgument;
-  if (image.width == width && image.height == height) return kOk;
-  Image resized;
-  if (!Resize(image, width, height, resized)) return kBadArgument;
-  image = std::move(resized);
-  return kOk;
+  if (rc == kOk && !TargetSize(image, width, height)) rc = kBadArgument;
+  if (rc != kOk || (image.width == width && image.height == height)) return rc;
+  return Resize(image, width, height, s.between, image) ? kOk : kBadArgument;
 }
 
 int32_t ToJpeg(Kind kind, const char* source, const char* target, int32_t width, int32_t height,
@@ -228,11 +235,11 @@ int32_t ToJpeg(Kind kind, const char* source, const char* target, int32_t width,
   if (kind == Kind::kJpeg && JpegServesAsIs(bytes, width, height, quality)) {
     files[0].bytes = std::move(bytes);
   } else {
-    Image image = TakeSpare();
-    int32_t rc = LoadResized(kind, bytes, width, height, image);
+    Scratch scratch = TakeSpare();
+    int32_t rc = LoadResized(kind, bytes, width, height, scratch);
     bytes = std::string();  // the source's bytes are not needed while encoding
-    if (rc == kOk && !EncodeJpeg(image, quality, files[0].bytes)) rc = kBadInput;
-    GiveBack(std::move(image));
+    if (rc == kOk && !EncodeJpeg(scratch.image, quality, files[0].bytes)) rc = kBadInput;
+    GiveBack(std::move(scratch));
     if (rc != kOk) return Fail(rc, {target}, {source});
   }
   if (int32_t rc = WriteOutputs(files); rc != kOk) return Fail(rc, {target}, {source});
@@ -243,10 +250,10 @@ int32_t ToBmp24(const char* source, const char* target, int32_t width, int32_t h
   if (source == nullptr || target == nullptr) return kBadArgument;
   std::string bytes;
   if (!ReadInput(source, bytes)) return Fail(kBadInput, {target}, {source});
-  Image image = TakeSpare();
-  const int32_t rc = LoadResized(Kind::kBmp, bytes, width, height, image);
-  std::vector<Output> files{{target, rc == kOk ? EncodeBmp24(image) : std::string()}};
-  GiveBack(std::move(image));
+  Scratch scratch = TakeSpare();
+  const int32_t rc = LoadResized(Kind::kBmp, bytes, width, height, scratch);
+  std::vector<Output> files{{target, rc == kOk ? EncodeBmp24(scratch.image) : std::string()}};
+  GiveBack(std::move(scratch));
   if (rc != kOk) return Fail(rc, {target}, {source});
   if (int32_t written = WriteOutputs(files); written != kOk) return Fail(written, {target}, {source});
   return kOk;

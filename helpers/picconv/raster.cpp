@@ -304,9 +304,8 @@ void StorePixel(Lanes v, uint8_t* d) {
   std::memcpy(d, &bytes, 4);
 }
 
-// One pass along x (rows kept) or along y (columns kept).
-Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
-  Image out;
+// One pass along x (rows kept) or along y (columns kept), into out's buffer.
+void ResizeAxis(const Image& src, int32_t size, bool alongX, Image& out) {
   out.width = alongX ? size : src.width;
   out.height = alongX ? src.height : size;
   out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
@@ -323,7 +322,7 @@ Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
         StorePixel(acc, out.Pixel(x, y));
       }
     }
-    return out;
+    return;
   }
   // Down the columns a whole row of sums is built at once, the source rows read in order; each
   // sum still adds its taps in the same order.
@@ -340,7 +339,6 @@ Image ResizeAxis(const Image& src, int32_t size, bool alongX) {
     uint8_t* d = out.Pixel(0, y);
     for (size_t i = 0; i < pixels; ++i, d += 4) StorePixel(acc[i], d);
   }
-  return out;
 }
 
 // ---- JPEG kept as it is ----
@@ -650,6 +648,11 @@ std::string EncodeRawAlpha(const Image& image) {
 }
 
 bool Resize(const Image& source, int32_t width, int32_t height, Image& out) {
+  Image between;
+  return Resize(source, width, height, between, out);
+}
+
+bool Resize(const Image& source, int32_t width, int32_t height, Image& between, Image& out) {
   if (!SizeAllowed(width, height) || !SizeAllowed(source.width, source.height)) return false;
   if (source.width == width && source.height == height) {
     out = source;
@@ -660,9 +663,11 @@ bool Resize(const Image& source, int32_t width, int32_t height, Image& out) {
   const int64_t yFirst = static_cast<int64_t>(source.width) * height;
   if (std::min(xFirst, yFirst) > 2 * kMaxPixels) return false;
   if (xFirst <= yFirst) {
-    out = ResizeAxis(ResizeAxis(source, width, true), height, false);
+    ResizeAxis(source, width, true, between);
+    ResizeAxis(between, height, false, out);
   } else {
-    out = ResizeAxis(ResizeAxis(source, height, false), width, true);
+    ResizeAxis(source, height, false, between);
+    ResizeAxis(between, width, true, out);
   }
   return true;
 }

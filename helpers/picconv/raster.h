@@ -86,5 +86,8 @@ bool EncodePng(const Image& image, std::string& out);
 // Resampled copy (triangle filter widened when shrinking, so every source pixel counts); false
 // when a size is not allowed.
 bool Resize(const Image& source, int32_t width, int32_t height, Image& out);
+// The same through the caller's buffers (their capacity reused, so converting many pictures
+// allocates none); out may be source, between may not.
+bool Resize(const Image& source, int32_t width, int32_t height, Image& between, Image& out);
 
 }  // namespace picconv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "helpers/picconv/picconv.h"
+#include "helpers/picconv/raster.h"
 #include "tests/picconv/picconv_util.h"
 #include "tests/support/pictures.h"
 
@@ -194,6 +195,37 @@ TEST(PicconvJpeg, ResizesAndKeepsTheOwnSizeForZero) {
     EXPECT_TRUE(Near(p.At(1, p.height / 2), 255, 0, 0, 20));
     EXPECT_TRUE(Near(p.At(p.width - 2, p.height / 2), 0, 0, 255, 20));
   }
+}
+
+// Resampling through kept buffers (as the converter does for every slide picture) gives the
+// bytes of a plain resample, also in place, and allocates nothing once the buffers have grown.
+TEST(PicconvResize, KeptBuffersGiveTheSameBytesAndAreReused) {
+  picconv::Image source;
+  ASSERT_TRUE(picconv::AllocImage(40, 30, source));
+  for (size_t i = 0; i < source.rgba.size(); ++i) source.rgba[i] = static_cast<uint8_t>(i * 37 % 251);
+  const struct { int32_t w, h; } sizes[] = {{30, 22}, {17, 29}, {64, 12}, {40, 30}};
+  picconv::Image between, out, image;
+  for (const auto& s : sizes) {
+    picconv::Image plain;
+    ASSERT_TRUE(picconv::Resize(source, s.w, s.h, plain));
+    ASSERT_TRUE(picconv::Resize(source, s.w, s.h, between, out));
+    EXPECT_EQ(out.rgba, plain.rgba) << s.w << "x" << s.h;
+    image = source;
+    ASSERT_TRUE(picconv::Resize(image, s.w, s.h, between, image));
+    EXPECT_EQ(image.rgba, plain.rgba) << s.w << "x" << s.h << " in place";
+    EXPECT_EQ(image.width, s.w);
+    EXPECT_EQ(image.height, s.h);
+  }
+  // The same sizes again: no buffer moves.
+  const uint8_t* kept[] = {between.rgba.data(), out.rgba.data(), image.rgba.data()};
+  for (const auto& s : sizes) {
+    ASSERT_TRUE(picconv::Resize(source, s.w, s.h, between, out));
+    image = source;
+    ASSERT_TRUE(picconv::Resize(image, s.w, s.h, between, image));
+  }
+  EXPECT_EQ(between.rgba.data(), kept[0]);
+  EXPECT_EQ(out.rgba.data(), kept[1]);
+  EXPECT_EQ(image.rgba.data(), kept[2]);
 }
 
 // ---- PNG ----
