@@ -110,8 +110,18 @@ def describe_presentation(work, count, install):
     with open(os.path.join(work, "convert.txt"), "wb") as f:
         f.write(text.encode("cp932"))
     shutil.copyfile(os.path.join(EXAMPLE, "work", "shape01.png"), os.path.join(work, "shape01.png"))
-    shutil.copytree(os.path.join(EXAMPLE, "work", "convert.files"),
-                    os.path.join(work, "convert.files"))
+    # The web-page export names the slide sound on the page of each slide that plays it.
+    export = os.path.join(work, "convert.files")
+    shutil.copytree(os.path.join(EXAMPLE, "work", "convert.files"), export)
+    with open(os.path.join(export, "slide0001.htm"), "rb") as f:
+        sound_page = f.read()
+    for n in range(5, count + 1, 4):
+        with open(os.path.join(export, "slide%04d.htm" % n), "wb") as f:
+            f.write(sound_page)
+    with open(os.path.join(export, "filelist.xml"), "w") as f:
+        f.write('<xml xmlns:o="urn:schemas-microsoft-com:office:office">\n')
+        f.writelines(' <o:File HRef="slide%04d.htm"/>\n' % n for n in range(1, count + 1))
+        f.write("</xml>\n")
 
 
 class Server:
