@@ -329,6 +329,10 @@ std::optional<ForeseenPicture> ForeseeShapePicture(const Conversion& c, ShapeFor
     if (split.value == "TRUE") s.soundHide = 1;
   } else if (split.key == "SHAPEEND") {
     f.open = false;
+    // A twin named before has been resized by the flow meanwhile (a state only the flow
+    // knows), and a shape that may be drawn natively converts no picture: both stay in the flow.
+    const bool named = !f.twins.insert(s.pngTwin).second;
+    if (named || s.type == "AUTOSHAPE" || s.type == "TEXTBOX") return std::nullopt;
     std::optional<PictureRequest> request = ShapePictureRequest(c, s);
     if (request) return ForeseenPicture{std::move(*request), f.span};
   }

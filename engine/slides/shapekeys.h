@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,6 +90,7 @@ struct ShapeForesight {
   bool open = false;
   uint64_t span = 0;  // lines since its SHAPE line
   ShapeValues values;
+  std::set<std::string> twins;  // the PNG twins of the blocks read so far
 };
 // The picture conversion a block will ask for at its SHAPEEND line, as far as its keys and the
 // header read so far tell (the flow checks it again there).
