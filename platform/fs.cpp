@@ -354,6 +354,36 @@ int CreateBeside(const std::string& native, mode_t mode, std::string& temp) {
   }
   return -1;
 }
+
+// The bytes of in from its offset on appended to out: in the kernel (copy_file_range, which may
+// share the blocks) where the file systems allow it, else through a buffer.
+bool CopyBytes(int in, int out) {
+  for (bool copied = false;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    // Nothing at all: some files (those of /proc) report no bytes to this call; the buffer
+    // then reads whatever they hold.
+    if (n == 0 && copied) return true;
+    if (n == 0) break;
+    if (n > 0) {
+      copied = true;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    // Not offered between these files: the offsets stand where the kernel left them.
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+        errno != EPERM && errno != EBADF) {
+      return false;
+    }
+    break;
+  }
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!WriteAll(out, buf, static_cast<size_t>(n))) return false;
+  }
+}
 }  // namespace
 
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite) {
@@ -377,17 +407,7 @@ bool CopyFile(std::string_view from, std::string_view to, bool overwrite) {
     ::close(in);
     return false;
   }
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = WriteAll(out, buf, static_cast<size_t>(n));
-    if (!ok) break;
-  }
+  ok = CopyBytes(in, out);
   ::close(in);
   if (::close(out) != 0) ok = false;
   // Without overwrite, link() refuses a destination that appeared meanwhile.

@@ -160,27 +160,29 @@ namespace {
 
 const HelperDllEntries& Entries() { return PictureDlls().entries; }
 
-int32_t Metafile(MetafileToJpegEntry entry, int32_t& width, int32_t& height,
-                 const std::string& metafile, const std::string& jpeg, const std::string& maskBmp,
-                 uint32_t colour, int32_t quality, const std::string& colourBmp, int32_t mode) {
+}  // namespace
+
+int32_t CallMetafileEntry(MetafileToJpegEntry entry, int32_t& width, int32_t& height,
+                          const std::string& metafile, const std::string& jpeg,
+                          const std::string& maskBmp, uint32_t colour, int32_t quality,
+                          const std::string& colourBmp, int32_t mode) {
   if (entry == nullptr) return 1;
   return entry(&width, &height, metafile.c_str(), jpeg.c_str(), maskBmp.c_str(), colour, quality,
                colourBmp.c_str(), mode);
 }
 
-int32_t Png(PngToJpegEntry entry, int32_t& width, int32_t& height, const std::string& png,
-            const std::string& jpeg, const std::string& maskBmp, int32_t quality,
-            int16_t& alphaFlag, const std::string& colourBmp) {
+int32_t CallPngEntry(PngToJpegEntry entry, int32_t& width, int32_t& height, const std::string& png,
+                     const std::string& jpeg, const std::string& maskBmp, int32_t quality,
+                     int16_t& alphaFlag, const std::string& colourBmp) {
   if (entry == nullptr) return 1;
   return entry(&width, &height, png.c_str(), jpeg.c_str(), maskBmp.c_str(), quality, &alphaFlag,
                colourBmp.c_str());
 }
 
-int32_t PngCopy(PngToPngEntry entry, const std::string& source, const std::string& target) {
+int32_t CallPngCopyEntry(PngToPngEntry entry, const std::string& source,
+                         const std::string& target) {
   return entry == nullptr ? 1 : entry(source.c_str(), target.c_str());
 }
-
-}  // namespace
 
 int32_t DoEvent() {
   MessagePumpEntry entry = Entries().doevent;
@@ -190,51 +192,54 @@ int32_t DoEvent() {
 int32_t Wmf2Jpg(int32_t& width, int32_t& height, const std::string& metafile,
                 const std::string& jpeg, const std::string& maskBmp, uint32_t colour,
                 int32_t quality, const std::string& colourBmp, int32_t mode) {
-  return Metafile(Entries().wmf2jpg, width, height, metafile, jpeg, maskBmp, colour, quality,
-                  colourBmp, mode);
+  return CallMetafileEntry(Entries().wmf2jpg, width, height, metafile, jpeg, maskBmp, colour,
+                           quality, colourBmp, mode);
 }
 
 int32_t Emf2Jpg(int32_t& width, int32_t& height, const std::string& metafile,
                 const std::string& jpeg, const std::string& maskBmp, uint32_t colour,
                 int32_t quality, const std::string& colourBmp, int32_t mode) {
-  return Metafile(Entries().emf2jpg, width, height, metafile, jpeg, maskBmp, colour, quality,
-                  colourBmp, mode);
+  return CallMetafileEntry(Entries().emf2jpg, width, height, metafile, jpeg, maskBmp, colour,
+                           quality, colourBmp, mode);
 }
 
 int32_t Emf2Jpg2(int32_t& width, int32_t& height, const std::string& metafile,
                  const std::string& jpeg, const std::string& maskBmp, uint32_t colour,
                  int32_t quality, const std::string& colourBmp, int32_t mode) {
-  return Metafile(Entries().emf2jpg2, width, height, metafile, jpeg, maskBmp, colour, quality,
-                  colourBmp, mode);
+  return CallMetafileEntry(Entries().emf2jpg2, width, height, metafile, jpeg, maskBmp, colour,
+                           quality, colourBmp, mode);
 }
 
 int32_t Png2Jpg(int32_t& width, int32_t& height, const std::string& png, const std::string& jpeg,
                 const std::string& maskBmp, int32_t quality, int16_t& alphaFlag,
                 const std::string& colourBmp) {
-  return Png(Entries().png2jpg, width, height, png, jpeg, maskBmp, quality, alphaFlag, colourBmp);
+  return CallPngEntry(Entries().png2jpg, width, height, png, jpeg, maskBmp, quality, alphaFlag,
+                      colourBmp);
 }
 
 int32_t Png2Jpg2(int32_t& width, int32_t& height, const std::string& png, const std::string& jpeg,
                  const std::string& maskBmp, int32_t quality, int16_t& alphaFlag,
                  const std::string& colourBmp) {
-  return Png(Entries().png2jpg2, width, height, png, jpeg, maskBmp, quality, alphaFlag, colourBmp);
+  return CallPngEntry(Entries().png2jpg2, width, height, png, jpeg, maskBmp, quality, alphaFlag,
+                      colourBmp);
 }
 
 int32_t Png2Jpg3(int32_t& width, int32_t& height, const std::string& png, const std::string& jpeg,
                  const std::string& maskBmp, int32_t quality, int16_t& alphaFlag,
                  const std::string& colourBmp) {
-  return Png(Entries().png2jpg3, width, height, png, jpeg, maskBmp, quality, alphaFlag, colourBmp);
+  return CallPngEntry(Entries().png2jpg3, width, height, png, jpeg, maskBmp, quality, alphaFlag,
+                      colourBmp);
 }
 
 bool Png2PngBound() { return Entries().png2png != nullptr; }
 bool Png2Png3Bound() { return Entries().png2png3 != nullptr; }
 
 int32_t Png2Png(const std::string& source, const std::string& target) {
-  return PngCopy(Entries().png2png, source, target);
+  return CallPngCopyEntry(Entries().png2png, source, target);
 }
 
 int32_t Png2Png3(const std::string& source, const std::string& target) {
-  return PngCopy(Entries().png2png3, source, target);
+  return CallPngCopyEntry(Entries().png2png3, source, target);
 }
 
 int32_t PngResize(const std::string& source, const std::string& target, int32_t size) {

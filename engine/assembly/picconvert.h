@@ -77,6 +77,7 @@ struct HelperDllEntries {
   GlyphIndicesEntry GetGlyphIndicesX = nullptr;  // mirrored into EngineSettings
   VideoToPicturesEntry Video2BmpMF = nullptr;
   VideoToWavEntry Video2WavMF = nullptr;
+  bool operator==(const HelperDllEntries&) const = default;
 };
 
 // The engine's helper libraries and their entries: one set per process.
@@ -126,6 +127,16 @@ int32_t BindOptionalDlls(std::string_view installDir,
 void CallGdiPlusEnd();
 
 // ---- Wrappers: 1 when the entry is not bound (outputs then untouched) ----
+// The same on a given entry (a copy of the bindings taken earlier).
+int32_t CallMetafileEntry(MetafileToJpegEntry entry, int32_t& width, int32_t& height,
+                          const std::string& metafile, const std::string& jpeg,
+                          const std::string& maskBmp, uint32_t colour, int32_t quality,
+                          const std::string& colourBmp, int32_t mode);
+int32_t CallPngEntry(PngToJpegEntry entry, int32_t& width, int32_t& height, const std::string& png,
+                     const std::string& jpeg, const std::string& maskBmp, int32_t quality,
+                     int16_t& alphaFlag, const std::string& colourBmp);
+int32_t CallPngCopyEntry(PngToPngEntry entry, const std::string& source, const std::string& target);
+
 int32_t DoEvent();  // the message pump; 0 also when nothing is bound
 int32_t Wmf2Jpg(int32_t& width, int32_t& height, const std::string& metafile,
                 const std::string& jpeg, const std::string& maskBmp, uint32_t colour,

@@ -17,8 +17,8 @@
 #include "engine/input/exportpages.h"
 #include "engine/slides/animations.h"
 #include "engine/slides/background.h"
-#include "engine/slides/slideend.h"
 #include "engine/slides/shapekeys.h"
+#include "engine/slides/slideend.h"
 #include "engine/slides/slidekeys.h"
 #include "engine/slides/slidestart.h"
 #include "engine/slides/textblocks.h"
@@ -276,8 +276,18 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
     // The workers start once the header is known: what they convert depends on it.
     if (c.headerChecked && !aheadTried) {
       aheadTried = true;
-      c.ahead.Start(descriptionPath, PictureWorkerCount(),
-                    [&c](std::string_view ahead) { return ForeseeBackground(c, ahead); });
+      c.ahead.Start(
+          descriptionPath, PictureWorkerCount(),
+          [&c, shapes = ShapeForesight{}](
+              std::string_view ahead) mutable -> std::optional<ForeseenPicture> {
+            // Every line goes to the shapes' reader: a line of another key ends its block.
+            std::optional<ForeseenPicture> shape = ForeseeShapePicture(c, shapes, ahead);
+            if (shape) return shape;
+            std::optional<PictureRequest> background = ForeseeBackground(c, ahead);
+            if (!background) return std::nullopt;
+            return ForeseenPicture{std::move(*background), 0};
+          },
+          c.lineNumber);
     }
   }
   c.ahead.Stop();

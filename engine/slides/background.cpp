@@ -79,25 +79,36 @@ bool WritesStayInside(const Conversion& c, const std::string& value) {
   return true;
 }
 
+// The converter's jpegresize: source, target, width, height, quality, mode.
+PictureOutcome RunJpegResize(const PictureRequest& r, const std::vector<std::string>& targets) {
+  PictureOutcome outcome;
+  JpegResizeEntry convert = r.entries.jpegresize;
+  if (convert == nullptr) return outcome;
+  outcome.rc = convert(r.sources[0].c_str(), targets[0].c_str(), static_cast<int32_t>(r.numbers[0]),
+                       static_cast<int32_t>(r.numbers[1]), static_cast<int32_t>(r.numbers[2]),
+                       static_cast<int32_t>(r.numbers[3]));
+  return outcome;
+}
+
 // The resizing of a ".jpg" background to the movie (its copy beside it, ending ".jpe").
 PictureRequest JpegResizeRequest(const Conversion& c, const std::string& jpeg) {
   const HeaderOptions& h = c.header;
-  return PictureRequest{jpeg,
-                        jpeg.substr(0, jpeg.size() - 3) + "jpe",
-                        static_cast<int32_t>(h.width),
-                        static_cast<int32_t>(h.height),
-                        static_cast<int32_t>(h.hqJpegQuality),
-                        Settings().SILENTMODE,
-                        PictureDlls().entries.jpegresize};
+  PictureRequest r;
+  r.run = &RunJpegResize;
+  r.sources = {jpeg};
+  r.targets = {jpeg.substr(0, jpeg.size() - 3) + "jpe"};
+  r.numbers = {h.width, h.height, h.hqJpegQuality, Settings().SILENTMODE};
+  r.entries = PictureDlls().entries;
+  return r;
 }
 
 // A ".jpg" background resized to the movie; the unresized file stays the source when that fails.
 void ResizeJpeg(Conversion& c, BackgroundFiles& files) {
   const PictureRequest request = JpegResizeRequest(c, files.value);
-  const int32_t rc = c.ahead.Convert(request, c.lineNumber);
+  const int32_t rc = c.ahead.Convert(request, c.lineNumber).rc;
   RegisterWorkFile(c, files.value);
-  RegisterWorkFile(c, request.target);
-  if (rc == 0) files.value = request.target;
+  RegisterWorkFile(c, request.targets[0]);
+  if (rc == 0) files.value = request.targets[0];
 }
 
 // A ".bmp" background: a JPEG of the movie size and the raw pixels of its 24-bit copy. Any failed

@@ -1,8 +1,8 @@
-// Pictures converted ahead of the slide flow on a few worker threads. A worker writes beside the
-// picture's target under a name of its own; the flow takes the result when it reaches the
-// picture's line and only then renames it into place, so every file appears when and as it
-// would without workers. A request that differs from the one foreseen, or a source changed
-// since a worker read it, is converted by the flow itself.
+// Pictures converted ahead of the slide flow on a few worker threads. A worker writes beside each
+// of a conversion's targets under a name of its own; the flow takes the result when it reaches
+// the conversion's line and only then renames the files into place, so every file appears when
+// and as it would without workers. A request that differs from the one foreseen, or a source
+// changed since a worker read it, is converted by the flow itself.
 #pragma once
 
 #include <condition_variable>
@@ -23,38 +23,78 @@
 
 namespace driver {
 
-// A JPEG converted to a size and quality by the converter's jpegresize entry.
+// What a conversion hands back: the converter's result, its other values (sizes, flags) and the
+// log lines it made, which the flow writes in order (a worker never writes the log).
+struct PictureOutcome {
+  int32_t rc = 1;
+  std::vector<int32_t> values;
+  std::vector<std::string> log;
+};
+
+// A conversion whose inputs are all known from the description lines: the same request made
+// twice converts to the same bytes.
 struct PictureRequest {
-  std::string source;
-  std::string target;
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t quality = 0;
-  int32_t mode = 0;
-  JpegResizeEntry convert = nullptr;
+  // Converts writing request.targets[i] to targets[i] (the flow passes request.targets).
+  using Run = PictureOutcome (*)(const PictureRequest& request,
+                                 const std::vector<std::string>& targets);
+  Run run = nullptr;
+  std::vector<std::string> sources;  // the files it reads
+  std::vector<std::string> targets;  // the files it may write
+  std::vector<std::string> texts;    // its other inputs
+  std::vector<int64_t> numbers;
+  HelperDllEntries entries;  // the converter as bound when the request was made
   bool operator==(const PictureRequest&) const = default;
+};
+
+// A request foreseen at a description line; its work begins `span` lines earlier (a shape block
+// from its SHAPE line), where the flow may ask whether it is held (PicturesAhead::Holds).
+struct ForeseenPicture {
+  PictureRequest request;
+  uint64_t span = 0;
+};
+
+// A worker's result taken by the flow: temps[i] holds what it wrote for request.targets[i]
+// ("" once placed or removed).
+struct TakenPicture {
+  PictureOutcome outcome;
+  std::vector<std::string> temps;
 };
 
 // The number of workers: QOV_PICTURE_WORKERS when set (0 turns them off, at most 8), else the
 // machine's cores, at most 8.
 uint32_t PictureWorkerCount();
 
+// Target i of a taken result renamed into place; false when the worker wrote none or the
+// rename failed (what it wrote is then removed).
+bool PlacePicture(TakenPicture& taken, const PictureRequest& request, size_t i);
+// Removes what a taken result still holds.
+void DiscardPicture(TakenPicture& taken);
+
 class PicturesAhead {
  public:
-  // The request a description line will make, if any (called on the flow's thread).
-  using Foresee = std::function<std::optional<PictureRequest>(std::string_view line)>;
+  // The request a description line will make, if any (called on the flow's thread, line by line
+  // in order: it may keep what earlier lines said).
+  using Foresee = std::function<std::optional<ForeseenPicture>(std::string_view line)>;
 
   PicturesAhead() = default;
   PicturesAhead(const PicturesAhead&) = delete;
   PicturesAhead& operator=(const PicturesAhead&) = delete;
   ~PicturesAhead() { Stop(); }
 
-  // Reads the description file ahead of the flow with its own reader; no workers: nothing.
-  void Start(const std::string& descriptionPath, uint32_t workers, Foresee foresee);
+  // Reads the description file ahead of the flow with its own reader from after the flow's line
+  // `flowLine`; no workers: nothing.
+  void Start(const std::string& descriptionPath, uint32_t workers, Foresee foresee,
+             uint64_t flowLine = 0);
   bool Running() const { return !threads_.empty(); }
-  // The conversion of request made by the flow's line number `line` (1 = first line): the
-  // converter's result.
-  int32_t Convert(const PictureRequest& request, uint64_t line);
+  // The conversion of request made by the flow's line number `line` (1 = first line), every
+  // target in place: the worker's outcome when it serves, else the flow converts it itself.
+  PictureOutcome Convert(const PictureRequest& request, uint64_t line);
+  // The worker's result for the request of line `line` when it serves (converted from sources
+  // unchanged since); nothing when the flow must convert itself. The caller places what it
+  // uses and discards the rest.
+  std::optional<TakenPicture> Take(const PictureRequest& request, uint64_t line);
+  // Whether a conversion whose work begins at the flow's line `line` waits to be taken.
+  bool Holds(uint64_t line);
   // Stops the workers (each ends the picture it converts) and removes what no one took.
   void Stop();
 
@@ -63,16 +103,17 @@ class PicturesAhead {
   struct Job {
     PictureRequest request;
     uint64_t line = 0;
-    std::string temp;
+    uint64_t firstLine = 0;
+    std::vector<std::string> temps;
     State state = State::Queued;
-    int32_t result = 1;
-    platform::fs::FileStamp source;
+    PictureOutcome outcome;
+    std::vector<platform::fs::FileStamp> sources;
+    bool steady = true;  // no source changed while the worker read it
   };
 
   void Work();
-  void ReadAhead();
+  void ReadAhead(uint64_t flowLine);
   void Drop(std::unique_lock<std::mutex>& lock, std::shared_ptr<Job> job);
-  static int32_t Run(const PictureRequest& r, const std::string& target);
 
   std::unique_ptr<pagescan::LineReader> reader_;
   uint64_t readerLine_ = 0;

@@ -61,7 +61,7 @@ void OnArrowhead(Conversion& c, const std::string& v) {
 }
 
 // The derived names of the picture; "" throughout when the value has no stem.
-void SetDerivedNames(Conversion& c, ShapeValues& s, const std::string& value) {
+void SetDerivedNames(const Conversion& c, ShapeValues& s, const std::string& value) {
   s.picture = value;
   s.namesValid = value.size() >= 4;
   s.pngTwin = s.xPng = s.jpeg = s.mask = s.colour = s.pixels = "";
@@ -87,23 +87,6 @@ void SetDerivedNames(Conversion& c, ShapeValues& s, const std::string& value) {
   if (value != "INVISIBLE") s.writesInside = s.writesInside && fs::IsInside(work, path);
 }
 
-// Newer exports give the PNG twin at the slide's size: it is resized in place to the movie's
-// scale. The copy runs only when the resize wrote its file, so a stale work file never replaces
-// the twin.
-void ResizePngTwin(Conversion& c, const ShapeValues& s) {
-  const HeaderOptions& h = c.header;
-  if (h.pptVersion < 120 || PictureDlls().entries.pngresize == nullptr) return;
-  if (!s.namesValid || !s.writesInside || FileExists(s.pngTwin) == 0) return;
-  const std::string temp = h.workFolder + "imgtemp.png";
-  if (!fs::IsInside(h.workFolder, temp)) return;
-  int32_t scale = static_cast<int32_t>(h.sizeScale);
-  if (h.pptVersion >= 150) scale = static_cast<int32_t>(int64_t{scale} * 3 / 4);
-  fs::RemoveFile(temp);
-  PngResize(s.pngTwin, temp, scale);
-  if (FileExists(temp) != 0) fs::CopyFile(temp, s.pngTwin, true);
-  fs::RemoveFile(temp);
-}
-
 void OnShape(Conversion& c, const std::string& v) {
   if (c.header.division != 0) SwitchToSlideMovie(c.movies);
   ShapeValues& s = Shape(c);
@@ -117,7 +100,9 @@ void OnShape(Conversion& c, const std::string& v) {
   fresh.zIndex = s.zIndex;
   fresh.arrowheads = s.arrowheads;
   SetDerivedNames(c, fresh, v);
-  ResizePngTwin(c, fresh);
+  // A block whose picture the workers convert has its twin resized with it (at SHAPEEND).
+  fresh.twinAhead = c.ahead.Holds(c.lineNumber);
+  if (!fresh.twinAhead) ResizePngTwin(c, fresh);
   if (v != "INVISIBLE" && fresh.namesValid && fresh.writesInside) {
     RegisterWorkFile(c, ResolveBackgroundPath(c, v));
     RegisterWorkFile(c, fresh.pngTwin);
@@ -150,8 +135,8 @@ void OnAltId(Conversion& c, const std::string& v) {
   ShapeValues& s = Shape(c);
   s.altId = ReadUnsigned(v);
   if (s.shapeId == 0) {
-    s.shapeId = ReadImgShapeNumber(c.header.workFolder, c.header.filesFolder1,
-                                   c.slides.pageNumber, static_cast<int32_t>(s.altId));
+    s.shapeId = ReadImgShapeNumber(c.header.workFolder, c.header.filesFolder1, c.slides.pageNumber,
+                                   static_cast<int32_t>(s.altId));
   }
 }
 
@@ -162,9 +147,7 @@ void OnRotation(Conversion& c, const std::string& v) {
 void OnGlowColor(Conversion& c, const std::string& v) {
   Shape(c).glowColor = static_cast<uint32_t>(pagescan::ReadSigned(v));
 }
-void OnShadowType(Conversion& c, const std::string& v) {
-  Shape(c).shadowType = StrToUl(v, 10);
-}
+void OnShadowType(Conversion& c, const std::string& v) { Shape(c).shadowType = StrToUl(v, 10); }
 void OnShadowTransparency(Conversion& c, const std::string& v) {
   Shape(c).shadowTransparency = ReadReal(v);
 }
@@ -273,9 +256,13 @@ constexpr KeyHandler kShapeKeys[] = {
     {"SHAPEMOVIE", &OnMovie},
     {"SHAPEFLASH", &OnFlash},
     {"SHAPEFLASHSCALEMODE",
-     [](Conversion& c, const std::string& v) { OnFlashNumber(c, v, &ShapeValues::flashScaleMode); }},
+     [](Conversion& c, const std::string& v) {
+       OnFlashNumber(c, v, &ShapeValues::flashScaleMode);
+     }},
     {"SHAPEFLASHALIGNMODE",
-     [](Conversion& c, const std::string& v) { OnFlashNumber(c, v, &ShapeValues::flashAlignMode); }},
+     [](Conversion& c, const std::string& v) {
+       OnFlashNumber(c, v, &ShapeValues::flashAlignMode);
+     }},
     {"SHAPEFLASHBGCOLOR", &OnSigned<&ShapeValues::flashBgColor>},
     {"SHAPESOUND", &OnSound},
     {"SHAPEMOVIEPLAYONENTRY", &OnTrue<&ShapeValues::moviePlayOnEntry>},
@@ -292,6 +279,65 @@ constexpr KeyHandler kShapeKeys[] = {
 }  // namespace
 
 std::span<const KeyHandler> ShapeKeyHandlers() { return kShapeKeys; }
+
+int32_t PngTwinScale(const Conversion& c) {
+  const HeaderOptions& h = c.header;
+  if (h.pptVersion < 120 || PictureDlls().entries.pngresize == nullptr) return 0;
+  if (!fs::IsInside(h.workFolder, h.workFolder + kTwinResizeTemp)) return 0;
+  int32_t scale = static_cast<int32_t>(h.sizeScale);
+  if (h.pptVersion >= 150) scale = static_cast<int32_t>(int64_t{scale} * 3 / 4);
+  return scale;
+}
+
+// The copy runs only when the resize wrote its file, so a stale work file never replaces the
+// twin.
+void ResizePngTwin(Conversion& c, const ShapeValues& s) {
+  const int32_t scale = PngTwinScale(c);
+  if (scale == 0 || !s.namesValid || !s.writesInside || FileExists(s.pngTwin) == 0) return;
+  const std::string temp = c.header.workFolder + kTwinResizeTemp;
+  fs::RemoveFile(temp);
+  PngResize(s.pngTwin, temp, scale);
+  if (FileExists(temp) != 0) fs::CopyFile(temp, s.pngTwin, true);
+  fs::RemoveFile(temp);
+}
+
+std::optional<ForeseenPicture> ForeseeShapePicture(const Conversion& c, ShapeForesight& f,
+                                                   std::string_view line) {
+  const DescriptionLine split = SplitDescriptionLine(line);
+  if (split.key == "SHAPE") {
+    f.open = true;
+    f.span = 0;
+    f.values = ShapeValues{};
+    SetDerivedNames(c, f.values, split.value);
+    return std::nullopt;
+  }
+  if (!f.open) return std::nullopt;
+  ++f.span;
+  // Only a block of shape keys up to its SHAPEEND is foreseen.
+  const bool shapeKey = std::any_of(std::begin(kShapeKeys), std::end(kShapeKeys),
+                                    [&](const KeyHandler& k) { return k.key == split.key; });
+  ShapeValues& s = f.values;
+  if (!shapeKey) {
+    f.open = false;
+  } else if (split.key == "SHAPETYPE") {
+    s.type = split.value;
+  } else if (split.key == "FILLFORMAT") {
+    s.fillFormat = split.value;
+  } else if (split.key == "LINECOLOR") {
+    s.lineColor = Colour(split.value);
+  } else if (split.key == "SHAPESOUNDHIDE") {
+    if (split.value == "TRUE") s.soundHide = 1;
+  } else if (split.key == "SHAPEEND") {
+    f.open = false;
+    // A twin named before has been resized by the flow meanwhile (a state only the flow
+    // knows), and a shape that may be drawn natively converts no picture: both stay in the flow.
+    const bool named = !f.twins.insert(s.pngTwin).second;
+    if (named || s.type == "AUTOSHAPE" || s.type == "TEXTBOX") return std::nullopt;
+    std::optional<PictureRequest> request = ShapePictureRequest(c, s);
+    if (request) return ForeseenPicture{std::move(*request), f.span};
+  }
+  return std::nullopt;
+}
 
 uint32_t StopAfterSlides(uint32_t value, uint32_t slide, uint32_t slideCount) {
   if (value == 0) return 0;

@@ -5,8 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "engine/slides/picturesahead.h"
 
 namespace driver {
 
@@ -23,17 +28,18 @@ struct ShapeValues {
   // SHAPE and the names derived from it ("" when the value is under 4 bytes: no stem).
   std::string picture;  // the exported picture, or "INVISIBLE"
   bool namesValid = false;
-  std::string pngTwin;  // stem + "png"
-  std::string xPng;     // the value without its last 4 characters + "x.png"
-  std::string jpeg;     // stem + "jpg"
-  std::string mask;     // stem + "bmp"
-  std::string colour;   // stem + "bms"
-  std::string pixels;   // stem + "bmd"
+  std::string pngTwin;       // stem + "png"
+  std::string xPng;          // the value without its last 4 characters + "x.png"
+  std::string jpeg;          // stem + "jpg"
+  std::string mask;          // stem + "bmp"
+  std::string colour;        // stem + "bms"
+  std::string pixels;        // stem + "bmd"
   bool writesInside = true;  // every file the block writes lies inside the work folder
+  bool twinAhead = false;    // the twin's resize left to SHAPEEND, where the workers' result waits
 
-  std::string name;                                   // SHAPENAME (kept)
+  std::string name;                                         // SHAPENAME (kept)
   double top = 0.0, left = 0.0, width = 0.0, height = 0.0;  // kept
-  uint16_t zIndex = 0;                                // SHAPEZORDER as record index (kept)
+  uint16_t zIndex = 0;                                      // SHAPEZORDER as record index (kept)
   int32_t rotation = 0;
   uint32_t color = 0;
   double transparency = 0.0;
@@ -70,6 +76,26 @@ struct ShapeValues {
 };
 
 std::span<const KeyHandler> ShapeKeyHandlers();
+
+// The work file the PNG twin is resized into before it replaces the twin.
+inline constexpr const char* kTwinResizeTemp = "imgtemp.png";
+// The scale newer exports' PNG twins are resized to at the SHAPE line; 0 when they are not.
+int32_t PngTwinScale(const Conversion& c);
+// Newer exports give the PNG twin at the slide's size: it is resized in place to the movie's
+// scale.
+void ResizePngTwin(Conversion& c, const ShapeValues& s);
+
+// The description lines read ahead of the flow: the shape block being read.
+struct ShapeForesight {
+  bool open = false;
+  uint64_t span = 0;  // lines since its SHAPE line
+  ShapeValues values;
+  std::set<std::string> twins;  // the PNG twins of the blocks read so far
+};
+// The picture conversion a block will ask for at its SHAPEEND line, as far as its keys and the
+// header read so far tell (the flow checks it again there).
+std::optional<ForeseenPicture> ForeseeShapePicture(const Conversion& c, ShapeForesight& f,
+                                                   std::string_view line);
 
 // A slide count value (SHAPEMOVIESTOPAFTER, SHAPESOUNDSTOPAFTER) cut so that the medium stops on
 // the last slide at the latest; at least 1 once it was nonzero.

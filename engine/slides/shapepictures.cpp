@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assembly/buttons.h"
 #include "engine/assembly/labels.h"
@@ -36,7 +38,9 @@ namespace {
 // The last ids a shape may take: a picture, its shape and a button.
 constexpr uint16_t kLastShapeId = 0xFFFC;
 
-int16_t ToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+int16_t ToInt16(int32_t v) {
+  return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
 
 // The media keys of the shape and its box as it stands.
 ShapeMediaKeys MediaKeysOf(const ShapeValues& s, const ShapeBox& box) {
@@ -67,27 +71,26 @@ ShapeMediaKeys MediaKeysOf(const ShapeValues& s, const ShapeBox& box) {
 }
 
 // One attempt at converting the picture: the converter's size and alpha flag are taken only
-// when it succeeds, so a failed picture keeps the box's size for its hit area.
+// when it succeeds, so a failed picture keeps the box's size for its hit area. The entries are
+// the bindings of the request; the log lines are collected for the flow to write.
 struct Attempt {
   const ShapeValues& s;
   std::string picture;  // the exported file
   int32_t quality;
   uint32_t w, h;
+  const HelperDllEntries& entries;
+  uint32_t pptVersion, emf2Jpeg;
+  int32_t mode;  // SILENTMODE
+  std::vector<std::string>& log;
   int16_t alpha = 0;
 };
 
-using MetafileWrapper = int32_t (*)(int32_t&, int32_t&, const std::string&, const std::string&,
-                                    const std::string&, uint32_t, int32_t, const std::string&,
-                                    int32_t);
-using PngWrapper = int32_t (*)(int32_t&, int32_t&, const std::string&, const std::string&,
-                               const std::string&, int32_t, int16_t&, const std::string&);
-
-int32_t RunMetafile(MetafileWrapper entry, const char* name, Attempt& a) {
+int32_t RunMetafile(MetafileToJpegEntry entry, const char* name, Attempt& a) {
   int32_t w = static_cast<int32_t>(a.w), h = static_cast<int32_t>(a.h);
-  const int32_t rc = entry(w, h, a.picture, a.s.jpeg, a.s.mask, a.s.lineColor, a.quality,
-                           a.s.colour, Settings().SILENTMODE);
+  const int32_t rc = CallMetafileEntry(entry, w, h, a.picture, a.s.jpeg, a.s.mask, a.s.lineColor,
+                                       a.quality, a.s.colour, a.mode);
   if (rc != 0) {
-    LogError(std::string(name) + " Error");
+    a.log.push_back("ERRORINFO:" + std::string(name) + " Error");
     return rc;
   }
   a.w = static_cast<uint32_t>(std::max(w, 0));
@@ -96,13 +99,13 @@ int32_t RunMetafile(MetafileWrapper entry, const char* name, Attempt& a) {
   return 0;
 }
 
-int32_t RunPng(PngWrapper entry, const char* name, Attempt& a) {
+int32_t RunPng(PngToJpegEntry entry, const char* name, Attempt& a) {
   int32_t w = static_cast<int32_t>(a.w), h = static_cast<int32_t>(a.h);
   int16_t alpha = 0;
-  const int32_t rc = entry(w, h, a.s.pngTwin, a.s.jpeg, a.s.mask, a.quality, alpha, a.s.colour);
+  const int32_t rc =
+      CallPngEntry(entry, w, h, a.s.pngTwin, a.s.jpeg, a.s.mask, a.quality, alpha, a.s.colour);
   if (rc != 0) {
-    WriteLogRc(CurrentLog().enabled, CurrentLog().folder,
-               "ERRORINFO:" + std::string(name) + " Error", rc);
+    a.log.push_back("ERRORINFO:" + std::string(name) + " Error rc=" + std::to_string(rc));
     return rc;
   }
   a.w = static_cast<uint32_t>(std::max(w, 0));
@@ -113,12 +116,12 @@ int32_t RunPng(PngWrapper entry, const char* name, Attempt& a) {
 
 // The metafile entries on the picture file: emf2jpg2 straight away for EMF2JPEG or a plain
 // autoshape, else emf2jpg and, after it failed, emf2jpg2.
-int32_t RunMetafileChain(Attempt& a, uint32_t emf2Jpeg) {
-  if (emf2Jpeg != 0 || (a.s.type == "AUTOSHAPE" && a.s.fillFormat != "GRADIENT")) {
-    return RunMetafile(&Emf2Jpg2, "emf2jpg2", a);
+int32_t RunMetafileChain(Attempt& a) {
+  if (a.emf2Jpeg != 0 || (a.s.type == "AUTOSHAPE" && a.s.fillFormat != "GRADIENT")) {
+    return RunMetafile(a.entries.emf2jpg2, "emf2jpg2", a);
   }
-  if (RunMetafile(&Emf2Jpg, "emf2jpg", a) == 0) return 0;
-  return RunMetafile(&Emf2Jpg2, "emf2jpg2", a);
+  if (RunMetafile(a.entries.emf2jpg, "emf2jpg", a) == 0) return 0;
+  return RunMetafile(a.entries.emf2jpg2, "emf2jpg2", a);
 }
 
 // The PNG twin through the entries of the shape's type; png2png and png2png3 make the HTML5 copy
@@ -126,35 +129,37 @@ int32_t RunMetafileChain(Attempt& a, uint32_t emf2Jpeg) {
 int32_t RunPngRoute(PictureRoute route, Attempt& a) {
   const ShapeValues& s = a.s;
   if (route == PictureRoute::PngShape) {
-    const int32_t rc = RunPng(&Png2Jpg, "png2jpg", a);
-    if (rc == 0 && Png2PngBound()) Png2Png(s.pngTwin, s.xPng);
+    const int32_t rc = RunPng(a.entries.png2jpg, "png2jpg", a);
+    if (rc == 0 && a.entries.png2png != nullptr) {
+      CallPngCopyEntry(a.entries.png2png, s.pngTwin, s.xPng);
+    }
     return rc;
   }
   if (route == PictureRoute::PngTable) {
-    const int32_t rc = RunPng(&Png2Jpg3, "png2jpg3", a);
-    if (rc == 0 && Png2Png3Bound()) Png2Png3(s.pngTwin, s.xPng);
+    const int32_t rc = RunPng(a.entries.png2jpg3, "png2jpg3", a);
+    if (rc == 0 && a.entries.png2png3 != nullptr) {
+      CallPngCopyEntry(a.entries.png2png3, s.pngTwin, s.xPng);
+    }
     return rc;
   }
-  return RunPng(&Png2Jpg2, "png2jpg2", a);
+  return RunPng(a.entries.png2jpg2, "png2jpg2", a);
 }
 
 // The conversion routes: 0 or the failing entry's result. recentre is set when the picture came
 // from the first route (a rotated shape is then centred on its rotated box).
-int32_t ConvertPicture(Conversion& c, Attempt& a, bool& recentre) {
+int32_t ConvertPicture(Attempt& a, bool& recentre) {
   const ShapeValues& s = a.s;
-  const HeaderOptions& h = c.header;
   recentre = false;
-  const PictureRoute route = ChoosePictureRoute(s.picture, h.pptVersion, s.type);
-  if (route == PictureRoute::Wmf) return RunMetafile(&Wmf2Jpg, "wmf2jpg", a);
+  const PictureRoute route = ChoosePictureRoute(s.picture, a.pptVersion, s.type);
+  if (route == PictureRoute::Wmf) return RunMetafile(a.entries.wmf2jpg, "wmf2jpg", a);
   if (route == PictureRoute::Metafile) {
-    if (RunMetafileChain(a, h.emf2Jpeg) == 0) {
+    if (RunMetafileChain(a) == 0) {
       if (swf::IsMaskOpaque(s.mask) == 0) {
         recentre = true;
         return 0;
       }
-      const PictureRoute png = (s.type == "AUTOSHAPE" || s.type == "LINE")
-                                   ? PictureRoute::PngShape
-                                   : PictureRoute::PngOther;
+      const PictureRoute png = (s.type == "AUTOSHAPE" || s.type == "LINE") ? PictureRoute::PngShape
+                                                                           : PictureRoute::PngOther;
       if (RunPngRoute(png, a) == 0) {
         recentre = true;
         return 0;
@@ -165,7 +170,83 @@ int32_t ConvertPicture(Conversion& c, Attempt& a, bool& recentre) {
     return 0;
   }
   // The second attempt: the metafile entries on the picture file.
-  return RunMetafileChain(a, h.emf2Jpeg);
+  return RunMetafileChain(a);
+}
+
+// The request's fields.
+enum ShapeSource : size_t { kPictureFile, kTwinFile };
+enum ShapeTarget : size_t { kTwinTarget, kJpegTarget, kMaskTarget, kColourTarget, kXPngTarget };
+enum ShapeText : size_t { kPictureText, kTypeText, kFillText };
+enum ShapeNumber : size_t { kPptVersion, kEmf2Jpeg, kQuality, kLineColour, kMode, kTwinScale };
+
+// A shape's picture converted ahead: the twin resized (or copied, so that the converter's files
+// beside it are the worker's own) into the twin target, then the routes on it. The twin target
+// stays only when it was resized, as the flow resizes the twin at the SHAPE line.
+PictureOutcome RunShapePicture(const PictureRequest& r, const std::vector<std::string>& targets) {
+  ShapeValues s;
+  s.picture = r.texts[kPictureText];
+  s.type = r.texts[kTypeText];
+  s.fillFormat = r.texts[kFillText];
+  s.lineColor = static_cast<uint32_t>(r.numbers[kLineColour]);
+  s.pngTwin = targets[kTwinTarget];
+  s.jpeg = targets[kJpegTarget];
+  s.mask = targets[kMaskTarget];
+  s.colour = targets[kColourTarget];
+  s.xPng = targets[kXPngTarget];
+  const std::string& twin = r.sources[kTwinFile];
+  const int32_t scale = static_cast<int32_t>(r.numbers[kTwinScale]);
+  bool resized = false;
+  if (FileExists(twin) != 0) {
+    if (scale != 0 && r.entries.pngresize != nullptr) {
+      r.entries.pngresize(twin.c_str(), s.pngTwin.c_str(), scale);
+      resized = FileExists(s.pngTwin) != 0;
+    }
+    if (!resized) fs::CopyFile(twin, s.pngTwin, true);
+  }
+  PictureOutcome outcome;
+  Attempt a{s,
+            r.sources[kPictureFile],
+            static_cast<int32_t>(r.numbers[kQuality]),
+            0,
+            0,
+            r.entries,
+            static_cast<uint32_t>(r.numbers[kPptVersion]),
+            static_cast<uint32_t>(r.numbers[kEmf2Jpeg]),
+            static_cast<int32_t>(r.numbers[kMode]),
+            outcome.log};
+  bool recentre = false;
+  outcome.rc = ConvertPicture(a, recentre);
+  if (!resized) fs::RemoveFile(s.pngTwin);
+  outcome.values = {static_cast<int32_t>(a.w), static_cast<int32_t>(a.h), a.alpha,
+                    recentre ? 1 : 0};
+  return outcome;
+}
+
+// The picture conversion of the shape at SHAPEEND: the workers' result when it serves, else the
+// routes run here. Either way the log lines are written now, in order.
+int32_t ConvertShapePicture(Conversion& c, Attempt& a, bool& recentre,
+                            std::optional<TakenPicture>& taken,
+                            const std::optional<PictureRequest>& request) {
+  if (taken && taken->outcome.rc == 0) {
+    bool placed = true;
+    for (size_t i : {kJpegTarget, kMaskTarget, kColourTarget}) {
+      placed = PlacePicture(*taken, *request, i) && placed;
+    }
+    if (placed) {
+      PlacePicture(*taken, *request, kXPngTarget);
+      for (const std::string& line : taken->outcome.log) Log(line);
+      const std::vector<int32_t>& v = taken->outcome.values;
+      a.w = static_cast<uint32_t>(v[0]);
+      a.h = static_cast<uint32_t>(v[1]);
+      a.alpha = static_cast<int16_t>(v[2]);
+      recentre = v[3] != 0;
+      return 0;
+    }
+  }
+  if (taken) DiscardPicture(*taken);
+  const int32_t rc = ConvertPicture(a, recentre);
+  for (const std::string& line : a.log) Log(line);
+  return rc;
 }
 
 // The HTML5 copy of a defined picture (id + 1): the x-PNG when it exists, else the PNG twin.
@@ -190,9 +271,10 @@ int32_t WriteShapeBitmap(Conversion& c, const ShapeValues& s, int16_t alpha, uin
   swf::MovieFilePair& pair = c.movies.Current().pair;
   const uint32_t imageType = c.header.imageType;
   if (imageType == 0) {
-    return alpha != 0 ? assembly::WriteJpegAlphaPicture(pair, s.jpeg, s.mask, static_cast<int32_t>(w),
-                                                        static_cast<int32_t>(h), id)
-                      : assembly::WriteJpegMaskedPicture(pair, s.jpeg, s.mask, id);
+    return alpha != 0
+               ? assembly::WriteJpegAlphaPicture(pair, s.jpeg, s.mask, static_cast<int32_t>(w),
+                                                 static_cast<int32_t>(h), id)
+               : assembly::WriteJpegMaskedPicture(pair, s.jpeg, s.mask, id);
   }
   if (imageType > 2) {
     LogError("IMAGETYPE " + std::to_string(imageType) + " writes no shape picture");
@@ -243,11 +325,10 @@ bool WriteNative(Conversion& c, const ShapeValues& s, ShapeBox& box) {
   keys.shapeWidth = box.w;
   keys.shapeHeight = box.h;
   if (s.shadow != 0) {
-    swf::ComputeShadowGeometry(static_cast<uint16_t>(s.shadowType), &box.x, &box.y, &box.w, &box.h,
-                               &keys.shapeOffsetX, &keys.shapeOffsetY,
-                               static_cast<int16_t>(s.shadowX), static_cast<int16_t>(s.shadowY),
-                               &keys.polygon[0], &keys.polygon[1], &keys.polygon[2],
-                               &keys.polygon[3]);
+    swf::ComputeShadowGeometry(
+        static_cast<uint16_t>(s.shadowType), &box.x, &box.y, &box.w, &box.h, &keys.shapeOffsetX,
+        &keys.shapeOffsetY, static_cast<int16_t>(s.shadowX), static_cast<int16_t>(s.shadowY),
+        &keys.polygon[0], &keys.polygon[1], &keys.polygon[2], &keys.polygon[3]);
   }
   MovieContext& movie = c.movies.Current();
   int32_t handled = 0;
@@ -258,20 +339,32 @@ bool WriteNative(Conversion& c, const ShapeValues& s, ShapeBox& box) {
 
 // The picture of a visible shape (step by step as the routes go). Result: true when a native
 // shape was written.
-bool WritePicture(Conversion& c, const ShapeValues& s, ShapeBox& box, int16_t cx, int16_t cy) {
+bool WritePicture(Conversion& c, const ShapeValues& s, ShapeBox& box, int16_t cx, int16_t cy,
+                  std::optional<TakenPicture>& taken,
+                  const std::optional<PictureRequest>& request) {
   if (WriteNative(c, s, box)) return true;
   MovieContext& movie = c.movies.Current();
   if (!s.namesValid || !s.writesInside) {
-    LogError(!s.namesValid ? "shape picture name too short, shape kept as its hit area: " + s.picture
-                           : "shape picture outside the work folder, shape kept as its hit area: " +
-                                 s.picture);
+    LogError(!s.namesValid
+                 ? "shape picture name too short, shape kept as its hit area: " + s.picture
+                 : "shape picture outside the work folder, shape kept as its hit area: " +
+                       s.picture);
     WriteHitArea(c, box.w, box.h);
     return false;
   }
-  Attempt a{s, ResolveBackgroundPath(c, s.picture), static_cast<int32_t>(c.args.jpegQuality), box.w,
-            box.h};
+  std::vector<std::string> log;
+  Attempt a{s,
+            ResolveBackgroundPath(c, s.picture),
+            static_cast<int32_t>(c.args.jpegQuality),
+            box.w,
+            box.h,
+            PictureDlls().entries,
+            c.header.pptVersion,
+            c.header.emf2Jpeg,
+            Settings().SILENTMODE,
+            log};
   bool recentre = false;
-  const int32_t rc = ConvertPicture(c, a, recentre);
+  const int32_t rc = ConvertShapePicture(c, a, recentre, taken, request);
   for (const std::string* file : {&s.jpeg, &s.mask, &s.colour}) RegisterWorkFile(c, *file);
   if (rc == 0) {
     box.w = a.w;
@@ -308,11 +401,13 @@ int32_t WriteJump(Conversion& c, Trigger trigger, const std::string& label, uint
   const bool toMovie = c.header.division == 2;
   if (Settings().ScriptMode == 1) {
     if (trigger == Trigger::Click) {
-      return toMovie ? assembly::WriteClickJumpButtonToMovie(movie.pair, picture, slide, label, buttonId)
+      return toMovie ? assembly::WriteClickJumpButtonToMovie(movie.pair, picture, slide, label,
+                                                             buttonId)
                      : assembly::WriteClickJumpButton(movie.pair, picture, slide, label, buttonId);
     }
-    return toMovie ? assembly::WriteOverJumpButtonToMovie(movie.pair, picture, slide, label, buttonId)
-                   : assembly::WriteOverJumpButton(movie.pair, picture, slide, label, buttonId);
+    return toMovie
+               ? assembly::WriteOverJumpButtonToMovie(movie.pair, picture, slide, label, buttonId)
+               : assembly::WriteOverJumpButton(movie.pair, picture, slide, label, buttonId);
   }
   assembly::WriteCharacterSprite(movie.pair, work, picture, buttonId);
   record.kind = kObjectScriptedSprite;
@@ -338,8 +433,9 @@ int32_t WriteLink(Conversion& c, Trigger trigger, const std::string& address, ui
   }
   assembly::WriteCharacterSprite(movie.pair, work, picture, buttonId);
   record.kind = kObjectScriptedSprite;
-  trigger == Trigger::Click ? assembly::AddClickLinkScript(movie.pair, work, buttonId, address, target)
-                            : assembly::AddOverLinkScript(work, buttonId, address, target);
+  trigger == Trigger::Click
+      ? assembly::AddClickLinkScript(movie.pair, work, buttonId, address, target)
+      : assembly::AddOverLinkScript(work, buttonId, address, target);
   return 0;
 }
 
@@ -370,12 +466,14 @@ bool WriteShapeButton(Conversion& c, const ShapeValues& s, const ShapeMedia& med
   if (!s.clickAction.empty() &&
       !(label = assembly::ResolveJumpTargetLabel(s.clickAction, slide, lastSlide)).empty()) {
     rc = WriteJump(c, Trigger::Click, label, picture, buttonId, record);
-  } else if (!s.clickLink2.empty() && !(label = assembly::SlideIdToLabel(s.clickLink2, ids)).empty()) {
+  } else if (!s.clickLink2.empty() &&
+             !(label = assembly::SlideIdToLabel(s.clickLink2, ids)).empty()) {
     rc = WriteJump(c, Trigger::Click, label, picture, buttonId, record);
   } else if (!s.overAction.empty() &&
              !(label = assembly::ResolveJumpTargetLabel(s.overAction, slide, lastSlide)).empty()) {
     rc = WriteJump(c, Trigger::Over, label, picture, buttonId, record);
-  } else if (!s.overLink2.empty() && !(label = assembly::SlideIdToLabel(s.overLink2, ids)).empty()) {
+  } else if (!s.overLink2.empty() &&
+             !(label = assembly::SlideIdToLabel(s.overLink2, ids)).empty()) {
     rc = WriteJump(c, Trigger::Over, label, picture, buttonId, record);
   } else if (!s.clickLink1.empty()) {
     rc = WriteLink(c, Trigger::Click, s.clickLink1, picture, buttonId, record);
@@ -460,6 +558,22 @@ ShapeBox ShapeBoxOf(double left, double top, double width, double height) {
   return box;
 }
 
+std::optional<PictureRequest> ShapePictureRequest(const Conversion& c, const ShapeValues& s) {
+  if (!s.namesValid || !s.writesInside || s.picture == "INVISIBLE" || s.soundHide != 0) {
+    return std::nullopt;
+  }
+  const HeaderOptions& h = c.header;
+  PictureRequest r;
+  r.run = &RunShapePicture;
+  r.sources = {ResolveBackgroundPath(c, s.picture), s.pngTwin};
+  r.targets = {s.pngTwin, s.jpeg, s.mask, s.colour, s.xPng};
+  r.texts = {s.picture, s.type, s.fillFormat};
+  r.numbers = {h.pptVersion,          h.emf2Jpeg,     c.args.jpegQuality, s.lineColor,
+               Settings().SILENTMODE, PngTwinScale(c)};
+  r.entries = PictureDlls().entries;
+  return r;
+}
+
 PictureRoute ChoosePictureRoute(const std::string& picture, uint32_t pptVersion,
                                 const std::string& shapeType) {
   if (picture.size() >= 3 && picture.compare(picture.size() - 3, 3, "wmf") == 0) {
@@ -476,6 +590,25 @@ PictureRoute ChoosePictureRoute(const std::string& picture, uint32_t pptVersion,
 void WriteShapeEnd(Conversion& c) {
   ShapeValues& s = c.slides.shape;
   const HeaderOptions& h = c.header;
+  // The workers' result for this block: its resized twin goes into place now, as the flow would
+  // have resized it at the SHAPE line.
+  const std::optional<PictureRequest> request = ShapePictureRequest(c, s);
+  std::optional<TakenPicture> taken;
+  if (request) taken = c.ahead.Take(*request, c.lineNumber);
+  // Without the resize left to it the worker's twin is not the one the flow converts.
+  if (taken && !s.twinAhead) {
+    DiscardPicture(*taken);
+    taken.reset();
+  }
+  if (s.twinAhead) {
+    if (taken) {
+      if (PlacePicture(*taken, *request, kTwinTarget))
+        fs::RemoveFile(h.workFolder + kTwinResizeTemp);
+    } else {
+      ResizePngTwin(c, s);
+    }
+    s.twinAhead = false;
+  }
   c.slides.lastShapeId = s.shapeId;
   if (c.movies.Current().nextCharacterId > kLastShapeId) {
     LogError("shape left out: no character ids are left");
@@ -515,7 +648,7 @@ void WriteShapeEnd(Conversion& c) {
 
     bool native = false;
     if (picture != "INVISIBLE") {
-      native = WritePicture(c, s, box, cx, cy);
+      native = WritePicture(c, s, box, cx, cy, taken, request);
     } else {
       WriteHitArea(c, box.w, box.h);
     }
@@ -538,7 +671,8 @@ void WriteShapeEnd(Conversion& c) {
     // A native shape holds its fill's alpha itself: placing it with that alpha again would apply
     // the transparency twice and fade its outline.
     const int16_t alpha =
-        native ? int16_t{255} : static_cast<int16_t>(swf::TruncateToInt64((1.0 - s.transparency) * 255));
+        native ? int16_t{255}
+               : static_cast<int16_t>(swf::TruncateToInt64((1.0 - s.transparency) * 255));
     record.alpha = record.startAlpha = alpha;
     record.fillColor = static_cast<int32_t>(s.color);
     record.lineColor = static_cast<int32_t>(s.lineColor);
@@ -570,6 +704,8 @@ void WriteShapeEnd(Conversion& c) {
 
     c.slides.tables.highestShapeIndex = std::max(c.slides.tables.highestShapeIndex, s.zIndex);
   }
+  // What the flow did not use of the workers' result (a native shape, a picture left out).
+  if (taken) DiscardPicture(*taken);
   if (Settings().SILENTMODE == 0) {
     ReportProgressText("");
     DoEvent();

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "engine/slides/picturesahead.h"
 
 namespace driver {
 
@@ -28,5 +31,10 @@ PictureRoute ChoosePictureRoute(const std::string& picture, uint32_t pptVersion,
 // SHAPEEND: writes the shape into the current movie, fills its record and switches back to the
 // main movie of a divided output.
 void WriteShapeEnd(Conversion& c);
+
+// The picture conversion a shape block's values ask for at SHAPEEND; nothing for a shape whose
+// picture is never converted (invisible, names outside the work folder). The workers convert it
+// ahead (the twin resized as at the SHAPE line, then the routes).
+std::optional<PictureRequest> ShapePictureRequest(const Conversion& c, const ShapeValues& s);
 
 }  // namespace driver

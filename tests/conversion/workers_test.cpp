@@ -15,6 +15,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/slides/picturesahead.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/pictures.h"
 #include "tests/support/scopedenv.h"
 
 namespace conversion_test {
@@ -57,10 +58,19 @@ void InstallExample(const Root& root) {
 // Twelve slides with backgrounds larger than the movie: slide 9 repeats slide 3's picture (reused),
 // slide 5's picture is missing (that slide goes without), slide 11 names slide 2's again.
 void InstallBackgroundDeck(const Root& root) {
-  std::vector<std::string> lines = {"LANGUAGE:1", "SILENTMODE:1", "LOGFILE:1",
-                                    "LOGDIR:" + root.logs(), "TEMPDIR:" + root.work(), "FPS:12",
-                                    "SIZESCALE:10000", "SIZEWIDTH:64", "SIZEHEIGHT:48",
-                                    "HQJPEG:0", "TITLE:bench", "SLIDECOUNT:12", "DEBUG:0",
+  std::vector<std::string> lines = {"LANGUAGE:1",
+                                    "SILENTMODE:1",
+                                    "LOGFILE:1",
+                                    "LOGDIR:" + root.logs(),
+                                    "TEMPDIR:" + root.work(),
+                                    "FPS:12",
+                                    "SIZESCALE:10000",
+                                    "SIZEWIDTH:64",
+                                    "SIZEHEIGHT:48",
+                                    "HQJPEG:0",
+                                    "TITLE:bench",
+                                    "SLIDECOUNT:12",
+                                    "DEBUG:0",
                                     "DIVISION:0"};
   for (int n = 1; n <= 12; ++n) {
     char name[32];
@@ -78,6 +88,88 @@ void InstallBackgroundDeck(const Root& root) {
   WriteAll(root.description(), text);
 }
 
+// Shape pictures on four slides, HTML5 on, twins resized to half the slide's scale by the
+// picconv3 program: PNG twins by each route (a picture, a group with its x-PNG copy, a table), a
+// metafile and a WMF, an EMF without twin (its PNG route fails first: log lines), a native
+// rectangle (converted ahead for nothing), a picture whose files are missing, and slide 3's
+// second use of slide 1's twin, which the flow resizes again meanwhile.
+void InstallShapeDeck(const Root& root) {
+  using testsupport::Rgb;
+  const std::string w = root.work();
+  const std::string install = root / "install/";
+  fs::create_directories(install);
+  fs::copy_file(std::string(QOV_BINARY_DIR) + "/picconv3", install + "picconv3");
+  WriteAll(install + "vantrelwum.min.js", "// player\n");
+  WriteAll(install + "media.css", "/* style */\n");
+  for (const char* name : {"pic", "grp", "tab"}) {
+    const int seed = name[0];
+    WriteAll(w + name + ".png",
+             testsupport::EncodeTestPng(
+                 48, 36,
+                 [seed](int x, int y) {
+                   return Rgb{static_cast<uint8_t>(x * 5 + seed), static_cast<uint8_t>(y * 7), 200};
+                 },
+                 [](int x, int) { return static_cast<uint8_t>(x * 5); }));
+  }
+  const std::string ellipse =
+      testsupport::WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}) + testsupport::WmfRecord(0x012D, {0}) +
+      testsupport::WmfRecord(0x0418, {40, 60, 0, 0}) + testsupport::WmfRecord(0x0000, {});
+  WriteAll(w + "oval.wmf", testsupport::PlaceableWmf(60, 40, ellipse, 1));
+  const std::string rect = testsupport::EmfRecord(39, {1, 0, 0x00FF00, 0}) +
+                           testsupport::EmfRecord(37, {1}) +
+                           testsupport::EmfRecord(43, {0, 0, 49, 29});
+  WriteAll(w + "box.emf", testsupport::TestEmf(50, 30, rect, 2));
+  std::vector<std::string> lines = {"LANGUAGE:1",
+                                    "SILENTMODE:1",
+                                    "LOGFILE:1",
+                                    "LOGDIR:" + root.logs(),
+                                    "INSTALLDIR:" + install,
+                                    "TEMPDIR:" + w,
+                                    "PPTVERSION:140",
+                                    "FPS:12",
+                                    "SIZESCALE:5000",
+                                    "SIZEWIDTH:320",
+                                    "SIZEHEIGHT:240",
+                                    "IMAGETYPE:0",
+                                    "HTML5:1",
+                                    "SLIDECOUNT:4",
+                                    "DEBUG:0",
+                                    "DIVISION:0"};
+  int z = 0;
+  auto shape = [&](const std::string& picture, const std::string& type,
+                   std::vector<std::string> keys) {
+    lines.push_back("SHAPE:" + w + picture);
+    lines.push_back("SHAPETYPE:" + type);
+    keys.insert(keys.end(), {"SHAPELEFT:20", "SHAPETOP:20", "SHAPEWIDTH:80", "SHAPEHEIGHT:60",
+                             "SHAPEZORDER:" + std::to_string(z += 2), "SHAPEEND"});
+    lines.insert(lines.end(), keys.begin(), keys.end());
+  };
+  for (int n = 1; n <= 4; ++n) {
+    char bg[32];
+    std::snprintf(bg, sizeof bg, "bg%08d.jpg", n);
+    ASSERT_TRUE(WriteJpeg(w + bg, 96, 72, n * 30, 90, 200 - n * 20));
+    lines.insert(lines.end(),
+                 {"SLIDENUM:" + std::to_string(n), "SLIDETIME:1", "BACKGROUND:" + w + bg});
+    z = 0;
+    if (n == 1) {
+      shape("pic.emf", "PICTURE", {"LINECOLOR:0x102030"});
+      shape("grp.emf", "GROUP", {"FILLFORMAT:GRADIENT"});
+    } else if (n == 2) {
+      shape("tab.emf", "TABLE", {});
+      shape("oval.wmf", "PICTURE", {});
+      shape("box.emf", "PICTURE", {"SHAPEROTATION:30"});
+    } else if (n == 3) {
+      shape("pic.emf", "PICTURE", {});
+      shape("gone.emf", "PICTURE", {});
+      shape("r.emf", "AUTOSHAPE", {"SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID"});
+    }
+    lines.push_back("SLIDEEND");
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteAll(root.description(), text);
+}
+
 struct Deck {
   const char* name;
   void (*install)(const Root&);
@@ -90,6 +182,7 @@ TEST(Workers, OutputsAreTheSameWithAndWithoutWorkers) {
       {"example", &InstallExample, 1},
       {"backgrounds", &InstallBackgroundDeck, 0},
       {"text", [](const Root& root) { InstallFixture(root, "text"); }, 0},
+      {"shapes", &InstallShapeDeck, 0},
   };
   for (const Deck& deck : decks) {
     SCOPED_TRACE(deck.name);
@@ -100,8 +193,8 @@ TEST(Workers, OutputsAreTheSameWithAndWithoutWorkers) {
       deck.install(root);
       testsupport::ScopedEnv workers("QOV_PICTURE_WORKERS", on ? "4" : "0");
       const std::string movie = root / "deck.swf";
-      ASSERT_EQ(stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 1, deck.hostPages,
-                           0, 0, 0),
+      ASSERT_EQ(stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 1, deck.hostPages, 0,
+                           0, 0),
                 0)
           << root.log();
       outputs[on] = Snapshot(root);
@@ -124,13 +217,24 @@ std::atomic<int> gCalls{0};
 std::atomic<int> gOnOtherThreads{0};
 std::thread::id gFlowThread;
 
-int32_t CopyConverter(const char* source, const char* target, int32_t width, int32_t, int32_t,
-                      int32_t) {
+driver::PictureOutcome CopyConverter(const driver::PictureRequest& r,
+                                     const std::vector<std::string>& targets) {
   ++gCalls;
   if (std::this_thread::get_id() != gFlowThread) ++gOnOtherThreads;
-  if (!Exists(source)) return 1;
-  WriteAll(target, ReadAll(source) + "/" + std::to_string(width));
-  return 0;
+  driver::PictureOutcome outcome;
+  if (!Exists(r.sources[0])) return outcome;
+  WriteAll(targets[0], ReadAll(r.sources[0]) + "/" + std::to_string(r.numbers[0]));
+  outcome.rc = 0;
+  return outcome;
+}
+
+driver::PictureRequest CopyRequest(const std::string& path, int32_t width) {
+  driver::PictureRequest r;
+  r.run = &CopyConverter;
+  r.sources = {path};
+  r.targets = {path + ".out"};
+  r.numbers = {width};
+  return r;
 }
 
 class Ahead : public ::testing::Test {
@@ -146,15 +250,18 @@ class Ahead : public ::testing::Test {
   }
   std::string Source(int n) const { return root_ / ("p" + std::to_string(n)); }
   driver::PictureRequest Request(int n, int32_t width = 10) const {
-    return {Source(n), Source(n) + ".out", width, 5, 75, 1, &CopyConverter};
+    return CopyRequest(Source(n), width);
   }
-  void Start(driver::PicturesAhead& ahead) {
-    ahead.Start(root_ / "lines.txt", 3, [this](std::string_view line) {
-      std::string path(line.substr(4));
-      while (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
-      return std::optional<driver::PictureRequest>(
-          driver::PictureRequest{path, path + ".out", 10, 5, 75, 1, &CopyConverter});
-    });
+  // Each line's conversion; with a span its work begins that many lines earlier.
+  void Start(driver::PicturesAhead& ahead, uint64_t span = 0, uint64_t flowLine = 0) {
+    ahead.Start(
+        root_ / "lines.txt", 3,
+        [span](std::string_view line) {
+          std::string path(line.substr(4));
+          while (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
+          return std::optional<driver::ForeseenPicture>({CopyRequest(path, 10), span});
+        },
+        flowLine);
   }
   Root root_;
 };
@@ -175,7 +282,7 @@ TEST_F(Ahead, ResultsAppearOnlyWhenTheFlowTakesThem) {
     EXPECT_FALSE(Exists(Source(n) + ".out"));
     // Line 2 asks with another width, line 4 is skipped by the flow.
     if (n == 4) continue;
-    EXPECT_EQ(ahead.Convert(Request(n, n == 2 ? 20 : 10), static_cast<uint64_t>(n)), 0);
+    EXPECT_EQ(ahead.Convert(Request(n, n == 2 ? 20 : 10), static_cast<uint64_t>(n)).rc, 0);
     const std::string expected =
         (n == 3 ? std::string("changed picture 3") : "picture " + std::to_string(n)) +
         (n == 2 ? "/20" : "/10");
@@ -201,7 +308,7 @@ TEST_F(Ahead, ResultsAppearOnlyWhenTheFlowTakesThem) {
 TEST_F(Ahead, StoppedWorkersLeaveNothing) {
   driver::PicturesAhead ahead;
   Start(ahead);
-  EXPECT_EQ(ahead.Convert(Request(1), 1), 0);
+  EXPECT_EQ(ahead.Convert(Request(1), 1).rc, 0);
   ahead.Stop();
   EXPECT_FALSE(ahead.Running());
   for (int n = 2; n <= 6; ++n) EXPECT_FALSE(Exists(Source(n) + ".out")) << n;
@@ -210,9 +317,32 @@ TEST_F(Ahead, StoppedWorkersLeaveNothing) {
   }
   // Stopped: the flow converts on its own thread.
   const int before = gOnOtherThreads;
-  EXPECT_EQ(ahead.Convert(Request(2), 2), 0);
+  EXPECT_EQ(ahead.Convert(Request(2), 2).rc, 0);
   EXPECT_EQ(gOnOtherThreads.load(), before);
   EXPECT_EQ(ReadAll(Source(2) + ".out"), "picture 2/10");
+}
+
+// A conversion whose work begins before its line is held from that line; one whose work would
+// begin at or before the flow's line when read is never made (the flow has begun it itself).
+TEST_F(Ahead, WorkBeginningEarlierIsHeldFromItsFirstLine) {
+  driver::PicturesAhead ahead;
+  Start(ahead, 1, 2);  // the flow stands at line 2: line 3's work began there
+  EXPECT_FALSE(ahead.Holds(2));
+  EXPECT_TRUE(ahead.Holds(3));
+  EXPECT_TRUE(ahead.Holds(5));
+  EXPECT_FALSE(ahead.Take(Request(3), 3).has_value());
+  std::optional<driver::TakenPicture> taken = ahead.Take(Request(5), 5);
+  // Taken unless no worker had reached it; either way nothing is in place before it is placed.
+  EXPECT_FALSE(Exists(Source(5) + ".out"));
+  if (taken) {
+    EXPECT_EQ(taken->outcome.rc, 0);
+    EXPECT_TRUE(driver::PlacePicture(*taken, Request(5), 0));
+    EXPECT_EQ(ReadAll(Source(5) + ".out"), "picture 5/10");
+  }
+  ahead.Stop();
+  for (const std::string& name : FilesBelow(root_.path())) {
+    EXPECT_EQ(name.find("~"), npos) << name;
+  }
 }
 
 }  // namespace

@@ -276,6 +276,21 @@ TEST_F(FsTest, FailedCopyKeepsTheDestination) {
   EXPECT_EQ(fs::ListDir(dir_), (std::vector<std::string>{"big", "movie"}));
 }
 
+// The copy is whole whichever way the kernel makes it: a file of several chunks, an empty one,
+// and a /proc file, which reports no bytes to an in-kernel copy.
+TEST_F(FsTest, CopyIsWholeFromEveryKindOfSource) {
+  std::string varied;
+  for (int i = 0; i < 300000; ++i) varied += static_cast<char>(i * 7 + i / 251);
+  ASSERT_TRUE(fs::WriteFile(P("varied"), varied));
+  ASSERT_TRUE(fs::WriteFile(P("empty"), ""));
+  EXPECT_TRUE(fs::CopyFile(P("varied"), P("v2"), true));
+  EXPECT_EQ(Slurp(P("v2")), varied);
+  EXPECT_TRUE(fs::CopyFile(P("empty"), P("v2"), true));
+  EXPECT_EQ(Slurp(P("v2")), "");
+  EXPECT_TRUE(fs::CopyFile("/proc/self/cmdline", P("v2"), true));
+  EXPECT_GT(fs::FileSize(P("v2")), 0);
+}
+
 TEST_F(FsTest, FindCaseInsensitive) {
   ASSERT_TRUE(fs::MakeDirs(P("Export_Files/Sub")));
   ASSERT_TRUE(fs::WriteFile(P("Export_Files/Sub/Slide0001.HTM"), "x"));
