@@ -71,7 +71,8 @@ def describe_presentation(work, count, install):
     """A deck like a real presentation, from the bundled example: its header (Japanese title,
     HTML5 on, 960 x 540) and its four slides in turn (Latin and Japanese text with bullets and a
     slide sound, a half-transparent PNG shape and a linked rectangle, an oval jumping back), each
-    with a transition, an animation and a background of its own from the picture pool."""
+    with a transition, an animation, a background of its own from the picture pool and PNG
+    pictures of its own (copies of the example's under names of their own)."""
     with open(os.path.join(EXAMPLE, "work", "convert.txt"), "rb") as f:
         lines = f.read().decode("cp932").split("\r\n")
     first = next(i for i, l in enumerate(lines) if l.startswith("SLIDENUM:"))
@@ -92,12 +93,17 @@ def describe_presentation(work, count, install):
     effects = ["Fade", "CircleOut", "CombHorizontal", "Wipe"]
     animations = ["Fly", "Fade", "Appear", "Wipe"]
     out = list(header)
+    pictures = []
     for n in range(1, count + 1):
         source = bodies[(n - 1) % 4]
         out.append("SLIDENUM:%d" % n)
         for line in source:
             if line.startswith("BACKGROUND:"):
                 line = "BACKGROUND:@WORK@bg%08d.jpg" % n
+            elif line == "SHAPE:@WORK@shape01.emf":
+                # Each slide's picture is its own, as in a real presentation.
+                line = "SHAPE:@WORK@shape01s%04d.emf" % n
+                pictures.append("shape01s%04d.png" % n)
             elif line.startswith("SLIDEEFFECT:") and n > 1:
                 line = "SLIDEEFFECT:" + effects[n % 4]
             out.append(line)
@@ -109,7 +115,8 @@ def describe_presentation(work, count, install):
     text = text.replace("@WORK@", work).replace("@INSTALL@", install)
     with open(os.path.join(work, "convert.txt"), "wb") as f:
         f.write(text.encode("cp932"))
-    shutil.copyfile(os.path.join(EXAMPLE, "work", "shape01.png"), os.path.join(work, "shape01.png"))
+    for name in pictures:
+        shutil.copyfile(os.path.join(EXAMPLE, "work", "shape01.png"), os.path.join(work, name))
     # The web-page export names the slide sound on the page of each slide that plays it.
     export = os.path.join(work, "convert.files")
     shutil.copytree(os.path.join(EXAMPLE, "work", "convert.files"), export)
