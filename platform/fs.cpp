@@ -101,6 +101,23 @@ bool ReadNames(const std::string& nativeFolder, std::vector<std::string>& names)
   return true;
 }
 
+// The first name of a folder in sorted order that equals name but for ASCII case; false when
+// none does. One pass without keeping the folder's names: a work folder holds every picture of
+// the deck, and a file that is not there is looked up this way.
+bool FirstNameIgnoringCase(const std::string& nativeFolder, const std::string& name,
+                           std::string& out) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.c_str()), ::closedir);
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string_view entry(e->d_name);
+    if (entry == "." || entry == ".." || !EqualsIgnoreAsciiCase(entry, name)) continue;
+    if (!found || entry < out) out = entry;
+    found = true;
+  }
+  return found;
+}
+
 // Components of an ANSI path split at both separators (DBCS-aware), empty ones dropped.
 std::vector<std::string> AnsiComponents(std::string_view path) {
   std::vector<std::string> parts;
@@ -441,7 +458,6 @@ std::string FindCaseInsensitive(std::string_view ansiPath) {
   const bool absolute = IsSep(ansiPath[0]);
   std::string ansiOut = absolute ? "/" : "";
   std::string nativeDir = absolute ? "/" : "";
-  std::vector<std::string> names;
   for (const auto& part : AnsiComponents(ansiPath)) {
     if (part == ".") continue;
     std::string nativePart;
@@ -449,13 +465,10 @@ std::string FindCaseInsensitive(std::string_view ansiPath) {
     std::string chosenAnsi = part;
     std::string chosenNative = nativePart;
     if (part != ".." && !LStat(nativeDir + nativePart, st)) {
-      if (!ReadNames(nativeDir.empty() ? "." : nativeDir, names)) return {};
-      auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
-        return EqualsIgnoreAsciiCase(n, nativePart);
-      });
-      if (it == names.end()) return {};
-      chosenNative = *it;
-      chosenAnsi = FromNative(*it);
+      if (!FirstNameIgnoringCase(nativeDir.empty() ? "." : nativeDir, nativePart, chosenNative)) {
+        return {};
+      }
+      chosenAnsi = FromNative(chosenNative);
     }
     nativeDir += chosenNative + "/";
     ansiOut += chosenAnsi + "/";
