@@ -87,15 +87,24 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Raw native names of a folder, sorted, without "." and "..".
-bool ReadNames(const std::string& nativeFolder, std::vector<std::string>& names) {
-  names.clear();
+// Calls visit with each raw native name of a folder but "." and ".."; false when the folder
+// cannot be read.
+template <typename Visit>
+bool ForEachName(const std::string& nativeFolder, Visit visit) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.c_str()), ::closedir);
   if (!dir) return false;
   while (const dirent* e = ::readdir(dir.get())) {
-    std::string_view name(e->d_name);
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
+    const std::string_view name(e->d_name);
+    if (name != "." && name != "..") visit(name);
+  }
+  return true;
+}
+
+// Raw native names of a folder, sorted, without "." and "..".
+bool ReadNames(const std::string& nativeFolder, std::vector<std::string>& names) {
+  names.clear();
+  if (!ForEachName(nativeFolder, [&](std::string_view name) { names.emplace_back(name); })) {
+    return false;
   }
   std::sort(names.begin(), names.end());
   return true;
@@ -106,15 +115,12 @@ bool ReadNames(const std::string& nativeFolder, std::vector<std::string>& names)
 // the deck, and a file that is not there is looked up this way.
 bool FirstNameIgnoringCase(const std::string& nativeFolder, const std::string& name,
                            std::string& out) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.c_str()), ::closedir);
-  if (!dir) return false;
   bool found = false;
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string_view entry(e->d_name);
-    if (entry == "." || entry == ".." || !EqualsIgnoreAsciiCase(entry, name)) continue;
-    if (!found || entry < out) out = entry;
+  ForEachName(nativeFolder, [&](std::string_view entry) {
+    if (!EqualsIgnoreAsciiCase(entry, name) || (found && entry >= out)) return;
+    out = entry;
     found = true;
-  }
+  });
   return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <utility>
 
 #include "engine/core/utils.h"
@@ -50,6 +51,13 @@ bool PlacePicture(TakenPicture& taken, const PictureRequest& request, size_t i) 
   if (fs::Rename(temp, request.targets[i])) return true;
   fs::RemoveFile(temp);
   return false;
+}
+
+bool PlacePictures(TakenPicture& taken, const PictureRequest& request,
+                   std::span<const size_t> which) {
+  bool placed = true;
+  for (size_t i : which) placed = PlacePicture(taken, request, i) && placed;
+  return placed;
 }
 
 void DiscardPicture(TakenPicture& taken) {
@@ -173,11 +181,9 @@ std::optional<TakenPicture> PicturesAhead::Take(const PictureRequest& request, u
 PictureOutcome PicturesAhead::Convert(const PictureRequest& request, uint64_t line) {
   std::optional<TakenPicture> taken = Take(request, line);
   if (taken && taken->outcome.rc == 0) {
-    bool placed = true;
-    for (size_t i = 0; i < request.targets.size(); ++i) {
-      placed = PlacePicture(*taken, request, i) && placed;
-    }
-    if (placed) return std::move(taken->outcome);
+    std::vector<size_t> all(request.targets.size());
+    std::iota(all.begin(), all.end(), size_t{0});
+    if (PlacePictures(*taken, request, all)) return std::move(taken->outcome);
   }
   if (taken) DiscardPicture(*taken);
   return request.run(request, request.targets);

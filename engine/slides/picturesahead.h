@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -67,6 +68,9 @@ uint32_t PictureWorkerCount();
 // Target i of a taken result renamed into place; false when the worker wrote none or the
 // rename failed (what it wrote is then removed).
 bool PlacePicture(TakenPicture& taken, const PictureRequest& request, size_t i);
+// The targets `which` renamed into place, each tried: true when every one was placed.
+bool PlacePictures(TakenPicture& taken, const PictureRequest& request,
+                   std::span<const size_t> which);
 // Removes what a taken result still holds.
 void DiscardPicture(TakenPicture& taken);
 

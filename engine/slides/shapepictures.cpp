@@ -227,12 +227,9 @@ PictureOutcome RunShapePicture(const PictureRequest& r, const std::vector<std::s
 int32_t ConvertShapePicture(Conversion& c, Attempt& a, bool& recentre,
                             std::optional<TakenPicture>& taken,
                             const std::optional<PictureRequest>& request) {
+  constexpr size_t kPictureTargets[] = {kJpegTarget, kMaskTarget, kColourTarget};
   if (taken && taken->outcome.rc == 0) {
-    bool placed = true;
-    for (size_t i : {kJpegTarget, kMaskTarget, kColourTarget}) {
-      placed = PlacePicture(*taken, *request, i) && placed;
-    }
-    if (placed) {
+    if (PlacePictures(*taken, *request, kPictureTargets)) {
       PlacePicture(*taken, *request, kXPngTarget);
       for (const std::string& line : taken->outcome.log) Log(line);
       const std::vector<int32_t>& v = taken->outcome.values;
@@ -592,7 +589,8 @@ void WriteShapeEnd(Conversion& c) {
   const HeaderOptions& h = c.header;
   // The workers' result for this block: its resized twin goes into place now, as the flow would
   // have resized it at the SHAPE line.
-  const std::optional<PictureRequest> request = ShapePictureRequest(c, s);
+  const std::optional<PictureRequest> request =
+      c.ahead.Running() ? ShapePictureRequest(c, s) : std::nullopt;
   std::optional<TakenPicture> taken;
   if (request) taken = c.ahead.Take(*request, c.lineNumber);
   // Without the resize left to it the worker's twin is not the one the flow converts.
