@@ -345,6 +345,11 @@ void WriteLoadersAfterTransition(Conversion& c) {
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
                                          main.frameCounter, &main.scriptFlags);
     if (!avi) {
+      if (as3) {
+        assembly::AddFrameScript(
+            folder, assembly::LoaderVariableName(run.loaderCount) + ".mouseChildren=true;\r\n",
+            main.frameCounter, &main.scriptFlags);
+      }
       const std::string playTarget =
           as3 ? assembly::LoaderVariableName(run.loaderCount) + ".content" : run.holderNames[3];
       assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
@@ -428,6 +433,12 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   }
   assembly::WriteLoadMovieScript(folder, main.pair, run.slideMovieFileName, holder, 1, handler,
                                  run.loaderCount, 0, main.frameCounter, &main.scriptFlags);
+  // A copy takes no clicks until the main movie plays it: a click on a copy still loading, or
+  // on one standing for a transition, would jump on while later copies load, and the show stalls.
+  if (as3) {
+    assembly::AddFrameScript(folder, loader + ".mouseChildren=false;\r\n", main.frameCounter,
+                             &main.scriptFlags);
+  }
   CloseFrame(c, 1);
 
   // Two frames repeat until the loaded movie sets wait to 1; then on to the frame after them.

@@ -354,7 +354,10 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
 }
 
 // The example divided into a main movie and one movie per slide, with ActionScript 3: the main
-// movie loads slide 1's movie and shows it, and slide 2's after a click.
+// movie loads slide 1's movie and shows it, and slide 2's after a click. The first click comes as
+// soon as slide 1 shows, while its further copies may still load: such a click is not taken (it
+// used to jump on mid-load and stall the show with a null parent), so the check clicks again
+// while slide 1 stands.
 TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   testsupport::TempFolder out("deck3d");
@@ -372,17 +375,17 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
                                  Rows(sources[0], kTextBottom, kHeight)) >= 30;
       },
       20000, shown));
-  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   // Slide 2: its background above its shapes.
-  EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& picture) {
-        return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >=
-               30;
-      },
-      20000, shown))
-      << testsupport::Psnr(shown, sources[1]);
-  // (Script errors are not looked for here: on a busy machine a slide movie that finishes
-  // loading after the main movie removed its holder reports a null parent.)
+  const auto slide2 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
+  };
+  bool reached = false;
+  for (int attempt = 0; attempt < 6 && !reached; ++attempt) {
+    ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+    reached = session.PaintUntil(slide2, 4000, shown);
+  }
+  EXPECT_TRUE(reached) << testsupport::Psnr(shown, sources[1]);
+  ExpectNoScriptErrors(session);
 }
 
 }  // namespace
