@@ -354,26 +354,33 @@ std::string ReadExportFilesFolder(const std::string& workFolder, const std::stri
   return kDefaultFilesFolder;
 }
 
-int32_t ReadSlidePageNumber(const std::string& workFolder, const std::string& filesFolder,
-                            int32_t n) {
-  std::string list;
+SlidePageList ReadSlidePageList(const std::string& workFolder, const std::string& filesFolder) {
+  std::string path;
   if (IsSafeRelativeName(filesFolder)) {
-    list = WorkFilePath(workFolder,
+    path = WorkFilePath(workFolder,
                         filesFolder.empty() ? "filelist.xml" : filesFolder + "/filelist.xml");
   }
   constexpr std::string_view kEntry = "<o:File HRef=\"slide";
-  int32_t count = 0;
-  int32_t result = 0;
-  bool opened = ScanChunks(list, kLineBuffer, [&](const std::string& chunk) {
+  SlidePageList list;
+  list.opened = ScanChunks(path, kLineBuffer, [&](const std::string& chunk) {
     size_t at = Find(chunk, kEntry);
     if (at == std::string::npos) return false;
     std::string_view eight = std::string_view(chunk).substr(at + kEntry.size(), 8);
-    if (!eight.ends_with("htm")) return false;
-    if (++count != n) return false;
-    result = ReadSigned(eight);
-    return true;
+    if (eight.ends_with("htm")) list.pages.push_back(ReadSigned(eight));
+    return false;
   });
-  return opened ? result : n;
+  return list;
+}
+
+int32_t SlidePageNumber(const SlidePageList& list, int32_t n) {
+  if (!list.opened) return n;
+  return n >= 1 && static_cast<size_t>(n) <= list.pages.size() ? list.pages[static_cast<size_t>(n - 1)]
+                                                               : 0;
+}
+
+int32_t ReadSlidePageNumber(const std::string& workFolder, const std::string& filesFolder,
+                            int32_t n) {
+  return SlidePageNumber(ReadSlidePageList(workFolder, filesFolder), n);
 }
 
 int32_t ReadAnimationTimings(const std::string& workFolder, const std::string& filesFolder,

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs.h"
 
@@ -100,8 +101,19 @@ class ChunkReader {
 // convert2.htm); "convert.files" when there is none or it is not a plain relative name.
 std::string ReadExportFilesFolder(const std::string& workFolder, const std::string& pageName);
 
-// Page number of the n-th slide page listed in filelist.xml; n when the list cannot be opened,
-// 0 when it lists fewer pages.
+// The slide pages listed in filelist.xml, in their order; opened false when the list cannot be
+// opened.
+struct SlidePageList {
+  bool opened = false;
+  std::vector<int32_t> pages;
+};
+SlidePageList ReadSlidePageList(const std::string& workFolder, const std::string& filesFolder);
+
+// Page number of the n-th slide page of the list; n when the list could not be opened, 0 when it
+// lists fewer pages.
+int32_t SlidePageNumber(const SlidePageList& list, int32_t n);
+
+// The same, reading filelist.xml for this one look-up.
 int32_t ReadSlidePageNumber(const std::string& workFolder, const std::string& filesFolder,
                             int32_t n);
 

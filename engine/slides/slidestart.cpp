@@ -377,8 +377,9 @@ void StartSlide(Conversion& c, const std::string& value) {
   SwitchToMainMovie(c.movies);
   const bool divided = h.division != 0;
 
+  if (!c.slides.pageList) c.slides.pageList = ReadSlidePageList(h.workFolder, h.filesFolder1);
   c.slides.pageNumber =
-      ReadSlidePageNumber(h.workFolder, h.filesFolder1, static_cast<int32_t>(ReadUnsigned(value)));
+      SlidePageNumber(*c.slides.pageList, static_cast<int32_t>(ReadUnsigned(value)));
 
   ++c.slideCounter;
   const uint32_t slide = c.slideCounter;

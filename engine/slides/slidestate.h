@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
+#include "engine/input/exportpages.h"
 #include "engine/slides/animations.h"
 #include "engine/slides/options.h"
 #include "engine/slides/shapekeys.h"
@@ -160,8 +162,10 @@ struct SlideRun {
   double stopBarScale = 1.0, endBarScale = 1.0;
 
   // The slide's page in the web-page export (filelist.xml), found at SLIDENUM for every page
-  // reader of the slide.
+  // reader of the slide. The list is read once per conversion: the export does not change
+  // while it runs.
   int32_t pageNumber = 0;
+  std::optional<SlidePageList> pageList;
   // Video output: the folder of the captured frames, ending in a separator (first slide).
   std::string videoFrameFolder;
 
