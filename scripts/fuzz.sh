@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # fuzz.sh [--build-only | --run-only] [seconds]: builds the clang fuzz configuration (the fuzz
-# targets and what they link) into build-fuzz/ and runs each fuzz target (fuzz/fuzz_<name>.cpp)
+# targets and what they link) into build-fuzz/ and runs the fuzz targets (as many at a time as there are cores), each (fuzz/fuzz_<name>.cpp)
 # over its seeds in fuzz/corpus/<name>/ for a few seconds (5 unless given). Fails when the build
 # fails or a target finds a crash. --build-only stops after the build; --run-only runs targets
 # built before.
@@ -27,30 +27,55 @@ if [ $phase != run ]; then
 fi
 [ $phase = build ] && exit 0
 
-status=0
-for src in "$top"/fuzz/fuzz_*.cpp; do
-  name=$(basename "$src" .cpp)
-  name=${name#fuzz_}
-  seeds=$top/fuzz/corpus/$name
-  if [ ! -d "$seeds" ]; then
-    echo "fuzz.sh: fuzz_$name has no seeds in $seeds" >&2
-    status=1
-    continue
-  fi
-  # New inputs go to a scratch folder, so the committed seeds stay as they are.
-  found=$dir/corpus/$name
-  crashes=$dir/crashes/$name
-  log=$dir/fuzz_$name.log
+# Runs one target over its seeds; new inputs go to a scratch folder, so the committed seeds stay
+# as they are. Its report lines go to $dir/fuzz_<name>.report, printed in order below.
+run_target() {
+  local name=$1 seeds=$top/fuzz/corpus/$1
+  local found=$dir/corpus/$name crashes=$dir/crashes/$name log=$dir/fuzz_$name.log
+  local report=$dir/fuzz_$name.report
   # A mutated description can name a relative work folder: keep its files out of the tree.
-  scratch=$dir/run/$name
+  local scratch=$dir/run/$name
+  if [ ! -d "$seeds" ]; then
+    echo "fuzz.sh: fuzz_$name has no seeds in $seeds" >"$report"
+    return 1
+  fi
   rm -rf "$found" "$crashes" "$scratch"
   mkdir -p "$found" "$crashes" "$scratch"
   if (cd "$scratch" && "$dir/fuzz_$name" -max_total_time="$seconds" -timeout=60 \
     -artifact_prefix="$crashes/" "$found" "$seeds") >"$log" 2>&1; then
-    echo "fuzz_$name: $(grep -E '^Done' "$log" | tail -n 1)"
+    echo "fuzz_$name: $(grep -E '^Done' "$log" | tail -n 1)" >"$report"
   else
-    tail -n 60 "$log" >&2
-    echo "fuzz_$name: FAILED (log $log, input in $crashes/)" >&2
+    { tail -n 60 "$log"; echo "fuzz_$name: FAILED (log $log, input in $crashes/)"; } >"$report"
+    return 1
+  fi
+}
+
+# The targets run side by side, as many at a time as there are cores.
+names=()
+for src in "$top"/fuzz/fuzz_*.cpp; do
+  name=$(basename "$src" .cpp)
+  names+=("${name#fuzz_}")
+done
+jobs_max=$(nproc)
+running=0
+for name in "${names[@]}"; do
+  rm -f "$dir/fuzz_$name.report"
+  if [ "$running" -ge "$jobs_max" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$name" &
+  running=$((running + 1))
+done
+wait || true
+# A target that left no report or one that says it failed fails the run.
+status=0
+for name in "${names[@]}"; do
+  report=$dir/fuzz_$name.report
+  if [ -f "$report" ] && grep -q "^fuzz_$name: Done" "$report"; then
+    cat "$report"
+  else
+    cat "$report" >&2 2>/dev/null || echo "fuzz_$name: no report" >&2
     status=1
   fi
 done
