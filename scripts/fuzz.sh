@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # fuzz.sh [--build-only | --run-only] [seconds]: builds the clang fuzz configuration (the fuzz
-# targets and what they link) into build-fuzz/ and runs the fuzz targets (as many at a time as there are cores), each (fuzz/fuzz_<name>.cpp)
-# over its seeds in fuzz/corpus/<name>/ for a few seconds (5 unless given). Fails when the build
-# fails or a target finds a crash. --build-only stops after the build; --run-only runs targets
-# built before.
+# targets and what they link) into build-fuzz/ and runs each fuzz target (fuzz/fuzz_<name>.cpp)
+# over its seeds in fuzz/corpus/<name>/ for a few seconds (5 unless given), as many targets at a
+# time as there are cores. Fails when the build fails or a target finds a crash. --build-only
+# stops after the build; --run-only runs targets built before.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 phase=all
