@@ -50,8 +50,11 @@ SwfParserResult RunSwfParser(const std::string& path) {
   platform::process::Options options;
   options.stdoutFile = out;
   options.stderrFile = out;
-  auto run =
-      platform::process::Run({kSwfParserPath, "-e", latin.empty() ? path : latin}, options, 300000);
+  // It prints a line per field: with PYTHONUNBUFFERED set (as on some machines) each line is a
+  // write of its own, a million and more for a large movie. Its output is a file: buffered.
+  auto run = platform::process::Run(
+      {"/usr/bin/env", "-u", "PYTHONUNBUFFERED", kSwfParserPath, "-e", latin.empty() ? path : latin},
+      options, 300000);
   {
     std::ifstream in(out, std::ios::binary);
     res.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
