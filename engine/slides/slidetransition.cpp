@@ -345,13 +345,14 @@ void WriteLoadersAfterTransition(Conversion& c) {
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
                                          main.frameCounter, &main.scriptFlags);
     if (!avi) {
+      std::string playTarget = run.holderNames[3];
       if (as3) {
-        assembly::AddFrameScript(
-            folder, assembly::LoaderVariableName(run.loaderCount) + ".mouseChildren=true;\r\n",
-            main.frameCounter, &main.scriptFlags);
+        // The playing copy is the one that takes the slide's clicks.
+        const std::string loader = assembly::LoaderVariableName(run.loaderCount);
+        assembly::AddFrameScript(folder, loader + ".mouseChildren=true;\r\n", main.frameCounter,
+                                 &main.scriptFlags);
+        playTarget = loader + ".content";
       }
-      const std::string playTarget =
-          as3 ? assembly::LoaderVariableName(run.loaderCount) + ".content" : run.holderNames[3];
       assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
                                       &main.scriptFlags);
     }
