@@ -22,9 +22,11 @@ using MaskWriter = std::function<void(swf::MovieFilePair& pair, const UnitBox& b
 // backwards, say).
 MaskWriter AtProgress(MaskWriter write, std::function<int32_t(int32_t k, int32_t last)> progress);
 
-// The masks of one effect. Each takes the next id of the movie's counter (swf::TakeCharacterIds);
-// when the counter is missing or no id is left the mask is left out (logged once per effect) and
-// the object shows unmasked rather than clipped by another character.
+// The masks of one effect (the sequences' own, and those of Bounce, EaseIn and Peek, whose frames
+// are their own). Each takes the next id of the movie's counter by the rule the transitions' masks
+// follow too (swf::TakeCharacterIds); when the counter is missing or no id is left the mask is
+// left out (logged once per effect) and the object shows unmasked rather than clipped by another
+// character.
 struct MaskRun {
   const EffectGeneratorArgs& a;
   bool atSlideOrigin = false;  // masks in slide coordinates, placed at (0, 0); else at (x, y)
