@@ -9,7 +9,7 @@
 
 #include "engine/effects/frame.h"
 #include "engine/effects/generators.h"
-#include "engine/effects/maskframe.h"
+#include "engine/effects/maskframes.h"
 #include "engine/swf/displaylist.h"
 #include "engine/transitions/clipmask.h"
 
@@ -158,9 +158,10 @@ int32_t WriteEffectBounce(const EffectGeneratorArgs& a) {
   };
   steps.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k, uint32_t j,
                        uint32_t frames) {
-    const UnitBox box = UnitBoxOf(unit);
-    move(pair, GlyphDepth(a, k), glyphFrame, j, frames, box.h, false);
-    if (j + 1 == frames) swf::WriteRemoveObject2(pair, static_cast<uint16_t>(GlyphDepth(a, k) - 1u));
+    const UnitBox box = BoxOf(unit);
+    move(pair, GlyphDepth(a, k), glyphFrame, j, frames, box.height, false);
+    if (j + 1 == frames)
+      swf::WriteRemoveObject2(pair, static_cast<uint16_t>(GlyphDepth(a, k) - 1u));
   };
   return WriteEffectFrames(a, steps);
 }
@@ -194,10 +195,10 @@ int32_t WriteEffectEaseIn(const EffectGeneratorArgs& a) {
     swf::WritePlaceObject2(pair, GlyphCharacter(a, k), depth, a.x, a.y, a.rotation, a.alpha);
     swf::WritePlaceObject2MoveScaleAlpha(pair, depth, 1.0, 1.0, startX, a.y, alpha);
     if (!entrance) return;
-    const UnitBox b = UnitBoxOf(unit);
+    const UnitBox b = BoxOf(unit);
     run.Mask(pair,
-             rect(std::max(0, a.x - slideWidth / 10 + b.x), a.x + b.x + b.w, a.y + b.y,
-                  a.y + b.y + b.h),
+             rect(std::max(0, a.x - slideWidth / 10 + b.left), a.x + b.left + b.width, a.y + b.top,
+                  a.y + b.top + b.height),
              b, 0, 1, static_cast<uint16_t>(depth - 1u));
   };
   steps.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit&, uint32_t k, uint32_t j,

@@ -6,7 +6,7 @@
 
 #include "engine/effects/frame.h"
 #include "engine/effects/generators.h"
-#include "engine/effects/maskframe.h"
+#include "engine/effects/maskframes.h"
 #include "engine/swf/displaylist.h"
 #include "platform/system.h"
 
@@ -59,14 +59,16 @@ int32_t WriteEffectDissolve(const EffectGeneratorArgs& a) {
     std::vector<transitions::ClipRectItem> cells;
   } unit;
   const auto cellsOf = [&unit](const UnitBox& b) -> const std::vector<transitions::ClipRectItem>& {
-    if (!unit.built || b.x != unit.x || b.y != unit.y || b.w != unit.w || b.h != unit.h) {
-      unit.cells = DissolveCells(b.x, b.y, static_cast<uint16_t>(b.w), static_cast<uint16_t>(b.h));
+    if (!unit.built || b.left != unit.x || b.top != unit.y || b.width != unit.w ||
+        b.height != unit.h) {
+      unit.cells = DissolveCells(b.left, b.top, static_cast<uint16_t>(b.width),
+                                 static_cast<uint16_t>(b.height));
       ShuffleDissolveCells(unit.cells);
       unit.built = true;
-      unit.x = b.x;
-      unit.y = b.y;
-      unit.w = b.w;
-      unit.h = b.h;
+      unit.x = b.left;
+      unit.y = b.top;
+      unit.w = b.width;
+      unit.h = b.height;
     }
     return unit.cells;
   };
@@ -79,21 +81,8 @@ int32_t WriteEffectDissolve(const EffectGeneratorArgs& a) {
                                    id);
   };
   const auto progress = [entrance](int32_t i, int32_t last) { return entrance ? i : last - i; };
-  const UnitBox box{0, 0, static_cast<uint16_t>(a.width), static_cast<uint16_t>(a.height)};
-  const WholeFrame whole = [&](swf::MovieFilePair& pair, MaskRun& run, uint32_t i,
-                               uint32_t frames) {
-    const int32_t last = static_cast<int32_t>(frames) - 1, k = static_cast<int32_t>(i);
-    if (k == 0 && entrance) {
-      swf::WritePlaceObject2(pair, a.characterId, ObjectDepth(a), a.x, a.y, a.rotation, a.alpha);
-    }
-    if (k > 0) swf::WriteRemoveObject2(pair, a.depthBase);
-    if (k < last) run.Mask(pair, write, box, progress(k, last), last, a.depthBase);
-    if (k == last && !entrance) {
-      swf::WritePlaceObject2Move(pair, ObjectDepth(a), HiddenX(a), HiddenY(a), 0, a.alpha,
-                                 a.scaleX, a.scaleY);
-    }
-  };
-  return WriteParkedReveal(a, write, progress, false, whole);
+  // An entrance places the object in frame 0; an exit ends parked, unturned.
+  return WriteMaskedReveal(a, MaskSequence::PlaceThenMaskEveryFrame, AtProgress(write, progress));
 }
 
 }  // namespace effects

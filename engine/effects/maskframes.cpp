@@ -1,8 +1,11 @@
 #include "engine/effects/maskframes.h"
 
-#include <vector>
+#include <optional>
+#include <utility>
 
+#include "engine/assembly/fragments.h"
 #include "engine/core/log.h"
+#include "engine/swf/characterids.h"
 #include "engine/swf/displaylist.h"
 
 namespace effects {
@@ -19,89 +22,118 @@ Point16 RevealFinal(const EffectGeneratorArgs& a) {
   return {static_cast<int16_t>(HiddenX(a)), static_cast<int16_t>(HiddenY(a))};
 }
 
-bool MaskIds::Place(swf::MovieFilePair& pair, const MaskShape& shape, const UnitBox& box,
-                    uint32_t k, uint32_t lastStep, uint16_t depth) {
-  if (a_.nextCharacterId == nullptr) return false;
-  const uint16_t id = *a_.nextCharacterId;
-  if (id == 0 || id == 0xFFFF) {
-    // The next id would wrap: the object shows unmasked rather than clipped by a stranger.
-    if (!logged_) driver::LogError("effect masks past character id 65535 are left out");
-    logged_ = true;
+MaskWriter AtProgress(MaskWriter write, std::function<int32_t(int32_t k, int32_t last)> progress) {
+  return [write = std::move(write), progress = std::move(progress)](
+             swf::MovieFilePair& pair, const UnitBox& box, int32_t k, int32_t last, int32_t id) {
+    write(pair, box, progress(k, last), last, id);
+  };
+}
+
+bool MaskRun::Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box, int32_t k,
+                   int32_t last, uint16_t depth) {
+  if (a.nextCharacterId == nullptr) return false;
+  const std::optional<uint16_t> id = swf::TakeCharacterIds(*a.nextCharacterId);
+  if (!id) {
+    if (!logged) driver::LogError("effect masks past character id 65535 are left out");
+    logged = true;
     return false;
   }
-  if (!shape(pair, box, k, lastStep, id)) return false;
-  swf::WritePlaceObject2Mask(pair, id, depth, depth + 1, a_.x, a_.y);
-  *a_.nextCharacterId = static_cast<uint16_t>(id + 1);
+  write(pair, box, k, last, *id);
+  swf::WritePlaceObject2Mask(pair, *id, depth, depth + 1, atSlideOrigin ? 0 : a.x,
+                             atSlideOrigin ? 0 : a.y);
   return true;
 }
 
 int32_t WriteMaskedReveal(const EffectGeneratorArgs& a, MaskSequence sequence,
-                          const MaskShape& shape) {
+                          const MaskWriter& write) {
   const uint16_t frames = EffectFrameCount(a.duration);
-  const uint32_t last = frames == 0 ? 0 : frames - 1u;
-  const Point16 start = RevealStart(a), final = RevealFinal(a);
-  MaskIds ids(a);
+  const int32_t last = frames == 0 ? 0 : frames - 1;
+  const Point16 start = RevealStart(a), final = RevealFinal(a), here{a.x, a.y};
+  const bool entrance = IsEntrance(a.buildType);
   const uint16_t maskDepth = a.depthBase;
-  bool masked = false;
+  MaskRun run{a};
 
   const auto move = [&](swf::MovieFilePair& pair, uint16_t depth, Point16 p, int32_t rotation) {
     swf::WritePlaceObject2Move(pair, depth, p.x, p.y, rotation, a.alpha, a.scaleX, a.scaleY);
   };
-  const Point16 here{a.x, a.y};
+  // An effect without a mask writes no mask and so removes none.
+  const auto mask = [&](swf::MovieFilePair& pair, const UnitBox& box, int32_t k, uint16_t depth) {
+    if (write) run.Mask(pair, write, box, k, last, depth);
+  };
+  const auto remove = [&](swf::MovieFilePair& pair, uint16_t depth) {
+    if (write) swf::WriteRemoveObject2(pair, depth);
+  };
 
   EffectSteps s;
-  s.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t) {
-    const auto removeMask = [&] {
-      if (masked) swf::WriteRemoveObject2(pair, maskDepth);
-      masked = false;
-    };
+  s.whole = [&](swf::MovieFilePair& pair, uint32_t frame, uint32_t) {
+    const int32_t i = static_cast<int32_t>(frame);
+    const uint16_t object = ObjectDepth(a);
     switch (sequence) {
       case MaskSequence::MoveThenMask:
-        if (i == 0) move(pair, ObjectDepth(a), start, a.rotation);
-        if (i == 1) move(pair, ObjectDepth(a), here, a.rotation);
-        if (i >= 2) removeMask();
-        if (i > 0 && i < last) masked = ids.Place(pair, shape, WholeBox(a), i, last, maskDepth);
-        if (i == last) move(pair, ObjectDepth(a), final, a.rotation);
+      case MaskSequence::MoveThenMaskPlainEnd:
+        if (sequence == MaskSequence::MoveThenMaskPlainEnd && i == last && last > 0) {
+          remove(pair, maskDepth);
+          move(pair, object, final, a.rotation);
+          break;
+        }
+        if (i == 0) move(pair, object, start, a.rotation);
+        if (i == 1) move(pair, object, here, a.rotation);
+        if (i >= 2) remove(pair, maskDepth);
+        if (i > 0 && i < last) mask(pair, WholeBox(a), i, maskDepth);
+        if (i == last) move(pair, object, final, a.rotation);
         break;
       case MaskSequence::MaskInPlace:
       case MaskSequence::MaskFromFrameZero:
-        removeMask();
+        if (i > 0 || (i == last && sequence == MaskSequence::MaskInPlace)) {
+          remove(pair, maskDepth);
+        }
         if (i == last) {
-          move(pair, ObjectDepth(a), final, a.rotation);
+          move(pair, object, final, a.rotation);
         } else {
-          masked = ids.Place(pair, shape, WholeBox(a), i, last, maskDepth);
+          mask(pair, WholeBox(a), i, maskDepth);
         }
         break;
       case MaskSequence::MaskEveryFrame:
-        removeMask();
-        if (i < last) masked = ids.Place(pair, shape, WholeBox(a), i, last, maskDepth);
-        if (i == last && !IsEntrance(a.buildType)) move(pair, ObjectDepth(a), final, 0);
+      case MaskSequence::PlaceThenMaskEveryFrame:
+        if (i == 0 && entrance && sequence == MaskSequence::PlaceThenMaskEveryFrame) {
+          swf::WritePlaceObject2(pair, a.characterId, object, a.x, a.y, a.rotation, a.alpha);
+        }
+        if (i > 0) remove(pair, maskDepth);
+        if (i < last) mask(pair, WholeBox(a), i, maskDepth);
+        if (i == last && !entrance) move(pair, object, final, 0);
         break;
     }
   };
 
-  std::vector<uint8_t> glyphMasked(a.glyphCount, 0);
   const bool fromZero = sequence == MaskSequence::MaskFromFrameZero;
   s.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t g) {
     const Point16 at = fromZero ? here : start;
     swf::WritePlaceObject2(pair, GlyphCharacter(a, g), GlyphDepth(a, g), at.x, at.y, a.rotation,
                            a.alpha);
-    if (fromZero) {
-      glyphMasked[g] = ids.Place(pair, shape, BoxOf(unit), 0, last, GlyphDepth(a, g) - 1);
-    }
+    if (fromZero) mask(pair, BoxOf(unit), 0, static_cast<uint16_t>(GlyphDepth(a, g) - 1u));
   };
-  s.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t g, uint32_t k,
+  s.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t g, uint32_t step,
                    uint32_t) {
-    const uint16_t depth = GlyphDepth(a, g);
+    const int32_t k = static_cast<int32_t>(step);
+    const uint16_t depth = GlyphDepth(a, g), glyphMask = static_cast<uint16_t>(depth - 1u);
     if (!fromZero && k == 1) move(pair, depth, here, a.rotation);
-    if ((fromZero || k >= 2) && glyphMasked[g] != 0) {
-      swf::WriteRemoveObject2(pair, depth - 1);
-      glyphMasked[g] = 0;
-    }
-    if (k < last) glyphMasked[g] = ids.Place(pair, shape, BoxOf(unit), k, last, depth - 1);
+    if (fromZero || k >= 2) remove(pair, glyphMask);
+    if (k < last) mask(pair, BoxOf(unit), k, glyphMask);
     if (k == last) move(pair, depth, final, a.rotation);
   };
-  return WriteEffectFrames(a, s);
+  WriteEffectFrames(a, s);
+
+  const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
+  if (fromZero && write && last == 0 &&
+      (mode == BuildMode::ByCharacter || mode == BuildMode::ByWord)) {
+    // No step removes the frame-0 masks, which would clip the text the end fragment puts back.
+    swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);
+    for (uint32_t g = 0; g < a.glyphCount; ++g) {
+      swf::WriteRemoveObject2(end, static_cast<uint16_t>(GlyphDepth(a, g) - 1u));
+    }
+    swf::CloseMovieFilePair(end);
+  }
+  return 0;
 }
 
 }  // namespace effects

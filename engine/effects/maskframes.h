@@ -13,51 +13,64 @@
 
 namespace effects {
 
-// Defines the mask of step k of K over the box with the id; false when the step has no mask
-// shape (then nothing is written and no id is used).
-using MaskShape = std::function<bool(swf::MovieFilePair& pair, const UnitBox& box, uint32_t k,
-                                     uint32_t lastStep, uint16_t id)>;
+// Defines the mask of step k of last (0 .. last) over the box with the id. An effect without a
+// mask gives an empty writer: its sequence then only moves the object.
+using MaskWriter = std::function<void(swf::MovieFilePair& pair, const UnitBox& box, int32_t k,
+                                      int32_t last, int32_t id)>;
+
+// The writer drawing step k as the writer's step progress(k, last) (an exit running the mask
+// backwards, say).
+MaskWriter AtProgress(MaskWriter write, std::function<int32_t(int32_t k, int32_t last)> progress);
+
+// The masks of one effect (the sequences' own, and those of Bounce, EaseIn and Peek, whose frames
+// are their own). Each takes the next id of the movie's counter by the rule the transitions' masks
+// follow too (swf::TakeCharacterIds); when the counter is missing or no id is left the mask is
+// left out (logged once per effect) and the object shows unmasked rather than clipped by another
+// character.
+struct MaskRun {
+  const EffectGeneratorArgs& a;
+  bool atSlideOrigin = false;  // masks in slide coordinates, placed at (0, 0); else at (x, y)
+  bool logged = false;
+
+  // Defines the mask of step k over the box and places it at depth, clipping depth + 1; false
+  // when it was left out.
+  bool Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box, int32_t k,
+            int32_t last, uint16_t depth);
+};
 
 struct Point16 {
   int16_t x = 0, y = 0;
 };
 
-// The start place (before the reveal) and the final place of Part-style entrances and exits:
+// The start place (before the reveal) and the final place of the entrances and exits:
 // an entrance goes from (-w, -h) to (x, y), an exit from (x, y) to (-w, -h).
 Point16 RevealStart(const EffectGeneratorArgs& a);
 Point16 RevealFinal(const EffectGeneratorArgs& a);
 
+// The whole object's frames 0 .. K; a glyph's start in frame 0 and its steps 1 .. K. Glyphs of
+// every sequence but MaskFromFrameZero start at the start place and come to (x, y) in step 1,
+// masked in steps 1 .. K - 1, at the final place in step K. A mask is removed in the step after
+// the one that was due to place it (also when its id was left out).
 enum class MaskSequence : uint8_t {
-  // Frame 0 parks at the start, frame 1 moves to (x, y), frames 1 .. K-1 masked, frame K final
-  // (glyphs: frame 0 at the start, step 1 to (x, y)).
+  // Frame 0 parks at the start, frame 1 moves to (x, y), frames 1 .. K-1 masked, frame K final.
   MoveThenMask,
-  // Frames 0 .. K-1 masked in place, frame K final; glyphs as MoveThenMask.
+  // As MoveThenMask, but frame K (K >= 1) only removes the mask depth and moves to the final
+  // place (over two frames the object never stops at (x, y)).
+  MoveThenMaskPlainEnd,
+  // Frames 0 .. K-1 masked in place; frame K removes the mask depth (one frame too) and moves
+  // to the final place.
   MaskInPlace,
-  // As MaskInPlace; glyphs placed at (x, y) in frame 0 with the mask of step 0.
+  // Frames 0 .. K-1 masked in place, frame K final. Glyphs are placed at (x, y) in frame 0 under
+  // the mask of step 0; in one frame the end fragment removes those masks.
   MaskFromFrameZero,
-  // Frames 0 .. K-1 masked in place (frame 0 too), frame K parks an exit at (-w, -h) unturned;
-  // glyphs as MoveThenMask.
+  // Frames 0 .. K-1 masked in place, frame K parks an exit at the final place unturned.
   MaskEveryFrame,
+  // As MaskEveryFrame; an entrance first places the object's character at (x, y) in frame 0.
+  PlaceThenMaskEveryFrame,
 };
 
-// Writes every fragment of a masked reveal. Mask ids come from the character-id counter, one per
-// mask; when the counter is missing or would pass 65535 no mask is written (logged once) and the
-// object shows unmasked.
+// Writes every fragment of a masked reveal. Returns 0.
 int32_t WriteMaskedReveal(const EffectGeneratorArgs& a, MaskSequence sequence,
-                          const MaskShape& shape);
-
-// Mask ids: the counter's value when one more id is free, else nothing (logged once per call).
-class MaskIds {
- public:
-  explicit MaskIds(const EffectGeneratorArgs& a) : a_(a) {}
-  // Defines (through shape) and places the mask of step k over box at depth, clipping the depth
-  // above; true when a mask was placed.
-  bool Place(swf::MovieFilePair& pair, const MaskShape& shape, const UnitBox& box, uint32_t k,
-             uint32_t lastStep, uint16_t depth);
-
- private:
-  const EffectGeneratorArgs& a_;
-  bool logged_ = false;
-};
+                          const MaskWriter& write);
 
 }  // namespace effects

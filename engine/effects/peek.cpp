@@ -5,6 +5,7 @@
 #include "engine/effects/frame.h"
 #include "engine/effects/generators.h"
 #include "engine/effects/geometry.h"
+#include "engine/effects/maskframes.h"
 #include "engine/swf/displaylist.h"
 #include "engine/transitions/clipmask.h"
 
@@ -33,21 +34,21 @@ void MoveAt(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, uint16_t dep
                              a.rotation, a.alpha, a.scaleX, a.scaleY);
 }
 
-// Defines the next mask id's rectangle and places it at (x, y) below `depth`.
-void PlaceMask(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, uint16_t* counter,
+// Defines a new mask of the rectangle and places it at (x, y) below `depth`.
+void PlaceMask(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, MaskRun& run,
                const text::GlyphBox& box, uint16_t depth) {
-  const uint16_t id = *counter;
-  transitions::WriteClipRectBounded(pair, box.left, box.right, box.top, box.bottom, a.slideWidth,
-                                    a.slideHeight, id);
-  swf::WritePlaceObject2Mask(pair, id, static_cast<uint16_t>(depth - 1), depth, a.x, a.y);
-  *counter = static_cast<uint16_t>(id + 1);
+  const MaskWriter rect = [&a, &box](swf::MovieFilePair& p, const UnitBox&, int32_t, int32_t,
+                                     int32_t id) {
+    transitions::WriteClipRectBounded(p, box.left, box.right, box.top, box.bottom, a.slideWidth,
+                                      a.slideHeight, id);
+  };
+  run.Mask(pair, rect, {}, 0, 0, static_cast<uint16_t>(depth - 1));
 }
 
 }  // namespace
 
 int32_t WriteEffectPeek(const EffectGeneratorArgs& a) {
-  uint16_t spare = 0;
-  uint16_t* counter = a.nextCharacterId != nullptr ? a.nextCharacterId : &spare;
+  MaskRun run{a};
   const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
   // By character every glyph is offset by the largest glyph width and height of the text.
   int16_t widest = 0, tallest = 0;
@@ -67,7 +68,7 @@ int32_t WriteEffectPeek(const EffectGeneratorArgs& a) {
   s.endX = whole.finalX;
   s.endY = whole.finalY;
   s.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {
-    if (i == 0) PlaceMask(pair, a, counter, {0, 0, a.width, a.height, 0}, ObjectDepth(a));
+    if (i == 0) PlaceMask(pair, a, run, {0, 0, a.width, a.height, 0}, ObjectDepth(a));
     MoveAt(pair, a, ObjectDepth(a), whole, i, frames);
     if (i + 1 >= frames) swf::WriteRemoveObject2(pair, a.depthBase);
   };
@@ -76,7 +77,7 @@ int32_t WriteEffectPeek(const EffectGeneratorArgs& a) {
     swf::WritePlaceObject2(pair, GlyphCharacter(a, k), GlyphDepth(a, k),
                            static_cast<int16_t>(p.startX), static_cast<int16_t>(p.startY),
                            a.rotation, a.alpha);
-    PlaceMask(pair, a, counter, unit.box, GlyphDepth(a, k));
+    PlaceMask(pair, a, run, unit.box, GlyphDepth(a, k));
   };
   s.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k, uint32_t j,
                    uint32_t frames) {

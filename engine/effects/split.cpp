@@ -19,8 +19,8 @@ int64_t g_barSeed = -1;  // below 0: the clock
 uint32_t Half(int32_t size) { return static_cast<uint16_t>(size) / 2u; }
 
 // Progress of step k: k for an entrance, K - k for an exit.
-int32_t Progress(const EffectGeneratorArgs& a, uint32_t k, uint32_t last) {
-  return static_cast<int32_t>(IsEntrance(a.buildType) ? k : last - k);
+int32_t Progress(const EffectGeneratorArgs& a, int32_t k, int32_t last) {
+  return IsEntrance(a.buildType) ? k : last - k;
 }
 
 }  // namespace
@@ -62,9 +62,8 @@ int32_t WriteEffectSplit(const EffectGeneratorArgs& a) {
   const bool vertical = d == "VerticalIn" || d == "VerticalOut";
   // Two edge bands, or one middle band: "In" entrances and "Out" exits take the edge bands.
   const bool edges = (d == "HorizontalIn" || d == "VerticalIn") == entrance;
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
-    if (!horizontal && !vertical) return false;
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
     const int32_t p = Progress(a, k, last);
     const int32_t bw = static_cast<uint16_t>(b.width), bh = static_cast<uint16_t>(b.height);
     const int32_t hb = (p * bh / static_cast<int32_t>(last)) / 2;
@@ -83,17 +82,17 @@ int32_t WriteEffectSplit(const EffectGeneratorArgs& a) {
       const int32_t mid = b.left + static_cast<int32_t>(Half(bw));
       transitions::WriteClipRectBounded(pair, mid - hw, mid + hw, b.top, b.top + bh, sw, sh, id);
     }
-    return true;
   };
-  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, shape);
+  // An unknown word: moves only, no mask.
+  return WriteMaskedReveal(a, MaskSequence::MoveThenMask,
+                           horizontal || vertical ? shape : MaskWriter{});
 }
 
 int32_t WriteEffectPlus(const EffectGeneratorArgs& a) {
   const bool entrance = IsEntrance(a.buildType);
   const bool in = a.direction == "In", out = a.direction == "Out";
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
-    if (!in && !out) return false;
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
     const int32_t q = static_cast<int32_t>(in ? last - k : k);
     const int32_t aw = static_cast<int32_t>(Half(b.width)) * q / static_cast<int32_t>(last);
     const int32_t ah = static_cast<int32_t>(Half(b.height)) * q / static_cast<int32_t>(last);
@@ -106,29 +105,28 @@ int32_t WriteEffectPlus(const EffectGeneratorArgs& a) {
       transitions::WriteClipPlus(pair, b.left, b.top, aw, ah, bw, bh, a.slideWidth,
                                  a.slideHeight, id);
     }
-    return true;
   };
-  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, shape);
+  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, in || out ? shape : MaskWriter{});
 }
 
 int32_t WriteEffectRandomBars(const EffectGeneratorArgs& a) {
   // One shuffled list per unit box, kept while the steps of that unit run.
   std::vector<BarRecord> bars;
   UnitBox made{-1, -1, -1, -1};
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
     if (b.left != made.left || b.top != made.top || b.width != made.width ||
         b.height != made.height) {
       MakeRandomBars(b.left, b.top, b.width, b.height, a.direction, bars);
       made = b;
     }
-    const uint64_t shown =
-        last == 0 ? 0 : uint64_t{static_cast<uint32_t>(Progress(a, k, last))} * bars.size() / last;
+    const uint64_t shown = last == 0 ? 0
+                                     : uint64_t{static_cast<uint32_t>(Progress(a, k, last))} *
+                                           bars.size() / static_cast<uint32_t>(last);
     std::vector<transitions::ClipRectItem> rects;
     for (size_t j = 0; j < std::min<size_t>(shown, bars.size()); ++j)
       rects.push_back({bars[j].left, bars[j].top, bars[j].right, bars[j].bottom});
     transitions::WriteClipRectList(pair, rects, a.slideWidth, a.slideHeight, id);
-    return true;
   };
   return WriteMaskedReveal(a, MaskSequence::MaskEveryFrame, shape);
 }

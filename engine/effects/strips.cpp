@@ -18,11 +18,10 @@ int32_t WriteEffectStrips(const EffectGeneratorArgs& a) {
                         : d == "UpRight"   ? transitions::WriteClipStripsUpRight
                                            : nullptr;
   const bool entrance = IsEntrance(a.buildType);
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
-    if (writer == nullptr) return false;
-    const int32_t n1 = static_cast<int32_t>(last);
-    const int32_t r = entrance ? static_cast<int32_t>(k) : n1 - static_cast<int32_t>(k);
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
+    const int32_t n1 = last;
+    const int32_t r = entrance ? k : n1 - k;
     const int32_t span = b.width + b.height;
     int32_t offset = 0;
     if (d == "DownLeft") offset = (n1 - r) * span / n1 - b.height;
@@ -32,9 +31,9 @@ int32_t WriteEffectStrips(const EffectGeneratorArgs& a) {
     const int32_t step = std::max(4, std::max(b.width, b.height) / 20);
     writer(pair, static_cast<int16_t>(offset), step, b.left, b.top, b.width, b.height, a.slideWidth,
            a.slideHeight, id);
-    return true;
   };
-  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, shape);
+  // An unknown direction: moves only, no mask.
+  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, writer != nullptr ? shape : MaskWriter{});
 }
 
 }  // namespace effects

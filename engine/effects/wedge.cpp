@@ -12,8 +12,8 @@ namespace effects {
 
 int32_t WriteEffectWedge(const EffectGeneratorArgs& a) {
   const bool entrance = IsEntrance(a.buildType);
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
     const int32_t w = static_cast<uint16_t>(b.width), h = static_cast<uint16_t>(b.height);
     const double t = last == 0 ? 0.0 : k * transitions::kPi / last;
     int16_t e1x = 0, e1y = 0, e2x = 0, e2y = 0;
@@ -36,15 +36,14 @@ int32_t WriteEffectWedge(const EffectGeneratorArgs& a) {
       p.y += b.top;
     }
     transitions::WriteClipPolygon(pair, points, a.slideWidth, a.slideHeight, id);
-    return true;
   };
   return WriteMaskedReveal(a, MaskSequence::MaskInPlace, shape);
 }
 
 int32_t WriteEffectWipe(const EffectGeneratorArgs& a) {
   const bool entrance = IsEntrance(a.buildType);
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
     const WipeRect whole{0, static_cast<int16_t>(b.width), 0, static_cast<int16_t>(b.height)};
     const WipeRect from = entrance ? GetWipeStart(b.width, b.height, a.direction) : whole;
     const WipeRect to = entrance ? whole : GetWipeEnd(b.width, b.height, a.direction);
@@ -53,7 +52,6 @@ int32_t WriteEffectWipe(const EffectGeneratorArgs& a) {
         pair, b.left + edge(from.left, to.left), b.left + edge(from.right, to.right),
         b.top + edge(from.top, to.top), b.top + edge(from.bottom, to.bottom), a.slideWidth,
         a.slideHeight, id);
-    return true;
   };
   return WriteMaskedReveal(a, MaskSequence::MaskFromFrameZero, shape);
 }

@@ -37,18 +37,16 @@ SweepMember MemberFor(const std::string& subType, bool entrance) {
 int32_t WriteEffectWheel(const EffectGeneratorArgs& a) {
   const SweepMember member = MemberFor(a.subType, IsEntrance(a.buildType));
   std::vector<transitions::ClipPoint> points;
-  const MaskShape shape = [&](swf::MovieFilePair& pair, const UnitBox& b, uint32_t k,
-                              uint32_t last, uint16_t id) {
-    if (member == nullptr) return false;  // no spokes: the object shows unmasked
+  const MaskWriter shape = [&](swf::MovieFilePair& pair, const UnitBox& b, int32_t k, int32_t last,
+                               int32_t id) {
     uint16_t pointCount = 0, polygons = 0;
-    member(points, static_cast<int32_t>(k), static_cast<int32_t>(last + 1), b.left, b.top,
-           static_cast<uint16_t>(b.width), static_cast<uint16_t>(b.height), &pointCount,
-           &polygons);
+    member(points, k, last + 1, b.left, b.top, static_cast<uint16_t>(b.width),
+           static_cast<uint16_t>(b.height), &pointCount, &polygons);
     transitions::WriteClipPolygons(pair, std::span(points.data(), pointCount), polygons,
                                    a.slideWidth, a.slideHeight, id);
-    return true;
   };
-  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, shape);
+  // No spokes: the object shows unmasked.
+  return WriteMaskedReveal(a, MaskSequence::MoveThenMask, member != nullptr ? shape : MaskWriter{});
 }
 
 }  // namespace effects

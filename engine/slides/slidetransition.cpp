@@ -18,6 +18,7 @@
 #include "engine/slides/slideend.h"
 #include "engine/slides/slidestate.h"
 #include "engine/slides/videomarks.h"
+#include "engine/swf/characterids.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/records.h"
 #include "engine/transitions/dispatcher.h"
@@ -58,24 +59,21 @@ int32_t MoveOutOfSight(swf::MovieFilePair& pair, int32_t depth, int32_t x, int32
 }
 
 // Records the next character id of the transition's movie as a mask id base and, for a name
-// drawn through masks, leaves one id per transition frame free behind it. Ids are 16-bit: a
-// reservation past 65535 is refused (logged), and the transition keeps only its time.
+// drawn through masks, takes one id per transition frame behind it (the effects' masks take theirs
+// by the same rule). Ids are 16-bit: a reservation past 65535 is refused (logged), and the
+// transition keeps only its time.
 void ReserveMaskIds(Conversion& c, uint16_t& base) {
   MovieContext& movie = TransitionMovie(c);
   base = movie.nextCharacterId;
   if (transitions::IsMaskTransition(c.slides.settings.transition) == 0) return;
   const uint32_t frames = transitions::GetTransitionFrames(TransitionSpeedCode(c), c.header.fps);
-  const uint32_t next = uint32_t{movie.nextCharacterId} + frames;
-  if (next > 0xFFFF) {
-    if (!c.slides.plan.maskIdsRefused) {
-      LogError("no character ids left for the masks of the transition " +
-               c.slides.settings.transition + " at id " + std::to_string(movie.nextCharacterId) +
-               "; blank frames instead");
-    }
-    c.slides.plan.maskIdsRefused = true;
-    return;
+  if (swf::TakeCharacterIds(movie.nextCharacterId, frames)) return;
+  if (!c.slides.plan.maskIdsRefused) {
+    LogError("no character ids left for the masks of the transition " +
+             c.slides.settings.transition + " at id " + std::to_string(movie.nextCharacterId) +
+             "; blank frames instead");
   }
-  movie.nextCharacterId = static_cast<uint16_t>(next);
+  c.slides.plan.maskIdsRefused = true;
 }
 
 // The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of

@@ -5,11 +5,31 @@
 #include "engine/transitions/edgepoint.h"
 
 namespace transitions {
+
+SectorEdge RayEdge(const SectorBox& box, double angle) {
+  int16_t x = 0, y = 0;
+  const uint8_t code = GetRayRectEdgePoint(angle, box.w, box.h, &x, &y);
+  // Half-edge codes grouped between the corners.
+  return {{box.x0 + x, box.y0 + y}, (code + 1) / 2};
+}
+
+void AppendSector(std::vector<ClipPoint>& points, ClipPoint centre, const SectorBox& box,
+                  const SectorEdge& from, const SectorEdge& to) {
+  // The corner that ends side group g - 1, clockwise from the top right.
+  const ClipPoint corners[5] = {{},
+                                {box.x0 + box.w, box.y0},
+                                {box.x0 + box.w, box.y0 + box.h},
+                                {box.x0, box.y0 + box.h},
+                                {box.x0, box.y0}};
+  points.push_back(centre);
+  points.push_back(from.point);
+  for (int32_t g = from.group + 1; g <= to.group && g <= 4; ++g) points.push_back(corners[g]);
+  points.push_back(to.point);
+}
+
 namespace {
 
-struct Box {
-  int32_t x0, y0, w, h;
-};
+using Box = SectorBox;
 
 void Finish(std::vector<ClipPoint>& points, uint16_t polygons, uint16_t* pointCount,
             uint16_t* polygonCount) {
@@ -27,44 +47,14 @@ uint16_t FullBox(std::vector<ClipPoint>& points, const Box& b) {
   return 1;
 }
 
-ClipPoint Edge(const Box& b, double angle, uint8_t* code) {
-  int16_t x = 0, y = 0;
-  *code = GetRayRectEdgePoint(angle, b.w, b.h, &x, &y);
-  return {b.x0 + x, b.y0 + y};
-}
-
-// Half-edge codes grouped between the corners: top right half, right, bottom, left, top left.
-int32_t Group(uint8_t code) { return code == 0 ? 0 : code <= 2 ? 1 : code <= 4 ? 2 : code <= 6 ? 3 : 4; }
-
-ClipPoint Corner(const Box& b, int32_t boundary) {
-  switch (boundary) {
-    case 0:
-      return {b.x0 + b.w, b.y0};
-    case 1:
-      return {b.x0 + b.w, b.y0 + b.h};
-    case 2:
-      return {b.x0, b.y0 + b.h};
-    default:
-      return {b.x0, b.y0};
-  }
-}
-
 uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_t n, const Box& b) {
   points.clear();
   if (n <= 1 || i >= n - 1) return FullBox(points, b);
   i = std::max(i, 0);
   const ClipPoint c{b.x0 + b.w / 2, b.y0 + b.h / 2};
   if (spokes == 1) {
-    const double swept = kTwoPi / (n - 1) * i;
-    uint8_t s = 0;
-    const ClipPoint e = Edge(b, kHalfPi - swept, &s);
-    points.push_back(c);
-    points.push_back({b.x0 + b.w / 2, b.y0});
-    if (s >= 1) points.push_back(Corner(b, 0));
-    if (s >= 3) points.push_back(Corner(b, 1));
-    if (s >= 5) points.push_back(Corner(b, 2));
-    if (s >= 7) points.push_back(Corner(b, 3));
-    points.push_back(e);
+    const SectorEdge top{{b.x0 + b.w / 2, b.y0}, 0};
+    AppendSector(points, c, b, top, RayEdge(b, kHalfPi - kTwoPi / (n - 1) * i));
     points.push_back(kPolygonEnd);
     return 1;
   }
@@ -73,14 +63,9 @@ uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_
   uint16_t polygons = 0;
   for (int32_t k = 0; k < spokes; ++k) {
     const double startAngle = kHalfPi - k * pitch;
-    uint8_t sb = 0, se = 0;
-    const ClipPoint from = Edge(b, startAngle, &sb);
-    const ClipPoint to = Edge(b, startAngle - swept, &se);
-    if (Group(se) < Group(sb)) continue;
-    points.push_back(c);
-    points.push_back(from);
-    for (int32_t g = Group(sb); g < Group(se); ++g) points.push_back(Corner(b, g));
-    points.push_back(to);
+    const SectorEdge from = RayEdge(b, startAngle), to = RayEdge(b, startAngle - swept);
+    if (to.group < from.group) continue;
+    AppendSector(points, c, b, from, to);
     points.push_back(kPolygonEnd);
     ++polygons;
   }

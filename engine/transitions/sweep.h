@@ -1,6 +1,6 @@
 // Sweep polygons: the part of a box that one or more spokes, turning clockwise from their start
-// angles, have swept (or not yet swept) at a step. Used by the wheel reveal of slide objects and
-// the loading screen's wheel.
+// angles, have swept (or not yet swept) at a step, built of sectors. Used by the wheel reveal of
+// slide objects, the loading screen's wheel and the wheel and wedge transitions.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,21 @@
 #include "engine/transitions/clipmask.h"
 
 namespace transitions {
+
+// A box and where a ray from its centre leaves it, with the side group of that point: 0 the top
+// right half, 1 the right side, 2 the bottom, 3 the left side, 4 the top left half.
+struct SectorBox {
+  int32_t x0 = 0, y0 = 0, w = 0, h = 0;
+};
+struct SectorEdge {
+  ClipPoint point;
+  int32_t group = 0;
+};
+SectorEdge RayEdge(const SectorBox& box, double angle);
+// The sector of the box between two edge points, clockwise from `from` to `to`: the centre,
+// `from`, the corners passed on the way and `to` (no polygon end).
+void AppendSector(std::vector<ClipPoint>& points, ClipPoint centre, const SectorBox& box,
+                  const SectorEdge& from, const SectorEdge& to);
 
 // Every member fills `points` (polygons each ended by kPolygonEnd) for step i of n on the box at
 // (x0, y0) of w x h, and gives the point count (separators included) and the polygon count.

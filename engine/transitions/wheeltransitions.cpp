@@ -1,28 +1,18 @@
 // Wheel and wedge transitions: sectors of a circle about the slide centre opening clockwise,
-// each cut by the slide's border into a polygon mask.
+// each cut by the slide's border into a polygon mask (the sectors of sweep.h).
 #include <vector>
 
 #include "engine/transitions/clipmask.h"
 #include "engine/transitions/edgepoint.h"
 #include "engine/transitions/generators.h"
+#include "engine/transitions/sweep.h"
 
 namespace transitions {
 namespace {
 
-// Side group of a half-edge code: 0 top right, 1 right, 2 bottom, 3 left, 4 top left.
-int32_t Group(uint8_t code) { return (code + 1) / 2; }
+SectorBox Slide(const TransitionArgs& a) { return {0, 0, a.slideWidth, a.slideHeight}; }
 
-struct EdgePoint {
-  ClipPoint point;
-  int32_t group;
-};
-
-EdgePoint Ray(double angle, const TransitionArgs& a) {
-  int16_t x = 0;
-  int16_t y = 0;
-  const uint8_t code = GetRayRectEdgePoint(angle, a.slideWidth, a.slideHeight, &x, &y);
-  return {{x, y}, Group(code)};
-}
+SectorEdge Ray(double angle, const TransitionArgs& a) { return RayEdge(Slide(a), angle); }
 
 ClipPoint Centre(const TransitionArgs& a) {
   return {static_cast<int32_t>(static_cast<uint32_t>(a.slideWidth) / 2),
@@ -31,15 +21,10 @@ ClipPoint Centre(const TransitionArgs& a) {
 
 ClipPoint Top(const TransitionArgs& a) { return {Centre(a).x, 0}; }
 
-// The sector C, A, the corners passed clockwise from A's group to B's, B.
-void AppendSector(std::vector<ClipPoint>& points, const TransitionArgs& a, const EdgePoint& from,
-                  const EdgePoint& to) {
-  const ClipPoint corners[5] = {
-      {}, {a.slideWidth, 0}, {a.slideWidth, a.slideHeight}, {0, a.slideHeight}, {0, 0}};
-  points.push_back(Centre(a));
-  points.push_back(from.point);
-  for (int32_t j = from.group + 1; j <= to.group && j <= 4; ++j) points.push_back(corners[j]);
-  points.push_back(to.point);
+// The sector about the slide centre from one edge point clockwise to the other.
+void SlideSector(std::vector<ClipPoint>& points, const TransitionArgs& a, const SectorEdge& from,
+                 const SectorEdge& to) {
+  AppendSector(points, Centre(a), Slide(a), from, to);
 }
 
 int32_t Spokes(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id,
@@ -48,7 +33,7 @@ int32_t Spokes(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32
   std::vector<ClipPoint> points;
   for (int32_t k = 0; k < spokes; ++k) {
     const double base = spokes == 2 ? k * kPi : k * kTwoPi / spokes;
-    AppendSector(points, a, Ray(kHalfPi - base, a), Ray(kHalfPi - (base + sweep), a));
+    SlideSector(points, a, Ray(kHalfPi - base, a), Ray(kHalfPi - (base + sweep), a));
     points.push_back(kPolygonEnd);
   }
   return WriteClipPolygons(p, points, spokes, a.slideWidth, a.slideHeight, id);
@@ -56,7 +41,7 @@ int32_t Spokes(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32
 
 int32_t Wheel1Mask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
   std::vector<ClipPoint> points;
-  AppendSector(points, a, {Top(a), 0}, Ray(kHalfPi - i * (kTwoPi / (a.frames - 1)), a));
+  SlideSector(points, a, {Top(a), 0}, Ray(kHalfPi - i * (kTwoPi / (a.frames - 1)), a));
   return WriteClipPolygon(p, points, a.slideWidth, a.slideHeight, id);
 }
 int32_t Wheel2Mask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
@@ -77,9 +62,9 @@ int32_t Wheel8Mask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, i
 int32_t WedgeMask(swf::MovieFilePair& p, const TransitionArgs& a, uint32_t i, int32_t id) {
   const double half = (kTwoPi / (a.frames - 1)) * i / 2.0;
   std::vector<ClipPoint> points;
-  AppendSector(points, a, {Top(a), 0}, Ray(kHalfPi - half, a));
+  SlideSector(points, a, {Top(a), 0}, Ray(kHalfPi - half, a));
   points.push_back(kPolygonEnd);
-  AppendSector(points, a, Ray(kHalfPi - (kTwoPi - half), a), {Top(a), 4});
+  SlideSector(points, a, Ray(kHalfPi - (kTwoPi - half), a), {Top(a), 4});
   points.push_back(kPolygonEnd);
   return WriteClipPolygons(p, points, 2, a.slideWidth, a.slideHeight, id);
 }

@@ -2,6 +2,8 @@
 // one-frame case of each, the glyph modes and the after-effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,48 @@ std::string Text(const std::string& request) {
     t += "box " + std::to_string(k * 20) + " 0 " + std::to_string(k * 20 + 15) + " 30 0\n";
   }
   return t + "animationNumber 2\n" + request;
+}
+
+// Every mask effect takes its mask ids from the one counter, which never wraps: with two ids
+// left the later masks are left out rather than given 65535, 0, 1 ..., ids the movie already uses.
+TEST(MaskIds, NoMaskEffectWrapsPast65535) {
+  const std::vector<std::string> effects = {"Blinds\ndirection Horizontal",
+                                            "Bounce",
+                                            "Box\ndirection In",
+                                            "Checkerboard\ndirection Horizontal",
+                                            "Circle\ndirection In",
+                                            "Diamond\ndirection In",
+                                            "Dissolve",
+                                            "EaseIn",
+                                            "Peek\ndirection Left",
+                                            "Plus\ndirection In",
+                                            "RandomBars\ndirection Horizontal",
+                                            "Split\ndirection HorizontalIn",
+                                            "Strips\ndirection DownLeft",
+                                            "Wedge",
+                                            "Wheel\nsubType Spokes2",
+                                            "Wipe\ndirection Right"};
+  for (const std::string& effect : effects) {
+    HarnessRun run;  // four glyphs by character, a mask each in frame 0 or step 1 at least
+    RunHarness(run, Text("effectName " + effect +
+                         "\nbuildType 8\ntextUnit 1\nduration 1.0\n"
+                         "nextCharacterId 65533\n"));
+    ASSERT_EQ(run.exitCode, 0) << effect << run.output;
+    Tags shapes;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(run.work.folder())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("AN", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      for (const std::string& tag : run.Tags(name)) {
+        if (tag.rfind("Shape ", 0) == 0) shapes.push_back(tag);
+      }
+    }
+    EXPECT_EQ(shapes, (Tags{"Shape 65533", "Shape 65534"})) << effect;
+    EXPECT_NE(run.output.find("nextCharacterId 65535"), std::string::npos) << effect << run.output;
+  }
 }
 
 TEST(GlyphModes, AppearByCharacterSwitchesOneGlyphAfterAnother) {

@@ -204,6 +204,18 @@ TEST(WedgeWipe, WorkedMasksAndSequences) {
   }
 }
 
+// One frame by letter: no step removes the frame-0 glyph masks, so the end fragment does, or
+// the first would clip the whole text put back at the depth above it.
+TEST(WedgeWipe, OneFrameGlyphMasksEndRemoved) {
+  GeneratorRun glyphs;
+  glyphs.a.duration = 0.1;
+  glyphs.Glyphs({{0, 0, 10, 20}, {12, 0, 20, 20}}, 1);
+  effects::WriteEffectWipe(glyphs.a);
+  EXPECT_EQ(glyphs.Tags(0), (Tags{"Remove 2", "Place 2 100,50", "Shape 500", "Mask 500 1 2",
+                                  "Place 4 100,50", "Shape 501", "Mask 501 3 4"}));
+  EXPECT_EQ(glyphs.End(), (Tags{"Remove 2", "Remove 4", "Place 2 100,50", "Remove 1", "Remove 3"}));
+}
+
 TEST(WheelSweep, SpokePolygonsAndExitMirrors) {
   std::vector<ClipPoint> pts;
   uint16_t count = 0, polygons = 0;

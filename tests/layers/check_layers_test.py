@@ -1,13 +1,8 @@
 #!/usr/bin/env python3
 """The layer check passes a tree whose includes go down, and fails on a planted upward include."""
-import pathlib
-import subprocess
-import sys
-import tempfile
 import unittest
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-CHECK = ROOT / "scripts" / "check_layers.py"
+from plantedtree import ROOT, PlantedTree
 
 LAYERS = """engine_layer(core)
 engine_layer(swf core)
@@ -16,31 +11,18 @@ engine_layer(slides assembly)
 """
 
 
-def run(root):
-    return subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
-
-
-class LayerCheck(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.root = pathlib.Path(self.tmp.name)
-        (self.root / "CMakeLists.txt").write_text(LAYERS)
-        self.write("engine/core/log.h", "#pragma once\n")
-        self.write("engine/swf/output.h", '#include "engine/core/log.h"\n')
+class LayerCheck(PlantedTree):
+    CHECK = "scripts/check_layers.py"
+    FILES = {
+        "CMakeLists.txt": LAYERS,
+        "engine/core/log.h": "#pragma once\n",
+        "engine/swf/output.h": '#include "engine/core/log.h"\n',
         # slides reaches core through assembly and swf: allowed.
-        self.write("engine/slides/start.cpp",
-                   '#include "engine/slides/start.h"\n#include "engine/core/log.h"\n')
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, rel, text):
-        path = self.root / rel
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text)
+        "engine/slides/start.cpp": '#include "engine/slides/start.h"\n#include "engine/core/log.h"\n',
+    }
 
     def test_downward_includes_pass(self):
-        r = run(self.root)
+        r = self.run_check()
         self.assertEqual(r.returncode, 0, r.stdout)
 
     def test_planted_upward_include_fails(self):
@@ -55,13 +37,13 @@ class LayerCheck(unittest.TestCase):
         for rel, text, message in cases:
             with self.subTest(rel):
                 self.write(rel, text)
-                r = run(self.root)
+                r = self.run_check()
                 self.assertEqual(r.returncode, 1, r.stdout)
                 self.assertIn(message, r.stdout)
                 (self.root / rel).unlink()
 
     def test_the_project_tree_passes(self):
-        r = run(ROOT)
+        r = self.run_check(ROOT)
         self.assertEqual(r.returncode, 0, r.stdout)
         self.assertIn("no upward include", r.stdout)
 
