@@ -118,7 +118,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if path.startswith(prefix):
                 self.directory = root
                 return super().translate_path("/" + path[len(prefix):])
-        return os.devnull
+        return ""
 
     def do_GET(self):
         if self.path in ("/", "/index.html"):
@@ -130,6 +130,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
+            return
+        if not self.path.startswith(("/ruffle/", "/movie/")):
+            self.send_error(404)
             return
         super().do_GET()
 
