@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build.sh [build-dir] [cmake args...] [--progress] [--target T...]: configures and builds the
-# project, or only the targets given after --target (with what they need). --progress shows
-# "building k of M" instead of the compiler's lines (all of them are shown when the build fails).
+# project, or only the targets given after --target (with what they need). --progress shows how
+# far the build is instead of the compiler's lines (all of them are shown when the build fails).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$top/build}; shift || true
@@ -29,26 +29,20 @@ if [ $progress = 0 ]; then
   exit 0
 fi
 
-# The steps still to do, as make would run them (a dry run), then the build's own lines counted.
-steps=$("${build[@]}" -- -n 2>/dev/null | grep -cE 'Building (C|CXX) object|Linking ' || true)
+# Each target's build prints its share done ("[ 28%]") of its steps (CMake's progress marks).
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-step=0
 shown=-1
-status=0
 while IFS= read -r line; do
   printf '%s\n' "$line" >>"$log"
-  case $line in
-    *"Building C"*" object "* | *"Linking "*) step=$((step + 1)) ;;
-    *) continue ;;
-  esac
-  [ "$step" -gt "$steps" ] && steps=$step
+  [[ $line =~ ^\[\ *([0-9]+)%\]\ (Building|Linking) ]] || continue
+  percent=${BASH_REMATCH[1]}
   # On a terminal one line counts up; in a log a line per tenth of the build.
   if [ -t 1 ]; then
-    printf '\rbuilding %d of %d' "$step" "$steps"
-  elif [ $((step * 10 / steps)) -gt "$shown" ]; then
-    shown=$((step * 10 / steps))
-    echo "building $step of $steps"
+    printf '\rbuilding: %3d%%' "$percent"
+  elif [ $((percent / 10)) -gt "$shown" ]; then
+    shown=$((percent / 10))
+    echo "building: $percent%"
   fi
 done < <("${build[@]}" 2>&1 || echo "build-failed $?")
 [ -t 1 ] && echo
@@ -57,4 +51,4 @@ if grep -q '^build-failed ' "$log"; then
   echo "The build failed." >&2
   exit 1
 fi
-echo "built ($step steps)"
+echo "built"

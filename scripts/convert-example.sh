@@ -23,15 +23,16 @@ as3=${QOV_AS3:-0}
 division=${QOV_DIVISION:-0}
 started=$SECONDS
 
-# What the conversion runs: the engine with the helper libraries it loads, the pipe host, and
-# the programs of the install folder (the picture converter and the MP4 encoder).
-targets=(stagebuild picconv picconv3 glyphmap fontprobe clipdecoder pipehost clipencoder)
+# What the conversion runs (the target "conversion": the engine with the helper libraries it
+# loads, the pipe host, picconv3 and clipencoder), and the compiler for ActionScript 3.
+targets=(conversion)
 [ "$as3" = 1 ] && targets+=(as3install)
 
 if [ "${QOV_NO_BUILD:-0}" != 1 ]; then
   echo "== 1/3 Packages (scripts/setup.sh)"
   if [ "$as3" = 1 ]; then bash "$top/scripts/setup.sh"; else bash "$top/scripts/setup.sh" --without-as3; fi
-  echo "== 2/3 Building ${targets[*]} into $build"
+  echo "== 2/3 Building the engine, its helper libraries, pipehost, picconv3 and clipencoder" \
+    "$([ "$as3" = 1 ] && echo "and the ActionScript 3 compiler ")into $build"
   bash "$top/scripts/build.sh" "$build" --progress --target "${targets[@]}"
 fi
 echo "== 3/3 Converting the example (examples/deck, $slides slides)"
