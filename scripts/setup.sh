@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (by name), when any is missing, and
-# the npm packages of the ActionScript 3 compiler and of the player (pinned by lock files).
+# setup.sh [--without-as3]: installs the Debian packages the build and the tests need (by name),
+# when any is missing, and the npm packages of the ActionScript 3 compiler and of the player
+# (pinned by lock files). --without-as3 leaves out the compiler's (about 330 MB), which only
+# ActionScript 3 conversions and the tests use.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+folders=("$here/../platform/as3" "$here/../platform/player/js")
+[ "${1:-}" = --without-as3 ] && folders=("$here/../platform/player/js")
 mapfile -t pkgs < <(grep -v '^#' "$here/packages.txt" | sed '/^$/d')
 missing=()
 for p in "${pkgs[@]}"; do
@@ -68,7 +72,7 @@ if [ "$node_major" -lt 20 ]; then
   echo "The player needs Node.js 20 or later (found: $(node --version 2>/dev/null || echo none))." >&2
   exit 1
 fi
-for folder in "$here/../platform/as3" "$here/../platform/player/js"; do
+for folder in "${folders[@]}"; do
   stamp=$folder/node_modules/.installed-lock.json
   if ! cmp -s "$folder/package-lock.json" "$stamp"; then
     echo "Installing the npm packages of ${folder#"$here/../"} (pinned by its package-lock.json)"
