@@ -137,9 +137,14 @@ def check(path, slides):
     if sorted(starts, key=lambda s: int(s[:-2])) != wanted:
         problems.append("slide labels %s, expected %s" % (starts, wanted))
     frames = movie.header.FrameCount
-    summary = "%s: %s %d bytes, version %d, %d frames, %d tags, slide labels %d" % (
-        path, movie.header.Signature, movie.header.FileLength, movie.header.Version, frames,
-        len(movie.tags), len(starts))
+    # The header's length is the movie's uncompressed length; a CWS file is smaller on disk.
+    size = os.path.getsize(path)
+    length = "%d bytes" % size
+    if movie.header.FileLength != size:
+        length += " (%d uncompressed)" % movie.header.FileLength
+    summary = "%s: %s %s, version %d, %d frames, %d tags, slide labels %d" % (
+        path, movie.header.Signature, length, movie.header.Version, frames, len(movie.tags),
+        len(starts))
     return summary, problems
 
 

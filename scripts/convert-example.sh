@@ -3,13 +3,14 @@
 # into a movie, its host pages and its HTML5 package, the way the add-in does it: the engine runs
 # in a pipe host server and one client call runs the conversion.
 #
-# Installs what is missing and builds the project first (scripts/setup.sh, scripts/build.sh into
-# QOV_BUILD_DIR, default ./build of the repository). The output folder (default ./example-output)
-# gets example.swf, example.html, example.js, example.html5.html, example.html5.files/ and the
+# Installs what is missing (scripts/setup.sh) and builds what the conversion needs into
+# QOV_BUILD_DIR (default ./build of the repository): the engine, its helper libraries, pipehost,
+# picconv3 and clipencoder, not the tests. The output folder (default ./example-output) gets
+# example.swf, example.html, example.js, example.html5.html, example.html5.files/ and the
 # conversion's logfile.txt. The movie is then read with Debian's swfparser.
 # QOV_NO_BUILD=1 takes the build folder as it is (no package check, no build).
-# QOV_AS3=1 converts with ActionScript 3 (FLASHVERSION 1, ASVERSION 1): the install folder is then
-# the compiler's, <build>/install/, which holds the same player files.
+# QOV_AS3=1 converts with ActionScript 3 (FLASHVERSION 1, ASVERSION 1): the build then also
+# assembles the compiler's install folder <build>/install/, the conversion's install folder.
 # QOV_DIVISION=1 divides the output: a main movie that loads one movie per slide.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,12 +19,23 @@ out=${1:-$PWD/example-output}
 name=example
 slides=4
 py=/usr/bin/python3
+as3=${QOV_AS3:-0}
+division=${QOV_DIVISION:-0}
+started=$SECONDS
+
+# What the conversion runs (the target "conversion": the engine with the helper libraries it
+# loads, the pipe host, picconv3 and clipencoder), and the compiler for ActionScript 3.
+targets=(conversion)
+[ "$as3" = 1 ] && targets+=(as3install)
 
 if [ "${QOV_NO_BUILD:-0}" != 1 ]; then
-  bash "$top/scripts/setup.sh"
-  bash "$top/scripts/build.sh" "$build"
+  echo "== 1/3 Packages (scripts/setup.sh)"
+  if [ "$as3" = 1 ]; then bash "$top/scripts/setup.sh"; else bash "$top/scripts/setup.sh" --without-as3; fi
+  echo "== 2/3 Building the engine, its helper libraries, pipehost, picconv3 and clipencoder" \
+    "$([ "$as3" = 1 ] && echo "and the ActionScript 3 compiler ")into $build"
+  bash "$top/scripts/build.sh" "$build" --progress --target "${targets[@]}"
 fi
-
+echo "== 3/3 Converting the example (examples/deck, $slides slides)"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # The pipe host joins the call's fields with commas and carries each in 255 bytes.
@@ -55,12 +67,11 @@ cp -r "$top"/examples/deck/work/. "$work"
 install=$run/install/
 mkdir -p "$install"
 cp "$top"/examples/deck/install/* "$build/picconv3" "$build/clipencoder" "$install"
-as3=${QOV_AS3:-0}
 if [ "$as3" = 1 ]; then
   install=$build/install/
   [ -f "${install}asc.jar" ] || { echo "No ActionScript 3 compiler in $install" >&2; exit 1; }
 fi
-"$py" - "${work}convert.txt" "$work" "$install" "$as3" "${QOV_DIVISION:-0}" <<'EOF'
+"$py" - "${work}convert.txt" "$work" "$install" "$as3" "$division" <<'EOF'
 import sys
 path, work, install, as3, division = sys.argv[1:6]
 text = open(path, "rb").read()
@@ -78,8 +89,8 @@ open(path, "wb").write(text)
 EOF
 
 # Old outputs of an earlier run go, so that what is checked below is this run's.
-rm -rf "$out/$name.swf" "$out/$name.html" "$out/$name.js" "$out/$name.html5.html" \
-  "$out/$name.html5.files" "$out/logfile.txt"
+rm -rf "$out/$name.swf" "$out/$name"[0-9][0-9][0-9][0-9].swf "$out/$name.html" "$out/$name.js" \
+  "$out/$name.html5.html" "$out/$name.html5.files" "$out/logfile.txt"
 
 # The server listens on a socket in its own runtime folder, apart from any other pipe host.
 export XDG_RUNTIME_DIR=$run/runtime
@@ -99,10 +110,22 @@ if ! grep -q 'PipeIN connect start' "$run/server.log"; then
 fi
 
 # stagebuild(description, output, JPEG quality 80, scale 100 %, compressed, host pages, no loop)
-echo "Converting ${work}convert.txt ..."
-status=0
+# in the background; the engine leaves a work file "<slide>.END" (4 digits) in the work folder
+# as each slide's end is written, which shows how far it is.
 "$pipehost" "$work" stagebuild "${work}convert.txt" "$out/$name.swf" 80 100 1 1 0 "" "" "" \
-  >"$run/client.log" 2>&1 || status=$?
+  >"$run/client.log" 2>&1 &
+client_pid=$!
+shown=0
+while kill -0 "$client_pid" 2>/dev/null; do
+  done_slides=$(find "$work" -maxdepth 1 -name '[0-9][0-9][0-9][0-9].END' | wc -l)
+  while [ "$shown" -lt "$done_slides" ] && [ "$shown" -lt "$slides" ]; do
+    shown=$((shown + 1))
+    echo "converting slide $shown of $slides"
+  done
+  sleep 0.05
+done
+status=0
+wait "$client_pid" || status=$?
 result=$(head -n 1 "${work}EXEOUT.DAT" 2>/dev/null | tr -d '\r' || true)
 "$pipehost" SHUTDOWN >/dev/null 2>&1 || true
 wait "$server_pid" || true
@@ -118,10 +141,13 @@ if [ "$status" -ne 0 ] || [ "$result" != "0" ]; then
   [ -f "$out/logfile.txt" ] && { echo "--- log ($out/logfile.txt):" >&2; cat "$out/logfile.txt" >&2; }
   exit 1
 fi
+echo "converted $slides slides ($((SECONDS - started)) s since the start of this command)"
 
 missing=0
-for f in "$name.swf" "$name.html" "$name.js" "$name.html5.html" "$name.html5.files/config.xml" \
-  "$name.html5.files/list.xml"; do
+parts=()
+[ "$division" = 1 ] && for n in $(seq "$slides"); do parts+=("$(printf '%s%04d.swf' "$name" "$n")"); done
+for f in "$name.swf" "${parts[@]}" "$name.html" "$name.js" "$name.html5.html" \
+  "$name.html5.files/config.xml" "$name.html5.files/list.xml"; do
   [ -f "$out/$f" ] || { echo "missing: $out/$f" >&2; missing=1; }
 done
 for n in $(seq "$slides"); do
@@ -132,10 +158,13 @@ done
 echo
 echo "Output in $out:"
 echo "  movie        $out/$name.swf"
+if [ ${#parts[@]} -gt 0 ]; then
+  echo "  slide movies $out/${parts[0]} ... ${parts[-1]} (the movie loads them from its folder)"
+fi
 echo "  host page    $out/$name.html (with $name.js)"
-echo "  HTML5 page   $out/$name.html5.html"
+echo "  HTML5 page   $out/$name.html5.html (the HTML5 player itself is not part of the system)"
 echo "  HTML5 data   $out/$name.html5.files/ ($(find "$out/$name.html5.files" -type f | wc -l) files)"
-echo "  log          $out/logfile.txt"
+echo "  log          $out/logfile.txt (CP932: iconv -f CP932 $out/logfile.txt)"
 echo
 "$py" "$top/scripts/check_movie.py" "$out/$name.swf" --slides "$slides" || missing=1
 # The HTML5 package's XML files (the per-slide data, config.xml, list.xml) are well-formed.
@@ -146,4 +175,10 @@ if xmllint --noout "${xml[@]}"; then
 else
   missing=1
 fi
+# A browser has no Flash Player any more: the project's player (Ruffle in chromium) shows it.
+watch="$py $top/scripts/watch.py"
+echo
+echo "Watch it (the project's player, Ruffle in chromium):"
+echo "  $watch $out/$name.swf --png $out/$name.png   # a picture of slide 1, headless"
+echo "  $watch $out/$name.swf --serve                     # then open http://127.0.0.1:8000/"
 exit "$missing"

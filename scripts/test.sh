@@ -30,4 +30,6 @@ if [ $phase != test ]; then
 fi
 [ $phase = build ] && exit 0
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+# Two more tests at a time than cores: the player checks' two processes (liveplayer.shard0 and 1)
+# mostly wait for movies playing in real time, and the other tests fill the cores meanwhile.
+ctest --output-on-failure -j"$(($(nproc) + 2))" --timeout 300

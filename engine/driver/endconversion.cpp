@@ -17,6 +17,7 @@
 #include "engine/media/mp4handoff.h"
 #include "engine/player/hostpages.h"
 #include "engine/player/html5config.h"
+#include "engine/slides/slidestart.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"
 
@@ -116,6 +117,14 @@ int32_t FinishMainMovie(Conversion& c) {
   }
   PatchRecordedScripts(c);
   LogByLanguage("出力ファイル:", "outputfile:", c.args.outputPath);
+  // A divided movie output is also its slide movies, the selected ones of the slides read.
+  if (h.division != 0 && h.outputChoice == OutputChoice::Movie) {
+    for (uint32_t n = 1; n <= c.slideCounter; ++n) {
+      if (IsSlideSelected(n, h.slideSelection) == 0) continue;
+      LogByLanguage(
+          "出力ファイル:", "outputfile:", SlideMoviePath(c.args.outputPath, h.division, n));
+    }
+  }
   if (!h.slideSelection.empty()) Log("SLIDENUMSTR:" + h.slideSelection);
   return result;
 }

@@ -127,5 +127,41 @@ TEST_F(DividedMovie, MainMovieLoadsOneCompressedMoviePerSlide) {
   EXPECT_FALSE(Exists(root / SlideMovieName(3)));
 }
 
+// The log names every file of the output, the slide movies of a divided movie among them (of a
+// slide selection only the selected ones).
+TEST_F(DividedMovie, LogNamesEachSlideMovie) {
+  const struct {
+    const char* division;
+    const char* selection;
+    std::vector<std::string> written;  // after the main movie, in the root
+  } cases[] = {
+      {"1", "", {"deck0001.swf", "deck0002.swf"}},
+      {"1", "0002", {"deck0002.swf"}},
+      {"2", "", {"deck/1.swf", "deck/2.swf"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::string("DIVISION ") + t.division + ", SLIDENUMSTR " + t.selection);
+    Root root;
+    InstallFixture(root, "divided", [&](std::vector<std::string>& lines) {
+      SetKey(lines, "DIVISION", t.division);
+      SetKey(lines, "SLIDENUMSTR", t.selection);
+    });
+    const std::string output = root / "deck.swf";
+    ASSERT_EQ(Convert(root, output, 1, 0), 0) << root.log();
+    std::vector<std::string> expected = {output};
+    for (const std::string& name : t.written) {
+      ASSERT_TRUE(Exists(root / name)) << name;
+      expected.push_back(root / name);
+    }
+    std::vector<std::string> logged;
+    const std::string log = root.log();
+    for (size_t at = log.find("outputfile:"); at != npos; at = log.find("outputfile:", at + 1)) {
+      const size_t from = at + std::string("outputfile:").size();
+      logged.push_back(log.substr(from, log.find("\r\n", from) - from));
+    }
+    EXPECT_EQ(logged, expected) << log;
+  }
+}
+
 }  // namespace
 }  // namespace conversion_test

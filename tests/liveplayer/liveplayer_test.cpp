@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "tests/support/files.h"
+#include "tests/support/fontrender.h"
 #include "tests/support/framegrabcheck.h"
 #include "tests/support/playercheck.h"
 #include "tests/support/scopedenv.h"
@@ -212,6 +214,43 @@ std::vector<Heard> ParseHeard(const std::string& json) {
   return out;
 }
 
+// Slide 1's text lines as they should read: each from its first character's cell (left, top,
+// height, FONTSIZE in the description file), Latin in Arial, the rest in ＭＳ Ｐゴシック.
+struct ExampleLine {
+  std::u16string text;
+  int32_t left, top, height, size;
+};
+const ExampleLine kExampleLines[] = {
+    {u"新製品のご紹介", 100, 70, 60, 48},
+    {u"Fast 高速な変換", 150, 200, 40, 32},
+    {u"Simple 簡単な操作", 150, 260, 40, 32},
+};
+
+// How near the player's rows of each line come to FreeType's rendering of the line over the
+// background (best PSNR over shifts of a pixel): the characters in the font's own advances,
+// each line's baseline 0.8 of its cell down, the em the player draws (FONTSIZE x 1060 / 1024).
+std::vector<double> LinesLikeFreeType(const Bitmap& shown, const Bitmap& background) {
+  std::vector<double> out;
+  const std::string gothic = platform::codepage::Ansi("ＭＳ Ｐゴシック");
+  for (const ExampleLine& line : kExampleLines) {
+    const double em = line.size * 1060.0 / 1024.0;
+    std::vector<testsupport::DrawnGlyph> glyphs;
+    double pen = line.left;
+    for (const char16_t c : line.text) {
+      const std::string face = c < 0x80 ? "Arial" : gothic;
+      if (c != u' ')
+        glyphs.push_back({c, face, pen, line.top + 0.8 * line.height, em, 0x33, 0x33, 0x33});
+      pen += testsupport::GlyphAdvance(face, c, em);
+    }
+    Bitmap expected = background;
+    EXPECT_TRUE(testsupport::DrawGlyphs(expected, glyphs));
+    out.push_back(testsupport::BestPsnrWithinAPixel(shown, expected, line.left - 2, line.top,
+                                                    static_cast<int32_t>(pen) + 3,
+                                                    line.top + line.height));
+  }
+  return out;
+}
+
 // The example deck converted as the README does; its slide backgrounds are the source pictures.
 // Played plainly: slide 1 with its sound, a click, slide 2, its time, slide 3, a click on the
 // jump shape, slide 1.
@@ -248,6 +287,10 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
       EXPECT_LT(testsupport::Psnr(Rows(shown, kTextTop, kTextBottom),
                                   Rows(sources[0], kTextTop, kTextBottom)),
                 25);
+      // The characters stand where the fonts' advances put them: the lines read as words (23
+      // to 30 dB; characters 18 pixels apart whatever their width gave 12 to 18).
+      const std::vector<double> lines = LinesLikeFreeType(shown, sources[0]);
+      for (size_t i = 0; i < lines.size(); ++i) EXPECT_GE(lines[i], 21) << "line " << i;
       EXPECT_TRUE(testsupport::WritePng(out / "slide1.png", shown));
       slide1 = shown;
     }

@@ -2,20 +2,17 @@
 // (Latin and Japanese text, a numbered list, a two-line link) at "S1", each text compared with
 // FreeType's rendering of its characters where the movie puts them; a click on the link's second
 // line opens its address.
-#include <ft2build.h>
 #include <gtest/gtest.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
-#include "platform/fonts.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/fontrender.h"
 #include "tests/support/playercheck.h"
 
 namespace {
@@ -111,59 +108,14 @@ std::vector<PlacedText> TextsUpTo(const conversion_test::MovieView& view, int la
 // (Latin in Liberation Sans, the rest in IPA P Gothic, the fixture's faces).
 Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts) {
   Bitmap out = background;
-  FT_Library library = nullptr;
-  FT_Init_FreeType(&library);
-  std::map<bool, FT_Face> faces;
-  for (const bool latin : {true, false}) {
-    platform::fonts::FaceLocation where;
-    EXPECT_TRUE(platform::fonts::ResolveFace(latin ? "Arial" : "IPAPGothic", false, false, where));
-    FT_Face face = nullptr;
-    EXPECT_EQ(FT_New_Face(library, where.file.c_str(), where.index, &face), 0);
-    faces[latin] = face;
-  }
+  std::vector<testsupport::DrawnGlyph> glyphs;
   for (const PlacedText& t : texts) {
     for (const PlacedGlyph& g : t.glyphs) {
-      FT_Face face = faces[g.code < 0x80];
-      FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(g.em * 64)), 72, 72);
-      // The origin's fraction of a pixel moves the outline before it is drawn.
-      FT_Vector shift{static_cast<FT_Pos>(std::lround((g.x - std::floor(g.x)) * 64)),
-                      static_cast<FT_Pos>(-std::lround((g.y - std::floor(g.y)) * 64))};
-      FT_Set_Transform(face, nullptr, &shift);
-      if (FT_Load_Char(face, g.code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0) continue;
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      for (unsigned row = 0; row < bm.rows; ++row) {
-        for (unsigned col = 0; col < bm.width; ++col) {
-          const int px =
-              static_cast<int>(std::floor(g.x)) + face->glyph->bitmap_left + static_cast<int>(col);
-          const int py =
-              static_cast<int>(std::floor(g.y)) - face->glyph->bitmap_top + static_cast<int>(row);
-          if (px < 0 || py < 0 || px >= out.width || py >= out.height) continue;
-          const double a = bm.buffer[row * static_cast<unsigned>(bm.pitch) + col] / 255.0;
-          uint8_t* p = &out.rgb[(static_cast<size_t>(py) * out.width + px) * 3];
-          const uint8_t c[3] = {g.color.r, g.color.g, g.color.b};
-          for (int k = 0; k < 3; ++k)
-            p[k] = static_cast<uint8_t>(std::lround(p[k] * (1 - a) + c[k] * a));
-        }
-      }
+      glyphs.push_back({g.code, g.code < 0x80 ? "Arial" : "IPAPGothic", g.x, g.y, g.em, g.color.r,
+                        g.color.g, g.color.b});
     }
   }
-  for (auto& [latin, face] : faces) FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return out;
-}
-
-// The picture's part left..right x top..bottom, moved by (dx, dy) first.
-Bitmap Crop(const Bitmap& b, int left, int top, int right, int bottom, int dx = 0, int dy = 0) {
-  Bitmap out;
-  out.width = right - left;
-  out.height = bottom - top;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const int sx = std::clamp(x + dx, 0, b.width - 1), sy = std::clamp(y + dy, 0, b.height - 1);
-      const uint8_t* p = &b.rgb[(static_cast<size_t>(sy) * b.width + sx) * 3];
-      out.rgb.insert(out.rgb.end(), p, p + 3);
-    }
-  }
+  EXPECT_TRUE(testsupport::DrawGlyphs(out, glyphs));
   return out;
 }
 
@@ -199,18 +151,13 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
   for (const PlacedText& t : texts) {
     SCOPED_TRACE("text at " + std::to_string(t.left) + "," + std::to_string(t.top));
-    const Bitmap own = Crop(expected, t.left, t.top, t.right, t.bottom);
-    double best = -1;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        best = std::max(
-            best, testsupport::Psnr(Crop(shown, t.left, t.top, t.right, t.bottom, dx, dy), own));
-      }
-    }
+    const double best =
+        testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
     EXPECT_GE(best, 18);
     // The text is there: the bare background is farther from what is shown.
-    const double bare = testsupport::Psnr(Crop(shown, t.left, t.top, t.right, t.bottom),
-                                          Crop(background, t.left, t.top, t.right, t.bottom));
+    const double bare =
+        testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
+                          testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
     EXPECT_LT(bare, best - 3);
   }
 

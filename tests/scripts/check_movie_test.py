@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """scripts/check_movie.py over small hand-made movies: yaswfp's false alarm on a push of undefined
-is excused, every other DoAction it cannot read is reported."""
+is excused, every other DoAction it cannot read is reported; the summary gives the file's size."""
 
 import os
 import struct
@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                      "check_movie.py")
@@ -66,6 +67,25 @@ class CheckMovieDoAction(unittest.TestCase):
                     self.assertEqual(run.returncode, 0 if passes else 1, run.stdout + run.stderr)
                     if not passes:
                         self.assertIn("could not parse: DoAction", run.stdout)
+
+
+class CheckMovieSummary(unittest.TestCase):
+    def test_summary_gives_the_size_on_disk(self):
+        plain = movie([do_action(STOP)] * 40)
+        compressed = b"CWS" + plain[3:8] + zlib.compress(plain[8:])
+        with tempfile.TemporaryDirectory() as folder:
+            for name, data, wanted in (
+                    ("FWS", plain, "FWS %d bytes," % len(plain)),
+                    ("CWS", compressed,
+                     "CWS %d bytes (%d uncompressed)," % (len(compressed), len(plain)))):
+                with self.subTest(name):
+                    path = os.path.join(folder, name + ".swf")
+                    with open(path, "wb") as f:
+                        f.write(data)
+                    run = subprocess.run([sys.executable, CHECK, path, "--slides", "1"],
+                                         capture_output=True, text=True, timeout=120)
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    self.assertIn(wanted, run.stdout)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include "helpers/picconv/raster.h"
 #include "platform/fs.h"
@@ -68,7 +71,28 @@ bool WritePng(const std::string& path, const Bitmap& picture) {
   return std::fclose(f) == 0 && ok;
 }
 
-PlayerSession::PlayerSession(int32_t width, int32_t height) {
+PlayerSession::Shared& PlayerSession::SharedPlayer(int32_t width, int32_t height) {
+  // Kept to the end of the process's tests, then shut before the process ends (a browser left to
+  // the static destructors is shut after what it needs is gone).
+  using Players = std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Shared>>;
+  static Players players;
+  struct ShutPlayers : testing::Environment {
+    void TearDown() override { players.clear(); }
+  };
+  if (players.empty()) testing::AddGlobalTestEnvironment(new ShutPlayers);
+  std::unique_ptr<Shared>& shared = players[{width, height}];
+  if (!shared) shared = std::make_unique<Shared>();
+  return *shared;
+}
+
+PlayerSession::PlayerSession(int32_t width, int32_t height) : shared_(SharedPlayer(width, height)) {
+  // A browser that was killed (a command past its time-out) or never started starts anew; a
+  // running one is taken as it is, its movie loaded again by this session.
+  shared_.loaded.clear();
+  if (player_.Started()) {
+    ok_ = true;
+    return;
+  }
   platform::player::BrowserOptions options;
   options.width = width;
   options.height = height;
@@ -82,10 +106,10 @@ PlayerSession::PlayerSession(int32_t width, int32_t height) {
 
 bool PlayerSession::LoadOnce(const std::string& movie) {
   if (!ok_) return false;
-  if (loaded_ == movie) return true;
-  loaded_.clear();
+  if (shared_.loaded == movie) return true;
+  shared_.loaded.clear();
   if (!player_.Load(movie) || !player_.Stop()) return false;
-  loaded_ = movie;
+  shared_.loaded = movie;
   return true;
 }
 
@@ -99,7 +123,7 @@ bool PlayerSession::RenderAtFrame(const std::string& movie, int32_t frame, Bitma
 }
 
 bool PlayerSession::LoadPlain(const std::string& movie) {
-  loaded_.clear();
+  shared_.loaded.clear();
   return ok_ && player_.LoadPlain(movie);
 }
 

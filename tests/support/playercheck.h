@@ -4,9 +4,11 @@
 // compared by their PSNR, expected pictures made from source files, and waiting for a picture
 // under a time limit by painting again (no fixed sleeps).
 //
-// The real player is slow to start: one PlayerSession serves several checkpoints. A session that
-// cannot start is a test failure (the player is part of the plain build's tests); the sanitizer
-// build skips the player tests (SKIP_PLAYER_TESTS_UNDER_SANITIZERS).
+// The real player is slow to start: one PlayerSession serves several checkpoints, and the
+// sessions of one test process with the same view size share one browser (started by the first,
+// started again when it has gone). A session that cannot start is a test failure (the player is
+// part of the plain build's tests); the sanitizer build skips the player tests
+// (SKIP_PLAYER_TESTS_UNDER_SANITIZERS).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,7 +51,7 @@ class PlayerSession {
   // Starts the real player with a view of width x height; a failure to start is reported.
   PlayerSession(int32_t width, int32_t height);
   bool ok() const { return ok_; }
-  platform::player::BrowserPlayer& player() { return player_; }
+  platform::player::BrowserPlayer& player() { return shared_.player; }
 
   // The movie under the controller (loaded once for several checkpoints), stopped at a label of
   // its main timeline or at a frame, painted.
@@ -64,11 +66,18 @@ class PlayerSession {
   bool PaintUntilLike(const Bitmap& expected, double minDb, int32_t limitMs, Bitmap& out);
 
  private:
+  // A browser of one view size, kept for the process's later sessions.
+  struct Shared {
+    platform::player::BrowserPlayer player;
+    std::string loaded;  // the movie under the controller
+  };
+  static Shared& SharedPlayer(int32_t width, int32_t height);
+
   bool LoadOnce(const std::string& movie);
 
-  platform::player::BrowserPlayer player_;
+  Shared& shared_;
+  platform::player::BrowserPlayer& player_ = shared_.player;
   bool ok_ = false;
-  std::string loaded_;  // the movie under the controller
 };
 
 }  // namespace testsupport
