@@ -97,6 +97,10 @@ struct GenRun {
     return out;
   }
   bool Has(int f) const { return std::filesystem::exists(work / GenRunName(f)); }
+  void LargeSlide() {
+    a.slideWidth = 720;
+    a.slideHeight = 540;
+  }
 };
 
 TEST(Recolour, WorkedTerms) {
@@ -568,8 +572,7 @@ TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
   GenRun one(1);  // one frame shows the end state: in place, no drift
   one.a.nextCharacterId = &next;
   one.a.buildType = 8;
-  one.a.slideWidth = 720;
-  one.a.slideHeight = 540;
+  one.LargeSlide();
   effects::WriteEffectBounce(one.a);
   EXPECT_EQ(one.At(0)[2], "Move 1 100,100 s65536,65536 r0,0");
 }
@@ -583,8 +586,7 @@ TEST(Bounce, ByWordEachGlyphMaskedFromItsOwnBottom) {
   word.a.nextCharacterId = &next;
   word.a.buildType = 8;
   word.a.y = 0;
-  word.a.slideWidth = 720;
-  word.a.slideHeight = 540;
+  word.LargeSlide();
   static const std::vector<uint16_t> words = {2};
   static const std::vector<text::GlyphBox> boxes = {{0, 60, 15, 83, 0}, {20, 70, 35, 100, 0}};
   word.a.glyphCount = 2;
