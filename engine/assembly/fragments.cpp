@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/engine.h"
@@ -241,6 +242,59 @@ int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& fo
 int32_t AppendSlideEndFragment(swf::MovieFilePair& pair, const std::string& folder,
                                uint16_t slide) {
   return AppendFragment(pair, folder + SlideEndFragmentName(slide));
+}
+
+namespace {
+
+// The animation number of a fragment's name (its twin's too): a frame fragment, an end or a
+// next-step fragment; nothing for any other name (ANIMALL.END among them).
+std::optional<uint16_t> AnimationOfFragment(std::string_view name) {
+  if (name.ends_with(".xml")) name.remove_suffix(4);
+  if (!name.starts_with("AN")) return std::nullopt;
+  const auto number = [](std::string_view digits) -> std::optional<uint32_t> {
+    if (digits.empty() || digits.size() > 5) return std::nullopt;
+    uint32_t n = 0;
+    for (char ch : digits) {
+      if (ch < '0' || ch > '9') return std::nullopt;
+      n = n * 10 + static_cast<uint32_t>(ch - '0');
+    }
+    if (n > 0xFFFF) return std::nullopt;
+    return n;
+  };
+  if (name.starts_with("ANIM") && name.size() > 8) {
+    const std::optional<uint32_t> n = number(name.substr(4, name.size() - 8));
+    if (n && (name == AnimEndFragmentName(static_cast<uint16_t>(*n)) ||
+              name == AnimSp1FragmentName(static_cast<uint16_t>(*n)))) {
+      return static_cast<uint16_t>(*n);
+    }
+    return std::nullopt;
+  }
+  // "AN" + animation (4 or 5 digits) + frame (5 digits), a dot before index 8.
+  if (name.size() < 12 || name[8] != '.') return std::nullopt;
+  std::string digits(name.substr(2));
+  digits.erase(6, 1);
+  const std::optional<uint32_t> animation =
+      number(std::string_view(digits).substr(0, digits.size() - 5));
+  const std::optional<uint32_t> frame = number(std::string_view(digits).substr(digits.size() - 5));
+  if (!animation || !frame) return std::nullopt;
+  const auto a = static_cast<uint16_t>(*animation);
+  if (name != AnimFrameFragmentName(a, static_cast<uint16_t>(*frame))) return std::nullopt;
+  return a;
+}
+
+}  // namespace
+
+int32_t DeleteAnimFragments(const std::string& folder, uint16_t first, uint16_t last) {
+  int32_t rc = 0;
+  for (const std::string& name : platform::fs::ListDir(folder)) {
+    const std::optional<uint16_t> animation = AnimationOfFragment(name);
+    if (!animation || *animation < first || *animation > last) continue;
+    if (!platform::fs::RemoveFile(folder + name)) {
+      driver::LogError("cannot delete fragment " + folder + name);
+      rc = 1;
+    }
+  }
+  return rc;
 }
 
 int32_t CopyAnimFrameFragment(const std::string& folder, uint16_t animation, uint16_t frame,

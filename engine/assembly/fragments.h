@@ -60,6 +60,12 @@ int32_t AppendAnimSp1Fragment(swf::MovieFilePair& pair, uint16_t animation,
 int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& folder);
 int32_t AppendSlideEndFragment(swf::MovieFilePair& pair, const std::string& folder, uint16_t slide);
 
+// Deletes the frame, end and next-step fragments (with their twins) of the animation numbers
+// first .. last: an animation starts from no fragment of its numbers, so nothing an earlier
+// animation wrote under them (on an earlier slide) is joined again. 1 when one could not be
+// deleted (logged), else 0.
+int32_t DeleteAnimFragments(const std::string& folder, uint16_t first, uint16_t last);
+
 // Copies the frame fragment (and twin) to folder + target, overwriting; always 0.
 int32_t CopyAnimFrameFragment(const std::string& folder, uint16_t animation, uint16_t frame,
                               const std::string& targetName);

@@ -114,7 +114,9 @@ int32_t WriteEffectBounce(const EffectGeneratorArgs& a) {
     const BounceStep st = b.At(k, h);
     int32_t y = static_cast<int32_t>(floorY ? std::floor(st.y) : std::trunc(st.y));
     if (k + 1 >= frames) y = endY;
-    swf::WritePlaceObject2MoveScale(pair, depth, 1.0, st.s, static_cast<int32_t>(st.x), y);
+    // A single frame shows the end state: no drift, the object at its own x.
+    const int32_t x = frames < 2 ? a.x : static_cast<int32_t>(st.x);
+    swf::WritePlaceObject2MoveScale(pair, depth, 1.0, st.s, x, y);
   };
   EffectSteps steps;
   steps.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {
@@ -140,14 +142,15 @@ int32_t WriteEffectBounce(const EffectGeneratorArgs& a) {
   };
   const Bounce glyphFrame(a, EffectFrameCount(a.duration));
   const bool byCharacter = ChooseBuildMode(a.glyphCount, a.textUnit) == BuildMode::ByCharacter;
-  steps.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k) {
+  steps.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit&, uint32_t k) {
     const uint16_t depth = GlyphDepth(a, k);
     swf::WritePlaceObject2(pair, GlyphCharacter(a, k), depth, a.x, a.y, a.rotation, a.alpha);
     const Bounce& b = glyphFrame;
     swf::WritePlaceObject2MoveScale(pair, depth, 1.0, 1.0,
                                     byCharacter ? static_cast<int32_t>(b.startX) : a.x,
                                     static_cast<int32_t>(b.startY));
-    const double bottom = static_cast<int16_t>(unit.box.bottom);
+    // The glyph's own bottom edge, also when the word's box is the unit.
+    const double bottom = static_cast<int16_t>(GlyphBoxOf(a, k).bottom);
     const MaskWriter mask =
         entrance ? rect(0, sw,
                         static_cast<int32_t>(std::trunc(

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/assembly/fragments.h"
+#include "engine/core/log.h"
 #include "engine/core/utils.h"
 #include "engine/effects/colour.h"
 #include "engine/effects/exportcolors.h"
@@ -104,9 +105,12 @@ int32_t WriteShapeColourChange(const EffectGeneratorArgs& a, const TargetColours
   if (mode == BuildMode::WholeObject) return WriteEffectFrames(a, steps);
   // Glyph modes of the outline: only the empty fragments.
   const uint16_t frames = EffectFrameCount(a.duration);
-  const int64_t last =
-      static_cast<int64_t>(std::floor((a.glyphCount - 1.0) * UnitStep(a) + (frames - 1.0)));
-  for (int64_t i = 0; i <= last && i <= kLastFrameIndex; ++i) {
+  int64_t last = GlyphFramesReach(a, UnitStep(a), frames);
+  if (last > kLastFrameIndex) {
+    driver::LogError("effect frames past fragment 65535 are left out");
+    last = kLastFrameIndex;
+  }
+  for (int64_t i = 0; i <= last; ++i) {
     swf::MovieFilePair pair =
         assembly::CreateAnimFrameFragment(a.workFolder, a.animationNumber, static_cast<uint16_t>(i));
     swf::CloseMovieFilePair(pair);

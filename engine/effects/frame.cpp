@@ -69,6 +69,12 @@ std::vector<EffectUnit> EffectUnits(const EffectGeneratorArgs& a, BuildMode mode
   return units;
 }
 
+int64_t GlyphFramesReach(const EffectGeneratorArgs& a, double step, uint16_t frames) {
+  const double reach = std::floor((a.glyphCount - 1.0) * step + (frames - 1.0));
+  if (!(reach <= kLastFrameIndex)) return int64_t{kLastFrameIndex} + 1;
+  return reach < -1.0 ? -1 : static_cast<int64_t>(reach);
+}
+
 namespace {
 
 // Fragment index of a real frame position; -1 past the last index (logged once per call).
@@ -87,13 +93,7 @@ void WriteGlyphModes(const EffectGeneratorArgs& a, const EffectSteps& s, BuildMo
   const std::string& folder = a.workFolder;
   const double step = s.unitSpacing.value_or(UnitStep(a));
   bool capped = false;
-  // Computed in doubles and bounded before the conversion: a duration near the float limit
-  // (one not written as the exact "until the end" text) gives a unit step far past any index.
-  const double reach = std::floor((a.glyphCount - 1.0) * step + (frames - 1.0));
-  const int64_t reached = !(reach <= kLastFrameIndex) ? int64_t{kLastFrameIndex} + 1
-                          : reach < -1.0              ? -1
-                                                      : static_cast<int64_t>(reach);
-  int64_t lastLaid = s.lastLaidFrame.value_or(reached);
+  int64_t lastLaid = s.lastLaidFrame.value_or(GlyphFramesReach(a, step, frames));
   if (lastLaid > kLastFrameIndex) {
     driver::LogError("effect frames past fragment 65535 are left out");
     capped = true;

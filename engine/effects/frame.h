@@ -56,6 +56,11 @@ inline double UnitStep(const EffectGeneratorArgs& a) {
   return a.duration * a.unitDelay * 12.0 / 100.0;
 }
 
+// The last fragment the glyph modes lay down empty, floor((glyphCount - 1) x step + frames - 1),
+// computed in doubles and bounded before the conversion to -1 .. 65536 (65536: past the last
+// index): a duration near the float limit gives a unit step far past any index.
+int64_t GlyphFramesReach(const EffectGeneratorArgs& a, double step, uint16_t frames);
+
 // Depth of glyph k (depthBase + 1 + 2k) and its character (characterId + 1 + k), in 16 bits.
 inline uint16_t GlyphDepth(const EffectGeneratorArgs& a, uint32_t k) {
   return static_cast<uint16_t>(a.depthBase + 1u + 2u * k);

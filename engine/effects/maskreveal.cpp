@@ -20,7 +20,14 @@ int32_t Backward(int32_t i, int32_t last) { return last - i; }
 
 int32_t WriteEffectBox(const EffectGeneratorArgs& a) {
   const bool in = a.direction == "In", out = a.direction == "Out";
-  if (!in && !out) return 0;  // no mask, no placement
+  if (!in && !out) {
+    // A direction without a mask: the object still goes to its start, its place and its end,
+    // only no mask is defined or placed (a run without an id counter writes none).
+    EffectGeneratorArgs open = a;
+    open.nextCharacterId = nullptr;
+    const MaskWriter none = [](swf::MovieFilePair&, const UnitBox&, int32_t, int32_t, int32_t) {};
+    return WriteParkedReveal(open, none, Forward, false);
+  }
   const bool hole = IsEntrance(a.buildType) == in;
   const MaskWriter write = [&a, hole](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,
                                       int32_t last, int32_t id) {

@@ -111,9 +111,11 @@ int32_t WriteRestyleEffect(const EffectGeneratorArgs& a, const RestyleEffectPlan
   request.styleBits = a.styleBits;
   request.fontName = a.fontName;
   request.backgroundColor = a.backgroundColor;
-  // No frames: no copy either (a copy nothing shows would still take ids, and an id handed
-  // back for it would name nothing the movie defines).
-  const bool made = mode != BuildMode::Nothing && frames > 0 && CanRestyleText(request);
+  // A whole text without frames makes no copy (a copy nothing shows would still take ids, and an
+  // id handed back for it would name nothing the movie defines); by character or word the copy
+  // goes into frame 0 and the end fragment places it, frames or not.
+  const bool made = mode != BuildMode::Nothing && (frames > 0 || mode != BuildMode::WholeObject) &&
+                    CanRestyleText(request);
   const uint16_t copy = made ? static_cast<uint16_t>(*a.nextCharacterId + 1) : a.characterId;
   const uint16_t after = made && (plan.keepCopy || zeroRule) ? copy : a.characterId;
   if (a.finalCharacterId != nullptr) *a.finalCharacterId = after;

@@ -44,7 +44,13 @@ int32_t WriteEffectSound(const EffectRequest& r, uint16_t glyphCount, uint16_t f
   const uint16_t interval = static_cast<uint16_t>(driver::pagescan::TruncateToInt32(
       r.unitDelayAbsolute == 0 ? r.duration * r.unitDelay * 12.0 / r.frameRate
                                : r.unitDelay * 1200.0 / r.frameRate));
-  if (r.objectTable[t].pieceCount != 0) {
+  // The text pass has frames in the movie only for a text with glyphs that this record animates
+  // (not one animated paragraph by paragraph while the record takes the whole object); otherwise
+  // the sound starts in the shape pass's frames.
+  const driver::SlideObject& textPart = r.objectTable[t];
+  const bool textFrames = textPart.pieceCount > 1 && r.paragraph <= driver::kMaxParagraphs &&
+                          !(textPart.byParagraph == 1 && r.paragraph == 0);
+  if (textFrames) {
     if (glyphCount == 0 || r.textUnit == 0 || r.textUnit == 3) {
       StartAt(r, text, 1.0);
       RecordSoundtrack(r, text, 1, 0);

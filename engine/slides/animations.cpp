@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/assembly/fragments.h"
 #include "engine/assembly/picconvert.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -389,6 +390,14 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
   q.nextCharacterId = &c.movies.Current().nextCharacterId;
   q.animScriptRows = &run.animScriptRows;
   q.notices = &anim.notices;
+  // The slide starts without fragments; a number given twice starts again from none, so that
+  // the second block's frames are not added to the first one's.
+  if (anim.numbersWritten.size() <= n) anim.numbersWritten.resize(n + 1);
+  if (anim.numbersWritten[n]) {
+    assembly::DeleteAnimFragments(h.workFolder, static_cast<uint16_t>(s),
+                                  static_cast<uint16_t>(s + 1));
+  }
+  anim.numbersWritten[n] = true;
   const std::string savedSuffix = Settings().SectionSuffix;
   Settings().SectionSuffix = ".ASANIM";
   effects::EffectDispatch(q);
@@ -448,6 +457,10 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     } else if (e == "ChangeFontColor" || e == "Transparency" || e == "ChangeFont" ||
                e == "BoldReveal" || e == "StyleEmphasis" || e == "ChangeFontStyle") {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + D) : Frames(D);
+    } else if (e == "BrushOnUnderline" && byUnit && d == 0.0) {
+      // Without frames its copy still comes in frame 0 and stays through the end fragment, which
+      // only an entry with frames brings into the movie.
+      textEntry.frameCount = 2;
     }
   }
   BuildStep& step = CurrentStep(run);
@@ -521,6 +534,7 @@ void StartSlideAnimations(AnimationRun& run) {
   run.unitShapeIds.clear();
   run.presetCounters = {};
   run.soundCount = 0;
+  run.numbersWritten.clear();
 }
 
 }  // namespace driver

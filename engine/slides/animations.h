@@ -68,6 +68,7 @@ struct AnimationRun {
   bool beforeShapes = false;  // inside ANIMATIONBEFORESHAPESTART .. END
   effects::PresetCounters presetCounters{};
   uint32_t soundCount = 0;  // blocks with a sound, which the export's sounds are counted by
+  std::vector<bool> numbersWritten;  // animation numbers whose effect this slide wrote
   // Per conversion.
   effects::EffectNotices notices;
 };

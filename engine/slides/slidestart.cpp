@@ -160,6 +160,9 @@ void ResetSlideState(Conversion& c) {
   run.textListTexts.clear();
   run.textListAnimations.clear();
   assembly::CreateAnimAllEndFragment(h.workFolder);
+  // The fragments of the previous slide's animations end with it: a generator that writes fewer
+  // frames (or none) under the same numbers leaves none of them to be joined again.
+  assembly::DeleteAnimFragments(h.workFolder, 0, 0xFFFF);
   run.animScriptRows = {};
   run.steps.clear();
   run.entries.clear();

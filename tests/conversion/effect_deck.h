@@ -27,11 +27,13 @@ struct Row {
   int masks;                      // masks the slide defines
   const char* duration = "0.5";
   const char* second = nullptr;  // a second click animation of the same object
+  bool sound = false;            // the animation starts the export's "chime.wav"
 };
 
 constexpr Object R = Object::Rect, O = Object::Outlined, T = Object::Text;
 
-// Every effect of the deck, a row each. Half a second at 12 frames per second: F = 6 frames
+// Every effect of the deck, a row each (the last ones take a text by character or by word, or
+// start a sound). Half a second at 12 frames per second: F = 6 frames
 // (K = L = 5) of each whole-object effect, so masks in frames 1..4 (Split, Plus, Strips, Wheel and
 // the parked reveals Box, Blinds, Checkerboard), 0..4 (RandomBars, Wedge, Wipe, Circle, Diamond,
 // Dissolve), 0..5 (a Bounce entrance, its last one removed at once) and none for an EaseIn exit.
@@ -52,7 +54,7 @@ inline const std::vector<Row>& Rows() {
       {"Spinner", R, kEntrance, {}, 0},
       {"Spiral", R, kExit, {}, 0},
       {"Swivel", R, kEntrance, {}, 0},
-      {"Stretch", R, kEntrance, {"ANIMATIONDIR:Across"}, 0},
+      {"Stretch", R, kEntrance, {"ANIMATIONDIR:Horizontal"}, 0},
       {"Stretchy", R, kExit, {"ANIMATIONDIR:Left"}, 0},
       {"ThinLine", R, kEntrance, {}, 0},
       {"Unfold", R, kExit, {}, 0},
@@ -103,6 +105,10 @@ inline const std::vector<Row>& Rows() {
       {"Dissolve", R, kEntrance, {}, 5},
       {"Bounce", R, kEntrance, {}, 6},
       {"EaseIn", R, kExit, {}, 0},
+      // Text by character and by word, and an effect with a sound.
+      {"BrushOnUnderline", T, kEntrance, {"ANIMATIONTEXTUNIT:Character"}, 0, "3.402823E+38"},
+      {"Bounce", T, kEntrance, {"ANIMATIONTEXTUNIT:Word"}, 2},
+      {"Fade", R, kEntrance, {}, 0, "0.5", nullptr, true},
   };
   return rows;
 }
@@ -147,7 +153,16 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
     const Row& row = rows[s - 1];
     char name[32];
     std::snprintf(name, sizeof name, "convert.files/slide%04zu.htm", s);
-    conversion_test::WriteAll(w + name, page);
+    std::string slidePage = page;
+    if (row.sound) {
+      slidePage.insert(slidePage.size() - 8,
+                       "<oa:audio targetElement=\"_x0000_s2\" o:srcRefType=\"sound\" "
+                       "src=\"chime.wav\">\n");
+      std::filesystem::copy_file(
+          std::string(QOV_SOURCE_DIR) + "/tests/fixtures/slides/animations/convert.files/chime.wav",
+          w + "convert.files/chime.wav", std::filesystem::copy_options::overwrite_existing);
+    }
+    conversion_test::WriteAll(w + name, slidePage);
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(s), "BACKGROUND:" + w + "white.jpg"});
     if (row.object == Object::Text) {
       lines.insert(lines.end(), {"STRINGSTART", "STRINGZORDER:2", "STRINGLEFT:120", "STRINGTOP:100",
@@ -178,6 +193,7 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
                                std::string("ANIMATIONDURATION:") + row.duration,
                                "ANIMATIONTRIGGER:OnPageClick"});
     lines.insert(lines.end(), row.keys.begin(), row.keys.end());
+    if (row.sound) lines.push_back("ANIMATIONSOUND:chime.wav");
     lines.push_back("ANIMATIONEND");
     if (row.second != nullptr) {
       lines.insert(lines.end(),

@@ -130,6 +130,7 @@ TEST(EffectSound, StartsPerUnitOrOneSoundtrackEntry) {
     uint8_t unit;
     std::vector<int> frames;  // of the fragments with the StartSound
     uint16_t animation;       // whose fragments hold them
+    uint8_t textByParagraph = 0;
   };
   const std::vector<Case> cases = {
       {"shape, no unit", 1, 0, 0, {1}, 4},
@@ -137,6 +138,9 @@ TEST(EffectSound, StartsPerUnitOrOneSoundtrackEntry) {
       {"text by word", 0, 7, 2, {1, 4, 7}, 5},
       {"text by paragraph", 0, 7, 3, {1}, 5},
       {"several pieces by character", 3, 0, 1, {}, 4},
+      // A text pass that brings no frame into the movie: the shape's frames start the sound.
+      {"whole object, its text animated paragraph by paragraph", 1, 7, 0, {1}, 4, 1},
+      {"whole object, an empty text", 1, 1, 0, {1}, 4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -144,6 +148,7 @@ TEST(EffectSound, StartsPerUnitOrOneSoundtrackEntry) {
     std::vector<driver::SlideObject> objects(4);
     objects[2].pieceCount = k.shapePieces;
     objects[3].pieceCount = k.textPieces;
+    objects[3].byParagraph = k.textByParagraph;
     effects::WriteEffectSound(SoundRequest(work.folder(), objects, k.unit), 6, 10, 12);
     std::vector<int> frames;
     for (int f = 0; f < 20; ++f) {

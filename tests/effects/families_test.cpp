@@ -12,6 +12,7 @@
 #include "engine/effects/dissolve.h"
 #include "engine/effects/generators.h"
 #include "tests/effects/effects_util.h"
+#include "tests/effects/generator_util.h"
 
 namespace {
 
@@ -96,6 +97,10 @@ struct GenRun {
     return out;
   }
   bool Has(int f) const { return std::filesystem::exists(work / GenRunName(f)); }
+  void LargeSlide() {
+    a.slideWidth = 720;
+    a.slideHeight = 540;
+  }
 };
 
 TEST(Recolour, WorkedTerms) {
@@ -419,11 +424,24 @@ TEST(MaskReveals, ParkedStartMaskIdsAndRemovals) {
   EXPECT_EQ(box.At(10), (Tags{"Remove 4", "Move 5 100,100"}));
   EXPECT_EQ(next, 309);
 
-  GenRun sideways(11);  // a direction neither "In" nor "Out": nothing, no id used
+  GenRun sideways(11);  // a direction neither "In" nor "Out": the moves without masks
   sideways.a.nextCharacterId = &next;
-  sideways.a.direction = "Left";
+  sideways.a.direction = "Horizontal";
   effects::WriteEffectBox(sideways.a);
-  EXPECT_FALSE(sideways.Has(0));
+  EXPECT_EQ(sideways.At(0), (Tags{"Move 1 100,100"}));
+  EXPECT_EQ(sideways.At(1), (Tags{"Move 1 100,100"}));
+  EXPECT_EQ(sideways.At(5), (Tags{"Remove 0"}));
+  EXPECT_EQ(sideways.At(10), (Tags{"Remove 0", "Move 1 -80,-40"}));
+  EXPECT_EQ(next, 309);
+  GenRun sidewaysGlyphs(3);  // and by character: parked, placed, ended, no mask
+  sidewaysGlyphs.a.nextCharacterId = &next;
+  sidewaysGlyphs.a.direction = "Left";
+  sidewaysGlyphs.a.buildType = 8;
+  sidewaysGlyphs.a.unitDelay = 0.0;
+  sidewaysGlyphs.Text(1);
+  effects::WriteEffectBox(sidewaysGlyphs.a);
+  EXPECT_EQ(sidewaysGlyphs.At(1), (Tags{"Move 1 100,100", "Move 3 100,100", "Move 5 100,100"}));
+  EXPECT_EQ(sidewaysGlyphs.End(), (Tags{"Remove 1", "Remove 3", "Remove 5", "Place 1 100,100"}));
   EXPECT_EQ(next, 309);
 
   GenRun blinds(2);  // an exit over two frames: the last removes the empty mask and hides
@@ -550,6 +568,36 @@ TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
   EXPECT_EQ(in.At(11).back(), "Remove 2");
   EXPECT_EQ(in.At(11)[3], "Move 3 100,200 s65536,65536 r0,0");
   EXPECT_EQ(next, 22);
+
+  GenRun one(1);  // one frame shows the end state: in place, no drift
+  one.a.nextCharacterId = &next;
+  one.a.buildType = 8;
+  one.LargeSlide();
+  effects::WriteEffectBounce(one.a);
+  EXPECT_EQ(one.At(0)[2], "Move 1 100,100 s65536,65536 r0,0");
+}
+
+TEST(Bounce, ByWordEachGlyphMaskedFromItsOwnBottom) {
+  // One word of two glyphs with bottoms 83 and 100 at y 0 on 720 x 540 (H = 162): the lines at
+  // -(162 - 83) and -(162 - 100), not both at the word's bottom.
+  effecttest::DisplayOn display;
+  GenRun word(12);
+  uint16_t next = 30;
+  word.a.nextCharacterId = &next;
+  word.a.buildType = 8;
+  word.a.y = 0;
+  word.LargeSlide();
+  static const std::vector<uint16_t> words = {2};
+  static const std::vector<text::GlyphBox> boxes = {{0, 60, 15, 83, 0}, {20, 70, 35, 100, 0}};
+  word.a.glyphCount = 2;
+  word.a.textUnit = 2;
+  word.a.wordTable = words;
+  word.a.glyphBoxTable = boxes;
+  effects::WriteEffectBounce(word.a);
+  const std::string lines = testsupport::ReadAll(word.work / (GenRunName(0) + ".xml"));
+  const size_t first = lines.find("<clip id=\"30\">squ,0,-79,720,540</clip>");
+  EXPECT_NE(first, std::string::npos) << lines;
+  EXPECT_NE(lines.find("<clip id=\"31\">squ,0,-62,720,540</clip>"), std::string::npos) << lines;
 }
 
 TEST(MaskReveals, CircleMaskedFromFrameZero) {
