@@ -22,11 +22,8 @@ int32_t WriteEffectBox(const EffectGeneratorArgs& a) {
   const bool in = a.direction == "In", out = a.direction == "Out";
   if (!in && !out) {
     // A direction without a mask: the object still goes to its start, its place and its end,
-    // only no mask is defined or placed (a run without an id counter writes none).
-    EffectGeneratorArgs open = a;
-    open.nextCharacterId = nullptr;
-    const MaskWriter none = [](swf::MovieFilePair&, const UnitBox&, int32_t, int32_t, int32_t) {};
-    return WriteParkedReveal(open, none, Forward, false);
+    // only no mask is defined or placed.
+    return WriteMaskedReveal(a, MaskSequence::MoveThenMask, MaskWriter{});
   }
   const bool hole = IsEntrance(a.buildType) == in;
   const MaskWriter write = [&a, hole](swf::MovieFilePair& pair, const UnitBox& b, int32_t p,

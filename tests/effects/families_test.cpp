@@ -430,8 +430,8 @@ TEST(MaskReveals, ParkedStartMaskIdsAndRemovals) {
   effects::WriteEffectBox(sideways.a);
   EXPECT_EQ(sideways.At(0), (Tags{"Move 1 100,100"}));
   EXPECT_EQ(sideways.At(1), (Tags{"Move 1 100,100"}));
-  EXPECT_EQ(sideways.At(5), (Tags{"Remove 0"}));
-  EXPECT_EQ(sideways.At(10), (Tags{"Remove 0", "Move 1 -80,-40"}));
+  EXPECT_EQ(sideways.At(5), Tags{});  // no mask depth to clear
+  EXPECT_EQ(sideways.At(10), (Tags{"Move 1 -80,-40"}));
   EXPECT_EQ(next, 309);
   GenRun sidewaysGlyphs(3);  // and by character: parked, placed, ended, no mask
   sidewaysGlyphs.a.nextCharacterId = &next;
