@@ -1,7 +1,6 @@
 #include "engine/driver/headerkeys.h"
 
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "engine/assembly/as3compile.h"
@@ -301,9 +300,9 @@ void OnAltFont(Conversion&, const std::string& v) {
 
 void OnSlideCount(Conversion& c, const std::string& v) {
   const uint32_t count = ReadUnsigned(v);
-  // The count is 16 bits wide ("-1" reads as 4294967295): a larger one is refused before any
-  // slide is built.
-  if (count > UINT16_MAX) {
+  // A negative count ("-1" reads as 4294967295, kept as 65535 slides) is refused before any slide
+  // table is built.
+  if (!v.empty() && v[0] == '-') {
     LogError("SLIDECOUNT out of range: " + v);
     c.failed = true;
     return;

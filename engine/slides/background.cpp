@@ -131,7 +131,8 @@ void ConvertBitmap(Conversion& c, BackgroundFiles& files) {
     // Newer exports give the bitmap before resizing; it is resized into the value's own file.
     const std::string copy = h.workFolder + "tmp.bmp";
     const std::string source = ResolveBackgroundPath(c, c.slides.settings.background2);
-    if (source.empty() || !fs::IsInside(h.workFolder, source)) {
+    if (source.empty()) return;
+    if (!fs::IsInside(h.workFolder, source)) {
       LogError("BACKGROUND2 outside the work folder, slide without background: " + source);
       return;
     }

@@ -83,8 +83,8 @@ struct Names {
   std::string logged;  // what the ERRORINFO line names
 };
 
-// The kind planted at `at` (a FIFO, a symlink, ...), or named by `outright` when the role takes a
-// path from elsewhere as it is.
+// The kind planted at `at`: a FIFO, a folder, a socket, or a symlink to /dev/zero, /etc/passwd or
+// `outside`. The ".." kind plants nothing: the deck names the file outside by a path.
 void Plant(Kind kind, const std::string& at, const std::string& outside) {
   switch (kind) {
     case Kind::Fifo:
@@ -236,14 +236,6 @@ void InstallDeck(const Root& root, Role role, Kind kind, Names& n) {
   root.Describe(lines);
 }
 
-// The first line of the log that is an ERRORINFO line and names `what`; "" when none does.
-std::string ErrorLineNaming(const std::string& log, const std::string& what) {
-  for (const std::string& line : SplitCrlf(log)) {
-    if (line.find("ERRORINFO:") != npos && line.find(what) != npos) return line;
-  }
-  return {};
-}
-
 TEST(HostileInput, RefusedWithItsLineAndTheRestOfTheDeckConverted) {
   ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
   std::string passwdHead;
@@ -264,7 +256,7 @@ TEST(HostileInput, RefusedWithItsLineAndTheRestOfTheDeckConverted) {
       const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
       EXPECT_EQ(rc, 0) << root.log();
       EXPECT_LT(seconds.count(), 20.0);
-      EXPECT_NE(ErrorLineNaming(root.log(), names.logged), "") << root.log();
+      EXPECT_NE(ErrorLineWith(root.log(), names.logged), "") << root.log();
 
       // The rest of the deck: both slides, slide 2's background.
       const MovieView view = ReadMovie(root / "deck.swf");

@@ -156,6 +156,26 @@ TEST_F(OlderOutput, MoviePastTheFrameCountFailsAndKeepsTheOlderMovie) {
   }
 }
 
+// A shorter deck over a longer one: the HTML5 package holds the shorter deck's pages only.
+TEST_F(OlderOutput, Html5PackageIsReplacedWhole) {
+  Root root;
+  const std::string output = root / "deck.swf";
+  InstallDeck(root, 0);
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  ASSERT_TRUE(Exists(root / "deck.html5.files/0002.xml"));
+  InstallDeck(root, 0, [](std::vector<std::string>& lines) {
+    DropSlide(lines, 2);
+    SetKey(lines, "SLIDECOUNT", "1");
+  });
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  EXPECT_TRUE(Exists(root / "deck.html5.files/0001.xml"));
+  EXPECT_FALSE(Exists(root / "deck.html5.files/0002.xml"));
+  // Nothing set aside is left.
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
 // Makes a folder refuse new files while it lives, also for root (through the immutable flag where
 // the file system has one). refused() tells whether creating a file there really fails.
 class RefusingFolder {
@@ -192,14 +212,6 @@ class RefusingFolder {
   bool refused_ = false;
 };
 
-// An ERRORINFO line of the log that holds `what`; "" when none does.
-std::string ErrorLineWith(const std::string& log, const std::string& what) {
-  for (const std::string& line : SplitCrlf(log)) {
-    if (line.find("ERRORINFO:") != npos && line.find(what) != npos) return line;
-  }
-  return {};
-}
-
 // The text deck (its texts are built from work files: glyph tables, sprite bodies) with the
 // HTML5 package.
 void InstallTextDeck(const Root& root) {
@@ -215,8 +227,8 @@ TEST_F(OlderOutput, WorkFileWriteFailureFailsAndKeepsTheOlderOutputs) {
     const char* what;
     bool readOnly;        // the work folder takes no new file
     const char* planted;  // a work file planted as a symlink to a file outside
-  } cases[] = {{"read-only work folder", true, nullptr},
-               {"sprite.dat planted as a symlink", false, "sprite.dat"}};
+  } cases[] = {{"sprite.dat planted as a symlink", false, "sprite.dat"},
+               {"read-only work folder", true, nullptr}};
   for (const auto& t : cases) {
     SCOPED_TRACE(t.what);
     Root root;
