@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,23 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
   do {
     fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The one way a file is opened for reading. The open never waits (a FIFO or a device standing
+// where a file was expected would hold it for ever) and what was opened is then checked itself:
+// only a regular file is read, never a folder, a device, a pipe or a socket (errno EINVAL).
+int OpenRegularForReading(const std::string& native) {
+  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Reads of a regular file wait as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -235,10 +253,13 @@ bool File::Open(std::string_view ansiPath, Mode mode) {
   Close();
   std::string native;
   if (!Native(ansiPath, native)) return false;
+  if (mode == Mode::Read) {
+    fd_ = OpenRegularForReading(native);
+    return fd_ >= 0;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case Mode::Read:
-      flags |= O_RDONLY;
       break;
     case Mode::Write:
       flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
@@ -274,6 +295,10 @@ bool File::Seek(int64_t offset, int whence) {
 
 int64_t File::Tell() const { return fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1; }
 
+std::string File::OpenedPath() const {
+  return fd_ >= 0 ? "/proc/self/fd/" + std::to_string(fd_) : std::string();
+}
+
 int64_t File::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
@@ -282,6 +307,42 @@ int64_t File::Size() const {
 
 // Writes go straight to the kernel; there is no buffer of ours to flush.
 bool File::Flush() { return fd_ >= 0; }
+
+// ---- FolderLock ----
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+bool FolderLock::TryLock(std::string_view ansiFolder) {
+  Release();
+  std::string native;
+  if (!Native(ansiFolder, native)) return false;
+  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void FolderLock::Release() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
 
 // ---- Queries and changes ----
 
@@ -412,12 +473,12 @@ bool CopyBytes(int in, int out) {
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite) {
   std::string src, dst;
   if (!Native(from, src) || !Native(to, dst)) return false;
-  const int in = OpenRetry(src.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  const int in = OpenRegularForReading(src);
   if (in < 0) return false;
   struct stat sst, dst_st;
   // The destination may be missing or a regular file other than the source (copying a file
   // onto itself is refused); a symlink there is never written through.
-  bool ok = ::fstat(in, &sst) == 0 && !S_ISDIR(sst.st_mode);
+  bool ok = ::fstat(in, &sst) == 0;
   if (ok && LStat(dst, dst_st)) {
     ok = overwrite && S_ISREG(dst_st.st_mode) &&
          !(dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino);
@@ -487,9 +548,7 @@ bool ReadFile(std::string_view ansiPath, std::string& out, size_t maxBytes) {
   out.clear();
   File f;
   if (!f.Open(ansiPath, File::Mode::Read)) return false;
-  struct stat st;
-  if (::fstat(f.fd(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes) return false;
+  if (static_cast<uint64_t>(f.Size()) > maxBytes) return false;
   char buf[65536];
   for (;;) {
     size_t n = f.Read(buf, sizeof buf);

@@ -35,7 +35,10 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File();
 
-  bool Open(std::string_view ansiPath, Mode mode);  // never follows a final symlink for writes
+  // Never follows a final symlink for writes. Read opens only a regular file, without ever
+  // waiting in the open (a FIFO or a device in its place is refused, as is a folder): every
+  // reader of files goes through it.
+  bool Open(std::string_view ansiPath, Mode mode);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   bool Write(const void* data, size_t size);  // true only when every byte was written
@@ -46,6 +49,27 @@ class File {
   int64_t Size() const;
   bool Flush();
   int fd() const { return fd_; }
+  // A native path naming this very file while it stays open, for a library that opens files by
+  // name: it reads what was opened and checked here, not whatever the name leads to later.
+  std::string OpenedPath() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// An exclusive hold on a folder (a lock on the folder itself, never through a symlink) while
+// the object lives; the system lets it go when the process ends, however it ends.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  ~FolderLock();
+  // False when the folder cannot be opened or another holder has it.
+  bool TryLock(std::string_view ansiFolder);
+  void Release();
 
  private:
   int fd_ = -1;
@@ -68,8 +92,9 @@ bool MakeDirs(std::string_view ansiPath);     // with parents
 bool RemoveFile(std::string_view ansiPath);   // unlinks; a symlink is removed, never its target
 bool RemoveDir(std::string_view ansiPath);    // an empty folder
 // Copies into a new file beside `to` that then replaces it, so a failed copy leaves `to` as it
-// was. Refused: a folder as the source, and at `to` a symlink, anything but a regular file, the
-// source itself, or (without overwrite) anything at all.
+// was. Refused: a source that is not a regular file (opened as File::Mode::Read does), and at `to`
+// a symlink, anything but a regular file, the source itself, or (without overwrite) anything at
+// all.
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite);
 bool Rename(std::string_view from, std::string_view to);  // replaces an existing target
 
@@ -80,7 +105,7 @@ std::vector<std::string> ListDir(std::string_view ansiFolder);
 // component (ASCII letters); empty when nothing matches.
 std::string FindCaseInsensitive(std::string_view ansiPath);
 
-// Whole file into out; false when missing, unreadable or larger than maxBytes.
+// Whole file into out; false when missing, unreadable, not a regular file or larger than maxBytes.
 bool ReadFile(std::string_view ansiPath, std::string& out, size_t maxBytes = SIZE_MAX);
 bool WriteFile(std::string_view ansiPath, std::string_view bytes);
 

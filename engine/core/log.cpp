@@ -54,8 +54,10 @@ void WriteLog(int32_t enabled, const std::string& folder, const std::string& mes
   line += "\r\n";
 
   platform::fs::File file;
-  if (!file.Open(folder + "logfile.txt", platform::fs::File::Mode::Append)) return;
-  file.Write(line);
+  // A line the log cannot take goes to standard error: a failure must show somewhere.
+  if (!file.Open(folder + "logfile.txt", platform::fs::File::Mode::Append) || !file.Write(line)) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
 }
 
 void WriteLogRc(int32_t enabled, const std::string& folder, const std::string& message,
@@ -74,6 +76,12 @@ void Log(const std::string& message) {
 }
 
 void LogError(std::string_view what) { Log("ERRORINFO:" + std::string(what)); }
+
+bool LogIfNotRegularFile(const std::string& path) {
+  if (!platform::fs::Exists(path) || platform::fs::IsRegularFile(path)) return false;
+  LogError("not a regular file, not read: " + path);
+  return true;
+}
 
 void ShowConversionMessage(const std::string& message) {
   if (Settings().SILENTMODE != 0) return;

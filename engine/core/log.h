@@ -21,6 +21,9 @@ LogConfig& CurrentLog();
 void Log(const std::string& message);
 // "ERRORINFO:" + what, through Log.
 void LogError(std::string_view what);
+// Logs an input that stands at path but is no regular file (a FIFO, a device, a folder, a
+// socket, a symlink), which no reader opens; true when it logged.
+bool LogIfNotRegularFile(const std::string& path);
 
 void ShowConversionMessage(const std::string& message);
 void ShowAsoInvalidMessage();

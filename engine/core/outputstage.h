@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "engine/core/internal.h"
+#include "platform/fs.h"
 
 namespace driver {
 
 struct OutputStage {
-  std::string outputFolder;  // the output path's folder, as the path spells it ("" = current)
-  std::string folder;        // the stage, ending in "/"; empty while no stage is open
+  std::string outputFolder;       // the output path's folder, as the path spells it ("" = current)
+  std::string folder;             // the stage, ending in "/"; empty while no stage is open
+  platform::fs::FolderLock hold;  // held on the stage while it is open: it is in use
 };
 
 // Where an output path is written while the stage is open: the same place below the stage when
@@ -26,13 +28,21 @@ ENGINE_INTERNAL inline std::string StagedPath(const OutputStage& stage, const st
 }
 
 // Opens an empty stage in the folder of outputPath (a hidden folder named after the file and the
-// process). false when it cannot be made.
+// process, held while open), first removing the stages of the same output that conversions
+// which are gone left behind. false when it cannot be made.
 ENGINE_INTERNAL bool OpenOutputStage(OutputStage& stage, std::string_view outputPath);
 // Moves everything below the stage over the same names in the output folder (folders are merged,
 // files replaced by rename), then removes the stage. false when something could not be moved.
 ENGINE_INTERNAL bool CommitOutputStage(OutputStage& stage);
 // Removes the stage and all it holds; nothing in the output folder changes.
 ENGINE_INTERNAL void DiscardOutputStage(OutputStage& stage);
+// The work folder's note of the conversion's output path, by which deltemp finds the stages a
+// killed conversion left beside that output.
+inline constexpr const char* kOutputNoteName = "outputstage.dat";
+
+// Removes the stages of outputPath whose conversion is gone (killed, say): its process no longer
+// runs and nothing holds the stage.
+ENGINE_INTERNAL void RemoveAbandonedStages(std::string_view outputPath);
 
 // Writes a whole file through a stage of its own, so that the path holds either its old bytes or
 // all the new ones. false (and nothing staged left) on failure.

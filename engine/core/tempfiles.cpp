@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 
 namespace driver {
 namespace {
@@ -273,9 +274,10 @@ int32_t RemoveEmptyWorkFolder(const std::string& workFolder, const std::string& 
 
 File CreateTrackedFile(const std::string& path, File::Mode mode, const std::string& workFolder) {
   File file;
-  file.Open(path, mode);
+  const bool opened = file.Open(path, mode);
   const bool writeOnly =
       mode == File::Mode::Write || mode == File::Mode::Append || mode == File::Mode::CreateNew;
+  if (!opened && writeOnly) NoteWriteFailure(path);
   if (writeOnly && IsTempFileUnlisted(path, workFolder) != 0) {
     RegisterTempFile(path, workFolder);
   }

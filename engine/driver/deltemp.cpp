@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/core/outputstage.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
 #include "engine/input/exportpages.h"
@@ -26,6 +27,16 @@ void RegisterWorkPicture(const std::string& workFolder, const std::string& path)
     return;
   }
   RegisterTempFile(path, workFolder);
+}
+
+// The stages that a killed conversion of this work folder left beside its output.
+void RemoveStagesOfNotedOutput(const std::string& workFolder) {
+  const std::string note = pagescan::WorkFilePath(workFolder, kOutputNoteName);
+  std::string outputPath;
+  if (!note.empty() && platform::fs::Exists(note) &&
+      platform::fs::ReadFile(note, outputPath, kLineBuffer)) {
+    RemoveAbandonedStages(outputPath);
+  }
 }
 
 void RegisterWorkTree(const std::string& workFolder, const std::string& name) {
@@ -62,17 +73,19 @@ void DeleteWorkFilesOf(const char* descriptionPath) {
       CreateTempFileList(workFolder);
       RegisterWorkFiles(workFolder, {"convert.txt", "anim.txt", "anim2.txt", "anim3.txt",
                                      "anim4.txt", "convert.htm", "convert2.htm", "convert.ppt",
-                                     "convert.pptx", "convert.zip"});
+                                     "convert.pptx", "convert.zip", kOutputNoteName});
+      RemoveStagesOfNotedOutput(workFolder);
       filesFolder1 = ReadExportFilesFolder(workFolder, "convert.htm");
       filesFolder2 = ReadExportFilesFolder(workFolder, "convert2.htm");
     } else if (key == "PPTVERSION") {
       version = StrToUl(value, 0);
-    } else if (key == "BACKGROUND") {
-      RegisterWorkPicture(workFolder, value);
-    } else if (key == "SHAPE" && value != "INVISIBLE") {
-      RegisterWorkPicture(workFolder, value);
-      if (value.size() >= 3)
-        RegisterWorkPicture(workFolder, value.substr(0, value.size() - 3) + "png");
+    } else if (key == "BACKGROUND" || (key == "SHAPE" && value != "INVISIBLE")) {
+      // The path the conversion read: a relative one lies below the work folder.
+      const std::string picture = pagescan::ResolveDescriptionPath(workFolder, value);
+      RegisterWorkPicture(workFolder, picture);
+      if (key == "SHAPE" && picture.size() >= 3) {
+        RegisterWorkPicture(workFolder, picture.substr(0, picture.size() - 3) + "png");
+      }
     }
   }
   // Without a work folder there is nothing of ours to clean.

@@ -10,6 +10,7 @@
 #include "engine/core/outputstage.h"
 #include "engine/core/progresshooks.h"
 #include "engine/core/tempfiles.h"
+#include "engine/core/writefailure.h"
 #include "engine/driver/closingframes.h"
 #include "engine/driver/endconversion.h"
 #include "engine/driver/progress.h"
@@ -137,6 +138,7 @@ EntryArguments CheckEntryArguments(const char* descriptionPath, const char* outp
 
 void StartConversion(Conversion& c, const EntryArguments& args) {
   ResetSettingsForConversion();
+  ForgetWriteFailures();
   c.args = args;
   StartConversionTables(c.slides.tables);
   text::ForgetMissingFaces();
@@ -212,6 +214,8 @@ int32_t FinishConversion(Conversion& c) {
   }
   CloseConversionFiles(c);
   CloseMovie(c, c.slides.slideFrame1Stream, "FRAME1.DAT");
+  // A work file or output that was not written whole leaves a movie without it.
+  if (WriteFailureNoted()) c.failed = true;
   if (c.endNow || (c.failed && !c.cancelled)) {
     DiscardOutputStage(c.stage);
     CallGdiPlusEnd();
@@ -226,7 +230,8 @@ int32_t FinishConversion(Conversion& c) {
     CompressFinishedMovie(c);
   }
   // Only a finished conversion replaces the older outputs; a cancel keeps them as they were.
-  const bool done = !c.cancelled && !headerFailed && CommitOutputStage(c.stage);
+  const bool done =
+      !c.cancelled && !headerFailed && !WriteFailureNoted() && CommitOutputStage(c.stage);
   DiscardOutputStage(c.stage);
   Settings().AsOption = 0;
   bool barFailed = false;

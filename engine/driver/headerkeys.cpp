@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/driver/entry.h"
 #include "engine/driver/progress.h"
 #include "engine/input/exportpages.h"
@@ -93,11 +94,15 @@ void OnTempDir(Conversion& c, const std::string& v) {
   }
   h.workFolder = v;
   h.workFolderGiven = true;
-  CreateTempFileList(v);
+  // A work folder that takes no file makes no movie.
+  if (CreateTempFileList(v) != 0) NoteWriteFailure(v + kTempListName);
   for (const char* name : {"anim.txt", "anim2.txt", "anim3.txt", "anim4.txt", "convert.ppt",
-                           "convert.pptx", "convert.zip"}) {
+                           "convert.pptx", "convert.zip", kOutputNoteName}) {
     RegisterWorkFile(c, v + name);
   }
+  // Should this conversion be killed, deltemp finds its stage from here.
+  const std::string note = v + kOutputNoteName;
+  if (!fs::WriteFile(note, c.args.outputPath)) NoteWriteFailure(note);
   h.filesFolder1 = ReadExportFilesFolder(v, "convert.htm");
   h.filesFolder2 = ReadExportFilesFolder(v, "convert2.htm");
   h.outputChoice = OutputChoiceOf(c.args.outputPath);
@@ -187,7 +192,7 @@ void Html5SetUp(Conversion& c) {
   if (c.header.workFolderGiven) {
     // The silence between the sounds of the HTML5 sound track.
     const std::string silence = c.header.workFolder + "silent.wav";
-    if (media::WriteSilentWav(silence, 5) != 0) LogError("cannot write " + silence);
+    if (media::WriteSilentWav(silence, 5) != 0) NoteWriteFailure(silence);
     RegisterWorkFile(c, silence);
   }
 }
@@ -295,6 +300,13 @@ void OnAltFont(Conversion&, const std::string& v) {
 
 void OnSlideCount(Conversion& c, const std::string& v) {
   const uint32_t count = ReadUnsigned(v);
+  // A negative count ("-1" reads as 4294967295, kept as 65535 slides) is refused before any slide
+  // table is built.
+  if (!v.empty() && v[0] == '-') {
+    LogError("SLIDECOUNT out of range: " + v);
+    c.failed = true;
+    return;
+  }
   c.header.slideCount = count;
   c.header.slideCountGiven = true;
   Settings().SLIDECOUNT = static_cast<uint16_t>(count);

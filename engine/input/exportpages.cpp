@@ -150,6 +150,15 @@ std::string JoinWorkPath(std::string_view workFolder, std::string_view rel) {
   return path;
 }
 
+std::string ResolveDescriptionPath(std::string_view workFolder, std::string_view value) {
+  const bool absolute =
+      !value.empty() && (IsSeparator(value[0]) || (value.size() >= 2 && value[1] == ':' &&
+                                                   ((value[0] >= 'A' && value[0] <= 'Z') ||
+                                                    (value[0] >= 'a' && value[0] <= 'z'))));
+  if (value.empty() || absolute) return std::string(value);
+  return std::string(workFolder) + std::string(value);
+}
+
 std::string WorkFilePath(std::string_view workFolder, std::string_view rel) {
   if (workFolder.empty()) return {};
   if (!IsSafeRelativeName(rel)) {
@@ -194,7 +203,11 @@ std::string SlidePageName(std::string_view filesFolder, int32_t page, const char
 }
 
 bool LineReader::Open(const std::string& path) {
-  if (path.empty() || !file_.Open(path, platform::fs::File::Mode::Read)) return false;
+  if (path.empty()) return false;
+  if (!file_.Open(path, platform::fs::File::Mode::Read)) {
+    LogIfNotRegularFile(path);
+    return false;
+  }
   block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   length_ = at_ = 0;
   eof_ = false;

@@ -48,6 +48,9 @@ int32_t TruncateToInt32(double value);
 bool IsSafeRelativeName(std::string_view name);
 // work folder + rel (a separator added when the folder has none), without any check.
 std::string JoinWorkPath(std::string_view workFolder, std::string_view rel);
+// A path the description file names (a picture, say) as the flow reads it: a relative one below
+// the work folder, an absolute one (either separator, or a drive letter) as it is. Not confined.
+std::string ResolveDescriptionPath(std::string_view workFolder, std::string_view value);
 // work folder + rel, looked up exactly then case-insensitively; "" when rel is not a safe relative
 // name, the work folder is empty, or the path leaves the work folder or passes a symlink.
 std::string WorkFilePath(std::string_view workFolder, std::string_view rel);

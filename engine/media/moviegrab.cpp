@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/progresshooks.h"
+#include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
 #include "engine/stagebuild.h"
 #include "engine/swf/bitmaps.h"
@@ -168,6 +169,10 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
   const double frames = static_cast<double>(reader.duration()) * frameRate / kUnitsPerSecond;
   int32_t count = static_cast<int32_t>(std::min(std::floor(frames), double{kFrameIdListSize}));
   if (road == GrabRoad::Gif && count == 0 && gif.atLeastOneFrame != 0) count = 1;
+  // The GIF road's masks are work files whoever asked for the frames.
+  if (road == GrabRoad::Gif) {
+    driver::RegisterWorkFiles(workFolder, {"vmask.bmp", "vmask2.bmp", "vmask.dat"});
+  }
 
   const driver::EngineSettings& s = driver::Settings();
   const pm::Layout layout =

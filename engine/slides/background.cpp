@@ -13,6 +13,7 @@
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
 #include "engine/input/descriptionlines.h"
+#include "engine/input/exportpages.h"
 #include "engine/slides/conversion.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/slidestate.h"
@@ -54,10 +55,10 @@ struct BackgroundFiles {
   std::string pixels;  // raw pixel file of a bitmap ("" for other pictures)
 };
 
-// Every file the conversion of this background writes must lie inside the work folder: the
-// exported picture may come from anywhere, but its converted copies are never written beside it
-// elsewhere.
-bool WritesStayInside(const Conversion& c, const std::string& value) {
+// The picture and every file the conversion of this background writes must lie inside the work
+// folder (no symlink on the way): a picture from elsewhere is never read into the movie, and its
+// converted copies are never written beside it.
+bool StaysInside(const Conversion& c, const std::string& value) {
   const std::string stem = value.substr(0, value.size() - 3);
   std::vector<const char*> endings;
   if (EndsWith(value, "jpg")) {
@@ -68,7 +69,7 @@ bool WritesStayInside(const Conversion& c, const std::string& value) {
     endings = {"jpg", "bmp", "bms"};
   }
   const std::string& folder = c.header.workFolder;
-  if (!c.header.workFolderGiven) return endings.empty();
+  if (!c.header.workFolderGiven || !fs::IsInside(folder, value)) return false;
   for (const char* ending : endings) {
     if (!fs::IsInside(folder, stem + ending)) return false;
   }
@@ -130,7 +131,15 @@ void ConvertBitmap(Conversion& c, BackgroundFiles& files) {
     // Newer exports give the bitmap before resizing; it is resized into the value's own file.
     const std::string copy = h.workFolder + "tmp.bmp";
     const std::string source = ResolveBackgroundPath(c, c.slides.settings.background2);
-    if (source.empty() || !fs::CopyFile(source, copy, true)) return;
+    if (source.empty()) return;
+    if (!fs::IsInside(h.workFolder, source)) {
+      LogError("BACKGROUND2 outside the work folder, slide without background: " + source);
+      return;
+    }
+    if (!fs::CopyFile(source, copy, true)) {
+      LogError("cannot read the background picture " + source);
+      return;
+    }
     const int32_t rc = BmpResize(copy, bitmap, width, height, mode);
     RegisterWorkFile(c, copy);
     if (rc != 0) return;
@@ -228,7 +237,7 @@ bool WantsButton(const Conversion& c) {
 void PictureBackground(Conversion& c, const std::string& value) {
   BackgroundFiles files{ResolveBackgroundPath(c, value), ""};
   if (files.value.empty()) return;
-  if (!WritesStayInside(c, files.value)) {
+  if (!StaysInside(c, files.value)) {
     LogError("background picture outside the work folder, slide without background: " + value);
     return;
   }
@@ -306,13 +315,8 @@ void TransparentBackground(Conversion& c) {
 }  // namespace
 
 std::string ResolveBackgroundPath(const Conversion& c, const std::string& value) {
-  if (value.empty()) return value;
-  const bool absolute =
-      value[0] == '/' || value[0] == '\\' ||
-      (value.size() >= 2 && value[1] == ':' &&
-       ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z')));
-  if (absolute || !c.header.workFolderGiven) return value;
-  return c.header.workFolder + value;
+  if (!c.header.workFolderGiven) return value;
+  return pagescan::ResolveDescriptionPath(c.header.workFolder, value);
 }
 
 std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string_view line) {
@@ -320,7 +324,7 @@ std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string
   const DescriptionLine split = SplitDescriptionLine(line);
   if (split.key != "BACKGROUND" || c.header.backgroundTransparent != 0) return std::nullopt;
   const std::string path = ResolveBackgroundPath(c, split.value);
-  if (path.empty() || !EndsWith(path, "jpg") || !WritesStayInside(c, path)) return std::nullopt;
+  if (path.empty() || !EndsWith(path, "jpg") || !StaysInside(c, path)) return std::nullopt;
   return JpegResizeRequest(c, path);
 }
 

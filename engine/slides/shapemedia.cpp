@@ -206,7 +206,6 @@ void WriteMovieClip(Conversion& c, const ShapeMediaKeys& k, ShapeMedia& m) {
       movie.pair, m.movie, work, &w, &ht, static_cast<int32_t>(c.args.jpegQuality),
       static_cast<int32_t>(c.args.imageScale), h.fps, ids.data(), &movie.nextCharacterId, gif);
   RegisterWorkFiles(work, {"vgrab.bmp", "video.jpg"});
-  if (gifFile) RegisterWorkFiles(work, {"vmask.bmp", "vmask.dat", "vmask2.bmp"});
   m.frameCount = static_cast<uint32_t>(std::max(grabbed, 0));
   m.width = static_cast<uint32_t>(std::max(w, 0));
   m.height = static_cast<uint32_t>(std::max(ht, 0));

@@ -349,9 +349,13 @@ bool WritePicture(Conversion& c, const ShapeValues& s, ShapeBox& box, int16_t cx
     WriteHitArea(c, box.w, box.h);
     return false;
   }
+  // Whatever stands in the picture's place but is no file is never read: the converters fail on
+  // it, and this says why.
+  const std::string picture = ResolveBackgroundPath(c, s.picture);
+  if (!LogIfNotRegularFile(picture) && s.pngTwin != picture) LogIfNotRegularFile(s.pngTwin);
   std::vector<std::string> log;
   Attempt a{s,
-            ResolveBackgroundPath(c, s.picture),
+            picture,
             static_cast<int32_t>(c.args.jpegQuality),
             box.w,
             box.h,

@@ -253,6 +253,13 @@ void WriteLinkButtons(Conversion& c) {
 void EndText(Conversion& c);
 
 void OnStringStart(Conversion& c, const std::string&) {
+  // A text's glyph files go to the work folder; without one they would land wherever the
+  // caller stands.
+  if (!c.header.workFolderGiven) {
+    LogError("text before TEMPDIR: no work folder for its glyph files");
+    c.failed = true;
+    return;
+  }
   TextFlow& f = Flow(c);
   if (f.open) EndOpenText(c, "STRINGSTART");
   if (c.header.division != 0) SwitchToSlideMovie(c.movies);

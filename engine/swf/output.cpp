@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/textconv.h"
+#include "engine/core/writefailure.h"
 
 namespace swf {
 
@@ -17,9 +18,14 @@ namespace {
 
 using platform::fs::File;
 
+// A file that cannot be opened for writing fails the conversion; an existing file opened to be
+// patched is only missing when it was never written.
 void OpenOutput(OutputFile& out, std::string_view name, File::Mode mode) {
   out.failed = false;
-  out.file.Open(name, mode);
+  out.path = name;
+  if (!out.file.Open(name, mode) && (mode != File::Mode::ReadWrite || platform::fs::Exists(name))) {
+    driver::NoteWriteFailure(name);
+  }
 }
 
 MovieFilePair OpenPair(std::string_view movieName, File::Mode mode) {
@@ -35,8 +41,11 @@ MovieFilePair OpenPair(std::string_view movieName, File::Mode mode) {
 // (not in append mode: callers may patch in place after seeking).
 void OpenOrCreate(OutputFile& out, const std::string& name) {
   out.failed = false;
+  out.path = name;
   if (out.file.Open(name, File::Mode::ReadWrite)) return;
-  if (!platform::fs::Exists(name)) out.file.Open(name, File::Mode::Write);
+  if (platform::fs::Exists(name) || !out.file.Open(name, File::Mode::Write)) {
+    driver::NoteWriteFailure(name);
+  }
 }
 
 }  // namespace
@@ -180,7 +189,8 @@ int32_t FlushBits(Bytes& out, BitWriterState* state) {
 int32_t WriteRaw(OutputFile& file, const void* data, size_t size) {
   if (file.failed) return 1;
   if (!file.IsOpen() || !file.file.Write(data, size)) {
-    if (!file.failed && file.IsOpen()) driver::LogError("write to an output file failed");
+    // A file that never opened was reported by its opener.
+    if (file.IsOpen()) driver::NoteWriteFailure(file.path.empty() ? "an output file" : file.path);
     file.failed = true;
     return 1;
   }

@@ -23,6 +23,7 @@ using Bytes = std::vector<uint8_t>;
 struct OutputFile {
   platform::fs::File file;
   bool failed = false;
+  std::string path;  // as opened by the openers below (for the failure's log line)
   bool IsOpen() const { return file.IsOpen(); }
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "platform/media/input.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,9 +17,6 @@ extern "C" {
 namespace platform::media {
 namespace {
 
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
 struct CodecCloser {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -65,15 +63,12 @@ class Sink {
 bool DecodeAudioFile(std::string_view ansiPath, int32_t rate, int32_t channels, PcmAudio& out) {
   out = PcmAudio{};
   av_log_set_level(AV_LOG_QUIET);
-  // A regular file only: never a device or a pipe.
-  if (!fs::IsRegularFile(ansiPath)) return false;
-  const std::string native = fs::ToNative(ansiPath);
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, native.c_str(), nullptr, nullptr) < 0) return false;
-  std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
-  if (avformat_find_stream_info(format.get(), nullptr) < 0) return false;
+  MediaInput input;
+  if (input.Open(std::string(ansiPath)) < 0) return false;
+  AVFormatContext* format = input.format();
+  if (avformat_find_stream_info(format, nullptr) < 0) return false;
   const AVCodec* codec = nullptr;
-  const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream < 0 || codec == nullptr) return false;
   std::unique_ptr<AVCodecContext, CodecCloser> decoder(avcodec_alloc_context3(codec));
   if (!decoder) return false;
@@ -122,7 +117,7 @@ bool DecodeAudioFile(std::string_view ansiPath, int32_t rate, int32_t channels, 
     }
   };
   int errors = 0;
-  while (av_read_frame(format.get(), packet.get()) >= 0) {
+  while (av_read_frame(format, packet.get()) >= 0) {
     if (packet->stream_index == stream) {
       int r = avcodec_send_packet(decoder.get(), packet.get());
       if (r < 0 && r != AVERROR(EAGAIN)) ++errors;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fs.h"
+#include "platform/media/input.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,9 +29,6 @@ void QuietLibraries() {
   (void)quiet;
 }
 
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
 struct CodecCloser {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
@@ -40,14 +38,14 @@ struct FrameCloser {
 struct PacketCloser {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
 using FramePtr = std::unique_ptr<AVFrame, FrameCloser>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketCloser>;
 
 // The demuxer and the decoder of one stream of one type: packets in, frames out.
 struct Decoding {
-  FormatPtr format;
+  MediaInput input;
+  AVFormatContext* format = nullptr;  // the input's
   CodecPtr codec;
   int stream = -1;
   PacketPtr packet{av_packet_alloc()};
@@ -57,25 +55,23 @@ struct Decoding {
 
   bool Open(const std::string& ansiPath, AVMediaType type) {
     QuietLibraries();
-    const std::string native = fs::ToNative(ansiPath);
-    if (native.empty() || !packet || !frame) {
+    if (!packet || !frame) {
       error = "cannot open " + ansiPath;
       return false;
     }
-    AVFormatContext* raw = nullptr;
-    int rc = avformat_open_input(&raw, native.c_str(), nullptr, nullptr);
+    int rc = input.Open(ansiPath);
     if (rc < 0) {
       error = ErrorText(rc);
       return false;
     }
-    format.reset(raw);
-    rc = avformat_find_stream_info(format.get(), nullptr);
+    format = input.format();
+    rc = avformat_find_stream_info(format, nullptr);
     if (rc < 0) {
       error = ErrorText(rc);
       return false;
     }
     const AVCodec* decoder = nullptr;
-    stream = av_find_best_stream(format.get(), type, -1, -1, &decoder, 0);
+    stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
     if (stream < 0 || decoder == nullptr) {
       error = stream < 0 ? ErrorText(stream) : "no decoder";
       stream = -1;
@@ -106,7 +102,7 @@ struct Decoding {
         return false;
       }
       if (drained) return false;
-      int rc = av_read_frame(format.get(), packet.get());
+      int rc = av_read_frame(format, packet.get());
       if (rc < 0) {
         if (rc != AVERROR_EOF) error = ErrorText(rc);
         drained = true;

@@ -179,7 +179,8 @@ bool ReadMovieFacts(const std::string& moviePath, MovieFacts& out) {
   facts.width = (xmax - xmin) / 20;
   facts.height = (ymax - ymin) / 20;
   facts.frameRate = U16(body, at);
-  at += 4;  // rate and frame count
+  facts.frameCount = U16(body, at + 2);
+  at += 4;
   int32_t frame = 0;
   while (at + 2 <= body.size()) {
     const uint16_t head = U16(body, at);

@@ -18,6 +18,7 @@ struct MovieFacts {
   int32_t width = 0;  // stage size in pixels
   int32_t height = 0;
   uint16_t frameRate = 0;  // 8.8 fixed point, as in the header
+  int32_t frameCount = 0;  // as the header counts them
   uint8_t red = 255, green = 255, blue = 255;  // background; white when the movie sets none
   // Labels of the main timeline and their frames (from 0), in movie order.
   std::vector<std::pair<std::string, int32_t>> labels;

@@ -78,6 +78,14 @@ inline void InstallFixture(const Root& root, const std::string& name, const Line
   WriteAll(root.description(), out);
 }
 
+// The first ERRORINFO line of a log that holds `what`; "" when none does.
+inline std::string ErrorLineWith(const std::string& log, const std::string& what) {
+  for (const std::string& line : SplitCrlf(log)) {
+    if (line.find("ERRORINFO:") != npos && line.find(what) != npos) return line;
+  }
+  return {};
+}
+
 // The line whose key is `key` becomes key + ":" + value (added before DIVISION when missing).
 inline void SetKey(std::vector<std::string>& lines, const std::string& key,
                    const std::string& value) {

@@ -1,16 +1,27 @@
 // A conversion that does not finish leaves the outputs of an earlier good one as they were: the
 // movie, a divided output's slide movies, the HTML5 package and the host pages, byte for byte,
 // with nothing new beside them. A movie whose frames would pass the header's 16-bit count is such
-// a failure, found as soon as the count passes it.
+// a failure, found as soon as the count passes it; so is a work file that cannot be written. A
+// conversion killed on the way leaves its stage, which the next one to the same output (or
+// deltemp) removes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
+#include "engine/stagebuild.h"
 #include "tests/conversion/conversion_util.h"
 #include "tests/support/swfdecode.h"
 
@@ -142,6 +153,163 @@ TEST_F(OlderOutput, MoviePastTheFrameCountFailsAndKeepsTheOlderMovie) {
       EXPECT_EQ(ReadAll(output), before);
       EXPECT_NE(root.log().find("ERRORINFO:"), npos) << root.log();
     }
+  }
+}
+
+// A shorter deck over a longer one: the HTML5 package holds the shorter deck's pages only.
+TEST_F(OlderOutput, Html5PackageIsReplacedWhole) {
+  Root root;
+  const std::string output = root / "deck.swf";
+  InstallDeck(root, 0);
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  ASSERT_TRUE(Exists(root / "deck.html5.files/0002.xml"));
+  InstallDeck(root, 0, [](std::vector<std::string>& lines) {
+    DropSlide(lines, 2);
+    SetKey(lines, "SLIDECOUNT", "1");
+  });
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  EXPECT_TRUE(Exists(root / "deck.html5.files/0001.xml"));
+  EXPECT_FALSE(Exists(root / "deck.html5.files/0002.xml"));
+  // Nothing set aside is left.
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// Makes a folder refuse new files while it lives, also for root (through the immutable flag where
+// the file system has one). refused() tells whether creating a file there really fails.
+class RefusingFolder {
+ public:
+  explicit RefusingFolder(std::string folder) : folder_(std::move(folder)) {
+    ::chmod(folder_.c_str(), 0555);
+    SetImmutable(true);
+    const std::string probe = folder_ + "probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    refused_ = fd < 0;
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(probe.c_str());
+    }
+  }
+  ~RefusingFolder() {
+    SetImmutable(false);
+    ::chmod(folder_.c_str(), 0755);
+  }
+  bool refused() const { return refused_; }
+
+ private:
+  void SetImmutable(bool on) {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  std::string folder_;
+  bool refused_ = false;
+};
+
+// The text deck (its texts are built from work files: glyph tables, sprite bodies) with the
+// HTML5 package.
+void InstallTextDeck(const Root& root) {
+  InstallFixture(root, "text", [](std::vector<std::string>& lines) {
+    SetKey(lines, "INSTALLDIR", std::string(QOV_SOURCE_DIR) + "/tests/fixtures/entry/install/");
+    SetKey(lines, "HTML5", "1");
+  });
+}
+
+// Work files that cannot be written: the movie would lack what they hold.
+TEST_F(OlderOutput, WorkFileWriteFailureFailsAndKeepsTheOlderOutputs) {
+  const struct {
+    const char* what;
+    bool readOnly;        // the work folder takes no new file
+    const char* planted;  // a work file planted as a symlink to a file outside
+  } cases[] = {{"sprite.dat planted as a symlink", false, "sprite.dat"},
+               {"read-only work folder", true, nullptr}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Root root;
+    const std::string output = root / "deck.swf";
+    InstallTextDeck(root);
+    ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    const std::map<std::string, std::string> good = Outputs(root);
+    ASSERT_TRUE(good.count("deck.swf") && good.count("deck.html5.files/0001.xml"));
+
+    std::filesystem::remove(root.logs() + "logfile.txt");
+    InstallTextDeck(root);
+    // Outside the work folder, named so that Outputs() leaves it out.
+    const std::string target = root / "work-outside.dat";
+    WriteAll(target, "user data\n");
+    if (t.planted != nullptr) std::filesystem::create_symlink(target, root.work() + t.planted);
+    int32_t rc = 0;
+    {
+      std::optional<RefusingFolder> refusing;
+      if (t.readOnly) {
+        refusing.emplace(root.work());
+        if (!refusing->refused()) GTEST_SKIP() << "the work folder cannot be made read-only here";
+      }
+      rc = ConvertWithPages(root, output);
+    }
+    EXPECT_EQ(rc, 1) << root.log();
+    EXPECT_NE(ErrorLineWith(root.log(), "cannot write " + root.work()), "") << root.log();
+    EXPECT_EQ(Changed(good, Outputs(root)), std::vector<std::string>{});
+    EXPECT_EQ(ReadAll(target), "user data\n");
+  }
+}
+
+// Names of the stage folders beside the output.
+std::vector<std::string> StagesIn(const Root& root) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".deck.swf.", 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+TEST_F(OlderOutput, StageOfAKilledConversionIsRemovedByTheNextOneAndByDeltemp) {
+  for (const bool byDeltemp : {false, true}) {
+    SCOPED_TRACE(byDeltemp ? "deltemp" : "next conversion");
+    Root root;
+    const std::string output = root / "deck.swf";
+    InstallDeck(root, 0);
+    ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    const std::map<std::string, std::string> good = Outputs(root);
+    ASSERT_EQ(StagesIn(root), std::vector<std::string>{});
+
+    // A child converts and is killed once slide 2 has started.
+    InstallDeck(root, 0, [](std::vector<std::string>& lines) { SetKey(lines, "SILENTMODE", "0"); });
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CreateProgress(1);
+      driver::SetProgressObserver([](const driver::ProgressDialog& d) {
+        if (d.slide == 2) ::raise(SIGKILL);
+      });
+      ConvertWithPages(root, output);
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // What the kill left: its stage, and the older outputs as they were.
+    ASSERT_EQ(StagesIn(root).size(), 1u);
+    std::map<std::string, std::string> now = Outputs(root);
+    std::erase_if(now, [](const auto& e) { return e.first.rfind(".deck.swf.", 0) == 0; });
+    EXPECT_EQ(Changed(good, now), std::vector<std::string>{});
+
+    if (byDeltemp) {
+      deltemp(root.description().c_str());
+      EXPECT_EQ(Changed(good, Outputs(root)), std::vector<std::string>{});
+    } else {
+      InstallDeck(root, 0);
+      EXPECT_EQ(ConvertWithPages(root, output), 0) << root.log();
+      EXPECT_TRUE(swftest::ParseMovieFile(output).ok());
+    }
+    EXPECT_EQ(StagesIn(root), std::vector<std::string>{});
   }
 }
 

@@ -132,6 +132,41 @@ TEST_F(Stagebuild, MissingHeaderKeysEndWithOneAndAnErrorLine) {
   }
 }
 
+// Headers refused before any table or work file is made: a slide count past 16 bits ("-1"
+// reads as 4294967295), a text before any work folder is known (its glyph files would land in
+// the caller's folder).
+TEST_F(Stagebuild, HeadersRefusedBeforeAnyWork) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* line;
+  } cases[] = {
+      {{"TEMPDIR:@WORK@", "SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:-1", "DIVISION:0"},
+       "ERRORINFO:SLIDECOUNT out of range: -1"},
+      {{"SIZEWIDTH:800", "SIZEHEIGHT:600", "SLIDECOUNT:1", "STRINGSTART", "STRINGZORDER:2",
+        "CHAR:A", "ASCII:65", "FONTNAME:Arial", "FONTSIZE:24", "CHARHEIGHT:28", "CHARWIDTH:14",
+        "CHAREND", "STRINGEND", "TEMPDIR:@WORK@", "DIVISION:0"},
+       "ERRORINFO:text before TEMPDIR"},
+  };
+  const std::filesystem::path caller = std::filesystem::current_path();
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.line);
+    Root r;
+    std::vector<std::string> lines = {"LOGFILE:1", "LOGDIR:" + r.logs()};
+    for (std::string line : t.lines) {
+      if (line == "TEMPDIR:@WORK@") line = "TEMPDIR:" + r.work();
+      lines.push_back(line);
+    }
+    r.Describe(lines);
+    std::filesystem::create_directory(r / "caller");
+    std::filesystem::current_path(r / "caller");
+    const int32_t rc = r.Run(r / "out.swf");
+    std::filesystem::current_path(caller);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(r.log().find(t.line), npos) << r.log();
+    EXPECT_TRUE(std::filesystem::is_empty(r / "caller"));
+  }
+}
+
 TEST_F(Stagebuild, LongLineIsReadInPiecesOf7999Bytes) {
   for (size_t junk : {7999u, 8000u}) {
     Root r;

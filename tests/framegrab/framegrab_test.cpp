@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/player/controller.h"
 #include "platform/process.h"
 #include "tests/support/files.h"
 #include "tests/support/framegrabcheck.h"
@@ -164,6 +165,20 @@ TEST_F(FramegrabTest, FrameCountZeroWritesNothing) {
   ASSERT_EQ(Run(Args(0), player), framegrab::kDone);
   EXPECT_TRUE(testsupport::NamesIn(Frames()).empty());
   EXPECT_EQ(testsupport::ReadAll(Xtl()), fgc::XtlHead());
+}
+
+// More frames asked for than the movie has: the grab stops at its last frame.
+TEST_F(FramegrabTest, StopsAtTheMoviesLastFrame) {
+  const std::vector<uint8_t> movie = platform::player::Version8Movie(
+      4, 3, 12 << 8, 5, {0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x00, 0x00});
+  testsupport::WriteAll(dir_ / "movie.swf", std::string(movie.begin(), movie.end()));
+  ListPlayer player(Distinct(5));
+  ASSERT_EQ(Run(Args(65535), player), framegrab::kDone);
+  int32_t highest = -1;
+  for (const std::string& call : player.Calls()) {
+    if (call.rfind("goto ", 0) == 0) highest = std::max(highest, std::stoi(call.substr(5)));
+  }
+  EXPECT_EQ(highest, 4);
 }
 
 TEST_F(FramegrabTest, AFrameScriptThatMovesTheMovieIsReported) {

@@ -98,6 +98,21 @@ TEST(Deltemp, FilesFolderOutsideTheWorkFolderIsLeftAlone) {
   EXPECT_TRUE(Exists(w));
 }
 
+// Relative picture values name files below the work folder, as the conversion reads them.
+TEST(Deltemp, RelativePictureValuesAreTheWorkFoldersFiles) {
+  WorkFolder work;
+  const std::string w = work.folder();
+  for (const char* name : {"bg002.jpg", "pics/shape002.wmf", "pics/shape002.png"}) {
+    WriteAll(w + name, "x");
+  }
+  WriteAll(w + "convert.txt",
+           "TEMPDIR:" + w + "\r\nDEBUG:0\r\nBACKGROUND:bg002.jpg\r\nSHAPE:pics/shape002.wmf\r\n");
+  deltemp((w + "convert.txt").c_str());
+  for (const char* name : {"bg002.jpg", "pics/shape002.wmf", "pics/shape002.png"}) {
+    EXPECT_FALSE(Exists(w + name)) << name;
+  }
+}
+
 TEST(Deltemp, NothingWithoutAWorkFolder) {
   WorkFolder work;
   WriteAll(work / "bg.jpg", "x");

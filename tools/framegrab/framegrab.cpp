@@ -1,11 +1,13 @@
 #include "tools/framegrab/framegrab.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "helpers/picconv/raster.h"
 #include "platform/codepage.h"
+#include "platform/player/controller.h"
 #include "platform/process.h"
 
 namespace framegrab {
@@ -173,6 +175,11 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
   }
 
   const bool clip = p.target != ".";
+  // The main timeline is grabbed up to its last frame at most, however many frames are asked for
+  // (a clip's own length is not known here).
+  player::MovieFacts facts;
+  const int32_t frameLimit =
+      !clip && player::ReadMovieFacts(p.moviePath, facts) ? facts.frameCount : INT32_MAX;
   uint16_t start = p.firstFrame;
   int32_t result = kDone;
   if (clip) {
@@ -188,7 +195,7 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
   std::string lastPath;   // the last saved picture
   std::string lastBytes;  // and its bytes
   int32_t h = 0, l = 0, leftOut = 0, lastPercent = 0;
-  for (int32_t w = 0; w < p.frameCount; ++w) {
+  for (int32_t w = 0; w < p.frameCount && start + w < frameLimit; ++w) {
     const int32_t b = start + w;
     const bool skipped = p.skipFirst != 0 && p.skipFirst <= b && b <= p.skipLast;
     if (skipped) ++leftOut;
