@@ -14,6 +14,7 @@
 #include "engine/driver/entry.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/placementhold.h"
 
 namespace driver {
 namespace {
@@ -153,6 +154,8 @@ class ClosingWriter {
     const auto width = static_cast<int32_t>(c_.header.width);
     const auto height = static_cast<int32_t>(c_.header.height);
     if (Settings().ScriptMode != 1) {
+      // The fresh holder and its move out of sight come as one placement (placementhold.h).
+      swf::HoldPlacementsToFrameEnd(main_.pair);
       Keep(swf::WriteRemoveObject2(main_.pair, depth));
       const uint16_t holderId = main_.nextCharacterId;
       Keep(assembly::WriteEmptySprite(main_.pair, folder_, holderId));

@@ -19,6 +19,7 @@
 #include "engine/slides/slidestate.h"
 #include "engine/slides/videomarks.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/placementhold.h"
 #include "engine/swf/records.h"
 #include "engine/transitions/dispatcher.h"
 
@@ -80,11 +81,15 @@ void ReserveMaskIds(Conversion& c, uint16_t& base) {
 
 // The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of
 // the slide movie (DIVISION 1).
+// The transition's first frame sets the new slide's first state at the depth the slide is placed
+// at; in ActionScript 3 the two come as one placement (see placementhold.h).
 void PlaceNewSlide(Conversion& c, int32_t depth) {
   const uint16_t sprite = c.slides.slideStartSpriteId;
   if (c.header.division == 0) {
+    if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.main.pair);
     swf::WritePlaceObject2(c.movies.main.pair, sprite, depth, 0, 0, 0, 255);
   } else if (SlideMovieTakesTransition(c)) {
+    if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.slide.pair);
     swf::WritePlaceObject2(c.movies.slide.pair, sprite, depth, 0, 0, 0, 255);
   } else if (c.header.division == 1) {
     WriteLoaderSequence(c, depth, "READY", HolderStart::New);
@@ -452,6 +457,9 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
                                      &main.scriptFlags);
   CloseFrame(c, 1);
 
+  // The loaded copy comes into view in the frame that goes on: a transition's first frame, which
+  // changes the same depth again.
+  if (as3) swf::HoldPlacementsToFrameEnd(main.pair);
   swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
 }
 
