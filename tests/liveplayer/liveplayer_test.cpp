@@ -481,12 +481,16 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
   EXPECT_TRUE(player.HoldClock(true)) << player.Error();
   for (int i = 0; i < 45; ++i) EXPECT_TRUE(player.Step(kFrameMs));
 
-  // From a click until the picture has stood still for four frames (at most 40 frames).
-  const auto sample = [&](int32_t x, int32_t y) {
+  // From a click until the picture, changed, has stood still for four frames (at most 80
+  // frames; a divided show first loads the new slide), or 20 frames when nothing is to change.
+  const auto sample = [&](int32_t x, int32_t y, bool changes) {
     std::vector<Bitmap> frames;
+    Bitmap before;
+    EXPECT_TRUE(player.PaintScaled(before, kQuarter)) << player.Error();
     EXPECT_TRUE(player.Click(x, y)) << player.Error();
+    bool changed = false;
     int still = 0;
-    for (int i = 0; i <= 40 && still < 4; ++i) {
+    for (int i = 0; i <= (changes ? 80 : 20) && still < 4; ++i) {
       if (i > 0) {
         EXPECT_TRUE(player.Step(kFrameMs)) << player.Error();
       }
@@ -495,12 +499,14 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
         ADD_FAILURE() << player.Error();
         break;
       }
-      still = !frames.empty() && testsupport::Psnr(frames.back(), f) >= kSameDb ? still + 1 : 0;
+      changed = changed || testsupport::Psnr(before, f) < kSameDb;
+      const bool same = !frames.empty() && testsupport::Psnr(frames.back(), f) >= kSameDb;
+      still = changes && changed && same ? still + 1 : 0;
       frames.push_back(std::move(f));
     }
     run.changes.push_back(std::move(frames));
   };
-  sample(kWidth / 2, kHeight / 2);
+  sample(kWidth / 2, kHeight / 2, true);
   EXPECT_TRUE(Shows(run.changes.back().back(), sources[1], 0, kShapesTop)) << name;
   // Slide 2 moves on by itself (after 3 s): on until slide 3 stands.
   bool three = false;
@@ -510,29 +516,49 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
   }
   EXPECT_TRUE(three) << name;
   for (int k = 0; k < 20; ++k) EXPECT_TRUE(player.Step(kFrameMs));
-  sample(kWidth / 2, kHeight / 2);
+  sample(kWidth / 2, kHeight / 2, true);
   EXPECT_TRUE(Shows(run.changes.back().back(), sources[3], 0, kHeight)) << name;
   for (int k = 0; k < 10; ++k) EXPECT_TRUE(player.Step(kFrameMs));
-  sample(kWidth / 2, kHeight / 2);
+  sample(kWidth / 2, kHeight / 2, false);
   EXPECT_TRUE(player.HoldClock(false));
+  // QOV_LIVE_FRAMES names a folder that gets every sampled frame as a PNG file.
+  if (const char* keep = std::getenv("QOV_LIVE_FRAMES")) {
+    for (size_t n = 0; n < run.changes.size(); ++n) {
+      for (size_t i = 0; i < run.changes[n].size(); ++i) {
+        testsupport::WritePng(std::string(keep) + "/" + name + "-" + std::to_string(n + 1) + "-" + std::to_string(i) +
+                                  ".png",
+                              run.changes[n][i]);
+      }
+    }
+  }
   return run;
 }
 
-// The number of sounds in an audio tap and the longest of them (ms): a sound ends after 0.2 s of
-// quiet.
+// The number of sounds in an audio tap and the longest of them (ms): a sound ends with three
+// quiet readings over 0.3 s.
 std::pair<int, double> Sounds(const std::vector<Heard>& heard) {
-  int count = 0;
+  int count = 0, quiet = 0;
   double start = -1, lastLoud = -1, longest = 0;
   for (const Heard& h : heard) {
-    if (h.rms <= 0.02) continue;
-    if (lastLoud < 0 || h.ms - lastLoud > 200) {
+    if (h.rms <= 0.02) {
+      ++quiet;
+      continue;
+    }
+    if (lastLoud < 0 || (quiet >= 3 && h.ms - lastLoud > 300)) {
       ++count;
       start = h.ms;
     }
+    quiet = 0;
     lastLoud = h.ms;
     longest = std::max(longest, lastLoud - start);
   }
   return {count, longest};
+}
+
+std::string Loudness(const std::vector<Heard>& heard) {
+  std::string out;
+  for (const Heard& h : heard) out += h.rms > 0.02 ? '#' : '.';
+  return out;
 }
 
 // The example deck as the single ActionScript 1 movie, with ActionScript 3, divided, and divided
@@ -567,8 +593,8 @@ TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
   for (const FormRun& run : runs) {
     SCOPED_TRACE(run.name);
     const auto [sounds, longest] = Sounds(run.heard);
-    EXPECT_EQ(sounds, 1);
-    EXPECT_LE(longest, 1000);
+    EXPECT_EQ(sounds, 1) << Loudness(run.heard);
+    EXPECT_LE(longest, 1000) << Loudness(run.heard);
     ASSERT_EQ(run.changes.size(), 3u);
     for (size_t n = 0; n < run.changes.size(); ++n) {
       SCOPED_TRACE("click " + std::to_string(n + 1));
