@@ -334,11 +334,10 @@ void WriteLoadersAfterTransition(Conversion& c) {
     const bool as3 = As3();
     // Two more copies of the slide movie: the one at depth 3 shows its last state, the one at
     // depth 6 plays; the next slide's transition takes them as its old slide.
-    if (as3) swf::WriteRemoveObject2(main.pair, 3);
-    WriteLoaderSequence(c, 3, "START", as3 ? HolderStart::New : HolderStart::Existing);
+    // The holders stay: the show's jumps to a slide cross these frames.
+    WriteLoaderSequence(c, 3, "START", HolderStart::Existing);
     run.depth3LoaderNumber = run.loaderCount;
-    if (as3) swf::WriteRemoveObject2(main.pair, 6);
-    WriteLoaderSequence(c, 6, "START", as3 ? HolderStart::NewColorMult : HolderStart::Existing);
+    WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
 
     std::string lastTarget = run.holderNames[0];
     if (as3) {
@@ -409,8 +408,11 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   // The wait flag down and the label the loaded movie is to stop at.
   const std::string value(startValue);
   if (as3) {
-    assembly::AddFrameScript(folder, "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
-                             main.frameCounter, &main.scriptFlags);
+    const std::string empty =
+        start == HolderStart::Existing ? assembly::EmptyHolderScript(holder) : std::string();
+    assembly::AddFrameScript(
+        folder, empty + "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
+        main.frameCounter, &main.scriptFlags);
   } else {
     swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);
     swf::Bytes body;
