@@ -22,6 +22,11 @@ std::string LoaderVariableName(uint16_t loaderNumber) {
   return swf::Format("loader_obj%05u", static_cast<unsigned>(loaderNumber));
 }
 
+std::string EmptyHolderScript(std::string_view holder) {
+  const std::string h(swf::UpToZero(holder));
+  return "while (" + h + ".numChildren>0){\r\n" + h + ".removeChildAt(0);\r\n}\r\n";
+}
+
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view url, std::string_view container, int32_t withHandler,
                              std::string_view handler, uint16_t loaderNumber, int32_t mainLoader,

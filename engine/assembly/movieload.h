@@ -19,6 +19,11 @@ std::string LoaderVariableName(uint16_t loaderNumber);
 // the frame's script (the URL escaped inside its quotes), declaring a numbered loader; 0. AVM1
 // (nothing when AsOption is 1): SetTarget "", Push the UTF-8 URL, Push container, GetURL2, End;
 // 1 when the URL does not convert to UTF-8 within 1024 bytes, else the write result.
+// ActionScript 3: the holder's children go before a slide movie is loaded into it again (the
+// holder stays on the timeline; a frame that replaced it would also replace it in every jump
+// across that frame, with the copies loaded into it).
+std::string EmptyHolderScript(std::string_view holder);
+
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view url, std::string_view container, int32_t withHandler,
                              std::string_view handler, uint16_t loaderNumber, int32_t mainLoader,

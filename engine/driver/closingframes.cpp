@@ -147,21 +147,15 @@ class ClosingWriter {
     return c_.slides.startLabelNames[HolderRow(depth)];
   }
 
-  // The holder at the depth leaves the stage; in ActionScript 3 a new empty holder takes its
-  // place first.
+  // The holder at the depth leaves the stage. It stays on the timeline (a jump to a slide crosses
+  // these frames); in ActionScript 3 its children go before the load.
   void HideHolder(int32_t depth) {
     const auto width = static_cast<int32_t>(c_.header.width);
     const auto height = static_cast<int32_t>(c_.header.height);
     if (Settings().ScriptMode != 1) {
-      Keep(swf::WriteRemoveObject2(main_.pair, depth));
-      const uint16_t holderId = main_.nextCharacterId;
-      Keep(assembly::WriteEmptySprite(main_.pair, folder_, holderId));
-      c_.slides.holderNames[HolderRow(depth)] =
-          swf::Format("S%05u", static_cast<unsigned>(holderId));
-      ++main_.nextCharacterId;
       c_.slides.startLabelNames[HolderRow(depth)] = swf::Format("startlabel%d", depth);
-      Keep(assembly::PlaceMovieHolderClip(folder_, main_.pair, holderId, depth, width, height,
-                                          HolderName(depth), StartLabelName(depth)));
+      Keep(assembly::AddFrameScript(folder_, assembly::EmptyHolderScript(HolderName(depth)),
+                                    Frame(), Flags()));
     }
     MoveTo(depth, width, height);
   }

@@ -115,9 +115,15 @@ void EndSlide(Conversion& c) {
   WriteStopFrameBeforeTransition(c);
   DispatchSlideTransition(c);
 
-  if (divided) SwitchToSlideMovie(c.movies);
-  WriteSlideSound(c);
-  if (divided) SwitchToMainMovie(c.movies);
+  // A divided show loads the slide movie three times (the copy that stands for the transition,
+  // the one kept at the slide's last state, the one that plays) and each copy shows the first
+  // frame: the sound starts in the frame after it, which only the playing copy reaches.
+  const bool soundAfterFirstFrame = c.header.division == 1 && c.player.avi == 0;
+  if (!soundAfterFirstFrame) {
+    if (divided) SwitchToSlideMovie(c.movies);
+    WriteSlideSound(c);
+    if (divided) SwitchToMainMovie(c.movies);
+  }
 
   WriteTransitionFrames(c);
   RemoveSlidePictures(c);
@@ -125,6 +131,7 @@ void EndSlide(Conversion& c) {
   WriteLoadersAfterTransition(c);
 
   WriteSlideFirstFrame(c);
+  if (soundAfterFirstFrame) WriteSlideSound(c);
   WriteBuildSteps(c);
   FinishSlideFrames(c);
 }

@@ -20,6 +20,7 @@
 #include "engine/slides/videomarks.h"
 #include "engine/swf/characterids.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/placementhold.h"
 #include "engine/swf/records.h"
 #include "engine/transitions/dispatcher.h"
 
@@ -78,11 +79,15 @@ void ReserveMaskIds(Conversion& c, uint16_t& base) {
 
 // The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of
 // the slide movie (DIVISION 1).
+// The transition's first frame sets the new slide's first state at the depth the slide is placed
+// at; in ActionScript 3 the two come as one placement (see placementhold.h).
 void PlaceNewSlide(Conversion& c, int32_t depth) {
   const uint16_t sprite = c.slides.slideStartSpriteId;
   if (c.header.division == 0) {
+    if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.main.pair);
     swf::WritePlaceObject2(c.movies.main.pair, sprite, depth, 0, 0, 0, 255);
   } else if (SlideMovieTakesTransition(c)) {
+    if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.slide.pair);
     swf::WritePlaceObject2(c.movies.slide.pair, sprite, depth, 0, 0, 0, 255);
   } else if (c.header.division == 1) {
     WriteLoaderSequence(c, depth, "READY", HolderStart::New);
@@ -327,11 +332,10 @@ void WriteLoadersAfterTransition(Conversion& c) {
     const bool as3 = As3();
     // Two more copies of the slide movie: the one at depth 3 shows its last state, the one at
     // depth 6 plays; the next slide's transition takes them as its old slide.
-    if (as3) swf::WriteRemoveObject2(main.pair, 3);
-    WriteLoaderSequence(c, 3, "START", as3 ? HolderStart::New : HolderStart::Existing);
+    // The holders stay: the show's jumps to a slide cross these frames.
+    WriteLoaderSequence(c, 3, "START", HolderStart::Existing);
     run.depth3LoaderNumber = run.loaderCount;
-    if (as3) swf::WriteRemoveObject2(main.pair, 6);
-    WriteLoaderSequence(c, 6, "START", as3 ? HolderStart::NewColorMult : HolderStart::Existing);
+    WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
 
     std::string lastTarget = run.holderNames[0];
     if (as3) {
@@ -402,8 +406,11 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   // The wait flag down and the label the loaded movie is to stop at.
   const std::string value(startValue);
   if (as3) {
-    assembly::AddFrameScript(folder, "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
-                             main.frameCounter, &main.scriptFlags);
+    const std::string empty =
+        start == HolderStart::Existing ? assembly::EmptyHolderScript(holder) : std::string();
+    assembly::AddFrameScript(
+        folder, empty + "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
+        main.frameCounter, &main.scriptFlags);
   } else {
     swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);
     swf::Bytes body;
@@ -450,6 +457,9 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
                                      &main.scriptFlags);
   CloseFrame(c, 1);
 
+  // The loaded copy comes into view in the frame that goes on: a transition's first frame, which
+  // changes the same depth again.
+  if (as3) swf::HoldPlacementsToFrameEnd(main.pair);
   swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/tempfiles.h"
 #include "engine/core/textconv.h"
 #include "engine/core/writefailure.h"
+#include "engine/swf/placementhold.h"
 
 namespace swf {
 
@@ -261,6 +262,7 @@ int32_t WriteTag(Bytes& out, uint16_t code, const Bytes& body) {
 }
 
 int32_t WriteTag(MovieFilePair& pair, uint16_t code, const Bytes& body) {
+  if (TakenByPlacementHold(pair, code, body)) return 0;
   Bytes tag;
   tag.reserve(body.size() + 6);
   WriteTag(tag, code, body);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/fs.h"
@@ -29,9 +30,16 @@ struct OutputFile {
 
 // A movie (or sprite body, or tag stream) and its display-list twin. The twin is closed (not
 // open) when there is none. Writers take the pair by reference; it owns both files.
+// Placements kept back until the frame ends, one per depth (see placementhold.h).
+struct PlacementHold {
+  bool on = false;
+  std::vector<std::pair<int32_t, Bytes>> tags;  // depth, PlaceObject2 body; in order
+};
+
 struct MovieFilePair {
   OutputFile movie;
   OutputFile displayList;
+  PlacementHold hold;
   bool MovieOpen() const { return movie.IsOpen(); }
   bool Failed() const { return movie.failed; }
 };

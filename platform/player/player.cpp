@@ -276,9 +276,11 @@ int32_t BrowserPlayer::IsPlaying() {
   return value == "true" ? 1 : value == "false" ? 0 : -1;
 }
 
-bool BrowserPlayer::Paint(Bitmap& out) {
+bool BrowserPlayer::Paint(Bitmap& out) { return PaintScaled(out, 1); }
+
+bool BrowserPlayer::PaintScaled(Bitmap& out, int32_t divisor) {
   std::string value;
-  if (!Command({"paint"}, kCommandMs, &value)) return false;
+  if (!Command({"paint", std::to_string(divisor)}, kCommandMs, &value)) return false;
   int width = 0, height = 0, used = 0;
   if (std::sscanf(value.c_str(), "%d %d %n", &width, &height, &used) != 2 || used <= 0) {
     return error_ = "bad picture", false;
@@ -311,6 +313,16 @@ bool BrowserPlayer::OpenedAddresses(std::string& json) {
 bool BrowserPlayer::Listen(int32_t ms, int32_t stepMs, std::string& json) {
   json.clear();
   return Command({"listen", std::to_string(ms), std::to_string(stepMs)}, kCommandMs + ms, &json);
+}
+
+bool BrowserPlayer::HoldClock(bool held) {
+  return Command({"clock", held ? "held" : "real"}, kCommandMs, nullptr);
+}
+
+bool BrowserPlayer::Step(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", ms);
+  return Command({"step", text}, kCommandMs, nullptr);
 }
 
 // ---- ListPlayer ----

@@ -85,6 +85,8 @@ class BrowserPlayer : public Control {
   int32_t TCurrentFrame(const std::string& target) override;
   int32_t IsPlaying() override;
   bool Paint(Bitmap& out) override;
+  // The view scaled down by divisor (1 to 16): cheaper to take, enough to tell pictures apart.
+  bool PaintScaled(Bitmap& out, int32_t divisor);
   // A mouse click at a point of the view.
   bool Click(int32_t x, int32_t y);
   // The lines the page's console got since the last call or load (the player logs the script
@@ -97,6 +99,10 @@ class BrowserPlayer : public Control {
   // The page's audio output heard for ms, every stepMs: a JSON array of [time ms, RMS level
   // 0..1, loudest frequency Hz] (level 0 before the page makes a sound).
   bool Listen(int32_t ms, int32_t stepMs, std::string& json);
+  // Held, the player's clock stands still (loads finish, frames wait) until Step moves it on by
+  // ms and the player draws: a movie seen frame by frame however slowly it is painted.
+  bool HoldClock(bool held);
+  bool Step(double ms);
 
  private:
   // Sends one command line and reads its answer within timeoutMs; the value after "ok".

@@ -432,3 +432,224 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
 }
 
 }  // namespace
+
+// ---- The example deck in its four forms, frame by frame ----
+
+// The player's clock is held and moved one frame (15 per second) at a time; each frame is painted
+// at a quarter of the view's size.
+constexpr int32_t kQuarter = 4;
+constexpr double kFrameMs = 1000.0 / 15 + 0.0001;  // a hair over 1/15 s: one frame per step
+// Pictures of one frame sequence within this PSNR (quarter size) are the same picture...
+constexpr double kSameDb = 40;
+// ... and a form's picture matches the single ActionScript 1 movie's within this one.
+constexpr double kMatchDb = 30;
+
+bool PlainWhite(const Bitmap& picture) {
+  return std::all_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t v) { return v >= 250; });
+}
+
+// A picture scaled down like the player's quarter paints (the mean of each 4 x 4 block).
+Bitmap Quarter(const Bitmap& full) {
+  Bitmap out;
+  out.width = full.width / kQuarter;
+  out.height = full.height / kQuarter;
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  for (int32_t y = 0; y < out.height; ++y) {
+    for (int32_t x = 0; x < out.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < kQuarter; ++dy) {
+          for (int dx = 0; dx < kQuarter; ++dx) {
+            sum += full.rgb[(static_cast<size_t>(y * kQuarter + dy) * full.width + x * kQuarter +
+                             dx) * 3 + c];
+          }
+        }
+        out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
+            static_cast<uint8_t>(sum / (kQuarter * kQuarter));
+      }
+    }
+  }
+  return out;
+}
+
+// The distinct pictures of a frame sequence, in order: a frame like the one before it is dropped.
+std::vector<Bitmap> Distinct(const std::vector<Bitmap>& frames) {
+  std::vector<Bitmap> out;
+  for (const Bitmap& f : frames) {
+    if (out.empty() || testsupport::Psnr(out.back(), f) < kSameDb) out.push_back(f);
+  }
+  return out;
+}
+
+// What a form showed: per slide change, the frames from the click to where the new slide stands.
+struct FormRun {
+  std::string name;
+  std::vector<std::vector<Bitmap>> changes;  // click on slide 1, on slide 3, on slide 4 (last)
+  std::vector<Heard> heard;                  // the audio tap from the load on
+};
+
+// The slide's background over its rows top .. bottom (quarter size): the slide stands.
+bool Shows(const Bitmap& picture, const Bitmap& source, int32_t top, int32_t bottom) {
+  return testsupport::Psnr(Rows(picture, top / kQuarter, bottom / kQuarter),
+                           Rows(Quarter(source), top / kQuarter, bottom / kQuarter)) >= 28;
+}
+
+FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
+                const std::vector<Bitmap>& sources, const std::string& name) {
+  FormRun run;
+  run.name = name;
+  auto& player = session.player();
+  EXPECT_TRUE(session.LoadPlain(movie)) << player.Error();
+  // The sound of slide 1: heard from the load on, until 6 s have passed without a sound after it.
+  for (int chunk = 0; chunk < 8; ++chunk) {
+    std::string json;
+    EXPECT_TRUE(player.Listen(2500, 40, json)) << player.Error();
+    const double offset = run.heard.empty() ? 0 : run.heard.back().ms + 40;
+    for (Heard h : ParseHeard(json)) {
+      h.ms += offset;
+      run.heard.push_back(h);
+    }
+    const auto last = std::find_if(run.heard.rbegin(), run.heard.rend(),
+                                   [](const Heard& h) { return h.rms > 0.02; });
+    if (last != run.heard.rend() && run.heard.back().ms - last->ms > 6000) break;
+  }
+  Bitmap shown;
+  const auto slide1 = [&](const Bitmap& p) {
+    return Shows(p, sources[0], kTextBottom, kHeight);
+  };
+  EXPECT_TRUE(testsupport::Eventually(
+      [&] { return player.PaintScaled(shown, kQuarter) && slide1(shown); }, 30000))
+      << name;
+  // Held, the clock moves on far enough for every copy of a divided show to have loaded.
+  EXPECT_TRUE(player.HoldClock(true)) << player.Error();
+  for (int i = 0; i < 45; ++i) EXPECT_TRUE(player.Step(kFrameMs));
+
+  // From a click until the picture, changed, has stood still for four frames (at most 80
+  // frames; a divided show first loads the new slide), or 20 frames when nothing is to change.
+  const auto sample = [&](int32_t x, int32_t y, bool changes) {
+    std::vector<Bitmap> frames;
+    Bitmap before;
+    EXPECT_TRUE(player.PaintScaled(before, kQuarter)) << player.Error();
+    EXPECT_TRUE(player.Click(x, y)) << player.Error();
+    bool changed = false;
+    int still = 0;
+    for (int i = 0; i <= (changes ? 80 : 20) && still < 4; ++i) {
+      if (i > 0) {
+        EXPECT_TRUE(player.Step(kFrameMs)) << player.Error();
+      }
+      Bitmap f;
+      if (!player.PaintScaled(f, kQuarter)) {
+        ADD_FAILURE() << player.Error();
+        break;
+      }
+      changed = changed || testsupport::Psnr(before, f) < kSameDb;
+      const bool same = !frames.empty() && testsupport::Psnr(frames.back(), f) >= kSameDb;
+      still = changes && changed && same ? still + 1 : 0;
+      frames.push_back(std::move(f));
+    }
+    run.changes.push_back(std::move(frames));
+  };
+  sample(kWidth / 2, kHeight / 2, true);
+  EXPECT_TRUE(Shows(run.changes.back().back(), sources[1], 0, kShapesTop)) << name;
+  // Slide 2 moves on by itself (after 3 s): on until slide 3 stands.
+  bool three = false;
+  for (int i = 0; i < 16 && !three; ++i) {
+    for (int k = 0; k < 10; ++k) EXPECT_TRUE(player.Step(kFrameMs));
+    three = player.PaintScaled(shown, kQuarter) && Shows(shown, sources[2], 0, kShapesTop);
+  }
+  EXPECT_TRUE(three) << name;
+  for (int k = 0; k < 20; ++k) EXPECT_TRUE(player.Step(kFrameMs));
+  sample(kWidth / 2, kHeight / 2, true);
+  EXPECT_TRUE(Shows(run.changes.back().back(), sources[3], 0, kHeight)) << name;
+  for (int k = 0; k < 10; ++k) EXPECT_TRUE(player.Step(kFrameMs));
+  sample(kWidth / 2, kHeight / 2, false);
+  EXPECT_TRUE(player.HoldClock(false));
+  // QOV_LIVE_FRAMES names a folder that gets every sampled frame as a PNG file.
+  if (const char* keep = std::getenv("QOV_LIVE_FRAMES")) {
+    for (size_t n = 0; n < run.changes.size(); ++n) {
+      for (size_t i = 0; i < run.changes[n].size(); ++i) {
+        testsupport::WritePng(std::string(keep) + "/" + name + "-" + std::to_string(n + 1) + "-" + std::to_string(i) +
+                                  ".png",
+                              run.changes[n][i]);
+      }
+    }
+  }
+  return run;
+}
+
+// The number of sounds in an audio tap and the longest of them (ms): a sound ends with three
+// quiet readings over 0.3 s.
+std::pair<int, double> Sounds(const std::vector<Heard>& heard) {
+  int count = 0, quiet = 0;
+  double start = -1, lastLoud = -1, longest = 0;
+  for (const Heard& h : heard) {
+    if (h.rms <= 0.02) {
+      ++quiet;
+      continue;
+    }
+    if (lastLoud < 0 || (quiet >= 3 && h.ms - lastLoud > 300)) {
+      ++count;
+      start = h.ms;
+    }
+    quiet = 0;
+    lastLoud = h.ms;
+    longest = std::max(longest, lastLoud - start);
+  }
+  return {count, longest};
+}
+
+std::string Loudness(const std::vector<Heard>& heard) {
+  std::string out;
+  for (const Heard& h : heard) out += h.rms > 0.02 ? '#' : '.';
+  return out;
+}
+
+// The example deck as the single ActionScript 1 movie, with ActionScript 3, divided, and divided
+// with ActionScript 3, played in the player frame by frame: after each click (slide 1 to 2 by a
+// fade, 3 to 4 by a comb, and the last click) every form shows the single movie's pictures in
+// the same order, no plain-white picture where it shows a slide, and slide 4 stays after the last
+// click. Each form's audio holds slide 1's chime once (a divided show loads the slide three times).
+TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  const std::vector<Bitmap> sources = ExampleBackgrounds();
+  struct Form {
+    const char* name;
+    bool as3, divided;
+  };
+  const Form forms[] = {{"ActionScript 1", false, false},
+                        {"ActionScript 3", true, false},
+                        {"divided", false, true},
+                        {"divided ActionScript 3", true, true}};
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  std::vector<FormRun> runs;
+  for (const Form& form : forms) {
+    testsupport::TempFolder out("deck4");
+    const std::string movie = ConvertExample(out, form.as3, form.divided);
+    ASSERT_FALSE(movie.empty()) << form.name;
+    runs.push_back(RunForm(session, movie, sources, form.name));
+  }
+
+  const FormRun& single = runs[0];
+  ASSERT_EQ(single.changes.size(), 3u);
+  const Bitmap slide4 = single.changes[2].back();
+  for (const FormRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    const auto [sounds, longest] = Sounds(run.heard);
+    EXPECT_EQ(sounds, 1) << Loudness(run.heard);
+    EXPECT_LE(longest, 1000) << Loudness(run.heard);
+    ASSERT_EQ(run.changes.size(), 3u);
+    for (size_t n = 0; n < run.changes.size(); ++n) {
+      SCOPED_TRACE("click " + std::to_string(n + 1));
+      const std::vector<Bitmap> want = Distinct(single.changes[n]);
+      const std::vector<Bitmap> got = Distinct(run.changes[n]);
+      EXPECT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        EXPECT_GE(testsupport::Psnr(got[i], want[i]), kMatchDb) << "picture " << i;
+        EXPECT_EQ(PlainWhite(got[i]), PlainWhite(want[i])) << "picture " << i;
+      }
+    }
+    // After the last click, slide 4 in every frame.
+    for (const Bitmap& f : run.changes[2]) EXPECT_GE(testsupport::Psnr(f, slide4), kMatchDb);
+  }
+}

@@ -2,6 +2,8 @@
 // removal of the slide pictures, the loader frames of a divided output and the media that leave.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -459,6 +461,7 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   const uint16_t f0 = c->movies.main.frameCounter;
   const uint16_t loaders = c->slides.loaderCount;
   ASSERT_EQ(loaders, 0);  // the numbers below are the conversion's first loaders
+  const std::string lower = c->slides.holderNames[0], upper = c->slides.holderNames[3];
   RunTransitionSteps(*c);
   const std::string work = root.work();
   auto frameScript = [&](uint32_t frame) {
@@ -468,13 +471,20 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   EXPECT_EQ(c->slides.holderNames[2], swf::Format("S%05u", static_cast<unsigned>(holder)));
   EXPECT_NE(frameScript(f0).find("wait=0;\r\nstartlabel5=\"READY\";\r\n"), std::string::npos)
       << frameScript(f0);
-  // After it: new holders at depths 3 and 6, each loaded with "START".
-  EXPECT_EQ(c->slides.holderNames[0], swf::Format("S%05u", static_cast<unsigned>(holder + 1)));
-  EXPECT_EQ(c->slides.holderNames[3], swf::Format("S%05u", static_cast<unsigned>(holder + 2)));
+  // After it: the holders at depths 3 and 6 stay (the show's jumps to a slide cross these
+  // frames), emptied and each loaded with "START".
+  EXPECT_EQ(c->slides.holderNames[0], lower);
+  EXPECT_EQ(c->slides.holderNames[3], upper);
   EXPECT_EQ(c->slides.depth3LoaderNumber, 2);
   EXPECT_EQ(c->slides.loaderCount, 3);
-  EXPECT_NE(frameScript(f0 + 3).find("wait=0;\r\nstartlabel3=\"START\";\r\n"), std::string::npos);
-  EXPECT_NE(frameScript(f0 + 6).find("wait=0;\r\nstartlabel6=\"START\";\r\n"), std::string::npos);
+  for (const auto& [frame, holder, label] :
+       {std::tuple{f0 + 3, lower, "startlabel3"}, std::tuple{f0 + 6, upper, "startlabel6"}}) {
+    EXPECT_NE(frameScript(frame).find("while (" + holder + ".numChildren>0){\r\n" + holder +
+                                      ".removeChildAt(0);\r\n}\r\nwait=0;\r\n" + label +
+                                      "=\"START\";\r\n"),
+              std::string::npos)
+        << frameScript(frame);
+  }
   const std::string last = frameScript(f0 + 9);
   EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\n"), std::string::npos) << last;
   EXPECT_NE(last.find("loader_obj00002.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;

@@ -287,43 +287,41 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_EQ(c->slides.loaderCount, 2);
 }
 
-TEST_F(SlideFinish, DividedAs3ClosingFramesMakeHoldersAndNamedLoaders) {
+// The closing frames keep the holders on the timeline (a jump to a slide crosses them): each is
+// emptied by the frame's script before its slide is loaded into it again.
+TEST_F(SlideFinish, DividedAs3ClosingFramesKeepTheirHoldersAndNameTheLoaders) {
   auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
   ASSERT_EQ(Settings().ScriptMode, 3);
-  const uint16_t firstId = c->movies.main.nextCharacterId;
+  const std::string upper = c->slides.holderNames[3], lower = c->slides.holderNames[0];
   const swftest::Movie movie = Finished(*c, root / "out.swf");
   EXPECT_EQ(movie.header.frameCount, 20);
-  // Four holders (empty sprites), placed under their names.
-  size_t sprites = 0;
-  std::vector<std::string> names;
+  // No holder is made or placed again.
+  size_t sprites = 0, placed = 0;
   for (const swftest::Tag& tag : movie.tags) {
     if (tag.code == swftest::kTagDefineSprite) ++sprites;
     if (tag.code == swftest::kTagPlaceObject2) {
       const auto p = swftest::DecodePlaceObject2(tag);
-      if (p.ok() && p.value.hasName) names.push_back(p.value.name);
+      if (p.ok() && p.value.hasCharacter) ++placed;
     }
   }
-  EXPECT_EQ(sprites, 4u);
-  EXPECT_EQ(names, (std::vector<std::string>{swf::Format("S%05u", static_cast<unsigned>(firstId)),
-                                             swf::Format("S%05u", firstId + 1u),
-                                             swf::Format("S%05u", firstId + 2u),
-                                             swf::Format("S%05u", firstId + 3u)}));
+  EXPECT_EQ(sprites, 0u);
+  EXPECT_EQ(placed, 0u);
   EXPECT_EQ(c->slides.loaderCount, 4);
-  EXPECT_EQ(c->slides.holderNames[3], swf::Format("S%05u", firstId + 2u));
-  EXPECT_EQ(c->slides.holderNames[0], swf::Format("S%05u", firstId + 3u));
+  EXPECT_EQ(c->slides.holderNames[3], upper);
+  EXPECT_EQ(c->slides.holderNames[0], lower);
 
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
   EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00001", "startlabel6")), npos) << source;
   EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00002", "startlabel3")), npos) << source;
   EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00004", "startlabel3")), npos) << source;
-  EXPECT_NE(source.find("public function onloader_obj00001_LOADCOMPLETE(e:Event):void{\r\n"
-                        "loadmc=loader_obj00001.content as MovieClip;\r\n"
-                        "loadmc.startlabelname=\"startlabel6\";\r\n}\r\n"),
-            npos);
   EXPECT_NE(source.find("tmpmc.addChild(lastloader3);\r\n"), npos) << source;
   EXPECT_NE(source.find("out0002.swf"), npos) << source;
-  EXPECT_NE(source.find(swf::Format("S%05u.addChild(loader_obj00003);", firstId + 2u)), npos)
-      << source;
+  for (const std::string& holder : {upper, lower}) {
+    const size_t emptied =
+        source.find("while (" + holder + ".numChildren>0){\r\n" + holder + ".removeChildAt(0);");
+    EXPECT_NE(emptied, npos) << source;
+    EXPECT_LT(emptied, source.find(holder + ".addChild(loader_obj")) << holder;
+  }
 }
 
 // ---- The end of a slide ----

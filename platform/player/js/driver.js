@@ -10,11 +10,14 @@
 //   call <target> <method> <n|s> <argument>   a method of a clip of the loaded movie, with a
 //                                       number or a text (controller only)
 //   get <target> <property>             a property of a clip (controller only)
-//   paint                               "ok <width> <height> <base64 RGB, top row first>"
+//   paint [divisor]                     "ok <width> <height> <base64 RGB, top row first>", the
+//                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
+//   clock <real|held>                   the player's clock follows the page's, or stands still
+//   step <ms>                           a held clock moves on by ms and the player draws
 //   quit
 'use strict';
 
@@ -158,6 +161,7 @@ function decodePng(png) {
 
 let browser = null;
 let page = null;
+let cdp = null;
 let view = { width: 0, height: 0, control: false };
 let consoleLines = [];
 let openedAddresses = [];
@@ -226,6 +230,20 @@ async function start(executablePath) {
       }
       return connect.call(this, target, ...rest);
     };
+  });
+  // The player's clock: the time its animation frames are handed. Held, it stands still (the
+  // player ticks on with no time passing: loads finish, frames wait) until "step" moves it, so
+  // that a movie is seen frame by frame however slowly it is painted.
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.qrealRaf = raf;
+    window.qclock = { held: false, t: 0, handed: 0 };
+    window.requestAnimationFrame = (cb) =>
+      raf((t) => {
+        if (!window.qclock.held) window.qclock.t = t;
+        window.qclock.handed = window.qclock.t;
+        cb(window.qclock.t);
+      });
   });
   page.on('pageerror', (e) => process.stderr.write('player page: ' + e.message + '\n'));
   // The player's own console output (Ruffle logs the script errors of a movie there), kept for
@@ -346,12 +364,29 @@ async function settle() {
   );
 }
 
-async function paint() {
+// Two animation frames of the page: the player has ticked (and drawn) with the clock as it is.
+async function settleClock() {
+  await page.evaluate(
+    () => new Promise((r) => window.qrealRaf(() => window.qrealRaf(() => r(true)))),
+  );
+}
+
+// The view, or with a divisor above 1 the view scaled down by it (cheaper to take and to send:
+// enough to tell pictures apart frame by frame).
+async function paint(divisor = 1) {
   await settle();
-  const png = await page.screenshot({
-    clip: { x: 0, y: 0, width: view.width, height: view.height },
-    type: 'png',
-  });
+  const clip = { x: 0, y: 0, width: view.width, height: view.height };
+  let png;
+  if (divisor > 1) {
+    if (!cdp) cdp = await page.context().newCDPSession(page);
+    const shot = await cdp.send('Page.captureScreenshot', {
+      format: 'png',
+      clip: { ...clip, scale: 1 / divisor },
+    });
+    png = Buffer.from(shot.data, 'base64');
+  } else {
+    png = await page.screenshot({ clip, type: 'png' });
+  }
   const picture = decodePng(png);
   return `${picture.width} ${picture.height} ${picture.rgb.toString('base64')}`;
 }
@@ -375,8 +410,11 @@ async function run(fields) {
       if (v === null) throw new Error('no value');
       return String(v);
     }
-    case 'paint':
-      return paint();
+    case 'paint': {
+      const divisor = args.length > 0 ? Number(args[0]) : 1;
+      if (!(Number.isInteger(divisor) && divisor >= 1 && divisor <= 16)) throw new Error('bad divisor');
+      return paint(divisor);
+    }
     case 'log': {
       // The console lines since the last "log" command, as one JSON line.
       const lines = consoleLines;
@@ -422,6 +460,32 @@ async function run(fields) {
           { ms, step },
         ),
       );
+    }
+    case 'clock':
+      if (args[0] !== 'real' && args[0] !== 'held') throw new Error('clock needs real or held');
+      await page.evaluate((held) => {
+        window.qclock.held = held;
+      }, args[0] === 'held');
+      await settleClock();
+      return '';
+    case 'step': {
+      const ms = Number(args[0]);
+      if (!(ms > 0 && ms <= 10000)) throw new Error('bad step');
+      // On once the player's own animation frame has had the new time (it may skip a page
+      // frame), and a page frame later, when what it drew then is shown.
+      await page.evaluate(
+        (ms) =>
+          new Promise((resolve) => {
+            const t = (window.qclock.t += ms);
+            const wait = () => {
+              if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
+              else window.qrealRaf(wait);
+            };
+            window.qrealRaf(wait);
+          }),
+        ms,
+      );
+      return '';
     }
     case 'click':
       await page.mouse.click(Number(args[0]), Number(args[1]));

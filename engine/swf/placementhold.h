@@ -1,0 +1,26 @@
+// One placement per depth and frame. The real player builds an ActionScript 3 movie's frame from
+// one PlaceObject tag per depth: a second tag of the depth in the same frame is dropped (a move
+// that sets the new slide's first transition state, or the move that follows a fresh holder).
+// While a hold is on, the PlaceObject2 tags of a frame are kept back, the later ones of a depth
+// merged into the first (a field of the later tag replaces the same field), and written when the
+// frame's ShowFrame comes; the hold ends there.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/swf/output.h"
+
+namespace swf {
+
+// Holds the placements of the pair's current frame.
+void HoldPlacementsToFrameEnd(MovieFilePair& pair);
+
+// For the tag writer: true when the tag was taken into the hold (nothing to write now); a tag that
+// passes may first flush held placements it must follow.
+bool TakenByPlacementHold(MovieFilePair& pair, uint16_t code, const Bytes& body);
+
+// The two PlaceObject2 bodies as one: the first's character and fields, each replaced by the
+// second's where it has one. Empty when either carries clip actions or cannot be read.
+Bytes MergePlaceObject2(const Bytes& first, const Bytes& second);
+
+}  // namespace swf
