@@ -39,12 +39,23 @@ std::string XmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -176,7 +187,10 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
   uint16_t start = p.firstFrame;
   int32_t result = kDone;
   if (clip) {
+    // The main timeline stays on the slide's part while its clip is stepped: played on, it
+    // would go to the next slide's part and load that slide into the clip under the capture.
     result = PreRoll(p, movie, p.prerollFrom, p.prerollTo);
+    if (result == kDone && !movie.Stop()) result = kFailed;
   } else if (p.captureStart != 0) {
     result = PreRoll(p, movie, p.firstFrame, static_cast<uint16_t>(p.captureStart - 1));
     start = p.captureStart;
