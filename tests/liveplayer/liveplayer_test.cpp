@@ -66,6 +66,21 @@ class FramegrabLiveTest : public testing::Test {
     return rc;
   }
 
+  // Main movie frames 0..3 rolled, then the red, green and blue frames of its clip "slide6".
+  void GrabSlideClip() {
+    auto args = Args("main.swf", 3);
+    args[9] = "slide6";
+    args[10] = "0";
+    args[11] = "3";
+    ASSERT_EQ(Grab(args), 0);
+    EXPECT_EQ(
+        testsupport::NamesIn(Frames()),
+        (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp", "temp.bmp"}));
+    EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
+    EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
+    EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+  }
+
   testsupport::TempFolder dir_{"grablive"};
 };
 
@@ -137,16 +152,7 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
   slide.frames[0].stop = true;
   testsupport::WriteAll(dir_ / "slide.swf", testsupport::BuildTestMovie(slide));
 
-  auto args = Args("main.swf", 3);
-  args[9] = "slide6";
-  args[10] = "0";
-  args[11] = "3";
-  ASSERT_EQ(Grab(args), 0);
-  EXPECT_EQ(testsupport::NamesIn(Frames()),
-            (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp", "temp.bmp"}));
-  EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
-  EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
-  EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+  GrabSlideClip();
 }
 
 TEST_F(FramegrabLiveTest, MainTimelineHeldWhileTheSlideClipIsCaptured) {
@@ -171,16 +177,7 @@ TEST_F(FramegrabLiveTest, MainTimelineHeldWhileTheSlideClipIsCaptured) {
   next.frames[0].stop = true;
   testsupport::WriteAll(dir_ / "next.swf", testsupport::BuildTestMovie(next));
 
-  auto args = Args("main.swf", 3);
-  args[9] = "slide6";
-  args[10] = "0";
-  args[11] = "3";
-  ASSERT_EQ(Grab(args), 0);
-  EXPECT_EQ(testsupport::NamesIn(Frames()),
-            (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp", "temp.bmp"}));
-  EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
-  EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
-  EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+  GrabSlideClip();
 }
 
 // The example's slide 1 carries its title and list over rows 50 to 330; below them its background
