@@ -237,7 +237,12 @@ int32_t FinishConversion(Conversion& c) {
   bool barFailed = false;
   if (done) {
     barFailed = WriteNavigationBar(c) != 0;
-    WriteFinishedPages(c);
+    // The pages would host the bar that is not there: the conversion fails, and so do they.
+    if (barFailed) {
+      LogError("host pages not written: the control bar they show could not be made");
+    } else {
+      WriteFinishedPages(c);
+    }
   }
   CleanUpWorkFolder(c);
   const int32_t result = FinishVideoOutput(c, done ? 0 : 1);

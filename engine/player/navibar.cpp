@@ -113,7 +113,7 @@ uint16_t DefinePlayOrPause(Bar& bar, bool play) {
     const uint16_t over = Look(bar, overPic, WriteNaviPlayIconOver);
     const uint16_t down = Look(bar, downPic, WriteNaviPlayIconDown);
     const uint16_t id = bar.Take();
-    WriteNaviButton(bar.pair, bar.folder, NaviButton::Play, up, over, down, up, id,
+    WriteNaviButton(bar.pair, bar.folder, NaviButton::Play, up, over, down, bar.hitSquare, id,
                     bar.args.division);
     return id;
   }

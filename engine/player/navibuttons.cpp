@@ -100,7 +100,9 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPlay(a);
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
-      return WriteButton(pair, id, {{0x04, down}, {0x09, up}, {0x02, over}}, a);
+      // Its hit area is the given square like the other buttons', not its up look: the up
+      // look's triangle is a hole, so a click on the triangle would fall through.
+      break;
     case NaviButton::Pause:
       swf::WriteActionSetTarget(a, "../w001");
       swf::WriteActionPushString(a, "pause");

@@ -500,16 +500,18 @@ int32_t WriteNaviIndexScript(swf::MovieFilePair& pair, const std::string& folder
   Get(downCap, "indexmin");
   swf::WriteActionIf(down, Size(downCap));
   Append(down, downCap);
+  swf::Bytes upCap;  // 4a's cap, then on past 4b
+  swf::WriteActionPop(upCap);
+  Get(upCap, "indexmax");
+  swf::WriteActionJump(upCap, Size(down));
+  swf::Bytes upSkips = upCap;  // what a y below indexmax skips on its way to the SetProperty
+  Append(upSkips, down);
   swf::Bytes up;  // 4a: y + step, not past indexmax
   swf::WriteActionAdd(up);
   swf::WriteActionPushDuplicate(up);
   Get(up, "indexmax");
   swf::WriteActionLess(up);
-  swf::Bytes upCap;
-  swf::WriteActionPop(upCap);
-  Get(upCap, "indexmax");
-  swf::WriteActionJump(upCap, Size(down));
-  swf::WriteActionIf(up, Size(upCap));
+  swf::WriteActionIf(up, Size(upSkips));
   Append(up, upCap);
 
   swf::Bytes scroll;  // steps 2 to 4

@@ -17,7 +17,7 @@ namespace player {
 
 // ---- Buttons ----
 enum class NaviButton { Play, Pause, First, Prev, Next, Last, SoundOn, SoundOff };
-// Looks up, over, down and the hit area (the play button hits on its up look); division: the
+// Looks up, over, down and the hit area (every button's, the play button's too); division: the
 // play button also plays "../w001/slide6" when it is 1. 0 or the first write error (AVM1).
 int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, NaviButton kind,
                         uint16_t up, uint16_t over, uint16_t down, uint16_t hit, uint16_t id,

@@ -182,9 +182,15 @@ TEST_F(Surroundings, UnwritableBarFailsAndKeepsMovie) {
     SetKey(lines, "NAVI", "1");
   });
   std::filesystem::create_directory(root / "deck_navi.swf");  // a folder in the bar's place
-  EXPECT_EQ(Convert(root, root / "deck.swf", 0, 0), 1);
+  const std::string movie = root / "deck.swf";
+  // Host pages asked for: none is written, since each would show the missing bar.
+  EXPECT_EQ(stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 0, 1, 0, 0, 0), 1);
   EXPECT_TRUE(Exists(root / "deck.swf"));
   EXPECT_NE(root.log().find("ERRORINFO:control bar cannot be created"), npos);
+  EXPECT_NE(root.log().find("ERRORINFO:host pages not written"), npos);
+  for (const char* page : {"deck_navi.html", "deck_navi.js", "deck_navi.html5.html", "deck.html"}) {
+    EXPECT_FALSE(Exists(root / page)) << page;
+  }
 }
 
 }  // namespace

@@ -145,7 +145,8 @@ TEST_F(FramegrabTest, LongPicturePathsAreWrittenWhole) {
 }
 
 TEST_F(FramegrabTest, TargetClipIsRolledToItsFramesFirst) {
-  // Pre-roll 2..5 on the main timeline (a stop at 4 is played past), then frames 1..3 of the clip.
+  // Pre-roll 2..5 on the main timeline (a stop at 4 is played past), the main timeline stopped
+  // there, then frames 1..3 of the clip.
   ListPlayer player(Distinct(8), {4});
   auto args = Args(3);
   args[5] = "1";
@@ -154,7 +155,7 @@ TEST_F(FramegrabTest, TargetClipIsRolledToItsFramesFirst) {
   args[11] = "5";
   ASSERT_EQ(Run(args, player), framegrab::kDone);
   const std::vector<std::string> expected = {"load", "stop", "goto 0", "stop", "paint", "goto 2",
-                                             "play", "play", "tgoto slide6 1", "paint",
+                                             "play", "play", "stop", "tgoto slide6 1", "paint",
                                              "tgoto slide6 2", "paint", "tgoto slide6 3", "paint"};
   EXPECT_EQ(player.Calls(), expected);
   EXPECT_EQ(testsupport::NamesIn(Frames()).size(), 4u);

@@ -68,6 +68,21 @@ class FramegrabLiveTest : public testing::Test {
     return rc;
   }
 
+  // Main movie frames 0..3 rolled, then the red, green and blue frames of its clip "slide6".
+  void GrabSlideClip() {
+    auto args = Args("main.swf", 3);
+    args[9] = "slide6";
+    args[10] = "0";
+    args[11] = "3";
+    ASSERT_EQ(Grab(args), 0);
+    EXPECT_EQ(
+        testsupport::NamesIn(Frames()),
+        (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp", "temp.bmp"}));
+    EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
+    EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
+    EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+  }
+
   testsupport::TempFolder dir_{"grablive"};
 };
 
@@ -139,16 +154,32 @@ TEST_F(FramegrabLiveTest, SlideClipLoadedDuringThePreRoll) {
   slide.frames[0].stop = true;
   testsupport::WriteAll(dir_ / "slide.swf", testsupport::BuildTestMovie(slide));
 
-  auto args = Args("main.swf", 3);
-  args[9] = "slide6";
-  args[10] = "0";
-  args[11] = "3";
-  ASSERT_EQ(Grab(args), 0);
-  EXPECT_EQ(testsupport::NamesIn(Frames()),
-            (std::vector<std::string>{"00000001.bmp", "00000002.bmp", "00000003.bmp", "temp.bmp"}));
-  EXPECT_GE(PsnrAgainst(Frames() + "00000001.bmp", kRed), 40);
-  EXPECT_GE(PsnrAgainst(Frames() + "00000002.bmp", kGreen), 40);
-  EXPECT_GE(PsnrAgainst(Frames() + "00000003.bmp", kBlue), 40);
+  GrabSlideClip();
+}
+
+TEST_F(FramegrabLiveTest, MainTimelineHeldWhileTheSlideClipIsCaptured) {
+  // As a divided show's main movie: its slide part loads the slide into "slide6" and waits; past
+  // the part (frame 3, the pre-roll's end) it would load the next slide into the same clip.
+  testsupport::TestMovie main;
+  main.width = 64;
+  main.height = 48;
+  main.frameRate = 4 << 8;
+  main.holder = "slide6";
+  main.frames.resize(6);
+  main.frames[0].colour = kGrey;
+  main.frames[0].loadUrl = "slide.swf";
+  main.frames[2].waitForHolder = true;
+  main.frames[4].loadUrl = "next.swf";
+  main.frames[5].stop = true;
+  testsupport::WriteAll(dir_ / "main.swf", testsupport::BuildTestMovie(main));
+  testsupport::TestMovie slide = testsupport::ColourFrames(64, 48, {kRed, kGreen, kBlue});
+  slide.frames[0].stop = true;
+  testsupport::WriteAll(dir_ / "slide.swf", testsupport::BuildTestMovie(slide));
+  testsupport::TestMovie next = testsupport::ColourFrames(64, 48, {kGrey, kGrey, kGrey});
+  next.frames[0].stop = true;
+  testsupport::WriteAll(dir_ / "next.swf", testsupport::BuildTestMovie(next));
+
+  GrabSlideClip();
 }
 
 // The example's slide 1 carries its title and list over rows 50 to 330; below them its background

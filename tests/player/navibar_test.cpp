@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,8 @@ TEST_F(NaviTest, ButtonLengths) {
     uint32_t length;
   };
   const std::vector<Case> cases = {
-      {static_cast<int>(NaviButton::Play), 0, 72},  {static_cast<int>(NaviButton::Play), 1, 90},
-      {static_cast<int>(NaviButton::Play), 2, 72},  {static_cast<int>(NaviButton::Pause), 0, 83},
+      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 101},
+      {static_cast<int>(NaviButton::Play), 2, 83},  {static_cast<int>(NaviButton::Pause), 0, 83},
       {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
       {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
       {static_cast<int>(NaviButton::SoundOn), 0, 146},
@@ -137,6 +138,15 @@ TEST_F(NaviTest, ButtonLengths) {
     auto button = c.kind == -2 ? swftest::DecodeDefineButton2(tags[0])
                                : swftest::DecodeDefineButton(tags[0]);
     EXPECT_TRUE(button.ok()) << button.error;
+    if (c.kind >= 0) {
+      // The whole square answers the mouse: the hit area is the given hit character alone, the
+      // play button's too (its up look has the triangle cut out of it).
+      std::vector<uint16_t> hits;
+      for (const auto& r : button.value.records) {
+        if ((r.states & 0x08) != 0) hits.push_back(r.characterId);
+      }
+      EXPECT_EQ(hits, std::vector<uint16_t>{4});
+    }
   }
 }
 
@@ -187,6 +197,114 @@ TEST_F(NaviTest, ScriptRecordSizes) {
   driver::Settings().ScriptMode = 1;
   const auto avm1 = TagsOf([&](auto& p) { AddNaviButtonScript(p, folder, "a", "", "", "", "", at); });
   EXPECT_EQ(avm1.size(), 1u);
+}
+
+// The scroller's enter-frame actions run as the player would, as far as its SetProperty: the
+// value it gives the index's _y, or nothing when it sets none. Variables come from vars, the
+// index's _y from "y"; the few actions the scroller uses are known, any other ends the run.
+std::optional<double> ScrolledY(const std::vector<swftest::Action>& actions,
+                                const std::map<std::string, double>& vars) {
+  struct Value {
+    std::string text;
+    double number = 0;
+  };
+  std::map<size_t, size_t> at;  // action offset -> index
+  for (size_t i = 0; i < actions.size(); ++i) at[actions[i].offset] = i;
+  std::vector<Value> stack;
+  auto pop = [&stack] {
+    Value v = stack.empty() ? Value{} : stack.back();
+    if (!stack.empty()) stack.pop_back();
+    return v;
+  };
+  auto push = [&stack](double n) { stack.push_back({"", n}); };
+  for (size_t i = 0, steps = 0; i < actions.size() && steps < 1000; ++steps) {
+    const swftest::Action& a = actions[i];
+    size_t next = i + 1;
+    switch (a.code) {
+      case 0x8B: break;  // SetTarget
+      case 0x96:         // Push
+        for (const auto& v : a.values) {
+          if (v.type == swftest::PushValue::kString) {
+            stack.push_back({v.text, 0});
+          } else {
+            push(v.type == swftest::PushValue::kInteger ? static_cast<int32_t>(v.value) : v.number);
+          }
+        }
+        break;
+      case 0x1C: {  // GetVariable
+        const auto found = vars.find(pop().text);
+        push(found == vars.end() ? 0 : found->second);
+        break;
+      }
+      case 0x22:  // GetProperty
+        pop();
+        pop();
+        push(vars.at("y"));
+        break;
+      case 0x23: return pop().number;  // SetProperty
+      case 0x0A: push(pop().number + pop().number); break;  // Add
+      case 0x0B: {  // Subtract
+        const double b = pop().number;
+        push(pop().number - b);
+        break;
+      }
+      case 0x0E: push(pop().number == pop().number ? 1 : 0); break;  // Equals
+      case 0x0F: {                                                   // Less
+        const double b = pop().number;
+        push(pop().number < b ? 1 : 0);
+        break;
+      }
+      case 0x12: push(pop().number == 0 ? 1 : 0); break;  // Not
+      case 0x4C: stack.push_back(stack.empty() ? Value{} : stack.back()); break;  // PushDuplicate
+      case 0x17: pop(); break;                                                     // Pop
+      case 0x99:                                                                   // Jump
+      case 0x9D: {                                                                 // If
+        if (a.code == 0x99 || pop().number != 0) {
+          const size_t target = a.offset + 3 + a.length + static_cast<size_t>(a.ints.at(0));
+          if (at.count(target) == 0) return std::nullopt;
+          next = at[target];
+        }
+        break;
+      }
+      default: return std::nullopt;
+    }
+    i = next;
+  }
+  return std::nullopt;
+}
+
+// Held scroll buttons move the index by the step each frame within its bounds, both ways (the
+// bar's buttons set indexflag 1 while the upper one is held, 2 for the lower one).
+TEST_F(NaviTest, IndexScrollsBothWaysWithinItsBounds) {
+  NaviPlacement at;
+  at.id = 2;
+  at.depth = 5;
+  at.name = "index";
+  const auto tags = TagsOf([&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); });
+  auto place = swftest::DecodePlaceObject2(tags[0], 9);
+  ASSERT_TRUE(place.ok()) << place.error;
+  ASSERT_EQ(place.value.clipActions.size(), 2u);
+  const auto& enter = place.value.clipActions[1].actions;
+  struct Case {
+    double flag, y, expected;
+  };
+  const double min = -180, max = 32;
+  for (const Case& c : std::vector<Case>{{1, -100, -84},
+                                         {1, max - 1, max},
+                                         {1, max, max},
+                                         {2, -100, -116},
+                                         {2, min + 5, min},
+                                         {2, min, min},
+                                         {3, 0, 16}}) {
+    SCOPED_TRACE(testing::Message() << "indexflag " << c.flag << ", y " << c.y);
+    const auto y = ScrolledY(enter, {{"indexflag", c.flag}, {"y", c.y}, {"indexmin", min},
+                                     {"indexmax", max}});
+    ASSERT_TRUE(y.has_value());
+    EXPECT_EQ(*y, c.expected);
+  }
+  // Not held: the index stays where it is.
+  EXPECT_FALSE(ScrolledY(enter, {{"indexflag", 0}, {"y", 0}, {"indexmin", min}, {"indexmax", max}})
+                   .has_value());
 }
 
 TEST_F(NaviTest, BaseXAndBoundsBytes) {

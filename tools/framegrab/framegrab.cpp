@@ -183,7 +183,10 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
   uint16_t start = p.firstFrame;
   int32_t result = kDone;
   if (clip) {
+    // The main timeline stays on the slide's part while its clip is stepped: played on, it
+    // would go to the next slide's part and load that slide into the clip under the capture.
     result = PreRoll(p, movie, p.prerollFrom, p.prerollTo);
+    if (result == kDone && !movie.Stop()) result = kFailed;
   } else if (p.captureStart != 0) {
     result = PreRoll(p, movie, p.firstFrame, static_cast<uint16_t>(p.captureStart - 1));
     start = p.captureStart;
