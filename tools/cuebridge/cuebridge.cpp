@@ -132,12 +132,14 @@ void RememberFolder(const std::string& chosenPath) {
 }
 
 int Run(int argc, char** argv) {
-  const bool browse = argc >= 2 && std::strcmp(argv[1], "--browse") == 0;
-  if (argc != (browse ? 3 : 2)) {
+  std::vector<std::string> args;
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "cuebridge", args)) return 1;
+  const bool browse = !args.empty() && args[0] == "--browse";
+  if (args.size() != (browse ? 2u : 1u)) {
     std::fprintf(stderr, "usage: cuebridge [--browse] FILE.as\n");
     return 1;
   }
-  const std::string source = platform::fs::FromNative(argv[argc - 1]);
+  const std::string& source = args.back();
   if (browse && Readable(source)) RememberFolder(source);
   const Message message = Compile(source);
   Print(MessageText(message, MachineLanguage()));
