@@ -124,18 +124,20 @@ CompileOutput CompileText(std::string_view input, std::string_view fileName) {
   }
   out.result = cc.errorCount != 0 ? 1 : 0;
   out.listing = std::move(cc.listing);
+  out.places = std::move(cc.places);
   out.errors = TextModeWrite(cc.errors);
   return out;
 }
 
 int32_t CompileScript(const std::string& inputPath, const std::string& listingPath,
-                      const std::string& errorPath) {
+                      const std::string& errorPath, std::vector<std::string>* places) {
   std::string raw;
   if (!platform::fs::ReadFile(inputPath, raw)) {
     CantOpen(inputPath);
     return 1;
   }
-  const CompileOutput out = CompileText(raw, inputPath);
+  CompileOutput out = CompileText(raw, inputPath);
+  if (places != nullptr) *places = std::move(out.places);
   bool written = platform::fs::WriteFile(listingPath, out.listing);
   if (!written) CantOpen(listingPath);
   if (!platform::fs::WriteFile(errorPath, out.errors)) {
@@ -146,12 +148,12 @@ int32_t CompileScript(const std::string& inputPath, const std::string& listingPa
 }
 
 int32_t AssembleActions(const std::string& listingPath, const std::string& objectPath,
-                        const std::string& errorPath) {
+                        const std::string& errorPath, const std::vector<std::string>* places) {
   std::string listing, object, errors;
   int32_t result = 1;
   if (!platform::fs::ReadFile(listingPath, listing)) {
     errors = "can' t open: " + listingPath + "\r\n";
-  } else if (AssembleText(listing, object, errors) == 0) {
+  } else if (AssembleText(listing, object, errors, places) == 0) {
     if (ReplaceFile(objectPath, object))
       result = 0;
     else
@@ -167,8 +169,9 @@ int32_t CompileFile(const std::string& sourcePath, const std::string& installFol
   const std::string errors = WorkFilePath(sourcePath, "ERR");
   const std::string input = WorkFilePath(sourcePath, "AS1");
   if (BuildCompileInput(sourcePath, PreludePath(installFolder), input) != 0) return 1;
-  if (CompileScript(input, listing, errors) != 0) return 1;
-  return AssembleActions(listing, object, errors);
+  std::vector<std::string> places;
+  if (CompileScript(input, listing, errors, &places) != 0) return 1;
+  return AssembleActions(listing, object, errors, &places);
 }
 
 }  // namespace cuecomp
