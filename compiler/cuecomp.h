@@ -11,10 +11,6 @@
 
 namespace cuecomp {
 
-// The work file beside the source: the extension of the file name replaced, or appended when the
-// file name has none ("a/b.as" -> "a/b.AS1"). Dots in folder names are never an extension.
-std::string WorkFilePath(std::string_view sourcePath, std::string_view extension);
-
 // The prelude in the install folder (with its trailing separator); empty when there is none.
 std::string PreludePath(const std::string& installFolder);
 

@@ -68,15 +68,6 @@ void CantOpen(const std::string& path) { std::fprintf(stderr, "can' t open: %s\n
 
 }  // namespace
 
-std::string WorkFilePath(std::string_view sourcePath, std::string_view extension) {
-  const size_t sep = platform::fs::LastSeparator(sourcePath);
-  const size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
-  // '.' is never a trail byte of the ANSI code page, so a plain search finds only real dots.
-  const size_t dot = sourcePath.rfind('.');
-  const size_t end = dot != std::string_view::npos && dot >= nameStart ? dot : sourcePath.size();
-  return std::string(sourcePath.substr(0, end)) + "." + std::string(extension);
-}
-
 std::string PreludePath(const std::string& installFolder) {
   return installFolder.empty() ? std::string() : installFolder + "default.as";
 }
@@ -164,10 +155,10 @@ int32_t AssembleActions(const std::string& listingPath, const std::string& objec
 }
 
 int32_t CompileFile(const std::string& sourcePath, const std::string& installFolder) {
-  const std::string listing = WorkFilePath(sourcePath, "AS2");
-  const std::string object = WorkFilePath(sourcePath, "ASO");
-  const std::string errors = WorkFilePath(sourcePath, "ERR");
-  const std::string input = WorkFilePath(sourcePath, "AS1");
+  const std::string listing = platform::fs::ReplaceFileExtension(sourcePath, "AS2");
+  const std::string object = platform::fs::ReplaceFileExtension(sourcePath, "ASO");
+  const std::string errors = platform::fs::ReplaceFileExtension(sourcePath, "ERR");
+  const std::string input = platform::fs::ReplaceFileExtension(sourcePath, "AS1");
   if (BuildCompileInput(sourcePath, PreludePath(installFolder), input) != 0) return 1;
   std::vector<std::string> places;
   if (CompileScript(input, listing, errors, &places) != 0) return 1;
