@@ -136,9 +136,18 @@ void Selectors(std::string name, uint16_t words[4]) {
   if (n.find("FLAG") != std::string_view::npos) words[3] = static_cast<uint16_t>(after("FLAG", 2));
 }
 
+// Where a listing line came from: its source place when the listing's places are known.
+std::string PlaceOf(const Line& l, const std::vector<std::string>* places) {
+  if (places != nullptr && l.number >= 1 && l.number <= places->size()) {
+    return (*places)[l.number - 1] + " ";
+  }
+  return "line " + std::to_string(l.number) + ": ";
+}
+
 class Assembler {
  public:
-  explicit Assembler(std::string& errors) : errors_(errors) {}
+  Assembler(std::string& errors, const std::vector<std::string>* places)
+      : errors_(errors), places_(places) {}
 
   // The bytes of one line, appended to `out`; false after an error. `after` is the block offset
   // that follows the line, used for branches.
@@ -237,7 +246,7 @@ class Assembler {
   }
 
   bool Fail(const Line& l, const std::string& why) {
-    errors_ += "line " + std::to_string(l.number) + ": " + why + "\r\n";
+    errors_ += PlaceOf(l, places_) + why + "\r\n";
     return false;
   }
 
@@ -247,14 +256,18 @@ class Assembler {
 
  private:
   std::string& errors_;
+  const std::vector<std::string>* places_;
   bool measuring_ = false;
 };
 
 }  // namespace
 
-int32_t AssembleText(std::string_view listing, std::string& object, std::string& errors) {
+int32_t AssembleText(std::string_view listing, std::string& object, std::string& errors,
+                     const std::vector<std::string>* places) {
   const std::vector<Line> lines = SplitLines(listing);
-  Assembler as(errors);
+  // Places that do not match the listing line for line name nothing.
+  if (places != nullptr && places->size() != lines.size()) places = nullptr;
+  Assembler as(errors, places);
   std::vector<int64_t> after;
   if (!as.Measure(lines, after)) return 1;
   as.block_ = 0;
@@ -262,6 +275,7 @@ int32_t AssembleText(std::string_view listing, std::string& object, std::string&
   object.assign("ASO\x01", 4);
   bool inBlock = false;
   size_t blocks = 0;
+  const Line* proc = nullptr;  // the PROC line of the open block
   uint16_t words[4] = {};
   std::string body;
   bool ok = true;
@@ -272,7 +286,7 @@ int32_t AssembleText(std::string_view listing, std::string& object, std::string&
       // A block without actions is left out: a zero length would end every reader.
       if (inBlock && !body.empty()) {
         if (++blocks > kMaxBlocks) {
-          errors += "more than 1000 blocks\r\n";
+          errors += PlaceOf(*proc, places) + "more than 1000 blocks\r\n";
           return 1;
         }
         Put32(object, static_cast<uint32_t>(body.size()));
@@ -281,19 +295,20 @@ int32_t AssembleText(std::string_view listing, std::string& object, std::string&
       }
       body.clear();
       inBlock = l.mnemonic == "PROC";
+      proc = &l;
       if (inBlock) ++as.block_;
       if (inBlock) Selectors(l.operand, words);
       continue;
     }
     if (!inBlock) {
-      errors += "line " + std::to_string(l.number) + ": action outside a PROC block\r\n";
+      errors += PlaceOf(l, places) + "action outside a PROC block\r\n";
       ok = false;
       continue;
     }
     ok = as.Encode(l, body, after[i]) && ok;
   }
   if (inBlock && !body.empty()) {
-    errors += "block without ENDP\r\n";
+    errors += PlaceOf(*proc, places) + "block without ENDP\r\n";
     ok = false;
   }
   if (!ok) return 1;

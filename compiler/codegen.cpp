@@ -193,6 +193,7 @@ int32_t NewLabel(Compilation& cc) { return cc.nextLabel++; }
 void EmitLine(Compilation& cc, std::string_view text) {
   cc.listing += text;
   cc.listing += "\r\n";
+  cc.places.push_back(cc.fileName + " " + std::to_string(cc.line));
 }
 
 void EmitLabel(Compilation& cc, int32_t label) {
@@ -207,7 +208,8 @@ void GenExpression(Compilation& cc, const Node* x) {
   if (x == nullptr) return;
   switch (x->kind) {
     case kName:
-      NoCode(cc, x->symbol->name);
+      // An address: the operator the script wrote, or an array or function named as a value.
+      NoCode(cc, IsArray(x->symbol->type) || IsFunction(x->symbol->type) ? x->symbol->name : "&");
       return;
     case kLoad:
       if (const Symbol* s = PlainVariable(x))

@@ -195,6 +195,7 @@ struct Compilation {
 
   // Output.
   std::string listing;
+  std::vector<std::string> places;  // "<file> <line>" of the source, one per listing line
   std::string errors;
   int32_t errorCount = 0;
   int32_t nextLabel = 1;

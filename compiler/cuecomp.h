@@ -7,12 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cuecomp {
-
-// The work file beside the source: the extension of the file name replaced, or appended when the
-// file name has none ("a/b.as" -> "a/b.AS1"). Dots in folder names are never an extension.
-std::string WorkFilePath(std::string_view sourcePath, std::string_view extension);
 
 // The prelude in the install folder (with its trailing separator); empty when there is none.
 std::string PreludePath(const std::string& installFolder);
@@ -26,14 +23,17 @@ int32_t AppendFileContents(const std::string& targetPath, const std::string& sou
 
 // Compiles the input into the listing and the error listing (both CR LF lines). 0, or 1 when an
 // error was reported, the compile stopped on a fatal one, or a file cannot be opened or written.
+// places, when given, gets the source place of each listing line.
 int32_t CompileScript(const std::string& inputPath, const std::string& listingPath,
-                      const std::string& errorPath);
+                      const std::string& errorPath, std::vector<std::string>* places = nullptr);
 
 // Assembles the listing into the object file, written whole under a temporary name and then
 // renamed, so an older object file stays as it was after any failure. Messages are appended to
-// errorPath when it is given. 0, or 1.
+// errorPath when it is given; with the listing's places they name the source's file and line. 0,
+// or 1.
 int32_t AssembleActions(const std::string& listingPath, const std::string& objectPath,
-                        const std::string& errorPath = {});
+                        const std::string& errorPath = {},
+                        const std::vector<std::string>* places = nullptr);
 
 // One run over a source file: AS1, AS2, ERR and ASO beside it. 0 success, 1 failure.
 int32_t CompileFile(const std::string& sourcePath, const std::string& installFolder);
@@ -42,12 +42,16 @@ int32_t CompileFile(const std::string& sourcePath, const std::string& installFol
 // end-of-file byte 0x1A are taken as a text-mode read takes them); `fileName` names it in messages.
 struct CompileOutput {
   int32_t result = 0;
-  std::string listing;  // CR LF lines
-  std::string errors;   // CR LF lines
+  std::string listing;              // CR LF lines
+  std::vector<std::string> places;  // "<file> <line>" of the source, one per listing line
+  std::string errors;               // CR LF lines
 };
 CompileOutput CompileText(std::string_view input, std::string_view fileName);
 
-// The object file's bytes for a listing; 0, or 1 with the reasons in `errors`.
-int32_t AssembleText(std::string_view listing, std::string& object, std::string& errors);
+// The object file's bytes for a listing; 0, or 1 with the reasons in `errors`. A reason starts with
+// the source place of its listing line when places holds one for every line ("t.as 17 ..."),
+// else with the listing line ("line 5: ...").
+int32_t AssembleText(std::string_view listing, std::string& object, std::string& errors,
+                     const std::vector<std::string>* places = nullptr);
 
 }  // namespace cuecomp

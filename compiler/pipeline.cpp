@@ -68,15 +68,6 @@ void CantOpen(const std::string& path) { std::fprintf(stderr, "can' t open: %s\n
 
 }  // namespace
 
-std::string WorkFilePath(std::string_view sourcePath, std::string_view extension) {
-  const size_t sep = platform::fs::LastSeparator(sourcePath);
-  const size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
-  // '.' is never a trail byte of the ANSI code page, so a plain search finds only real dots.
-  const size_t dot = sourcePath.rfind('.');
-  const size_t end = dot != std::string_view::npos && dot >= nameStart ? dot : sourcePath.size();
-  return std::string(sourcePath.substr(0, end)) + "." + std::string(extension);
-}
-
 std::string PreludePath(const std::string& installFolder) {
   return installFolder.empty() ? std::string() : installFolder + "default.as";
 }
@@ -124,18 +115,20 @@ CompileOutput CompileText(std::string_view input, std::string_view fileName) {
   }
   out.result = cc.errorCount != 0 ? 1 : 0;
   out.listing = std::move(cc.listing);
+  out.places = std::move(cc.places);
   out.errors = TextModeWrite(cc.errors);
   return out;
 }
 
 int32_t CompileScript(const std::string& inputPath, const std::string& listingPath,
-                      const std::string& errorPath) {
+                      const std::string& errorPath, std::vector<std::string>* places) {
   std::string raw;
   if (!platform::fs::ReadFile(inputPath, raw)) {
     CantOpen(inputPath);
     return 1;
   }
-  const CompileOutput out = CompileText(raw, inputPath);
+  CompileOutput out = CompileText(raw, inputPath);
+  if (places != nullptr) *places = std::move(out.places);
   bool written = platform::fs::WriteFile(listingPath, out.listing);
   if (!written) CantOpen(listingPath);
   if (!platform::fs::WriteFile(errorPath, out.errors)) {
@@ -146,12 +139,12 @@ int32_t CompileScript(const std::string& inputPath, const std::string& listingPa
 }
 
 int32_t AssembleActions(const std::string& listingPath, const std::string& objectPath,
-                        const std::string& errorPath) {
+                        const std::string& errorPath, const std::vector<std::string>* places) {
   std::string listing, object, errors;
   int32_t result = 1;
   if (!platform::fs::ReadFile(listingPath, listing)) {
     errors = "can' t open: " + listingPath + "\r\n";
-  } else if (AssembleText(listing, object, errors) == 0) {
+  } else if (AssembleText(listing, object, errors, places) == 0) {
     if (ReplaceFile(objectPath, object))
       result = 0;
     else
@@ -162,13 +155,14 @@ int32_t AssembleActions(const std::string& listingPath, const std::string& objec
 }
 
 int32_t CompileFile(const std::string& sourcePath, const std::string& installFolder) {
-  const std::string listing = WorkFilePath(sourcePath, "AS2");
-  const std::string object = WorkFilePath(sourcePath, "ASO");
-  const std::string errors = WorkFilePath(sourcePath, "ERR");
-  const std::string input = WorkFilePath(sourcePath, "AS1");
+  const std::string listing = platform::fs::ReplaceFileExtension(sourcePath, "AS2");
+  const std::string object = platform::fs::ReplaceFileExtension(sourcePath, "ASO");
+  const std::string errors = platform::fs::ReplaceFileExtension(sourcePath, "ERR");
+  const std::string input = platform::fs::ReplaceFileExtension(sourcePath, "AS1");
   if (BuildCompileInput(sourcePath, PreludePath(installFolder), input) != 0) return 1;
-  if (CompileScript(input, listing, errors) != 0) return 1;
-  return AssembleActions(listing, object, errors);
+  std::vector<std::string> places;
+  if (CompileScript(input, listing, errors, &places) != 0) return 1;
+  return AssembleActions(listing, object, errors, &places);
 }
 
 }  // namespace cuecomp

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform::codepage {
 namespace {
@@ -223,6 +224,23 @@ bool Utf8ToAnsiExact(std::string_view utf8, std::string& out) {
   thread_local Converter conv(kAnsi, "UTF-8");
   size_t consumed = 0;
   return conv.ok() && conv.Run(utf8.data(), utf8.size(), out, consumed) == 0;
+}
+
+bool ArgumentsToAnsi(int argc, const char* const* argv, const char* program,
+                     std::vector<std::string>& ansi) {
+  ansi.clear();
+  for (int i = 1; i < argc; ++i) {
+    std::string out;
+    if (!Utf8ToAnsiExact(argv[i], out)) {
+      std::fprintf(stderr,
+                   "%s: the argument \"%s\" has no form in the ANSI code page (CP932): give a "
+                   "name that has one.\n",
+                   program, argv[i]);
+      return false;
+    }
+    ansi.push_back(std::move(out));
+  }
+  return true;
 }
 
 std::string Ansi(std::string_view utf8) {

@@ -234,6 +234,15 @@ size_t LastSeparator(std::string_view ansiPath) {
   return last;
 }
 
+std::string ReplaceFileExtension(std::string_view ansiPath, std::string_view extension) {
+  const size_t sep = LastSeparator(ansiPath);
+  const size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
+  // '.' is never a trail byte of CP932, so a plain search finds only real dots.
+  const size_t dot = ansiPath.rfind('.');
+  const size_t end = dot != std::string_view::npos && dot >= nameStart ? dot : ansiPath.size();
+  return std::string(ansiPath.substr(0, end)) + "." + std::string(extension);
+}
+
 // ---- File ----
 
 File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

@@ -17,6 +17,9 @@ std::string FromNative(std::string_view nativePath);
 
 // Index of the last separator ('\' or '/', DBCS-aware), or npos.
 size_t LastSeparator(std::string_view ansiPath);
+// The path with the extension of its file name replaced ("a/b.as" -> "a/b.log"); a file name
+// without a "." gets one appended. Dots in folder names are never taken for an extension.
+std::string ReplaceFileExtension(std::string_view ansiPath, std::string_view extension);
 
 // An open file (RAII), in place of a Win32 file handle.
 class File {

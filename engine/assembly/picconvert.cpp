@@ -111,6 +111,9 @@ int32_t BindPictureConverterEntries(const platform::dynlib::Library& picconv,
 
 int32_t BindPictureConverter() {
   HelperDlls& dlls = PictureDlls();
+  // A library missing when the engine loaded may be there now (a pipe host server keeps the
+  // engine loaded for all its conversions): it is looked for again.
+  LoadOnce(dlls.picconv, "picconv");
   return BindPictureConverterEntries(dlls.picconv, dlls.entries);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/driver/endconversion.h"
 #include "engine/driver/progress.h"
 #include "engine/driver/videooutput.h"
+#include "engine/input/descriptionlines.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/animations.h"
 #include "engine/slides/background.h"
@@ -250,9 +251,35 @@ int32_t FinishConversion(Conversion& c) {
   return barFailed && result == 0 ? 1 : result;
 }
 
+namespace {
+
+// The conversion stops before its description is read, so its log switch and folder are taken
+// from the header lines for this one line.
+void ReportUnboundPictureConverter(const char* descriptionPath) {
+  pagescan::LineReader description(kLineBytes + 1);
+  if (descriptionPath == nullptr || !description.Open(descriptionPath)) return;
+  LogConfig log;
+  std::string line;
+  while (description.Next(line)) {
+    const DescriptionLine split = SplitDescriptionLine(line);
+    if (split.key == "SLIDENUM") break;
+    if (split.key == "LOGFILE") log.enabled = static_cast<int32_t>(ReadUnsigned(split.value));
+    if (split.key == "LOGDIR") log.folder = split.value;
+  }
+  WriteLog(log.enabled, log.folder,
+           PictureDlls().picconv.IsLoaded()
+               ? "ERRORINFO:the picture converter libpicconv.so lacks its entries"
+               : "ERRORINFO:the picture converter libpicconv.so cannot be loaded");
+}
+
+}  // namespace
+
 int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint32_t jpegQuality,
                       uint32_t imageScale, int32_t compress, int32_t hostPage, int32_t loop) {
-  if (BindPictureConverter() != 0) return 1;
+  if (BindPictureConverter() != 0) {
+    ReportUnboundPictureConverter(descriptionPath);
+    return 1;
+  }
   std::optional<pagescan::LineReader> description(std::in_place, kLineBytes + 1);
   if (descriptionPath == nullptr || !description->Open(descriptionPath)) return 1;
   Settings().DisplayListEnabled = 0;

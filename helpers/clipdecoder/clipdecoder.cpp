@@ -97,5 +97,10 @@ extern "C" int32_t Video2BmpMF(int32_t movieHandle, int32_t displayListHandle,
 extern "C" int32_t Video2WavMF(const char* moviePath, const char* wavPath) {
   if (moviePath == nullptr || wavPath == nullptr) return 0;
   const int64_t size = platform::media::SoundTrackToWav(moviePath, wavPath);
-  return size > 0 && size <= INT32_MAX ? static_cast<int32_t>(size) : 0;
+  if (size > INT32_MAX) {
+    // Its size cannot be told: the result 0 leaves no file.
+    platform::fs::RemoveFile(wavPath);
+    return 0;
+  }
+  return static_cast<int32_t>(size);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "api/deckdrive.h"
 #include "platform/codepage.h"
@@ -139,25 +140,19 @@ uint32_t ReadNumber(std::string_view text) {
 int RunQov(int argc, char** argv) {
   // Texts reach the library in the ANSI code page; one without an ANSI form is refused as the
   // library refuses a bad argument.
-  std::string a, b;
-  auto ansi = [](const char* utf8, std::string& out) {
-    return platform::codepage::Utf8ToAnsiExact(utf8, out);
-  };
-  const int words = argc - 1;
-  if (words == 2) {
-    if (std::string_view(argv[1]) != "CONVERT") return Usage();
-    return ansi(argv[2], a) ? CONVERT(a.c_str()) : 1;
+  std::vector<std::string> words;
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "qov", words)) return 1;
+  if (words.size() == 2) {
+    if (words[0] != "CONVERT") return Usage();
+    return CONVERT(words[1].c_str());
   }
-  if (words != 3) return Usage();
-  const std::string_view command = argv[1];
-  if (command == "CONVERTX") {
-    return ansi(argv[2], a) && ansi(argv[3], b) ? CONVERTX(a.c_str(), b.c_str()) : 1;
-  }
-  if (command != "SET") return Usage();
+  if (words.size() != 3) return Usage();
+  if (words[0] == "CONVERTX") return CONVERTX(words[1].c_str(), words[2].c_str());
+  if (words[0] != "SET") return Usage();
   for (const Keyword& k : kKeywords) {
-    if (k.name != argv[2]) continue;
-    if (k.number != nullptr) return k.number(static_cast<int32_t>(ReadNumber(argv[3])));
-    return ansi(argv[3], a) ? k.text(a.c_str()) : 1;
+    if (k.name != words[1]) continue;
+    if (k.number != nullptr) return k.number(static_cast<int32_t>(ReadNumber(words[2])));
+    return k.text(words[2].c_str());
   }
   return 2;
 }

@@ -32,6 +32,8 @@ std::string PcmWavHeader(int32_t rate, int32_t channels, uint32_t dataBytes) {
 }
 
 int64_t SoundTrackToWav(const std::string& ansiPath, const std::string& wavPath) {
+  // The WAV is made anew: a file of an earlier call never stands for this one's result.
+  fs::RemoveFile(wavPath);
   AudioReader reader;
   if (!reader.Open(ansiPath)) return 0;
   const std::string temp = wavPath + ".part" + std::to_string(::getpid());

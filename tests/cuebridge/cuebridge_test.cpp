@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/as3compiler.h"
@@ -17,26 +16,11 @@
 namespace {
 
 namespace reg = platform::registry;
-using platform::codepage::Ansi;
 using testsupport::Exists;
 using testsupport::ReadAll;
 using testsupport::WriteAll;
 
-TEST(CuebridgeNames, ExtensionOfTheFileNameOnly) {
-  const struct {
-    std::string path, log;
-  } cases[] = {
-      {"C:\\w\\a.as", "C:\\w\\a.log"},
-      {"C:\\my.dir\\file", "C:\\my.dir\\file.log"},  // not "C:\my.log"
-      {"/w/my.dir/a.b.as", "/w/my.dir/a.b.log"},
-      {"/w/.as", "/w/.log"},
-      {"a.as", "a.log"},
-      {"noext", "noext.log"},
-      {Ansi("x.y\\表"), Ansi("x.y\\表.log")},  // a 0x5C trail byte is no separator
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cuebridge::ReplaceExtension(c.path, "log"), c.log) << c.path;
-  }
+TEST(CuebridgeNames, FoldersOfTheSource) {
   EXPECT_EQ(cuebridge::SourceFolder("C:\\w\\a.as"), "C:\\w\\");
   EXPECT_EQ(cuebridge::SourceFolder("a.as"), "");
   EXPECT_EQ(cuebridge::WithTrailingSeparator("/opt/qov"), "/opt/qov/");

@@ -252,6 +252,32 @@ TEST(CuecompAssembler, FaultsAreErrors) {
   }
 }
 
+// What the assembler refuses in a compiled script is placed at the script's line, as the
+// compiler's own errors are.
+TEST(CuecompAssembler, FaultsOfAScriptNameTheirSourceLine) {
+  // After "#line 0" the next line is line 1.
+  std::string far = "#line 0 \"s.as\"\nf() {\n  while (x) {\n";
+  for (int i = 0; i < 2000; ++i) far += "    x = x + 1; y = y + 1;\n";
+  far += "  }\n}\n";
+  std::string many = "#line 0 \"s.as\"\n";
+  for (int i = 1; i <= 1001; ++i) many += "f" + std::to_string(i) + "() { stop(); }\n";
+  const struct {
+    std::string what, source, error;
+  } cases[] = {
+      // The loop's condition and its closing jump.
+      {"branch too far", far,
+       "s.as 2 branch beyond 32767 bytes\r\ns.as 2003 branch beyond 32767 bytes\r\n"},
+      {"too many blocks", many, "s.as 1001 more than 1000 blocks\r\n"},
+  };
+  for (const auto& c : cases) {
+    const auto out = Compile(c.source);
+    ASSERT_EQ(out.result, 0) << c.what << ": " << out.errors;
+    std::string object, errors;
+    EXPECT_EQ(cuecomp::AssembleText(out.listing, object, errors, &out.places), 1) << c.what;
+    EXPECT_EQ(errors, c.error) << c.what;
+  }
+}
+
 // Whole scripts: every block, wrapped as a DoAction body, decodes into whole records whose
 // branches land on records of the same block, with the actions expected.
 TEST(CuecompBlocks, ScriptsDecodeWithTheIndependentDecoder) {
@@ -312,6 +338,8 @@ TEST(CuecompErrors, MessagesAndTheirEnds) {
       {"f() { x = 1 / 0; }", "t.as 17 ERROR /\r\n"},
       {"f() { int *p; *p = 1; }", "t.as 17 CODE ERROR *\r\n"},
       {"int a[3]; f() { a[1] = 2; }", "t.as 17 CODE ERROR []\r\n"},
+      {"f() { int *p; int x; p = &x; }", "t.as 17 CODE ERROR &\r\n"},
+      {"int a[3]; f() { int *p; p = a; }", "t.as 17 CODE ERROR a\r\n"},
       {"f() { break; }", "t.as 17 BREAK ERROR\r\n"},
       {"f() { goto nowhere; }", "t.as 17 LABEL ERROR nowhere f\r\n"},
       {"int f()[3];", "t.as 17 FUNCTION ERROR\r\n"},

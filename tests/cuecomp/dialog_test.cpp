@@ -22,16 +22,7 @@ using testsupport::Exists;
 using testsupport::ReadAll;
 using testsupport::WriteAll;
 
-TEST(CuecompFiles, WorkFileNamesAndInput) {
-  const struct {
-    std::string source, input;
-  } cases[] = {
-      {"C:\\w\\a.as", "C:\\w\\a.AS1"},
-      {"C:\\my.dir\\script", "C:\\my.dir\\script.AS1"},  // never "C:\my.AS1"
-      {"/w/a.b.as", "/w/a.b.AS1"},
-      {"noext", "noext.AS1"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(cuecomp::WorkFilePath(c.source, "AS1"), c.input);
+TEST(CuecompFiles, PreludeAndInput) {
   EXPECT_EQ(cuecomp::PreludePath("/opt/q/"), "/opt/q/default.as");
   EXPECT_EQ(cuecomp::PreludePath(""), "");
 

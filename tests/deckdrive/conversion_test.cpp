@@ -1,7 +1,12 @@
 // Synchronous conversions through the stand-in presentation application.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
 #include "api/deckdrive.h"
 #include "tests/deckdrive/deckdrive_env.h"
 #include "tests/platform/ipc_child.h"
+#include "tests/support/swfdecode.h"
 
 namespace {
 
@@ -20,6 +25,74 @@ int CheckMovie(const std::string& path, int slides) {
       .exitCode;
 }
 
+// Paths of the files below a folder, relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) names.push_back(e.path().lexically_relative(folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The example converted as the demo does it: a fresh copy of its work folder with the paths filled
+// in, an install folder of its player files and the built programs, one stagebuild call (JPEG
+// quality 80, uncompressed, host pages, no loop) through a pipe host server. The call's result
+// line; the log is copied into the output folder.
+std::string ConvertThroughPipeHost(const std::string& root, const std::string& out) {
+  namespace stdfs = std::filesystem;
+  const std::string work = root + "/work/", install = root + "/install/";
+  stdfs::create_directories(root + "/run");
+  stdfs::permissions(root + "/run", stdfs::perms::owner_all);
+  stdfs::create_directories(out);
+  stdfs::copy(kDeck + "/work", work, stdfs::copy_options::recursive);
+  stdfs::copy(kDeck + "/install", install, stdfs::copy_options::recursive);
+  for (const char* program : {"/picconv3", "/clipencoder"}) {
+    stdfs::copy_file(std::string(QOV_BINARY_DIR) + program, install + program);
+  }
+  std::string text = testsupport::ReadAll(work + "convert.txt");
+  for (const auto& [key, value] : {std::pair{"@WORK@", work}, std::pair{"@INSTALL@", install}}) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+      text.replace(at, std::strlen(key), value);
+    }
+  }
+  testsupport::WriteAll(work + "convert.txt", text);
+
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", root + "/run");
+  const std::string pipehost = std::string(QOV_BINARY_DIR) + "/pipehost";
+  platform::process::Options options;
+  options.stdoutFile = root + "/server.log";
+  platform::process::Child server;
+  std::vector<std::string> argv = {pipehost, work, "INIT"};
+  argv.resize(13, "x");
+  if (!platform::process::Start(argv, options, server)) return "server not started";
+  for (int i = 0; i < 6000; ++i) {
+    if (testsupport::ReadAll(root + "/server.log").find("PipeIN connect start") !=
+        std::string::npos) {
+      break;
+    }
+    if (server.Wait(10)) return "server ended: " + testsupport::ReadAll(root + "/server.log");
+  }
+  options.stdoutFile = root + "/client.log";
+  platform::process::Run({pipehost, work, "stagebuild", work + "convert.txt", out + "/deck.swf",
+                          "80", "100", "0", "1", "0", "", "", ""},
+                         options, 300000);
+  const std::string reply = testsupport::ReadAll(work + "EXEOUT.DAT");
+  platform::process::Run({pipehost, "SHUTDOWN"}, options, 60000);
+  server.Wait(60000);
+  stdfs::copy_file(work + "logfile.txt", out + "/logfile.txt");
+  return reply.substr(0, reply.find("\r\n"));
+}
+
+// The movie's tags, each as its code and body.
+std::vector<std::pair<uint16_t, swftest::Bytes>> TagsOf(const std::string& path) {
+  const auto movie = swftest::ParseMovieFile(path);
+  EXPECT_TRUE(movie.ok()) << path;
+  std::vector<std::pair<uint16_t, swftest::Bytes>> tags;
+  for (const swftest::Tag& t : movie.value.tags) tags.emplace_back(t.code, t.body);
+  return tags;
+}
+
 TEST_F(ConversionTest, QovConvertsTheExampleThroughTheEngine) {
   EXPECT_EQ(Qov({"SET", "OUTPUTDIRECTORY", "out"}).first, 0);
   EXPECT_EQ(Qov({"SET", "HTML", "1"}).first, 0);
@@ -32,6 +105,24 @@ TEST_F(ConversionTest, QovConvertsTheExampleThroughTheEngine) {
   EXPECT_EQ(Stored("inputfilename"), "sz:" + kDeck);
   EXPECT_EQ(Stored("callback"), "dword:0");
   EXPECT_EQ(Stored("slidenumstr"), "sz:");
+
+  // The pipe host road of the demo gives the same: every file (the slide's sound and the shape
+  // picture among them), the same movie, and neither log reports a failed step.
+  ASSERT_EQ(ConvertThroughPipeHost(dir_ / "pipe", dir_ / "pipe/out"), "0");
+  const std::vector<std::string> files = FilesBelow(dir_ / "out");
+  EXPECT_EQ(files, FilesBelow(dir_ / "pipe/out"));
+  for (const char* kind : {".wav", ".png"}) {
+    EXPECT_NE(std::count_if(files.begin(), files.end(),
+                            [kind](const std::string& f) { return f.ends_with(kind); }),
+              0)
+        << kind;
+  }
+  EXPECT_TRUE(TagsOf(dir_ / "out/deck.swf") == TagsOf(dir_ / "pipe/out/deck.swf"));
+  for (const std::string& log : {dir_ / "out/logfile.txt", dir_ / "pipe/out/logfile.txt"}) {
+    const std::string text = testsupport::ReadAll(log);
+    EXPECT_FALSE(text.empty()) << log;
+    EXPECT_EQ(text.find("ERRORINFO"), std::string::npos) << log << ":\n" << text;
+  }
 }
 
 TEST_F(ConversionTest, RetcodeBecomesTheResult) {

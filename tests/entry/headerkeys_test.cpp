@@ -338,6 +338,7 @@ TEST_F(HeaderKeys, PptVersionUnpacksAndBindsOnlyWhenGiven) {
 TEST_F(HeaderKeys, OptionalLibraryLackingAnEntryEndsTheConversionAndClosesTheMovie) {
   auto c = NewConversion(root / "out.swf");
   c->optionalDlls.glyphmap = "z";  // loads, but has no GetGlyphIndicesX
+  PictureDlls().glyphmap.Free();   // the real one an earlier test bound would be reused
   Feed(*c, {"TEMPDIR:" + root.work(), "DIVISION:0", "PPTVERSION:90", "SIZEWIDTH:800"});
   PictureDlls().glyphmap.Free();
   EXPECT_TRUE(c->endNow);

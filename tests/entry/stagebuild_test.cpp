@@ -18,6 +18,7 @@
 #include "engine/driver/progress.h"
 #include "platform/ui.h"
 #include "tests/entry/entry_util.h"
+#include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
 
 namespace driver {
@@ -92,7 +93,25 @@ TEST_F(Stagebuild, PictureConverterLackingEntriesStopsBeforeTheDescriptionIsOpen
   EXPECT_EQ(rc, 1);
   EXPECT_FALSE(Exists(root.work() + kTempListName));  // TEMPDIR was never read
   EXPECT_FALSE(Exists(root / "out.swf"));
-  EXPECT_FALSE(Exists(root.logs() + "logfile.txt"));
+  // Only the log line that says why.
+  const std::string log = root.log();
+  EXPECT_NE(log.find("ERRORINFO:the picture converter libpicconv.so lacks its entries\r\n"), npos);
+  EXPECT_EQ(testsupport::CountOf(log, "\r\n"), 1u) << log;
+}
+
+// A library that was missing when the engine loaded (a pipe host server keeps it loaded) is looked
+// for again at the next conversion.
+TEST_F(Stagebuild, PictureConverterMissingAtLoadIsBoundAtTheNextConversion) {
+  root.Describe(root.Header());
+  HelperDlls& dlls = PictureDlls();
+  platform::dynlib::Library saved = std::move(dlls.picconv);
+  const int32_t rc = root.Run(root / "out.swf");
+  const bool bound = dlls.picconv.IsLoaded();
+  dlls.picconv = std::move(saved);
+  EXPECT_EQ(rc, 0) << root.log();
+  EXPECT_TRUE(bound);
+  EXPECT_TRUE(Exists(root / "out.swf"));
+  EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
 }
 
 TEST_F(Stagebuild, MissingHeaderKeysEndWithOneAndAnErrorLine) {

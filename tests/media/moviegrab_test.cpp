@@ -122,7 +122,9 @@ TEST_F(MovieGrabTest, SoundTrackAsWav) {
   const std::string wav = folder_ + "movie.wav";
   EXPECT_EQ(Video2WavMF((media_->folder() + "clip.avi").c_str(), wav.c_str()), 220546);
   EXPECT_EQ(ReadAll(wav).size(), 220546u);
+  // A movie without sound leaves no WAV, not even the one of the call before.
   EXPECT_EQ(Video2WavMF((media_->folder() + "clip.mp4").c_str(), wav.c_str()), 0);
+  EXPECT_FALSE(testsupport::Exists(wav));
   EXPECT_EQ(Video2WavMF((media_->folder() + "text.mp4").c_str(), (wav + "2").c_str()), 0);
   EXPECT_FALSE(testsupport::Exists(wav + "2"));
 }

@@ -42,6 +42,24 @@ TEST(FsPath, LastSeparator) {
   }
 }
 
+// The work files of the script compilers lie beside the source under its name.
+TEST(FsPath, ReplaceFileExtensionOfTheFileNameOnly) {
+  const struct {
+    std::string path, replaced;
+  } cases[] = {
+      {"C:\\w\\a.as", "C:\\w\\a.log"},
+      {"C:\\my.dir\\file", "C:\\my.dir\\file.log"},  // not "C:\my.log"
+      {"/w/my.dir/a.b.as", "/w/my.dir/a.b.log"},
+      {"/w/.as", "/w/.log"},
+      {"a.as", "a.log"},
+      {"noext", "noext.log"},
+      {"x.y\\" + kHyou, "x.y\\" + kHyou + ".log"},  // a 0x5C trail byte is no separator
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::ReplaceFileExtension(c.path, "log"), c.replaced) << c.path;
+  }
+}
+
 TEST(FsPath, ToNativeAndBack) {
   const struct {
     std::string ansi;

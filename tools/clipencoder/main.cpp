@@ -10,10 +10,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string ansi;
-    if (!platform::codepage::Utf8ToAnsi(argv[i], ansi)) ansi = argv[i];
-    args.push_back(std::move(ansi));
-  }
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "clipencoder", args)) return 1;
   return clipencoder::Run(args, stdout);
 }

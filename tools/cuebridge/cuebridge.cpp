@@ -49,15 +49,6 @@ std::string MessageText(Message message, uint32_t language) {
   return english ? "compile failure" : Ansi("コンパイル失敗");
 }
 
-std::string ReplaceExtension(std::string_view path, std::string_view extension) {
-  const size_t sep = platform::fs::LastSeparator(path);
-  const size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
-  // '.' is never a trail byte of CP932, so a plain search finds only real dots.
-  const size_t dot = path.rfind('.');
-  const size_t end = dot != std::string_view::npos && dot >= nameStart ? dot : path.size();
-  return std::string(path.substr(0, end)) + "." + std::string(extension);
-}
-
 std::string SourceFolder(std::string_view path) {
   const size_t sep = platform::fs::LastSeparator(path);
   return sep == std::string_view::npos ? std::string() : std::string(path.substr(0, sep + 1));
@@ -100,8 +91,8 @@ std::string InstallFolder() {
 Message Compile(const std::string& sourcePath) {
   if (!Readable(sourcePath)) return Message::FileMissing;
   const std::string install = InstallFolder();
-  const std::string logPath = ReplaceExtension(sourcePath, "log");
-  const std::string abcPath = ReplaceExtension(sourcePath, "abc");
+  const std::string logPath = platform::fs::ReplaceFileExtension(sourcePath, "log");
+  const std::string abcPath = platform::fs::ReplaceFileExtension(sourcePath, "abc");
   // A result of an earlier run must not count as this run's success.
   platform::fs::RemoveFile(abcPath);
 
@@ -132,12 +123,14 @@ void RememberFolder(const std::string& chosenPath) {
 }
 
 int Run(int argc, char** argv) {
-  const bool browse = argc >= 2 && std::strcmp(argv[1], "--browse") == 0;
-  if (argc != (browse ? 3 : 2)) {
+  std::vector<std::string> args;
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "cuebridge", args)) return 1;
+  const bool browse = !args.empty() && args[0] == "--browse";
+  if (args.size() != (browse ? 2u : 1u)) {
     std::fprintf(stderr, "usage: cuebridge [--browse] FILE.as\n");
     return 1;
   }
-  const std::string source = platform::fs::FromNative(argv[argc - 1]);
+  const std::string& source = args.back();
   if (browse && Readable(source)) RememberFolder(source);
   const Message message = Compile(source);
   Print(MessageText(message, MachineLanguage()));

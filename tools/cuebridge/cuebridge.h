@@ -20,10 +20,6 @@ enum class Message { FileMissing, Success, Failure };
 // The message in the machine's language (0: Japanese, else English), ANSI.
 std::string MessageText(Message message, uint32_t language);
 
-// The path with the extension of its file name replaced ("a/b.as" -> "a/b.log"); a file name
-// without a "." gets one appended. Dots in folder names are never taken for an extension.
-std::string ReplaceExtension(std::string_view path, std::string_view extension);
-
 // Up to and including the last separator; empty when there is none.
 std::string SourceFolder(std::string_view path);
 

@@ -1,10 +1,11 @@
 #include "tools/cuecomp/dialog.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "compiler/cuecomp.h"
-#include "platform/fs.h"
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "tools/cuebridge/cuebridge.h"
 
@@ -35,12 +36,14 @@ void RememberFolder(const std::string& chosenPath) {
 }
 
 int Run(int argc, char** argv) {
-  const bool browse = argc >= 2 && std::strcmp(argv[1], "--browse") == 0;
-  if (argc != (browse ? 3 : 2)) {
+  std::vector<std::string> args;
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "cuecomp", args)) return 1;
+  const bool browse = !args.empty() && args[0] == "--browse";
+  if (args.size() != (browse ? 2u : 1u)) {
     std::fprintf(stderr, "usage: cuecomp [--browse] FILE.as\n");
     return 1;
   }
-  const std::string source = platform::fs::FromNative(argv[argc - 1]);
+  const std::string& source = args.back();
   if (browse) RememberFolder(source);
   bool success = false;
   cuebridge::Print(Compile(source, success));

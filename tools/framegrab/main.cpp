@@ -17,10 +17,8 @@ int main(int argc, char** argv) {
   // A progress reader that went away must give a failed write, not end us.
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string ansi;
-    if (!platform::codepage::Utf8ToAnsi(argv[i], ansi)) return framegrab::kBadParameters;
-    args.push_back(std::move(ansi));
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "framegrab", args)) {
+    return framegrab::kBadParameters;
   }
   return framegrab::Run(args, [](const framegrab::Parameters& p)
                                   -> std::unique_ptr<platform::player::Control> {

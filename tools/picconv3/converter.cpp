@@ -7,7 +7,6 @@
 
 #include "helpers/picconv/picconv.h"
 #include "helpers/picconv/raster.h"
-#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/system.h"
 
@@ -94,13 +93,7 @@ int32_t BmpToJpeg(const std::vector<std::string>& f) {
 
 int32_t RunOperation(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return 1;
-  // Paths reach the picture library as the engine's ANSI texts.
-  std::vector<std::string> fields;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    std::string ansi;
-    if (!platform::codepage::Utf8ToAnsi(arguments[i], ansi)) return 1;
-    fields.push_back(std::move(ansi));
-  }
+  const std::vector<std::string> fields(arguments.begin() + 1, arguments.end());
   const std::string& op = arguments[0];
   if (op == "0" || op == "2" || op == "3") return PngToJpeg(fields);
   if (op == "1" || op == "4") return PngCopy(fields);

@@ -1,5 +1,5 @@
 // The converter program of libpicconv3: one operation per run, given as its number and its
-// fields (UTF-8 arguments). Exit code 0 when the operation's files were written, else 1.
+// fields (ANSI texts). Exit code 0 when the operation's files were written, else 1.
 //   0, 2, 3  source PNG, target JPEG, alpha file, quality, colour bitmap, reply file: the JPEG,
 //            the picture's alpha plane and colour bitmap (as picconv's png2jpg writes them) and
 //            the reply: width and height, one decimal number a line

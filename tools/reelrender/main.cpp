@@ -8,10 +8,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string ansi;
-    if (!platform::codepage::Utf8ToAnsi(argv[i], ansi)) return 1;
-    args.push_back(std::move(ansi));
-  }
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "reelrender", args)) return 1;
   return reelrender::Run(args);
 }

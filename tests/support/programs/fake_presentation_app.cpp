@@ -5,10 +5,12 @@
 // application. It knows the members WindowState, Visible (property puts), Run and Quit. Run with
 // the macro "CALLDECKREEL" plays the add-in: the job value inputfilename names a template folder
 // laid out like examples/deck (work/ with the @WORK@ and @INSTALL@ placeholders in convert.txt,
-// install/). It copies work/ into a fresh folder, fills in the paths, sets SILENTMODE (2 with the
-// progress channel when the job value callback is 1, else 1) and SLIDENUMSTR (from slidenumstr),
-// loads libstagebuild.so by name, converts into "<OutputDirectory>/<template name>.swf" (Compress,
-// HTML and LOOP from the settings) and writes the engine's result as Retcode.
+// install/). It copies work/ (every file and folder) and install/ into a fresh folder, adds to
+// that install folder the programs picconv3 and clipencoder built beside it, fills in the paths,
+// sets SILENTMODE (2 with the progress channel when the job value callback is 1, else 1) and
+// SLIDENUMSTR (from slidenumstr), loads libstagebuild.so by name, converts into
+// "<OutputDirectory>/<template name>.swf" (Compress, HTML and LOOP from the settings) and writes
+// the engine's result as Retcode.
 //
 //   fake_presentation_app --register     registers this program for the current user
 //   fake_presentation_app --unregister   removes that registration
@@ -112,6 +114,29 @@ void Hold() {
   }
 }
 
+// A folder with every file and folder below it, as the add-in leaves its export.
+bool CopyTree(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::create_directories(fs::ToNative(to), ec);
+  std::filesystem::copy(fs::ToNative(from), fs::ToNative(to),
+                        std::filesystem::copy_options::recursive, ec);
+  return !ec;
+}
+
+// The install folder holds the programs the engine starts, as the product's installer puts them
+// there: the ones built beside this program.
+bool CopyPrograms(const std::string& install) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return false;
+  for (const char* program : {"picconv3", "clipencoder"}) {
+    std::filesystem::copy_file(self.parent_path() / program, fs::ToNative(install) + "/" + program,
+                               ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
 // The add-in's conversion: the engine's result, or 2 when it cannot be set up.
 int32_t Convert() {
   using Entry = int32_t (*)(const char*, const char*, uint32_t, uint32_t, int32_t, int32_t, int32_t,
@@ -140,13 +165,16 @@ int32_t Convert() {
   if (mkdtemp(runNative.data()) == nullptr) return 2;
   const std::string run = fs::FromNative(runNative);
   const std::string work = run + "/work/";
-  fs::MakeDir(work);
-  for (const std::string& file : fs::ListDir(templ + "/work")) {
-    const std::string from = templ + "/work/" + file;
-    if (fs::IsRegularFile(from)) fs::CopyFile(from, work + file, false);
+  const std::string install = run + "/install/";
+  if (!CopyTree(templ + "/work", work) || !CopyTree(templ + "/install", install) ||
+      !CopyPrograms(install)) {
+    std::fprintf(stderr, "The template %s cannot be copied\n", templ.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(runNative, ec);
+    return 2;
   }
   ReplaceAll(text, "@WORK@", work);
-  ReplaceAll(text, "@INSTALL@", templ + "/install/");
+  ReplaceAll(text, "@INSTALL@", install);
   const bool channel = SettingNumber("callback") == 1 && createChannel() == 0;
   SetKey(text, "SILENTMODE", channel ? "2" : "1");
   const std::string slides = Setting("slidenumstr");
