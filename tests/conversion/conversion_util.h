@@ -120,6 +120,28 @@ inline void AddSlideLine(std::vector<std::string>& lines, int slide, const std::
   }
 }
 
+// The example work folder (examples/deck) as the add-in leaves it, logging into the root's logs/,
+// its "@INSTALL@" the install folder given; edit may change the lines first.
+inline void InstallExample(const Root& root, const std::string& install, const LineEdit& edit) {
+  const std::string folder = std::string(QOV_SOURCE_DIR) + "/examples/deck/work/";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == "convert.txt") continue;
+    std::filesystem::copy(entry.path(), root.work() + entry.path().filename().string(),
+                          std::filesystem::copy_options::recursive);
+  }
+  std::vector<std::string> lines = SplitCrlf(ReadAll(folder + "convert.txt"));
+  ASSERT_FALSE(lines.empty());
+  SetKey(lines, "LOGDIR", root.logs());
+  edit(lines);
+  std::string out;
+  for (std::string line : lines) {
+    ReplaceAll(line, "@WORK@", root.work());
+    ReplaceAll(line, "@INSTALL@", install);
+    out += line + "\r\n";
+  }
+  WriteAll(root.description(), out);
+}
+
 inline int32_t Convert(const Root& root, const std::string& output, int32_t compress,
                        int32_t loop) {
   return stagebuild(root.description().c_str(), output.c_str(), 80, 100, compress, 0, loop, 0, 0);

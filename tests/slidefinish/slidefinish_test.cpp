@@ -527,7 +527,6 @@ TEST_F(SlideFinish, As3SlideMovieGetsItsCompiledScriptBeforeItsHeaderIsRewritten
   ASSERT_EQ(assembly::CreateLoadCompleteSection(work), 0);
   ASSERT_EQ(assembly::CreateSymbolClassList(work), 0);
   ASSERT_EQ(assembly::AddSymbolClass(work, 0, "QOV_out0001.MainTimeline"), 0);
-  slide.symbolCount = 1;
   c->slides.slideAs3SplicePoint = slide.pair.movie.file.Tell();
   CloseFrame(*c, 0);
   CloseFrame(*c, 0);
