@@ -92,8 +92,7 @@ void PlaceObject(Conversion& c, MovieContext& movie, SlideObject& r, size_t inde
       swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                                   name);
     } else if (r.kind == kObjectBackgroundButton) {
-      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
-                                  Named("S%05u", r.characterId));
+      // Placed with its frame script when the background was read: it stands at its depth.
     } else if (r.kind == kObjectPlain) {
       swf::WritePlaceObject2(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                              r.startAlpha);
