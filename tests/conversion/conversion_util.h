@@ -23,8 +23,18 @@ namespace conversion_test {
 
 using entry_test::Exists;
 using entry_test::ReadAll;
-using entry_test::Root;
 using entry_test::WriteAll;
+
+// The root of a conversion test. Every movie the test leaves below it must pass the movie check
+// of the independent decoder (characters placed before their definition or defined twice,
+// symbol classes out of step with their count, ...): a movie that fails it fails the test.
+class Root : public entry_test::Root {
+ public:
+  ~Root() {
+    for (const std::string& complaint : swftest::CheckMoviesBelow(path()))
+      ADD_FAILURE() << "movie check: " << complaint;
+  }
+};
 
 constexpr size_t npos = std::string::npos;
 

@@ -121,7 +121,7 @@ class Sounds : public entry_test::SettingsGuard {
   std::string Movie() const { return root_ / "deck.swf"; }
   int32_t Run() { return root_.Run(Movie()); }
 
-  entry_test::Root root_;
+  Root root_;
 };
 
 std::vector<swftest::StartSound> StartsIn(const MovieView& view, int frame) {
@@ -199,7 +199,7 @@ TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {
   const std::string log = root_.log();
   EXPECT_EQ(testsupport::CountOf(log, "ERRORINFO:sound left out"), 3u) << log;
 
-  entry_test::Root plain;
+  Root plain;
   Install(plain);
   Describe(plain, Header(plain, {}), {"", "", ""});
   ASSERT_EQ(plain.Run(plain / "deck.swf"), 0) << plain.log();

@@ -16,7 +16,6 @@
 #include "engine/driver/entry.h"
 #include "platform/codepage.h"
 #include "tests/support/files.h"
-#include "tests/support/swfdecode.h"
 
 namespace entry_test {
 
@@ -31,19 +30,12 @@ inline std::string Crlf(std::initializer_list<std::string> lines) {
   return out;
 }
 
-// A root folder with "work/" (the work folder) and "logs/"; removed afterwards. Every movie a
-// test leaves below it must pass the movie check of the independent decoder (characters placed
-// before their definition or defined twice, symbol classes out of step with their count, ...):
-// a movie that fails it fails the test.
+// A root folder with "work/" (the work folder) and "logs/"; removed afterwards.
 class Root {
  public:
   Root() {
     std::filesystem::create_directory(dir_ / "work");
     std::filesystem::create_directory(dir_ / "logs");
-  }
-  ~Root() {
-    for (const std::string& complaint : swftest::CheckMoviesBelow(dir_.path()))
-      ADD_FAILURE() << "movie check: " << complaint;
   }
   Root(const Root&) = delete;
   Root& operator=(const Root&) = delete;

@@ -420,6 +420,7 @@ TEST_F(LoadingTest, WipeOvalFadeWheelMasks) {
 TEST_F(LoadingTest, StreamWrapHeaders) {
   for (size_t size : {58u, 59u}) {
     testsupport::WriteAll(folder_ + "s.ani", std::string(size, '\0'));
+    testsupport::WriteAll(folder_ + "s.ani.xml", "");  // its display-list twin
     swf::MovieFilePair pair = MainPair();
     EXPECT_EQ(assembly::WriteSpriteFromFile(pair, folder_ + "s.ani", 9, 101), 0);
     swf::CloseMovieFilePair(pair);
