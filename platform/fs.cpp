@@ -571,6 +571,13 @@ bool ReadFile(std::string_view ansiPath, std::string& out, size_t maxBytes) {
   return true;
 }
 
+bool ReadFile(std::string_view ansiPath, std::vector<uint8_t>& out, size_t maxBytes) {
+  std::string bytes;
+  const bool ok = ReadFile(ansiPath, bytes, maxBytes);
+  out.assign(bytes.begin(), bytes.end());
+  return ok;
+}
+
 bool WriteFile(std::string_view ansiPath, std::string_view bytes) {
   std::string native;
   if (!Native(ansiPath, native)) return false;

@@ -110,6 +110,7 @@ std::string FindCaseInsensitive(std::string_view ansiPath);
 
 // Whole file into out; false when missing, unreadable, not a regular file or larger than maxBytes.
 bool ReadFile(std::string_view ansiPath, std::string& out, size_t maxBytes = SIZE_MAX);
+bool ReadFile(std::string_view ansiPath, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX);
 bool WriteFile(std::string_view ansiPath, std::string_view bytes);
 
 // True when ansiPath, made absolute and normalised, lies inside ansiFolder and no component

@@ -1,5 +1,6 @@
 #include "engine/assembly/as3compile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -48,17 +49,28 @@ swf::Bytes DoAbcTag(const std::string& abc) {
   return tag;
 }
 
-swf::Bytes SymbolClassTag(uint16_t count, const std::string& list) {
+// The entries of a symbol-class list: u16 id, class name, zero byte each; a torn last entry
+// (no zero byte) is not one.
+std::vector<uint16_t> ListedSymbolIds(const std::string& list) {
+  std::vector<uint16_t> ids;
+  for (size_t at = 0; at + 2 < list.size();) {
+    const size_t end = list.find('\0', at + 2);
+    if (end == std::string::npos) break;
+    ids.push_back(static_cast<uint16_t>(static_cast<uint8_t>(list[at]) |
+                                        static_cast<uint8_t>(list[at + 1]) << 8));
+    at = end + 1;
+  }
+  return ids;
+}
+
+// The tag's count is the list's own entry count, so that no writer can leave them apart.
+swf::Bytes SymbolClassTag(const std::string& list) {
   swf::Bytes body;
-  swf::WriteU16(body, count);
+  swf::WriteU16(body, static_cast<uint16_t>(ListedSymbolIds(list).size()));
   swf::WriteBytes(body, list.data(), list.size());
   swf::Bytes tag;
   swf::WriteTag(tag, kTagSymbolClass, body);
   return tag;
-}
-
-bool ReadWhole(const std::string& path, std::string& out) {
-  return platform::fs::IsRegularFile(path) && platform::fs::ReadFile(path, out);
 }
 
 // Copies bytes [from, to) of an open file into out (to < 0: to its end).
@@ -74,6 +86,23 @@ bool CopyRange(File& in, int64_t from, int64_t to, File& out) {
     left -= static_cast<int64_t>(n);
   }
   return true;
+}
+
+// Each line the compiler printed, as "AS3 compiler: <line>"; the file is removed.
+void LogCompilerMessages(const std::string& path) {
+  std::string text;
+  if (platform::fs::ReadFile(path, text, 64 * 1024)) {
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (!line.empty()) driver::Log("AS3 compiler: " + line);
+      at = end + 1;
+    }
+  }
+  platform::fs::RemoveFile(path);
 }
 
 std::string HandlerName(std::string_view instance, std::string_view idText, uint32_t bit) {
@@ -156,8 +185,15 @@ int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePa
   if (interactive) driver::ReportPassText("AS3 compile");
   // A hung compiler would hold the conversion for ever: it is killed after the limit, and what
   // it may have half written is not used.
-  platform::process::Result r = platform::process::Run(argv, {}, timeLimitMs);
+  // Its messages go to a file beside the source and from there into the log, where a failed
+  // compile shows why.
+  const std::string messagesPath = sourcePath + ".messages";
+  platform::process::Options options;
+  options.stdoutFile = messagesPath;
+  options.stderrFile = messagesPath;
+  platform::process::Result r = platform::process::Run(argv, options, timeLimitMs);
   if (interactive) driver::ReportPassText("");
+  LogCompilerMessages(messagesPath);
   if (!r.started) {
     driver::LogError("cannot start the ActionScript 3 compiler (java)");
     return 2;
@@ -174,9 +210,8 @@ int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePa
 
 int32_t SpliceAs3IntoMovie(const std::string& installFolder, const std::string& folder,
                            const std::string& moviePath, uint32_t keptHeaderLength,
-                           uint16_t symbolCount, const FrameScriptFlags* flags,
-                           const std::string& suffix, uint8_t copySource,
-                           const std::string& userAbcPath) {
+                           const FrameScriptFlags* flags, const std::string& suffix,
+                           uint8_t copySource, const std::string& userAbcPath) {
   const std::string copyPath = folder + kSpliceMovieCopy;
   const std::string frame1Path = folder + kFrame1Stream;
   if (driver::IsTempFileUnlisted(copyPath, folder) != 0) driver::RegisterTempFile(copyPath, folder);
@@ -208,14 +243,14 @@ int32_t SpliceAs3IntoMovie(const std::string& installFolder, const std::string& 
     if (driver::IsTempFileUnlisted(abcPath, folder) != 0) driver::RegisterTempFile(abcPath, folder);
     if (CompileAs3(installFolder, source) != 0) {
       ok = false;
-    } else if (!ReadWhole(abcPath, abc)) {
+    } else if (!platform::fs::ReadFile(abcPath, abc)) {
       driver::LogError("ActionScript 3 compilation failed: no " + abcPath);
       ok = false;
     } else {
       haveAbc = true;
     }
   } else if (!userAbcPath.empty()) {
-    if (ReadWhole(userAbcPath, abc)) {
+    if (platform::fs::ReadFile(userAbcPath, abc)) {
       haveAbc = true;
     } else {
       driver::LogError("cannot read the script file " + userAbcPath);
@@ -226,12 +261,12 @@ int32_t SpliceAs3IntoMovie(const std::string& installFolder, const std::string& 
   if (haveAbc) {
     std::string list;
     std::string listPath = folder + "SYMBOL" + suffix;
-    if (!ReadWhole(listPath, list)) {
+    if (!platform::fs::ReadFile(listPath, list)) {
       driver::LogError("symbol-class list missing: " + listPath);
       ok = false;
     } else {
       scriptTags = DoAbcTag(abc);
-      swf::Bytes symbols = SymbolClassTag(symbolCount, list);
+      swf::Bytes symbols = SymbolClassTag(list);
       scriptTags.insert(scriptTags.end(), symbols.begin(), symbols.end());
     }
   }
@@ -268,7 +303,7 @@ int32_t WriteFileAttributes(swf::MovieFilePair& pair) {
 
 int32_t WriteDoAbc(swf::MovieFilePair& pair, const std::string& abcPath) {
   std::string abc;
-  if (!ReadWhole(abcPath, abc)) {
+  if (!platform::fs::ReadFile(abcPath, abc)) {
     driver::LogError("cannot read " + abcPath);
     return 1;
   }
@@ -285,12 +320,21 @@ int32_t CreateSymbolClassList(const std::string& folder) {
   return 0;
 }
 
+bool SymbolClassListed(const std::string& folder, uint16_t id) {
+  std::string list;
+  if (!platform::fs::ReadFile(SectionPath(folder, "SYMBOL"), list)) return false;
+  const std::vector<uint16_t> ids = ListedSymbolIds(list);
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 int32_t AddSymbolClass(const std::string& folder, uint16_t id, std::string_view className) {
   std::string path = SectionPath(folder, "SYMBOL");
   if (className.size() > kMaxClassName) {
     driver::LogError("symbol class name longer than 255 bytes refused");
     return 1;
   }
+  // A character is bound to one class: a second entry for it would name a second class.
+  if (SymbolClassListed(folder, id)) return 0;
   File f;
   if (!platform::fs::IsRegularFile(path) || !f.Open(path, File::Mode::ReadWrite) ||
       !f.Seek(0, SEEK_END)) {
@@ -309,15 +353,15 @@ int32_t AddSymbolClass(const std::string& folder, uint16_t id, std::string_view 
   return 0;
 }
 
-int32_t WriteSymbolClass(const std::string& folder, swf::MovieFilePair& pair, uint16_t count,
+int32_t WriteSymbolClass(const std::string& folder, swf::MovieFilePair& pair,
                          const std::string& suffix) {
   std::string list;
   std::string path = folder + "SYMBOL" + suffix;
-  if (!ReadWhole(path, list)) {
+  if (!platform::fs::ReadFile(path, list)) {
     driver::LogError("symbol-class list missing: " + path);
     return 1;
   }
-  return swf::WriteBytes(pair, SymbolClassTag(count, list));
+  return swf::WriteBytes(pair, SymbolClassTag(list));
 }
 
 int32_t AddButtonHandlerToFrame(const std::string& folder, std::string_view body,

@@ -42,9 +42,8 @@ int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePa
 // opened puts the original movie back. 0 done, 1 failure.
 int32_t SpliceAs3IntoMovie(const std::string& installFolder, const std::string& folder,
                            const std::string& moviePath, uint32_t keptHeaderLength,
-                           uint16_t symbolCount, const FrameScriptFlags* flags,
-                           const std::string& suffix, uint8_t copySource,
-                           const std::string& userAbcPath);
+                           const FrameScriptFlags* flags, const std::string& suffix,
+                           uint8_t copySource, const std::string& userAbcPath);
 
 int32_t WriteFileAttributes(swf::MovieFilePair& pair);
 // DoABC of the file (flags 1, empty name); 1 when the file is missing or unreadable.
@@ -52,10 +51,13 @@ int32_t WriteDoAbc(swf::MovieFilePair& pair, const std::string& abcPath);
 
 // The list "SYMBOL" + SectionSuffix: entries of u16 id, class name, zero byte.
 int32_t CreateSymbolClassList(const std::string& folder);
+// True when the list of the current suffix has an entry for the character.
+bool SymbolClassListed(const std::string& folder, uint16_t id);
+// Appends the entry; a character already listed keeps its first entry (0, nothing written).
 // 1 when the list is missing, the name is longer than 255 bytes, or the write fails.
 int32_t AddSymbolClass(const std::string& folder, uint16_t id, std::string_view className);
-// SymbolClass of "SYMBOL" + suffix with the caller's entry count.
-int32_t WriteSymbolClass(const std::string& folder, swf::MovieFilePair& pair, uint16_t count,
+// SymbolClass of "SYMBOL" + suffix; its count is the list's entry count.
+int32_t WriteSymbolClass(const std::string& folder, swf::MovieFilePair& pair,
                          const std::string& suffix);
 
 // Button handlers (instance name, id text "" or "SOUND"): buttonMode, listener registration and

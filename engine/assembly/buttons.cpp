@@ -18,10 +18,6 @@ namespace assembly {
 
 namespace {
 
-constexpr uint16_t kTagDefineButton = 7;
-constexpr uint16_t kTagDefineButtonSound = 17;
-constexpr uint16_t kTagDefineButton2 = 34;
-
 constexpr uint8_t kAllStates = 0x0F;      // hit test, down, over, up
 constexpr uint8_t kVisibleStates = 0x07;  // down, over, up
 constexpr uint8_t kHitState = 0x08;
@@ -87,7 +83,7 @@ int32_t WriteDefineButton(swf::MovieFilePair& pair, int32_t buttonId, const swf:
   swf::WriteU8(body, 0);
   body.insert(body.end(), actions.begin(), actions.end());
   swf::WriteU8(body, 0);
-  return swf::WriteTag(pair, kTagDefineButton, body);
+  return swf::WriteTag(pair, swf::kTagDefineButton, body);
 }
 
 int32_t WriteSingleRecordButton(swf::MovieFilePair& pair, int32_t characterId, int32_t buttonId,
@@ -112,7 +108,7 @@ int32_t WriteOverButton(swf::MovieFilePair& pair, int32_t characterId, int32_t b
   swf::WriteU16(body, kIdleToOverUp);
   body.insert(body.end(), actions.begin(), actions.end());
   swf::WriteU8(body, 0);
-  return swf::WriteTag(pair, kTagDefineButton2, body);
+  return swf::WriteTag(pair, swf::kTagDefineButton2, body);
 }
 
 // DefineButtonSound: OverUpToIdle, IdleToOverUp, OverUpToOverDown, OverDownToOverUp.
@@ -124,7 +120,7 @@ int32_t WriteButtonSound(swf::MovieFilePair& pair, int32_t buttonId, int32_t ove
     swf::WriteU16(body, Id(sound));
     if (Id(sound) != 0) swf::WriteU8(body, 0);
   }
-  return swf::WriteTag(pair, kTagDefineButtonSound, body);
+  return swf::WriteTag(pair, swf::kTagDefineButtonSound, body);
 }
 
 // Keeps writes out of the display list while the face sprite of a button is written.
@@ -250,9 +246,12 @@ std::string SoundClassName(int32_t soundId) {
   return swf::Format("SND%05u", static_cast<unsigned>(Id(soundId)));
 }
 
+// One class per DefineSound, however many buttons play it: a second declaration of the class
+// stops the compiler.
 void AddSoundClass(const std::string& folder, int32_t soundId) {
+  if (SymbolClassListed(folder, Id(soundId))) return;
   const std::string name = SoundClassName(soundId);
-  AddSymbolClass(folder, Id(soundId), name);
+  if (AddSymbolClass(folder, Id(soundId), name) != 0) return;
   AppendOtherClassSection(folder, "public dynamic class " + name + " extends Sound{\r\n" +
                                       "public function " + name + "(){super();}\r\n" + "}\r\n");
 }

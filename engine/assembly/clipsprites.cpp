@@ -17,7 +17,6 @@
 namespace assembly {
 namespace {
 
-constexpr uint16_t kTagDefineButton = 7;
 constexpr uint16_t kTagSoundStreamHead = 18;
 constexpr uint16_t kTagSoundStreamBlock = 19;
 
@@ -181,7 +180,7 @@ int32_t WriteClipToggleButton(swf::MovieFilePair& pair, uint16_t hitAreaId, uint
   setStop(1);
   swf::WriteActionStop(b);
   swf::WriteActionEnd(b);
-  return swf::WriteTagLong(pair, kTagDefineButton, b);
+  return swf::WriteTagLong(pair, swf::kTagDefineButton, b);
 }
 
 int32_t AddClipToggleScript(const std::string& folder, std::string_view clip, uint32_t mainFrame,

@@ -19,17 +19,6 @@ using platform::fs::File;
 
 bool DisplayListOn() { return driver::Settings().DisplayListEnabled != 0; }
 
-// Copies a whole open file in 1024-byte blocks to one output; the copy ends at the first short
-// read. 0, or 1 on a failed write.
-int32_t CopyBlocks(File& src, swf::OutputFile& out) {
-  char buf[1024];
-  for (;;) {
-    size_t n = src.Read(buf, sizeof buf);
-    if (n > 0 && swf::WriteRaw(out, buf, n) != 0) return 1;
-    if (n < sizeof buf) return 0;
-  }
-}
-
 // The shared append: fragment to the movie, then (display list on) its twin to the display list.
 int32_t AppendFragment(swf::MovieFilePair& pair, const std::string& path) {
   File src;
@@ -131,6 +120,15 @@ int32_t AppendWholeFile(const std::string& src, const std::string& dst) {
 }
 
 }  // namespace
+
+int32_t CopyBlocks(File& src, swf::OutputFile& out) {
+  char buf[1024];
+  for (;;) {
+    size_t n = src.Read(buf, sizeof buf);
+    if (n > 0 && swf::WriteRaw(out, buf, n) != 0) return 1;
+    if (n < sizeof buf) return 0;
+  }
+}
 
 std::string AnimFrameFragmentName(uint16_t animation, uint16_t frame) {
   char buf[24];

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/swf/output.h"
+#include "platform/fs.h"
 
 namespace assembly {
 
@@ -20,6 +21,10 @@ inline constexpr const char* kClipBodyStream = "movie.dat";
 inline constexpr const char* kLoadingAnimStream = "LOADING.ANI";
 inline constexpr const char* kAnimAllEndFragment = "ANIMALL.END";
 inline constexpr const char* kTextBackgroundCopy = "animback.dat";
+
+// Copies the rest of an open file to one output in 1024-byte blocks; the copy ends at the first
+// short read. 0, or 1 on a failed write.
+int32_t CopyBlocks(platform::fs::File& src, swf::OutputFile& out);
 
 // "AN%04d%05d" of (animation, frame) with "." inserted before index 8: (12, 345) -> AN001200.345.
 std::string AnimFrameFragmentName(uint16_t animation, uint16_t frame);

@@ -29,13 +29,9 @@ bool ValidSize(int32_t width, int32_t height) {
 }
 
 bool ReadWhole(const std::string& path, Bytes& out, const char* what) {
-  std::string data;
-  if (!platform::fs::ReadFile(path, data)) {
-    driver::LogError(std::string(what) + " cannot be read: " + path);
-    return false;
-  }
-  out.assign(data.begin(), data.end());
-  return true;
+  if (platform::fs::ReadFile(path, out)) return true;
+  driver::LogError(std::string(what) + " cannot be read: " + path);
+  return false;
 }
 
 bool ReadJpeg(const std::string& path, Bytes& jpeg) {

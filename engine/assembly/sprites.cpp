@@ -15,16 +15,6 @@ namespace {
 
 using platform::fs::File;
 
-// Copies the rest of an open file to one output in 1024-byte blocks; false on a failed write.
-bool CopyBlocks(File& src, swf::OutputFile& out) {
-  char buf[1024];
-  for (;;) {
-    const size_t n = src.Read(buf, sizeof buf);
-    if (n > 0 && swf::WriteRaw(out, buf, n) != 0) return false;
-    if (n < sizeof buf) return true;
-  }
-}
-
 std::string TwinPath(const std::string& bodyPath) {
   const size_t dot = bodyPath.rfind('.');
   if (dot != std::string::npos && bodyPath.compare(dot + 1, std::string::npos, "swf") == 0) {
@@ -123,7 +113,7 @@ int32_t WriteSpriteFromFile(swf::MovieFilePair& pair, const std::string& bodyPat
   swf::WriteDisplayLine(
       pair, swf::Format("<sprite id=\"%u\" count=\"%u\">", static_cast<unsigned>(spriteId),
                         static_cast<unsigned>(frameCount)));
-  if (pair.displayList.IsOpen() && !CopyBlocks(tin, pair.displayList)) return 0;
+  if (pair.displayList.IsOpen() && CopyBlocks(tin, pair.displayList) != 0) return 0;
   swf::WriteDisplayLine(pair, "</sprite>");
   return 0;
 }

@@ -64,10 +64,10 @@ void FinishAs3Movie(Conversion& c) {
   if (h.as3SplicePoint == -1) return;
   const std::string userAbc = FileExists(h.asoFileName) != 0 ? h.asoFileName : std::string();
   if (assembly::SpliceAs3IntoMovie(h.installDir, h.workFolder, main.path,
-                                   static_cast<uint32_t>(h.as3SplicePoint), main.symbolCount,
-                                   &main.scriptFlags, ".AS", static_cast<uint8_t>(h.asOutput),
-                                   userAbc) != 0) {
+                                   static_cast<uint32_t>(h.as3SplicePoint), &main.scriptFlags,
+                                   ".AS", static_cast<uint8_t>(h.asOutput), userAbc) != 0) {
     ShowAs3CompileFailedMessage();
+    c.scriptsFailed = true;
   }
 }
 

@@ -248,7 +248,8 @@ int32_t FinishConversion(Conversion& c) {
   CleanUpWorkFolder(c);
   const int32_t result = FinishVideoOutput(c, done ? 0 : 1);
   CallGdiPlusEnd();
-  return barFailed && result == 0 ? 1 : result;
+  // A movie left without its scripts is kept for inspection, but the conversion did not finish.
+  return (barFailed || c.scriptsFailed) && result == 0 ? 1 : result;
 }
 
 namespace {

@@ -157,7 +157,6 @@ void OnDivision(Conversion& c, const std::string& v) {
     if (h.division == 0) h.frame1Stream = assembly::CreateFrame1Stream(h.workFolder);
     const std::string base = WithoutLastFour(GetFileNamePart(h.moviePath));
     assembly::AddSymbolClass(h.workFolder, 0, MakePackageName(base) + ".MainTimeline");
-    main.symbolCount = 1;
   }
 }
 

@@ -152,21 +152,4 @@ int32_t WriteLoadingWheelAnimation(swf::MovieFilePair& pair, const std::string& 
                         });
 }
 
-int32_t WriteSpriteFromStreamFile(swf::MovieFilePair& pair, const std::string& path,
-                                  uint16_t frameCount, uint16_t spriteId) {
-  std::string bytes;
-  constexpr size_t kLargest = 0xFFFFFFFFu - 4;
-  if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, bytes, kLargest + 1) ||
-      bytes.size() > kLargest) {
-    driver::LogError("loading animation stream cannot be read: " + path);
-    return 1;
-  }
-  swf::Bytes body;
-  body.reserve(bytes.size() + 4);
-  swf::WriteU16(body, spriteId);
-  swf::WriteU16(body, frameCount);
-  body.insert(body.end(), bytes.begin(), bytes.end());
-  return swf::WriteTag(pair, swf::kTagDefineSprite, body);
-}
-
 }  // namespace player

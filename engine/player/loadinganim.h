@@ -39,10 +39,4 @@ int32_t WriteLoadingWheelAnimation(swf::MovieFilePair& pair, const std::string& 
                                    uint16_t pictureId, uint16_t width, uint16_t height,
                                    uint16_t* nextId);
 
-// DefineSprite of the stream file: header for its size + 4, the id, the frame count, the bytes.
-// The file is read whole first, so a read failure writes nothing. 1 when it cannot be read (or
-// is too large for a tag), else 0 or the write error.
-int32_t WriteSpriteFromStreamFile(swf::MovieFilePair& pair, const std::string& path,
-                                  uint16_t frameCount, uint16_t spriteId);
-
 }  // namespace player

@@ -7,6 +7,7 @@
 #include "engine/assembly/clipsprites.h"
 #include "engine/assembly/picconvert.h"
 #include "engine/assembly/pictures.h"
+#include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
@@ -202,8 +203,8 @@ uint16_t Animate(swf::MovieFilePair& pair, MediaInsertArgs& args, uint16_t pictu
       break;
   }
   if (rc == 0) {
-    rc = WriteSpriteFromStreamFile(pair, folder + kLoadingAnimStreamName, kLoadingAnimationFrames,
-                                   *nextId);
+    rc = assembly::WriteSpriteFromFile(pair, folder + kLoadingAnimStreamName, *nextId,
+                                       kLoadingAnimationFrames);
   }
   if (rc != 0) {
     driver::LogError("loading animation not written; the still picture is placed: " + args.file);

@@ -553,12 +553,15 @@ int32_t BuildNavigationBar(const NaviBarArgs& args) {
     platform::fs::RemoveFile(a.naviPath);
     return 1;
   }
+  // A bar without its scripts is kept as written; the failure is the result.
+  bool scriptsFailed = false;
   if (!avm1 && headerLength > 0) {
     assembly::FrameScriptFlags flags{};
     if (assembly::SpliceAs3IntoMovie(a.installFolder, folder, a.naviPath,
-                                     static_cast<uint32_t>(headerLength), 1, &flags, ".AS", 0,
+                                     static_cast<uint32_t>(headerLength), &flags, ".AS", 0,
                                      "") != 0) {
       driver::ShowAs3CompileFailedMessage();
+      scriptsFailed = true;
     }
   }
   swf::RewriteSwfHeader(a.naviPath, static_cast<int32_t>(layout.frameWidth),
@@ -569,7 +572,7 @@ int32_t BuildNavigationBar(const NaviBarArgs& args) {
   } else if (settings.LANGUAGE == 1) {
     driver::WriteLog(a.logSwitch, a.logFolder, "outputfile:" + a.naviPath);
   }
-  return 0;
+  return scriptsFailed ? 1 : 0;
 }
 
 }  // namespace player

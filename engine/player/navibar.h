@@ -46,7 +46,7 @@ NaviLayout ChooseNaviLayout(uint32_t width, uint32_t height, bool withIndex);
 int32_t NaviScrollStep(uint16_t frameRate);
 
 // 0 written; 1 when the file cannot be created or a write to it failed (logged as "ERRORINFO:",
-// the partial file removed). A failed ActionScript 3 compile is logged and the bar kept.
+// the partial file removed), or when its ActionScript 3 failed to compile (logged, the bar kept).
 int32_t BuildNavigationBar(const NaviBarArgs& args);
 
 }  // namespace player

@@ -10,9 +10,6 @@
 namespace player {
 namespace {
 
-constexpr uint16_t kTagDefineButton = 7;
-constexpr uint16_t kTagDefineButton2 = 34;
-
 struct Record {
   uint8_t flags;
   uint16_t id;
@@ -80,7 +77,7 @@ int32_t WriteButton(swf::MovieFilePair& pair, uint16_t id, std::initializer_list
   swf::WriteU16(body, id);
   AppendRecords(body, records, false);
   body.insert(body.end(), actions.begin(), actions.end());
-  return swf::WriteTag(pair, kTagDefineButton, body);
+  return swf::WriteTag(pair, swf::kTagDefineButton, body);
 }
 
 }  // namespace
@@ -160,7 +157,7 @@ int32_t WriteNaviScrollButton(swf::MovieFilePair& pair, const std::string& folde
   swf::WriteU8(body, 0x18);
   swf::WriteU8(body, 0x01);
   body.insert(body.end(), release.begin(), release.end());
-  return swf::WriteTagLong(pair, kTagDefineButton2, body);
+  return swf::WriteTagLong(pair, swf::kTagDefineButton2, body);
 }
 
 }  // namespace player

@@ -295,7 +295,7 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     const double r = ReadEffectIterateInterval(
         h.workFolder, h.filesFolder2, run.pageNumber, static_cast<int32_t>(c.slideCounter),
         static_cast<int32_t>(a.shapeId), occurrence, a.effect, d, a.duration,
-        static_cast<int32_t>(h.pptVersion), a.textUnit, static_cast<int32_t>(s));
+        static_cast<int32_t>(h.pptVersion), a.textUnit, static_cast<int32_t>(n));
     if (r >= 0.0) {
       a.interval = r;
       a.intervalAbsolute = 0;

@@ -43,6 +43,9 @@ struct Conversion {
   bool cancelled = false;
   bool endNow = false;
   bool headerChecked = false;  // the required header keys were checked (first slide or end)
+  // A movie's ActionScript 3 could not be compiled or spliced: its movie is kept as written,
+  // the conversion's result is a failure.
+  bool scriptsFailed = false;
 
   // Names the optional helper libraries are loaded by at PPTVERSION.
   OptionalDllNames optionalDlls;

@@ -92,8 +92,7 @@ void PlaceObject(Conversion& c, MovieContext& movie, SlideObject& r, size_t inde
       swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                                   name);
     } else if (r.kind == kObjectBackgroundButton) {
-      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
-                                  Named("S%05u", r.characterId));
+      // Placed with its frame script when the background was read: it stands at its depth.
     } else if (r.kind == kObjectPlain) {
       swf::WritePlaceObject2(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                              r.startAlpha);
@@ -144,15 +143,16 @@ void PlaceMediaClips(Conversion& c) {
       continue;
     }
     // The clips of a divided output follow the main movie's pause through their clip actions
-    // (AVM1; ActionScript 3 places none here).
+    // (AVM1; ActionScript 3 places none here). An entry holds one character: with a movie and
+    // a sound it is the sound's clip, placed once as what it is ("s%d", as a slide object of
+    // both is named).
     const std::string& work = c.header.workFolder;
-    if (r.movieNumber == 0 && r.soundNumber == 0) continue;
-    if (r.movieNumber != 0) {
-      assembly::PlaceMovieClipWithActions(movie.pair, work, r.characterId, depth, r.x, r.y, 1.0,
-                                          r.rotation, Named("m%u", r.movieNumber));
-    } else {
+    if (r.soundNumber != 0) {
       assembly::PlaceSoundClipWithActions(movie.pair, work, r.characterId, depth, r.x, r.y, 1.0,
                                           r.rotation, Named("s%u", r.soundNumber));
+    } else if (r.movieNumber != 0) {
+      assembly::PlaceMovieClipWithActions(movie.pair, work, r.characterId, depth, r.x, r.y, 1.0,
+                                          r.rotation, Named("m%u", r.movieNumber));
     }
   }
 }

@@ -25,7 +25,6 @@ struct MovieContext {
   assembly::FrameScriptFlags scriptFlags{};  // frames that carry an AS3 frame script
   uint16_t slideStartFrame = 0;
   uint16_t previousEndFrame = 0;
-  uint16_t symbolCount = 0;  // SymbolClass entries registered
 };
 
 enum class MovieKind : uint8_t { Main = 0, Slide = 1 };

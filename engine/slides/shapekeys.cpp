@@ -180,10 +180,14 @@ void OnFlash(Conversion& c, const std::string& v) {
   ShapeValues& s = Shape(c);
   s.flash = IsSwfFileName(v) != 0 ? v : std::string();
   if (s.flash.empty()) return;
-  if (s.flash.find('\\') == std::string::npos) {
+  // A bare name lies beside the presentation; a path in either separator is taken as it is.
+  if (platform::fs::LastSeparator(s.flash) == std::string::npos) {
     s.flash = GetFolderPart(c.header.originalFileName) + s.flash;
   }
-  if (FileExists(s.flash) == 0) s.flash.clear();
+  if (FileExists(s.flash) == 0) {
+    LogError("flash movie not found, the shape is placed without it: " + s.flash);
+    s.flash.clear();
+  }
 }
 
 void OnSound(Conversion& c, const std::string& v) {

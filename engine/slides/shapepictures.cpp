@@ -21,6 +21,7 @@
 #include "engine/input/exportpages.h"
 #include "engine/slides/background.h"
 #include "engine/slides/conversion.h"
+#include "engine/slides/objectbuttons.h"
 #include "engine/slides/shapekeys.h"
 #include "engine/slides/shapemedia.h"
 #include "engine/swf/bitmaps.h"
@@ -391,64 +392,6 @@ bool WritePicture(Conversion& c, const ShapeValues& s, ShapeBox& box, int16_t cx
 
 // ---- Buttons ----
 
-enum class Trigger { Click, Over };
-
-// A jump to a label: a button (AVM1) or the sprite and its handler (ActionScript 3). 0 when made.
-int32_t WriteJump(Conversion& c, Trigger trigger, const std::string& label, uint16_t picture,
-                  uint16_t buttonId, SlideObject& record) {
-  MovieContext& movie = c.movies.Current();
-  const std::string& work = c.header.workFolder;
-  const int32_t slide = static_cast<int32_t>(c.slideCounter);
-  const bool toMovie = c.header.division == 2;
-  if (Settings().ScriptMode == 1) {
-    if (trigger == Trigger::Click) {
-      return toMovie ? assembly::WriteClickJumpButtonToMovie(movie.pair, picture, slide, label,
-                                                             buttonId)
-                     : assembly::WriteClickJumpButton(movie.pair, picture, slide, label, buttonId);
-    }
-    return toMovie
-               ? assembly::WriteOverJumpButtonToMovie(movie.pair, picture, slide, label, buttonId)
-               : assembly::WriteOverJumpButton(movie.pair, picture, slide, label, buttonId);
-  }
-  assembly::WriteCharacterSprite(movie.pair, work, picture, buttonId);
-  record.kind = kObjectScriptedSprite;
-  if (trigger == Trigger::Click) {
-    toMovie ? assembly::AddClickJumpScriptToMovie(work, buttonId, slide, label)
-            : assembly::AddClickJumpScript(work, buttonId, slide, label);
-  } else {
-    toMovie ? assembly::AddOverJumpScriptToMovie(work, buttonId, slide, label)
-            : assembly::AddOverJumpScript(work, buttonId, slide, label);
-  }
-  return 0;
-}
-
-int32_t WriteLink(Conversion& c, Trigger trigger, const std::string& address, uint16_t picture,
-                  uint16_t buttonId, SlideObject& record) {
-  MovieContext& movie = c.movies.Current();
-  const std::string& work = c.header.workFolder;
-  const std::string& target = c.header.hyperlinkTarget;
-  if (Settings().ScriptMode == 1) {
-    return trigger == Trigger::Click
-               ? assembly::WriteClickLinkButton(movie.pair, picture, address, target, buttonId)
-               : assembly::WriteOverLinkButton(movie.pair, picture, address, target, buttonId);
-  }
-  assembly::WriteCharacterSprite(movie.pair, work, picture, buttonId);
-  record.kind = kObjectScriptedSprite;
-  trigger == Trigger::Click
-      ? assembly::AddClickLinkScript(movie.pair, work, buttonId, address, target)
-      : assembly::AddOverLinkScript(work, buttonId, address, target);
-  return 0;
-}
-
-// A button that only carries sounds: AVM1 a DefineButton without actions, else the sprite.
-int32_t WriteSoundCarrier(Conversion& c, uint16_t picture, uint16_t buttonId, SlideObject& record) {
-  MovieContext& movie = c.movies.Current();
-  if (Settings().ScriptMode == 1) return assembly::WritePlainButton(movie.pair, picture, buttonId);
-  assembly::WriteCharacterSprite(movie.pair, c.header.workFolder, picture, buttonId);
-  record.kind = kObjectScriptedSprite;
-  return 0;
-}
-
 // The first action that applies makes the shape's button (step 13's rules 2 to 9). True when a
 // button was made: the record then shows it.
 bool WriteShapeButton(Conversion& c, const ShapeValues& s, const ShapeMedia& media,
@@ -457,68 +400,39 @@ bool WriteShapeButton(Conversion& c, const ShapeValues& s, const ShapeMedia& med
   // A movie of AVM1 whose generated scripts the user's replace gets no buttons: their writers
   // write nothing, and the record must never show a character that does not exist.
   if (settings.ScriptMode == 1 && settings.AsOption != 0) return false;
+  ButtonAction action;
+  auto jump = [&](const std::string& target, bool slideReference, ButtonTrigger trigger) {
+    if (target.empty()) return false;
+    action = {ButtonKind::Jump, trigger, ResolveButtonLabel(c, target, slideReference)};
+    return !action.target.empty();
+  };
+  if (!jump(s.clickAction, false, ButtonTrigger::Click) &&
+      !jump(s.clickLink2, true, ButtonTrigger::Click) &&
+      !jump(s.overAction, false, ButtonTrigger::Over) &&
+      !jump(s.overLink2, true, ButtonTrigger::Over)) {
+    if (!s.clickLink1.empty()) {
+      action = {ButtonKind::Link, ButtonTrigger::Click, s.clickLink1};
+    } else if (!s.overLink1.empty()) {
+      action = {ButtonKind::Link, ButtonTrigger::Over, s.overLink1};
+    } else if (media.clickSoundId != 0 || media.overSoundId != 0) {
+      action = {ButtonKind::SoundsOnly, ButtonTrigger::Click, ""};
+    } else {
+      action = {};
+    }
+  }
   MovieContext& movie = c.movies.Current();
   const uint16_t buttonId = movie.nextCharacterId;
-  const int32_t slide = static_cast<int32_t>(c.slideCounter);
-  const int32_t lastSlide = settings.SLIDECOUNT;
-  const auto& ids = c.player.slideList.ids;
-  int32_t rc = -1;
-  std::string label;
-  if (!s.clickAction.empty() &&
-      !(label = assembly::ResolveJumpTargetLabel(s.clickAction, slide, lastSlide)).empty()) {
-    rc = WriteJump(c, Trigger::Click, label, picture, buttonId, record);
-  } else if (!s.clickLink2.empty() &&
-             !(label = assembly::SlideIdToLabel(s.clickLink2, ids)).empty()) {
-    rc = WriteJump(c, Trigger::Click, label, picture, buttonId, record);
-  } else if (!s.overAction.empty() &&
-             !(label = assembly::ResolveJumpTargetLabel(s.overAction, slide, lastSlide)).empty()) {
-    rc = WriteJump(c, Trigger::Over, label, picture, buttonId, record);
-  } else if (!s.overLink2.empty() &&
-             !(label = assembly::SlideIdToLabel(s.overLink2, ids)).empty()) {
-    rc = WriteJump(c, Trigger::Over, label, picture, buttonId, record);
-  } else if (!s.clickLink1.empty()) {
-    rc = WriteLink(c, Trigger::Click, s.clickLink1, picture, buttonId, record);
-  } else if (!s.overLink1.empty()) {
-    rc = WriteLink(c, Trigger::Over, s.overLink1, picture, buttonId, record);
-  } else if (media.clickSoundId != 0 || media.overSoundId != 0) {
-    rc = WriteSoundCarrier(c, picture, buttonId, record);
-  }
-  if (rc != 0) {
-    // A button its writer refused (an over-long address) leaves the picture placed plainly.
+  bool sprite = false;
+  if (WriteObjectButton(c, action, picture, buttonId, sprite) != 0) {
+    // No action, or a button its writer refused (an over-long address): the picture is placed
+    // plainly.
     record.kind = kObjectPlain;
     return false;
   }
+  if (sprite) record.kind = kObjectScriptedSprite;
   record.characterId = buttonId;
   movie.nextCharacterId = static_cast<uint16_t>(buttonId + 1);
   return true;
-}
-
-// Step 14: the click and mouse-over sounds on the record's character.
-void WriteSoundButtons(Conversion& c, const ShapeMedia& media, uint16_t character) {
-  const uint16_t k = media.clickSoundId, o = media.overSoundId;
-  if (k == 0 && o == 0) return;
-  MovieContext& movie = c.movies.Current();
-  const std::string& work = c.header.workFolder;
-  const int32_t slide = static_cast<int32_t>(c.slideCounter);
-  const bool avm1 = Settings().ScriptMode == 1;
-  if (k == 0) {
-    if (avm1) {
-      assembly::WriteOverSoundButton(movie.pair, character, o);
-    } else {
-      assembly::AddOverSoundScript(work, character, o);
-      ++movie.symbolCount;
-    }
-  } else if (o != 0) {
-    if (avm1) {
-      assembly::WriteClickOverSoundButton(movie.pair, character, k, o, slide);
-    } else {
-      assembly::AddClickOverSoundScript(movie.pair, work, character, k, o, slide);
-      movie.symbolCount = static_cast<uint16_t>(movie.symbolCount + 2);
-    }
-  } else {
-    assembly::WriteClickSoundButton(movie.pair, character, k, work, slide);
-    if (!avm1) ++movie.symbolCount;
-  }
 }
 
 int32_t ShapeKind(const std::string& type) {
@@ -699,7 +613,7 @@ void WriteShapeEnd(Conversion& c) {
       ShowVideoClip(media, pictureId, record);
       // AVM1 gives its sounds to a button, never to a clip or a picture.
       if (Settings().ScriptMode != 1 || (button && record.characterId != media.videoClip)) {
-        WriteSoundButtons(c, media, record.characterId);
+        WriteObjectSoundButtons(c, media.clickSoundId, media.overSoundId, record.characterId);
       }
     }
     if (s.picture != "INVISIBLE") record.itemNumber = c.slides.shapeItemCounter;

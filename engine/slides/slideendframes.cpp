@@ -228,11 +228,11 @@ void FinishSlideMovie(Conversion& c) {
   if (path.empty()) return;
 
   if (s.ScriptMode == 3 && h.as3SplicePoint != -1 && c.slides.slideAs3SplicePoint >= 0) {
-    if (assembly::SpliceAs3IntoMovie(h.installDir, folder, path,
-                                     static_cast<uint32_t>(c.slides.slideAs3SplicePoint),
-                                     slide.symbolCount, &slide.scriptFlags, ".ASSUB",
-                                     static_cast<uint8_t>(h.asOutput), SlideUserAbc(c)) != 0) {
+    if (assembly::SpliceAs3IntoMovie(
+            h.installDir, folder, path, static_cast<uint32_t>(c.slides.slideAs3SplicePoint),
+            &slide.scriptFlags, ".ASSUB", static_cast<uint8_t>(h.asOutput), SlideUserAbc(c)) != 0) {
       ShowAs3CompileFailedMessage();
+      c.scriptsFailed = true;
     }
   }
   const uint32_t height =

@@ -102,7 +102,6 @@ int32_t OpenSlideMovie(Conversion& c) {
     run.slideFrame1Stream = assembly::CreateFrame1Stream(work);
     assembly::AddSymbolClass(
         work, 0, MakePackageName(WithoutLastFour(GetFileNamePart(path))) + ".MainTimeline");
-    movie.symbolCount = 1;
   }
 
   transitions::WriteClipRect(movie.pair, 0, Int(h.width), 0, Int(StageClipHeight(c)), 1);

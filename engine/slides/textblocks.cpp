@@ -1,7 +1,5 @@
 #include "engine/slides/textblocks.h"
 
-#include "engine/slides/slidesound.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "engine/input/descriptionlines.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/conversion.h"
+#include "engine/slides/objectbuttons.h"
 #include "engine/slides/slidesound.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/text/bullets.h"
@@ -145,8 +144,31 @@ text::CharGlyph GlyphBase(Conversion& c) {
 
 // ---- Link buttons ----
 
+// What a hot-spot's button does: its action kind with the jump resolved; a jump that leads
+// nowhere leaves the sounds of the run, and nothing when it has none.
+ButtonAction LinkAction(Conversion& c, text::TextLinkHotspot& h) {
+  const uint8_t kind = h.flags & 7;
+  const ButtonTrigger trigger = kind == text::kLinkOverAction || kind == text::kLinkOverAddress ||
+                                        kind == text::kLinkOverSlide
+                                    ? ButtonTrigger::Over
+                                    : ButtonTrigger::Click;
+  if (kind == text::kLinkClickAction || kind == text::kLinkOverAction ||
+      kind == text::kLinkClickSlide || kind == text::kLinkOverSlide) {
+    const bool slideReference = kind == text::kLinkClickSlide || kind == text::kLinkOverSlide;
+    std::string label = ResolveButtonLabel(c, h.action, slideReference);
+    if (!label.empty()) return {ButtonKind::Jump, trigger, std::move(label)};
+    h.flags &= static_cast<uint8_t>(~7);
+  } else if (kind == text::kLinkClickAddress || kind == text::kLinkOverAddress) {
+    return {ButtonKind::Link, trigger, h.action};
+  }
+  const uint8_t sounds =
+      h.flags & (text::kLinkClickSound | text::kLinkOverSound | text::kLinkBothSounds);
+  if (sounds != 0 && (h.flags & 7) == 0) return {ButtonKind::SoundsOnly, trigger, ""};
+  return {};
+}
+
 // The run's sounds as DefineSounds (once per conversion) and the button that plays them.
-void WriteLinkSoundButtons(Conversion& c, const text::TextLinkHotspot& h, uint16_t button) {
+void WriteLinkSounds(Conversion& c, const text::TextLinkHotspot& h, uint16_t button) {
   const uint8_t bits = h.flags & (text::kLinkClickSound | text::kLinkOverSound |
                                   text::kLinkBothSounds);
   if (bits == 0) return;
@@ -155,95 +177,40 @@ void WriteLinkSoundButtons(Conversion& c, const text::TextLinkHotspot& h, uint16
       both || (bits & text::kLinkClickSound) ? DefineNamedSound(c, h.clickSound).id : 0;
   const uint16_t over =
       both || (bits & text::kLinkOverSound) ? DefineNamedSound(c, h.overSound).id : 0;
-  MovieContext& movie = c.movies.Current();
-  const std::string& work = c.header.workFolder;
-  const int32_t slide = static_cast<int32_t>(c.slideCounter);
-  const bool avm1 = Settings().ScriptMode == 1;
-  if (click != 0 && over != 0) {
-    avm1 ? assembly::WriteClickOverSoundButton(movie.pair, button, click, over, slide)
-         : assembly::AddClickOverSoundScript(movie.pair, work, button, click, over, slide);
-  } else if (click != 0) {
-    assembly::WriteClickSoundButton(movie.pair, button, click, work, slide);
-  } else if (over != 0) {
-    avm1 ? assembly::WriteOverSoundButton(movie.pair, button, over)
-         : assembly::AddOverSoundScript(work, button, over);
-  }
+  WriteObjectSoundButtons(c, click, over, button);
 }
 
+// A hot-spot whose button is not made keeps id 0 and is never placed; its ids are not taken.
 void WriteLinkButtons(Conversion& c) {
   TextFlow& f = Flow(c);
   const EngineSettings& s = Settings();
   MovieContext& movie = c.movies.Current();
-  const std::string& work = c.header.workFolder;
-  const int32_t slide = static_cast<int32_t>(c.slideCounter);
   std::vector<text::TextLinkHotspot>& spots = c.slides.hotspots;
   for (size_t i = f.hotspotsWritten; i < spots.size(); ++i) {
     text::TextLinkHotspot& h = spots[i];
+    h.buttonId = 0;
     if (s.ScriptMode == 1 && s.AsOption == 1) h.flags = 0;
-    const bool make = !(s.ScriptMode == 1 && s.AsOption != 0);
-    if (!make || movie.nextCharacterId > 0xFFFD) {
-      if (make) LogError("text link left out: no character ids are left");
-      h.buttonId = 0;
+    if (s.ScriptMode == 1 && s.AsOption != 0) continue;
+    const ButtonAction action = LinkAction(c, h);
+    if (action.kind == ButtonKind::None) continue;
+    if (movie.nextCharacterId > 0xFFFD) {
+      LogError("text link left out: no character ids are left");
       continue;
     }
     const uint16_t id = movie.nextCharacterId;
     const uint16_t button = static_cast<uint16_t>(id + 1);
     swf::WriteClipHitAreaShape(movie.pair, static_cast<uint16_t>(std::max<int16_t>(h.width, 0)),
                                static_cast<uint16_t>(std::max<int16_t>(h.height, 0)), id);
-    const uint8_t kind = h.flags & 7;
-    auto sprite = [&] {
-      assembly::WriteCharacterSprite(movie.pair, work, id, button);
-      h.namedSprite = 1;
-    };
-    if (kind == text::kLinkClickAction || kind == text::kLinkOverAction ||
-        kind == text::kLinkClickSlide || kind == text::kLinkOverSlide) {
-      const bool click = kind == text::kLinkClickAction || kind == text::kLinkClickSlide;
-      const std::string label =
-          (kind == text::kLinkClickAction || kind == text::kLinkOverAction)
-              ? assembly::ResolveJumpTargetLabel(h.action, slide, s.SLIDECOUNT)
-              : assembly::SlideIdToLabel(h.action, c.player.slideList.ids);
-      if (label.empty()) {
-        h.flags &= static_cast<uint8_t>(~7);
-      } else if (s.ScriptMode == 3) {
-        sprite();
-        const bool other = c.header.division == 2;
-        if (click) {
-          other ? assembly::AddClickJumpScriptToMovie(work, button, slide, label)
-                : assembly::AddClickJumpScript(work, button, slide, label);
-        } else {
-          other ? assembly::AddOverJumpScriptToMovie(work, button, slide, label)
-                : assembly::AddOverJumpScript(work, button, slide, label);
-        }
-      } else {
-        const bool other = c.header.division == 2;
-        if (click) {
-          other ? assembly::WriteClickJumpButtonToMovie(movie.pair, id, slide, label, button)
-                : assembly::WriteClickJumpButton(movie.pair, id, slide, label, button);
-        } else {
-          other ? assembly::WriteOverJumpButtonToMovie(movie.pair, id, slide, label, button)
-                : assembly::WriteOverJumpButton(movie.pair, id, slide, label, button);
-        }
-      }
-    } else if (kind == text::kLinkClickAddress || kind == text::kLinkOverAddress) {
-      const std::string& target = c.header.hyperlinkTarget;
-      if (s.ScriptMode == 3) {
-        sprite();
-        kind == text::kLinkClickAddress
-            ? assembly::AddClickLinkScript(movie.pair, work, button, h.action, target)
-            : assembly::AddOverLinkScript(work, button, h.action, target);
-      } else {
-        kind == text::kLinkClickAddress
-            ? assembly::WriteClickLinkButton(movie.pair, id, h.action, target, button)
-            : assembly::WriteOverLinkButton(movie.pair, id, h.action, target, button);
-      }
+    bool sprite = false;
+    if (WriteObjectButton(c, action, id, button, sprite) != 0) {
+      // The writer refused the button (an over-long address, say): only the hit area stands.
+      movie.nextCharacterId = static_cast<uint16_t>(id + 1);
+      continue;
     }
-    if (h.flags == text::kLinkClickSound || h.flags == text::kLinkOverSound ||
-        h.flags == text::kLinkBothSounds) {
-      s.ScriptMode == 3 ? sprite() : void(assembly::WritePlainButton(movie.pair, id, button));
-    }
+    h.namedSprite = sprite ? 1 : 0;
     h.buttonId = button;
-    movie.nextCharacterId = static_cast<uint16_t>(movie.nextCharacterId + 2);
-    WriteLinkSoundButtons(c, h, button);
+    movie.nextCharacterId = static_cast<uint16_t>(id + 2);
+    WriteLinkSounds(c, h, button);
   }
   f.hotspotsWritten = spots.size();
 }
@@ -644,12 +611,14 @@ void OnBulletEnd(Conversion& c, const std::string&) {
     LogError("BULLETEND without an open text ignored");
     return;
   }
-  const BulletValues& b = f.bullet;
-  // The bullet steps by the size the builder gives for the bullet's width and is drawn at the
-  // bullet's own size.
+  BulletValues& b = f.bullet;
+  // The width and the face the builder gives replace the bullet's own (the next bullet keeps
+  // them unless it states its own): the bullet steps by that width and is drawn at its size.
   const text::BulletGlyphs glyphs = text::BuildBulletText(
       b.font, b.type, b.style, static_cast<uint16_t>(b.number), static_cast<int32_t>(b.width),
       static_cast<uint16_t>(b.character), Settings().LANGUAGE);
+  b.width = static_cast<uint32_t>(std::max(glyphs.size, 0));
+  if (!glyphs.face.empty()) b.font = glyphs.face;
   const int32_t step = glyphs.size;
   int32_t offset = 0;
   for (size_t i = 0; i < glyphs.characters.size(); ++i) {

@@ -12,13 +12,16 @@
 
 namespace swf {
 
-// Tag codes written here.
+// Tag codes written here and by the button writers.
 constexpr uint16_t kTagEnd = 0;
 constexpr uint16_t kTagShowFrame = 1;
 constexpr uint16_t kTagDoAction = 12;
+constexpr uint16_t kTagDefineButton = 7;
+constexpr uint16_t kTagDefineButtonSound = 17;
 constexpr uint16_t kTagProtect = 24;
 constexpr uint16_t kTagPlaceObject2 = 26;
 constexpr uint16_t kTagRemoveObject2 = 28;
+constexpr uint16_t kTagDefineButton2 = 34;
 constexpr uint16_t kTagDefineSprite = 39;
 constexpr uint16_t kTagFrameLabel = 43;
 constexpr uint16_t kTagPlaceObject3 = 70;

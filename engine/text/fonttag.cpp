@@ -28,13 +28,6 @@ void PutDefineText2(swf::Bytes& out, uint16_t id, const swf::Bytes& records) {
   swf::WriteTag(out, kDefineText2, body);
 }
 
-bool ReadWhole(const std::string& path, swf::Bytes& out) {
-  std::string bytes;
-  if (!platform::fs::ReadFile(path, bytes)) return false;
-  out.assign(bytes.begin(), bytes.end());
-  return true;
-}
-
 }  // namespace
 
 swf::Bytes PackTextRecords(std::span<const swf::Bytes> files) {
@@ -92,7 +85,8 @@ int32_t WriteFontAndText(swf::MovieFilePair& pair, int32_t charCount, std::strin
   for (uint32_t t = 1; t <= n; ++t) {
     const std::string shape = CharFileName(workFolder, static_cast<int32_t>(t), ".F1");
     const std::string text = CharFileName(workFolder, static_cast<int32_t>(t), ".F2");
-    if (!ReadWhole(shape, shapes[t - 1]) || !ReadWhole(text, records[t - 1])) {
+    if (!platform::fs::ReadFile(shape, shapes[t - 1]) ||
+        !platform::fs::ReadFile(text, records[t - 1])) {
       driver::LogError("text not written: character file " + std::to_string(t) +
                   " of the text cannot be read");
       return 1;
@@ -102,7 +96,8 @@ int32_t WriteFontAndText(swf::MovieFilePair& pair, int32_t charCount, std::strin
   swf::Bytes out;
   if (glyphs > 0) {
     swf::Bytes codes;
-    if (!ReadWhole(std::string(workFolder) + "code.tbl", codes) || codes.size() != 2 * glyphs) {
+    if (!platform::fs::ReadFile(std::string(workFolder) + "code.tbl", codes) ||
+        codes.size() != 2 * glyphs) {
       driver::LogError("text not written: its code table does not hold one code per glyph");
       return 1;
     }

@@ -163,9 +163,9 @@ TEST_F(Asm1Compile, ScriptedSessionMatchesGoldenAndSplices) {
   ScriptedSession();
   FakeJava(true);
   HandMovie m = WriteMovieAndFrame1();
-  ASSERT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, 1, flags_.get(), ".AS",
-                                         1, ""),
-            0);
+  ASSERT_EQ(
+      assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, flags_.get(), ".AS", 1, ""),
+      0);
   std::string golden = ReadAll(asm1::Fixture("MainTimeline.golden.as"));
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(ReadAll(folder_ + "MainTimeline.as"), golden);
@@ -214,9 +214,9 @@ TEST_F(Asm1Compile, FailedCompileKeepsEveryFrame) {
   ScriptedSession();
   FakeJava(false);
   HandMovie m = WriteMovieAndFrame1();
-  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, 1, flags_.get(), ".AS",
-                                         1, ""),
-            1);
+  EXPECT_EQ(
+      assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, flags_.get(), ".AS", 1, ""),
+      1);
   EXPECT_FALSE(Exists(folder_ + "MainTimeline.abc"));
   // The source copy stays also when the compilation fails.
   EXPECT_EQ(ReadAll(folder_ + "deck.as"), ReadAll(folder_ + "MainTimeline.as"));
@@ -260,9 +260,9 @@ TEST_F(Asm1Compile, MissingJavaCannotStart) {
   EXPECT_EQ(assembly::CompileAs3(install_, folder_ + "x.as"), 2);
   ScriptedSession();
   HandMovie m = WriteMovieAndFrame1();
-  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, 1, flags_.get(), ".AS",
-                                         0, ""),
-            1);
+  EXPECT_EQ(
+      assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, flags_.get(), ".AS", 0, ""),
+      1);
   EXPECT_FALSE(Exists(folder_ + "deck.as"));
   PatchLength(movie_);
   auto decoded = swftest::ParseMovieFile(movie_);
@@ -295,9 +295,9 @@ TEST_F(Asm1Compile, UserAbcReplacesTheGeneratedClass) {
   FakeJava(true);
   // Without a user file only the first frame's tags go in.
   HandMovie m = WriteMovieAndFrame1();
-  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, 1, flags_.get(), ".AS",
-                                         0, ""),
-            0);
+  EXPECT_EQ(
+      assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, flags_.get(), ".AS", 0, ""),
+      0);
   EXPECT_FALSE(Exists(folder_ + "java-args.txt"));
   EXPECT_FALSE(Exists(folder_ + "MainTimeline.as"));
   std::string spliced = ReadAll(movie_);
@@ -309,8 +309,8 @@ TEST_F(Asm1Compile, UserAbcReplacesTheGeneratedClass) {
   const std::string userAbc = std::string("\x10\x00\x2E\x00", 4) + "USER-ABC";
   WriteAll(folder_ + "user.abc", userAbc);
   m = WriteMovieAndFrame1();
-  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, 2, flags_.get(), ".AS",
-                                         0, folder_ + "user.abc"),
+  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, flags_.get(), ".AS", 0,
+                                         folder_ + "user.abc"),
             0);
   PatchLength(movie_);
   auto decoded = swftest::ParseMovieFile(movie_);
@@ -327,8 +327,8 @@ TEST_F(Asm1Compile, UserAbcReplacesTheGeneratedClass) {
 
   // A user file that is missing fails, and the movie still holds every frame.
   m = WriteMovieAndFrame1();
-  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, 2, flags_.get(), ".AS",
-                                         0, folder_ + "gone.abc"),
+  EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_, m.kept, flags_.get(), ".AS", 0,
+                                         folder_ + "gone.abc"),
             1);
   EXPECT_EQ(ReadAll(movie_), m.bytes.substr(0, m.kept) + Label("1.0") + m.bytes.substr(m.kept));
 }
@@ -338,7 +338,7 @@ TEST_F(Asm1Compile, SplicePointBeyondTheMovieLeavesItAlone) {
   FakeJava(true);
   HandMovie m = WriteMovieAndFrame1();
   EXPECT_EQ(assembly::SpliceAs3IntoMovie(install_, folder_, movie_,
-                                         static_cast<uint32_t>(m.bytes.size() + 1), 1, flags_.get(),
+                                         static_cast<uint32_t>(m.bytes.size() + 1), flags_.get(),
                                          ".AS", 0, ""),
             1);
   EXPECT_EQ(ReadAll(movie_), m.bytes);
@@ -389,16 +389,19 @@ TEST_F(Asm1Compile, TagHeadersFollowTheBodySize) {
   } symCases[] = {{60, std::string("\x3E\x13", 2)},
                   {61, std::string("\x3F\x13\x3F\x00\x00\x00", 6)}};
   for (const auto& c : symCases) {
-    WriteAll(folder_ + "SYMBOL.AS", std::string(c.listSize, 'x'));
+    // Three entries (u16 id, name, zero byte) filling the list's size; the count is theirs.
+    const size_t first = c.listSize - 2 * 4;
+    WriteAll(folder_ + "SYMBOL.AS", std::string("\x01\x00", 2) + std::string(first - 3, 'x') +
+                                        std::string("\0\x02\x00y\0\x03\x00z\0", 9));
     swf::MovieFilePair p = swf::CreateMovieFilePair(folder_ + "tag.bin");
-    EXPECT_EQ(assembly::WriteSymbolClass(folder_, p, 3, ".AS"), 0);
+    EXPECT_EQ(assembly::WriteSymbolClass(folder_, p, ".AS"), 0);
     swf::CloseMovieFilePair(p);
     std::string t = ReadAll(folder_ + "tag.bin");
     EXPECT_EQ(t.substr(0, c.head.size() + 2), c.head + std::string("\x03\x00", 2)) << c.listSize;
   }
   swf::MovieFilePair p = swf::CreateMovieFilePair(folder_ + "tag.bin");
   EXPECT_EQ(assembly::WriteDoAbc(p, folder_ + "none.abc"), 1);
-  EXPECT_EQ(assembly::WriteSymbolClass(folder_, p, 1, ".ASSUB"), 1);
+  EXPECT_EQ(assembly::WriteSymbolClass(folder_, p, ".ASSUB"), 1);
   EXPECT_EQ(assembly::WriteFileAttributes(p), 0);
   driver::Settings().ScriptMode = 1;
   EXPECT_EQ(assembly::WriteFileAttributes(p), 0);
@@ -414,9 +417,20 @@ TEST_F(Asm1Compile, SymbolClassListEntries) {
   EXPECT_EQ(assembly::AddSymbolClass(folder_, 0x1234, "SND04660"), 0);
   EXPECT_EQ(assembly::AddSymbolClass(folder_, 2, std::string(255, 'n')), 0);
   EXPECT_EQ(assembly::AddSymbolClass(folder_, 3, std::string(256, 'n')), 1);
+  // A character already listed keeps its one entry.
+  EXPECT_EQ(assembly::AddSymbolClass(folder_, 0x1234, "SND04660"), 0);
+  EXPECT_TRUE(assembly::SymbolClassListed(folder_, 0x1234));
+  EXPECT_FALSE(assembly::SymbolClassListed(folder_, 3));
   EXPECT_EQ(ReadAll(folder_ + "SYMBOL.AS"), std::string("\x34\x12SND04660\0", 11) +
                                                 std::string("\x02\x00", 2) + std::string(255, 'n') +
                                                 std::string(1, '\0'));
+  // The tag counts the list's entries.
+  swf::MovieFilePair p = swf::CreateMovieFilePair(folder_ + "tag.bin");
+  ASSERT_EQ(assembly::WriteSymbolClass(folder_, p, ".AS"), 0);
+  swf::CloseMovieFilePair(p);
+  const std::string tag = ReadAll(folder_ + "tag.bin");
+  ASSERT_GE(tag.size(), 8u);
+  EXPECT_EQ(tag.substr(6, 2), std::string("\x02\x00", 2));
 }
 
 TEST_F(Asm1Compile, ButtonHandlers) {

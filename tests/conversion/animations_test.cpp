@@ -111,5 +111,84 @@ TEST_F(Animations, Html5SoundTrackHoldsTheSoundOnce) {
   EXPECT_NE(config.find(",5.0,5.2</snd>", record), npos) << config;
 }
 
+// Three click animations of a 7-character text by character (Fade, one second at 15 frames per
+// second: 15 frames a character), their intervals taken from the package's slide: 50 %, 100 %
+// and 200 % of the duration. Each step lasts 15 + 6 x interval x 15 frames: 60, 105 and 195.
+TEST_F(Animations, ByCharacterIntervalsFromThePackagePerAnimation) {
+  Root root;
+  const std::string w = root.work();
+  ASSERT_TRUE(WriteJpeg(w + "bg.jpg", 320, 240, 200, 200, 200));
+  std::string effects;
+  for (const char* percent : {"50000", "100000", "200000"}) {
+    effects += std::string("<p:par><p:cTn id=\"3\" fill=\"hold\"><p:childTnLst><p:par>") +
+               "<p:cTn id=\"5\" presetID=\"10\" presetClass=\"entr\" nodeType=\"clickEffect\">"
+               "<p:iterate type=\"lt\"><p:tmPct val=\"" +
+               percent +
+               "\"/></p:iterate><p:childTnLst><p:set><p:cBhvr><p:cTn id=\"6\" dur=\"1\"/>"
+               "</p:cBhvr></p:set></p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par>";
+  }
+  WriteAll(w + "zipdata/ppt/slides/slide1.xml",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><p:sld><p:timing><p:tnLst><p:par>"
+           "<p:cTn id=\"1\" nodeType=\"tmRoot\"><p:childTnLst><p:seq>"
+           "<p:cTn id=\"2\" nodeType=\"mainSeq\"><p:childTnLst>" +
+               effects +
+               "</p:childTnLst></p:cTn></p:seq></p:childTnLst></p:cTn></p:par></p:tnLst>"
+               "</p:timing></p:sld>");
+  std::vector<std::string> lines = {"LANGUAGE:1",
+                                    "SILENTMODE:1",
+                                    "LOGFILE:1",
+                                    "LOGDIR:" + root.logs(),
+                                    "TEMPDIR:" + w,
+                                    "PPTVERSION:150",
+                                    "FPS:15",
+                                    "SIZESCALE:10000",
+                                    "SIZEWIDTH:320",
+                                    "SIZEHEIGHT:240",
+                                    "SLIDECOUNT:1",
+                                    "DEBUG:0",
+                                    "DIVISION:0",
+                                    "SLIDENUM:1",
+                                    "BACKGROUND:" + w + "bg.jpg",
+                                    "STRINGSTART",
+                                    "STRINGZORDER:3",
+                                    "STRINGLEFT:20",
+                                    "STRINGTOP:90",
+                                    "STRINGWIDTH:200",
+                                    "STRINGHEIGHT:40"};
+  for (int k = 0; k < 7; ++k) {
+    const char letter = static_cast<char>('a' + k);
+    lines.insert(lines.end(), {std::string("CHAR:") + letter, "ASCII:" + std::to_string(letter),
+                               "FONTNAME:Arial", "FONTSIZE:24", "COLOR:0", "CHARTOP:96",
+                               "CHARLEFT:" + std::to_string(26 + 14 * k), "CHARHEIGHT:28",
+                               "CHARWIDTH:14", "CHAREND"});
+  }
+  lines.push_back("STRINGEND");
+  for (int n = 1; n <= 3; ++n) {
+    lines.insert(lines.end(),
+                 {"ANIMATION:" + std::to_string(n), "ANIMATIONZORDER:2", "ANIMATIONSHAPEID:2",
+                  "ANIMATIONEFFECT:Fade", "ANIMATIONBTYPE:8", "ANIMATIONDURATION:1",
+                  "ANIMATIONTEXTUNIT:Character", "ANIMATIONTRIGGER:OnPageClick", "ANIMATIONEND"});
+  }
+  lines.insert(lines.end(), {"ANIMATIONALLEND", "SLIDEEND"});
+  root.Describe(lines);
+  const std::string movie = root / "out.swf";
+  ASSERT_EQ(Convert(root, movie, 0, 0), 0) << root.log();
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  // A step runs from its label to the stop that waits for the next click.
+  std::vector<int> lengths;
+  for (const char* step : {"1.1", "1.2", "1.3"}) {
+    const int start = view.FrameOf(step);
+    ASSERT_GE(start, 0) << step;
+    int end = start;
+    while (end + 1 < static_cast<int>(view.frames.size()) &&
+           !HasAction(view.frames[static_cast<size_t>(end)].actions, swftest::kActionStop)) {
+      ++end;
+    }
+    lengths.push_back(end - start);
+  }
+  EXPECT_EQ(lengths, (std::vector<int>{60, 105, 195})) << testing::PrintToString(view.labels);
+}
+
 }  // namespace
 }  // namespace conversion_test

@@ -33,27 +33,6 @@ class As3Movie : public entry_test::SettingsGuard {
   }
 };
 
-// The example work folder (examples/deck) as the add-in leaves it, logging into the root's logs/.
-void InstallExample(const Root& root, const std::string& install, const LineEdit& edit) {
-  const std::string folder = std::string(QOV_SOURCE_DIR) + "/examples/deck/work/";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename() == "convert.txt") continue;
-    std::filesystem::copy(entry.path(), root.work() + entry.path().filename().string(),
-                          std::filesystem::copy_options::recursive);
-  }
-  std::vector<std::string> lines = SplitCrlf(ReadAll(folder + "convert.txt"));
-  ASSERT_FALSE(lines.empty());
-  SetKey(lines, "LOGDIR", root.logs());
-  edit(lines);
-  std::string out;
-  for (std::string line : lines) {
-    ReplaceAll(line, "@WORK@", root.work());
-    ReplaceAll(line, "@INSTALL@", install);
-    out += line + "\r\n";
-  }
-  WriteAll(root.description(), out);
-}
-
 // The script mode asked for (FLASHVERSION 1 makes a version 9 movie in both).
 LineEdit ScriptKeys(bool as3, const std::string& install) {
   return [=](std::vector<std::string>& lines) {
@@ -149,7 +128,7 @@ TEST_F(As3Movie, RealCompilerClassSplicedAfterTheFirstFrame) {
 }
 
 // Without Java the movie keeps every frame, has no script tags, and the failure is logged in
-// every progress mode; the conversion still succeeds.
+// every progress mode; the conversion's result is a failure (1).
 TEST_F(As3Movie, WithoutJavaEveryFrameStaysAndTheFailureIsLogged) {
   testsupport::TempFolder empty("nojava");
   testsupport::ScopedEnv path("PATH", empty.path());
@@ -195,7 +174,7 @@ TEST_F(As3Movie, WithoutJavaEveryFrameStaysAndTheFailureIsLogged) {
     if (c.mode == 0) {
       EXPECT_EQ(shown[0].text, "Compiling AS3 failed.");
     }
-    EXPECT_EQ(failed.result, 0) << failed.log;
+    EXPECT_EQ(failed.result, 1) << failed.log;
     EXPECT_EQ(CountOf(failed.log, c.logged), 1u) << failed.log;
     ASSERT_TRUE(failed.view.error.empty()) << failed.view.error;
     EXPECT_EQ(failed.view.movie.header.version, 9);

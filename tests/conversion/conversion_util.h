@@ -23,8 +23,18 @@ namespace conversion_test {
 
 using entry_test::Exists;
 using entry_test::ReadAll;
-using entry_test::Root;
 using entry_test::WriteAll;
+
+// The root of a conversion test. Every movie the test leaves below it must pass the movie check
+// of the independent decoder (characters placed before their definition or defined twice,
+// symbol classes out of step with their count, ...): a movie that fails it fails the test.
+class Root : public entry_test::Root {
+ public:
+  ~Root() {
+    for (const std::string& complaint : swftest::CheckMoviesBelow(path()))
+      ADD_FAILURE() << "movie check: " << complaint;
+  }
+};
 
 constexpr size_t npos = std::string::npos;
 
@@ -126,6 +136,28 @@ inline void AddSlideLine(std::vector<std::string>& lines, int slide, const std::
       return;
     }
   }
+}
+
+// The example work folder (examples/deck) as the add-in leaves it, logging into the root's logs/,
+// its "@INSTALL@" the install folder given; edit may change the lines first.
+inline void InstallExample(const Root& root, const std::string& install, const LineEdit& edit) {
+  const std::string folder = std::string(QOV_SOURCE_DIR) + "/examples/deck/work/";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() == "convert.txt") continue;
+    std::filesystem::copy(entry.path(), root.work() + entry.path().filename().string(),
+                          std::filesystem::copy_options::recursive);
+  }
+  std::vector<std::string> lines = SplitCrlf(ReadAll(folder + "convert.txt"));
+  ASSERT_FALSE(lines.empty());
+  SetKey(lines, "LOGDIR", root.logs());
+  edit(lines);
+  std::string out;
+  for (std::string line : lines) {
+    ReplaceAll(line, "@WORK@", root.work());
+    ReplaceAll(line, "@INSTALL@", install);
+    out += line + "\r\n";
+  }
+  WriteAll(root.description(), out);
 }
 
 inline int32_t Convert(const Root& root, const std::string& output, int32_t compress,

@@ -111,10 +111,17 @@ class Sounds : public entry_test::SettingsGuard {
     }
     root_.Describe(lines);
   }
+  // Ends slide 1, adds slides 2 and 3 and ends the conversion.
+  void FinishAfterSlide1(driver::Conversion& c) {
+    entry_test::Feed(c, {"SLIDEEND", "SLIDENUM:2", "SLIDECLICK",
+                         "BACKGROUND:" + root_.work() + "bg2.jpg", "SLIDEEND", "SLIDENUM:3",
+                         "SLIDECLICK", "BACKGROUND:" + root_.work() + "bg3.jpg", "SLIDEEND"});
+    ASSERT_EQ(driver::FinishConversion(c), 0) << root_.log();
+  }
   std::string Movie() const { return root_ / "deck.swf"; }
   int32_t Run() { return root_.Run(Movie()); }
 
-  entry_test::Root root_;
+  Root root_;
 };
 
 std::vector<swftest::StartSound> StartsIn(const MovieView& view, int frame) {
@@ -192,7 +199,7 @@ TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {
   const std::string log = root_.log();
   EXPECT_EQ(testsupport::CountOf(log, "ERRORINFO:sound left out"), 3u) << log;
 
-  entry_test::Root plain;
+  Root plain;
   Install(plain);
   Describe(plain, Header(plain, {}), {"", "", ""});
   ASSERT_EQ(plain.Run(plain / "deck.swf"), 0) << plain.log();
@@ -255,10 +262,7 @@ TEST_F(Sounds, ShapeSoundClipOverTwoSlidesOfADividedOutput) {
   EXPECT_EQ(record.pieceCount, 0);
   EXPECT_EQ(c->slides.tables.mediaCount, 1);
   EXPECT_EQ(c->movies.current, driver::MovieKind::Slide);
-  entry_test::Feed(*c, {"SLIDEEND", "SLIDENUM:2", "SLIDECLICK",
-                        "BACKGROUND:" + root_.work() + "bg2.jpg", "SLIDEEND", "SLIDENUM:3",
-                        "SLIDECLICK", "BACKGROUND:" + root_.work() + "bg3.jpg", "SLIDEEND"});
-  ASSERT_EQ(driver::FinishConversion(*c), 0) << root_.log();
+  FinishAfterSlide1(*c);
   const MovieView main = ReadMovie(Movie());
   ASSERT_TRUE(main.error.empty()) << main.error;
   EXPECT_TRUE(main.checkError.empty()) << main.checkError;
@@ -292,6 +296,41 @@ TEST_F(Sounds, ShapeSoundClipOverTwoSlidesOfADividedOutput) {
     const auto parsed = swftest::RunSwfParser(Movie());
     EXPECT_TRUE(parsed.ok) << parsed.problem;
   }
+}
+
+// A media entry of a divided output with a movie and a sound holds the sound's clip: it is
+// placed once, at its own depth, as the sound clip it is.
+TEST_F(Sounds, DividedMediaEntryWithMovieAndSoundIsPlacedOnce) {
+  auto c = entry_test::NewConversion(Movie());
+  entry_test::Feed(*c, Header({}, 1));
+  entry_test::Feed(*c, {"SLIDENUM:1", "SLIDECLICK", "BACKGROUND:" + root_.work() + "bg1.jpg"});
+  driver::SwitchToSlideMovie(c->movies);
+  driver::ShapeMediaKeys keys;
+  keys.sound = "EMBEDED";
+  keys.shapeId = 5;
+  keys.soundStopAfter = 2;
+  keys.width = 40;
+  keys.height = 30;
+  driver::ShapeMedia media;
+  driver::PrepareShapeMedia(*c, keys, media);
+  driver::SlideObject& record = c->slides.tables.objects[3];
+  record.pieceCount = 1;
+  driver::FinishShapeMedia(*c, keys, media, 0, true, record);
+  ASSERT_EQ(c->slides.tables.mediaCount, 1);
+  // The shape's movie went into the same entry.
+  c->slides.tables.media[0].movieNumber = 1;
+  FinishAfterSlide1(*c);
+  const MovieView main = ReadMovie(Movie());
+  ASSERT_TRUE(main.error.empty()) << main.error;
+  std::vector<std::string> names;
+  for (const swftest::Tag* t : main.TagsOf(swftest::kTagPlaceObject2)) {
+    const auto p = swftest::DecodePlaceObject2(*t, main.movie.header.version);
+    if (p.ok() && p.value.depth == 9800 && p.value.hasCharacter) {
+      names.push_back(p.value.name);
+      EXPECT_EQ(p.value.characterId, media.soundClip);
+    }
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"s1"});
 }
 
 }  // namespace

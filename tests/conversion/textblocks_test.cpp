@@ -159,6 +159,44 @@ TEST_F(TextBlocks, ALinkOverTwoLinesBecomesTwoButtonsOnItsRectangles) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+// BULLETEND takes the width and the face the bullet builder gives: a numbered bullet of width 30
+// is drawn two thirds of it wide in the default face, and in vertical text its box is that wide.
+TEST_F(TextBlocks, BulletTakesTheBuildersWidthAndFace) {
+  Root root;
+  auto c = entry_test::NewConversion(root / "out.swf");
+  driver::SetDefaultFontName("Arial");
+  entry_test::Feed(*c, {"TEMPDIR:" + root.work(),
+                        "SIZEWIDTH:320",
+                        "SIZEHEIGHT:240",
+                        "SLIDECOUNT:1",
+                        "DIVISION:0",
+                        "SLIDENUM:1",
+                        "STRINGSTART",
+                        "STRINGZORDER:3",
+                        "STRINGLEFT:10",
+                        "STRINGTOP:10",
+                        "STRINGWIDTH:60",
+                        "STRINGHEIGHT:200",
+                        "STRINGORIENTATION:Vertical",
+                        "BULLETTYPE:Numbered",
+                        "BULLETSTYLE:ArabicPeriod",
+                        "BULLETNUMBER:1",
+                        "BULLETFONT:No Such Face",
+                        "BULLETSIZE:24",
+                        "BULLETCOLOR:0",
+                        "BULLETTOP:20",
+                        "BULLETLEFT:20",
+                        "BULLETHEIGHT:30",
+                        "BULLETWIDTH:30",
+                        "BULLETEND"});
+  const driver::TextFlow& f = c->slides.text;
+  EXPECT_EQ(f.bullet.width, 20u);
+  EXPECT_EQ(f.bullet.font, "Arial");
+  ASSERT_FALSE(f.boxes.empty());
+  // The digit (below 256, turned) stands in a box one bullet width wide.
+  EXPECT_EQ(f.boxes.front().right - f.boxes.front().left, 20);
+}
+
 // Bad input: each fault is one ERRORINFO line, the conversion still gives 0 and a movie every
 // reader accepts, and the other texts keep their glyphs.
 TEST_F(TextBlocks, BadTextInputIsLoggedAndTheMovieStaysSound) {

@@ -229,10 +229,11 @@ TEST_F(EndConversion, OutputLineFollowsTheLanguage) {
 }
 
 TEST_F(EndConversion, ActionScript3MovieGetsItsClassNumbersAndKeepsItsFramesWithoutACompiler) {
-  // The install folder has no compiler, so the compilation fails: the movie keeps every frame.
+  // The install folder has no compiler, so the compilation fails: the movie keeps every frame,
+  // and the conversion's result is a failure.
   Describe({"LANGUAGE:1", "FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(),
             "DEBUG:1"});
-  ASSERT_EQ(Run(0, 0, 0), 0) << root.log();
+  ASSERT_EQ(Run(0, 0, 0), 1) << root.log();
   ASSERT_EQ(Settings().ScriptMode, 3);
   const swftest::Movie movie = Decode(Output());
   EXPECT_EQ(movie.header.version, 9);

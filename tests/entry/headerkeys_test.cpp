@@ -232,7 +232,10 @@ TEST_F(HeaderKeys, As3SectionsOnlyInScriptMode3) {
     if (as3) {
       EXPECT_NE(ReadAll(r.work() + "FUNCTION.AS").find("public function jumpLabel(lbl:String)"),
                 std::string::npos);
-      EXPECT_EQ(c->movies.main.symbolCount, 1);
+      // The document class is the list's one entry (id 0).
+      const std::string symbols = ReadAll(r.work() + "SYMBOL.AS");
+      EXPECT_EQ(symbols.substr(0, 2), std::string(2, '\0'));
+      EXPECT_EQ(symbols.find('\0', 2), symbols.size() - 1) << symbols;
       // The AS3 splice point follows the header and the FileAttributes tag.
       EXPECT_EQ(c->header.as3SplicePoint, 22 + 6);
     } else {

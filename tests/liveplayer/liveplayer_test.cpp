@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "tests/support/framegrabcheck.h"
 #include "tests/support/playercheck.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/swfdecode.h"
 #include "tests/support/testmovies.h"
 
 namespace {
@@ -216,6 +217,8 @@ std::string ConvertExample(const testsupport::TempFolder& out, bool as3, bool di
   testsupport::ScopedEnv division("QOV_DIVISION", divided ? "1" : "0");
   const auto converted = platform::process::Run({"bash", script, out / "movie"}, options, 240000);
   EXPECT_EQ(converted.exitCode, 0) << testsupport::ReadAll(out / "convert.log");
+  for (const std::string& complaint : swftest::CheckMoviesBelow(out / "movie"))
+    ADD_FAILURE() << "movie check: " << complaint;
   return converted.exitCode == 0 ? out / "movie/example.swf" : "";
 }
 

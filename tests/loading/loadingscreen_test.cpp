@@ -1,4 +1,6 @@
 // The loading screen, its progress animations, the wheel sweep and the picture inserter.
+#include "engine/assembly/loadingscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,8 +11,8 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
-#include "engine/assembly/loadingscreen.h"
 #include "engine/assembly/picconvert.h"
+#include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
 #include "engine/player/loadinganim.h"
 #include "engine/player/mediainsert.h"
@@ -418,8 +420,9 @@ TEST_F(LoadingTest, WipeOvalFadeWheelMasks) {
 TEST_F(LoadingTest, StreamWrapHeaders) {
   for (size_t size : {58u, 59u}) {
     testsupport::WriteAll(folder_ + "s.ani", std::string(size, '\0'));
+    testsupport::WriteAll(folder_ + "s.ani.xml", "");  // its display-list twin
     swf::MovieFilePair pair = MainPair();
-    EXPECT_EQ(player::WriteSpriteFromStreamFile(pair, folder_ + "s.ani", 101, 9), 0);
+    EXPECT_EQ(assembly::WriteSpriteFromFile(pair, folder_ + "s.ani", 9, 101), 0);
     swf::CloseMovieFilePair(pair);
     const auto b = ReadBytes(folder_ + "main.dat");
     if (size == 58) {
@@ -431,7 +434,7 @@ TEST_F(LoadingTest, StreamWrapHeaders) {
     }
   }
   swf::MovieFilePair pair = MainPair();
-  EXPECT_EQ(player::WriteSpriteFromStreamFile(pair, folder_ + "none.ani", 101, 9), 1);
+  EXPECT_EQ(assembly::WriteSpriteFromFile(pair, folder_ + "none.ani", 9, 101), 1);
   swf::CloseMovieFilePair(pair);
   EXPECT_TRUE(ReadBytes(folder_ + "main.dat").empty());
 }

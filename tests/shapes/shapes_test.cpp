@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/swfparser.h"
+#include "tests/support/testmovies.h"
 
 namespace conversion_test {
 namespace {
@@ -493,6 +494,64 @@ TEST_F(Shapes, LosslessPictureAndDividedMovies) {
       }
     }
     EXPECT_EQ(loads, division == 2);
+  }
+}
+
+// SHAPEFLASH: a bare name lies beside the presentation; a path in either separator is taken as
+// it is; a file that cannot be found is logged and the shape placed without its holder.
+TEST_F(Shapes, FlashMovieByPathOrBesideThePresentation) {
+  struct Case {
+    std::string value;  // "@ROOT@" the root folder
+    bool found;
+  } cases[] = {
+      {"@ROOT@/elsewhere/clip.swf", true},
+      {"clip2.swf", true},
+      {"@ROOT@/elsewhere/missing.swf", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    Root root;
+    testsupport::TestMovie clip;
+    clip.frames.resize(1);
+    WriteAll(root / "elsewhere/clip.swf", testsupport::BuildTestMovie(clip));
+    WriteAll(root / "docs/clip2.swf", testsupport::BuildTestMovie(clip));
+    const std::string w = root.work();
+    ASSERT_TRUE(WriteJpeg(w + "bg.jpg", 320, 240, 200, 200, 200));
+    std::string value = k.value;
+    ReplaceAll(value, "@ROOT@", root.path());
+    root.Describe({"LANGUAGE:1",
+                   "SILENTMODE:1",
+                   "LOGFILE:1",
+                   "LOGDIR:" + root.logs(),
+                   "TEMPDIR:" + w,
+                   "ORIGINALFILENAME:" + root.path() + "/docs/show.pptx",
+                   "PPTVERSION:140",
+                   "SIZEWIDTH:320",
+                   "SIZEHEIGHT:240",
+                   "SLIDECOUNT:1",
+                   "DIVISION:0",
+                   "SLIDENUM:1",
+                   "BACKGROUND:" + w + "bg.jpg",
+                   "SHAPE:INVISIBLE",
+                   "SHAPELEFT:20",
+                   "SHAPETOP:20",
+                   "SHAPEWIDTH:144",
+                   "SHAPEHEIGHT:108",
+                   "SHAPEZORDER:2",
+                   "SHAPEFLASH:" + value,
+                   "SHAPEEND",
+                   "SLIDEEND"});
+    ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
+    const MovieView view = ReadMovie(root / "deck.swf");
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    bool holder = false;
+    for (const Frame& frame : view.frames) {
+      for (const swftest::PlaceObject& p : Placements(frame, view.movie.header.version)) {
+        holder = holder || p.name == "f001";
+      }
+    }
+    EXPECT_EQ(holder, k.found);
+    EXPECT_EQ(root.log().find("ERRORINFO:flash movie not found") != npos, !k.found) << root.log();
   }
 }
 

@@ -365,7 +365,6 @@ TEST_F(SlideStart, ActionScript3SlideMovieGetsItsOwnSections) {
     ASSERT_FALSE(c->Stopped()) << root->log();
     EXPECT_EQ(Settings().SectionSuffix, ".AS");
     EXPECT_EQ(c->movies.slide.frameCounter, t.frames);
-    EXPECT_EQ(c->movies.slide.symbolCount, 1);
     // After the placeholder header and FileAttributes.
     EXPECT_EQ(c->slides.slideAs3SplicePoint, static_cast<int64_t>(kPlaceholderHeaderSize + 6));
     EXPECT_TRUE(c->slides.slideFrame1Stream.MovieOpen());

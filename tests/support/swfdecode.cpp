@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -1512,6 +1513,8 @@ struct Checker {
   int version = 10;
   std::set<uint16_t> defined;
   std::map<uint16_t, size_t> fontGlyphs;  // glyph count of each font
+  std::set<uint16_t> boundIds;            // characters a SymbolClass gave a class
+  std::set<std::string> boundNames;       // the classes it gave
   std::string error;
 
   template <class T>
@@ -1663,10 +1666,19 @@ struct Checker {
           Ok(DecodeDoAbc(t));
           break;
         case kTagSymbolClass: {
+          // The decoder refuses a count that differs from the entries; a character or a class
+          // bound twice is a second class declaration the compiler never accepted.
           auto d = DecodeSymbolClass(t);
-          if (Ok(d))
-            for (const SymbolEntry& e : d.value)
-              if (e.id != 0) Need(e.id, t, "character");
+          if (!Ok(d)) break;
+          for (const SymbolEntry& e : d.value) {
+            if (e.id != 0) Need(e.id, t, "character");
+            if (error.empty() && !boundIds.insert(e.id).second)
+              error = "SymbolClass at offset " + std::to_string(t.offset) + " binds character " +
+                      std::to_string(e.id) + " again";
+            if (error.empty() && !boundNames.insert(e.name).second)
+              error = "SymbolClass at offset " + std::to_string(t.offset) + " binds class " +
+                      e.name + " again";
+          }
           break;
         }
         default:
@@ -1678,6 +1690,27 @@ struct Checker {
 };
 
 }  // namespace
+
+std::vector<std::string> CheckMoviesBelow(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".swf") continue;
+    const std::string path = it->path().string();
+    // A header that still declares no length is the placeholder of a movie no conversion
+    // finished (a test that stopped feeding lines): nothing to check yet.
+    std::ifstream head(path, std::ios::binary);
+    char bytes[8] = {};
+    if (head.read(bytes, sizeof bytes) && bytes[4] == 0 && bytes[5] == 0 && bytes[6] == 0 &&
+        bytes[7] == 0)
+      continue;
+    auto movie = ParseMovieFile(path);
+    const std::string error = movie.ok() ? CheckMovie(movie.value) : movie.error;
+    if (!error.empty()) out.push_back(path + ": " + error);
+  }
+  return out;
+}
 
 std::string CheckMovie(const Movie& movie) {
   Checker c;

@@ -216,6 +216,10 @@ Decoded<std::vector<Tag>> ParseTags(ByteView bytes, size_t baseOffset = 0);
 // Runs the decoder of every tag kind below over the movie (and into sprites) and checks that the
 // header's frame count and every sprite's frame count match their ShowFrame tags. Empty = sound.
 std::string CheckMovie(const Movie& movie);
+// Every ".swf" file below the folder that cannot be read or that CheckMovie refuses, as
+// "<path>: <complaint>". A movie whose header still declares length 0 (the placeholder of a
+// movie no conversion finished) is passed over.
+std::vector<std::string> CheckMoviesBelow(const std::string& folder);
 
 // ---- AVM1 actions --------------------------------------------------------------------------
 

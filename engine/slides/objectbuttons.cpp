@@ -1,0 +1,90 @@
+#include "engine/slides/objectbuttons.h"
+
+#include "engine/assembly/buttons.h"
+#include "engine/assembly/labels.h"
+#include "engine/assembly/sprites.h"
+#include "engine/core/engine.h"
+#include "engine/slides/conversion.h"
+
+namespace driver {
+
+std::string ResolveButtonLabel(const Conversion& c, const std::string& target,
+                               bool slideReference) {
+  if (slideReference) return assembly::SlideIdToLabel(target, c.player.slideList.ids);
+  return assembly::ResolveJumpTargetLabel(target, static_cast<int32_t>(c.slideCounter),
+                                          Settings().SLIDECOUNT);
+}
+
+int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t picture,
+                          uint16_t buttonId, bool& sprite) {
+  sprite = false;
+  if (action.kind == ButtonKind::None) return 1;
+  MovieContext& movie = c.movies.Current();
+  swf::MovieFilePair& pair = movie.pair;
+  const std::string& work = c.header.workFolder;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const bool click = action.trigger == ButtonTrigger::Click;
+  const std::string& target = action.target;
+  if (Settings().ScriptMode == 1) {
+    switch (action.kind) {
+      case ButtonKind::Jump:
+        if (c.header.division == 2) {
+          return click
+                     ? assembly::WriteClickJumpButtonToMovie(pair, picture, slide, target, buttonId)
+                     : assembly::WriteOverJumpButtonToMovie(pair, picture, slide, target, buttonId);
+        }
+        return click ? assembly::WriteClickJumpButton(pair, picture, slide, target, buttonId)
+                     : assembly::WriteOverJumpButton(pair, picture, slide, target, buttonId);
+      case ButtonKind::Link: {
+        const std::string& linkTarget = c.header.hyperlinkTarget;
+        return click ? assembly::WriteClickLinkButton(pair, picture, target, linkTarget, buttonId)
+                     : assembly::WriteOverLinkButton(pair, picture, target, linkTarget, buttonId);
+      }
+      default:
+        return assembly::WritePlainButton(pair, picture, buttonId);
+    }
+  }
+  assembly::WriteCharacterSprite(pair, work, picture, buttonId);
+  sprite = true;
+  switch (action.kind) {
+    case ButtonKind::Jump:
+      if (c.header.division == 2) {
+        click ? assembly::AddClickJumpScriptToMovie(work, buttonId, slide, target)
+              : assembly::AddOverJumpScriptToMovie(work, buttonId, slide, target);
+      } else {
+        click ? assembly::AddClickJumpScript(work, buttonId, slide, target)
+              : assembly::AddOverJumpScript(work, buttonId, slide, target);
+      }
+      break;
+    case ButtonKind::Link: {
+      const std::string& linkTarget = c.header.hyperlinkTarget;
+      click ? assembly::AddClickLinkScript(pair, work, buttonId, target, linkTarget)
+            : assembly::AddOverLinkScript(work, buttonId, target, linkTarget);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+void WriteObjectSoundButtons(Conversion& c, uint16_t clickSound, uint16_t overSound,
+                             uint16_t character) {
+  if (clickSound == 0 && overSound == 0) return;
+  MovieContext& movie = c.movies.Current();
+  const std::string& work = c.header.workFolder;
+  const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  const bool avm1 = Settings().ScriptMode == 1;
+  if (clickSound == 0) {
+    avm1 ? assembly::WriteOverSoundButton(movie.pair, character, overSound)
+         : assembly::AddOverSoundScript(work, character, overSound);
+  } else if (overSound != 0) {
+    avm1 ? assembly::WriteClickOverSoundButton(movie.pair, character, clickSound, overSound, slide)
+         : assembly::AddClickOverSoundScript(movie.pair, work, character, clickSound, overSound,
+                                             slide);
+  } else {
+    assembly::WriteClickSoundButton(movie.pair, character, clickSound, work, slide);
+  }
+}
+
+}  // namespace driver
