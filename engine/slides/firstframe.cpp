@@ -92,7 +92,8 @@ void PlaceObject(Conversion& c, MovieContext& movie, SlideObject& r, size_t inde
       swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                                   name);
     } else if (r.kind == kObjectBackgroundButton) {
-      // Placed with its frame script when the background was read: it stands at its depth.
+      swf::WritePlaceObject2Named(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
+                                  Named("S%05u", r.characterId));
     } else if (r.kind == kObjectPlain) {
       swf::WritePlaceObject2(pair, r.characterId, depth, r.startX, r.startY, r.startRotation,
                              r.startAlpha);

@@ -137,8 +137,7 @@ TEST_F(FirstFrame, InstanceNamesByScriptModeAndKind) {
       {true, kObjectScriptedSprite, 3, 4, true, "s4", false},
       {true, kObjectScriptedSprite, 3, 0, true, "m3", false},
       {true, kObjectScriptedSprite, 0, 0, true, "S00007", false},
-      // Placed with its frame script when the background was read, not again here.
-      {true, kObjectBackgroundButton, 3, 0, false, "", false},
+      {true, kObjectBackgroundButton, 3, 0, true, "S00007", false},
       {true, kObjectPlain, 0, 0, true, "", false},
       {true, 5, 0, 0, false, "", false},
       {false, kObjectBackgroundButton, 0, 0, true, "S00007", true},

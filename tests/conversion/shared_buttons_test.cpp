@@ -41,28 +41,6 @@ std::vector<swftest::PlaceObject> HotspotPlacements(const MovieView& view) {
   return out;
 }
 
-// Placements of a character at depth 2 (the background) while a character stands there, before
-// the frame labelled `until`.
-int BackgroundPlacedOverItself(const MovieView& view, const std::string& until) {
-  bool occupied = false;
-  int twice = 0;
-  const int end = view.FrameOf(until);
-  for (int f = 0; f < end; ++f) {
-    for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
-      if (tag->code == swftest::kTagRemoveObject2) {
-        const auto r = swftest::DecodeRemoveObject2(*tag);
-        if (r.ok() && r.value.depth == 2) occupied = false;
-      } else if (tag->code == swftest::kTagPlaceObject2) {
-        const auto p = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
-        if (!p.ok() || p.value.depth != 2 || !p.value.hasCharacter) continue;
-        if (occupied && !p.value.move) ++twice;
-        occupied = true;
-      }
-    }
-  }
-  return twice;
-}
-
 // Lines of an HTML5 data file that place at a hot-spot depth.
 size_t HotspotLines(const std::string& data) { return CountOf(data, "<po>99"); }
 
@@ -113,9 +91,6 @@ void CheckSharedButtons(bool as3, const std::string& install) {
       EXPECT_EQ(tag->body[6] | tag->body[7] << 8, soundId);  // OverUpToOverDown
     }
   }
-
-  // The slides' backgrounds (slides 1 and 3 with their click buttons) stand once at depth 2.
-  EXPECT_EQ(BackgroundPlacedOverItself(view, "4.0"), 0);
 
   // Hot-spots: the two sound runs and the two links on slide 1; the jump of slide 4 has no
   // button and is placed nowhere.

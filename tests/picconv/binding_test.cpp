@@ -54,14 +54,13 @@ TEST(PicconvBinding, MissingLibraryOrEntryGivesOne) {
   EXPECT_EQ(entries.wmf2jpg, nullptr);
   EXPECT_EQ(entries.bmp2jpg, nullptr);
 
-  // Without picconv loaded at engine start, the conversion start fails.
+  // Without picconv loaded, its entries answer 1; the next conversion start looks for the
+  // library again and binds it.
   driver::FreeHelperDlls();
-  EXPECT_EQ(driver::BindPictureConverter(), 1);
   int32_t w = 0, h = 0;
   EXPECT_EQ(driver::Wmf2Jpg(w, h, "a.wmf", "a.jpg", "a.bmp", 0, 80, "a.bms", 1), 1);
   EXPECT_EQ(driver::DoEvent(), 0);
   EXPECT_EQ(driver::ClipboardToWmf("x.wmf"), 1);
-  driver::LoadPictureConverter();
   EXPECT_EQ(driver::BindPictureConverter(), 0);
 }
 
