@@ -10,6 +10,18 @@ extern "C" {
 namespace media {
 namespace {
 
+// Wrappers of hardware encoders: they open a device this renderer does not have (and some carry
+// none of the flags below), so rendering with them fails with "Encoder not found".
+bool IsDeviceWrapper(const char* name) {
+  const size_t length = std::strlen(name);
+  for (const char* suffix : {"_omx", "_v4l2m2m", "_vaapi", "_nvenc", "_qsv", "_amf", "_cuvid",
+                             "_mediacodec", "_videotoolbox"}) {
+    const size_t n = std::strlen(suffix);
+    if (length > n && std::strcmp(name + length - n, suffix) == 0) return true;
+  }
+  return false;
+}
+
 bool IsAviVideoCompressor(const AVCodec* codec, const AVOutputFormat* avi) {
   if (codec->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(codec)) return false;
   // Encoders that need a device (or may) are left out: a headless renderer has none to offer.
@@ -20,6 +32,7 @@ bool IsAviVideoCompressor(const AVCodec* codec, const AVOutputFormat* avi) {
   }
   const char* name = codec->name;
   if (name == nullptr || *name == '\0' || std::strlen(name) > kCompressorNameMax) return false;
+  if (IsDeviceWrapper(name)) return false;
   return avformat_query_codec(avi, codec->id, FF_COMPLIANCE_NORMAL) == 1;
 }
 

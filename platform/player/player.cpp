@@ -300,6 +300,11 @@ bool BrowserPlayer::Click(int32_t x, int32_t y) {
   return Command({"click", std::to_string(x), std::to_string(y)}, kCommandMs, nullptr);
 }
 
+bool BrowserPlayer::Press(int32_t x, int32_t y, int32_t ms) {
+  return Command({"press", std::to_string(x), std::to_string(y), std::to_string(ms)},
+                 kCommandMs + ms, nullptr);
+}
+
 bool BrowserPlayer::ConsoleLog(std::string& json) {
   json.clear();
   return Command({"log"}, kCommandMs, &json);

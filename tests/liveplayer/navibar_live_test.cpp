@@ -1,7 +1,9 @@
-// The loading screen and the control-bar movie in the real player: a three-slide deck of solid
-// colours with the loading screen and the bar with its slide index. The bar loads the main movie
-// (the loading screen passes to slide 1 with nothing of it left), its next button moves to slide
-// 2, and the third index item jumps to slide 3. AVM1, and ActionScript 3 with the compiler.
+// The loading screen and the control-bar movie in the real player: a fourteen-slide deck of
+// solid colours with the loading screen and the bar with its slide index, longer than the index
+// shows. The bar loads the main movie (the loading screen passes to slide 1 with nothing of it
+// left), and its buttons move between the slides: next, an index item, previous, last, first,
+// play (clicked on its triangle), and the index scrolled down and back up. AVM1, and
+// ActionScript 3 with the compiler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
 #include "tests/support/as3compiler.h"
+#include "tests/support/fontrender.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 
@@ -20,13 +23,25 @@ using conversion_test::Root;
 using testsupport::Bitmap;
 
 constexpr int32_t kBarWidth = 600, kBarHeight = 320;
-const uint8_t kColours[3][3] = {{220, 40, 40}, {40, 200, 60}, {40, 60, 220}};
+constexpr int kSlides = 14;
+// Apart by 90 in at least one channel, and from the white loading screen.
+const uint8_t kColours[kSlides][3] = {
+    {220, 40, 40},  {40, 200, 60},  {40, 60, 220},  {220, 220, 40}, {220, 40, 220},
+    {40, 220, 220}, {130, 40, 40},  {40, 130, 40},  {40, 40, 130},  {130, 130, 40},
+    {130, 40, 130}, {40, 130, 130}, {220, 130, 40}, {40, 40, 40}};
+
+// slide00000001.jpg ... slide00000014.jpg
+std::string SlidePicture(int slide) {
+  return "slide000000" + std::string(slide < 10 ? "0" : "") + std::to_string(slide) + ".jpg";
+}
 
 std::string ConvertDeck(const Root& root, bool as3, const std::string& install) {
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
-    lines.insert(lines.end(), {"SLIDENUM:3", "SLIDECLICK", "BACKGROUND:@WORK@slide00000003.jpg",
-                               "SLIDEEND"});
-    conversion_test::SetKey(lines, "SLIDECOUNT", "3");
+    for (int n = 3; n <= kSlides; ++n) {
+      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK",
+                                 "BACKGROUND:@WORK@" + SlidePicture(n), "SLIDEEND"});
+    }
+    conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(kSlides));
     conversion_test::SetKey(lines, "LOADING", "1");
     conversion_test::SetKey(lines, "NAVI", "1");
     conversion_test::SetKey(lines, "NAVIINDEX", "1");
@@ -38,10 +53,10 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
     }
   });
   // Written after the fixture, whose own pictures they replace.
-  for (int n = 0; n < 3; ++n) {
+  for (int n = 0; n < kSlides; ++n) {
     const testsupport::Rgb colour = {kColours[n][0], kColours[n][1], kColours[n][2]};
-    testsupport::WriteTestJpeg(root.work() + "slide0000000" + std::to_string(n + 1) + ".jpg", 320,
-                               240, [colour](int, int) { return colour; });
+    testsupport::WriteTestJpeg(root.work() + SlidePicture(n + 1), 320, 240,
+                               [colour](int, int) { return colour; });
   }
   const std::string movie = root / "deck.swf";
   EXPECT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
@@ -54,7 +69,7 @@ int ShownSlide(const Bitmap& b) {
   const size_t at = (static_cast<size_t>(7 + 135) * kBarWidth + 230 + 180) * 3;
   if (b.rgb.size() < at + 3) return 0;
   int best = 0, bestDistance = 3 * 40;
-  for (int n = 0; n < 3; ++n) {
+  for (int n = 0; n < kSlides; ++n) {
     int d = 0;
     for (int c = 0; c < 3; ++c) d += std::abs(int{b.rgb[at + c]} - int{kColours[n][c]});
     if (d < bestDistance) best = n + 1, bestDistance = d;
@@ -63,24 +78,62 @@ int ShownSlide(const Bitmap& b) {
 }
 bool ShowsSlide(const Bitmap& b, int slide) { return ShownSlide(b) == slide; }
 
-// The bar of one back end in the running session: next shows slide 2, which stays (the main
-// movie does not play on past it), and the third index item slide 3.
+// The row's buttons (row at (230, 283), buttons 20 px square at y 5; the play triangle's centre
+// 8 px in) and the index panel at (10, 7): scroll buttons 20 px high at its top and bottom, the
+// list below the top one, items 26 px high 30 px apart from y 4.
+constexpr int32_t kRowY = 283 + 15;
+constexpr int32_t kPlayX = 230 + 13, kFirstX = 230 + 40, kPrevX = 230 + 65, kNextX = 230 + 90,
+                  kLastX = 230 + 115;
+constexpr int32_t kIndexX = 10 + 40, kUpY = 7 + 10, kDownY = 7 + 306 - 10;
+constexpr int32_t IndexItemY(int item) { return 7 + 25 + 4 + 30 * (item - 1) + 13; }
+
+// Clicks a point and waits for a slide to show.
+void ClickFor(testsupport::PlayerSession& session, int32_t x, int32_t y, int slide,
+              const char* what) {
+  ASSERT_TRUE(session.player().Click(x, y));
+  Bitmap shown;
+  EXPECT_TRUE(
+      session.PaintUntil([&](const Bitmap& b) { return ShowsSlide(b, slide); }, 15000, shown))
+      << "slide " << slide << " after " << what << ", shown " << ShownSlide(shown);
+}
+
+// The bar of one back end in the running session: each button shows its slide, and slide 2
+// stays (the main movie does not play on past it).
 void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   ASSERT_TRUE(conversion_test::Exists(bar));
   ASSERT_TRUE(session.LoadPlain(bar)) << session.player().Error();
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShowsSlide(b, 1); }, 25000, shown))
       << "slide 1 after the loading screen, shown " << ShownSlide(shown);
-  // Next: row (230, 283), its button at (80, 5).
-  ASSERT_TRUE(session.player().Click(230 + 90, 283 + 15));
-  EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShowsSlide(b, 2); }, 15000, shown))
-      << "slide 2 after next, shown " << ShownSlide(shown);
+  const Bitmap start = shown;
+  ClickFor(session, kNextX, kRowY, 2, "next");
   EXPECT_FALSE(session.PaintUntil([](const Bitmap& b) { return !ShowsSlide(b, 2); }, 1500, shown))
       << "slide 2 left by itself, shown " << ShownSlide(shown);
-  // The index: panel (10, 7), items 26 px high 30 px apart from y 4; the third at y 64.
-  ASSERT_TRUE(session.player().Click(10 + 40, 7 + 64 + 13));
-  EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShowsSlide(b, 3); }, 15000, shown))
-      << "slide 3 from the index, shown " << ShownSlide(shown);
+  // The movie stands: the toggle shows play.
+  const auto toggle = [](const Bitmap& b) { return testsupport::Crop(b, 235, 288, 255, 308); };
+  const Bitmap play = toggle(shown);
+  ClickFor(session, kIndexX, IndexItemY(3), 3, "the third index item");
+  ClickFor(session, kPrevX, kRowY, 2, "previous");
+  ClickFor(session, kLastX, kRowY, kSlides, "last");
+  ClickFor(session, kFirstX, kRowY, 1, "first");
+  // Play, once the movie stands, clicked on its triangle's centre (once a hole in the hit area).
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return testsupport::Psnr(toggle(b), play) >= 40; }, 5000, shown))
+      << "no play button at slide 1";
+  ClickFor(session, kPlayX, kRowY, 2, "play");
+
+  // Scrolled down the list leaves its first entry; back up, it shows "1." as at the start (inside
+  // the item's box, which ActionScript 3 outlines once rolled over; 30 to 32 dB back up, 15 to
+  // 18 dB scrolled down).
+  const auto list = [](const Bitmap& b) { return testsupport::Crop(b, 16, 40, 40, 58); };
+  ASSERT_TRUE(session.player().Press(kIndexX, kDownY, 1500));
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return testsupport::Psnr(list(b), list(start)) < 22; }, 5000, shown))
+      << "not scrolled down: " << testsupport::Psnr(list(shown), list(start)) << " dB";
+  ASSERT_TRUE(session.player().Press(kIndexX, kUpY, 3000));
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return testsupport::Psnr(list(b), list(start)) >= 26; }, 5000, shown))
+      << "not scrolled back up: " << testsupport::Psnr(list(shown), list(start)) << " dB";
 }
 
 // One browser for both back ends (ActionScript 3 only with the compiler).

@@ -48,6 +48,12 @@ TEST(CompressorsTest, NamesAreFfmpegVideoEncodersInLibraryOrder) {
               0);
     EXPECT_EQ(avcodec_get_hw_config(codec, 0), nullptr);
     EXPECT_LE(name.size(), media::kCompressorNameMax);
+    // Hardware wrappers need a device to open.
+    for (const std::string suffix : {"_omx", "_v4l2m2m", "_vaapi", "_nvenc", "_qsv", "_amf",
+                                     "_cuvid", "_mediacodec", "_videotoolbox"}) {
+      EXPECT_FALSE(name.size() > suffix.size() &&
+                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    }
   }
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
   // Encoders any AVI writer holds: uncompressed-style and MPEG-4 part 2.

@@ -13,6 +13,7 @@
 //   paint [divisor]                     "ok <width> <height> <base64 RGB, top row first>", the
 //                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
+//   press <x> <y> <ms>                  the mouse button held down at a point for ms
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
@@ -489,6 +490,12 @@ async function run(fields) {
     }
     case 'click':
       await page.mouse.click(Number(args[0]), Number(args[1]));
+      return '';
+    case 'press':
+      await page.mouse.move(Number(args[0]), Number(args[1]));
+      await page.mouse.down();
+      await new Promise((r) => setTimeout(r, Number(args[2])));
+      await page.mouse.up();
       return '';
     default:
       throw new Error('unknown command ' + cmd);
