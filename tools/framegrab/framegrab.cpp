@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "helpers/picconv/raster.h"
 #include "platform/codepage.h"
@@ -187,6 +188,11 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
     // would go to the next slide's part and load that slide into the clip under the capture.
     result = PreRoll(p, movie, p.prerollFrom, p.prerollTo);
     if (result == kDone && !movie.Stop()) result = kFailed;
+    // The clip is loaded while the pre-roll plays, and a busy player may not have it yet: wait
+    // for it (a while at most) rather than grab the empty holder.
+    for (int i = 0; result == kDone && i < 200 && movie.TCurrentFrame(p.target) < 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   } else if (p.captureStart != 0) {
     result = PreRoll(p, movie, p.firstFrame, static_cast<uint16_t>(p.captureStart - 1));
     start = p.captureStart;
