@@ -2,10 +2,12 @@
 // solid colours with the loading screen and the bar with its slide index, longer than the index
 // shows. The bar loads the main movie (the loading screen passes to slide 1 with nothing of it
 // left), and its buttons move between the slides: next, an index item, previous, last, first,
-// play (clicked on its triangle), and the index scrolled down and back up. AVM1, and
-// ActionScript 3 with the compiler.
+// play (clicked on its triangle), and the index scrolled down and back up; pause holds a timed
+// slide and play resumes it; the sound button silences the last slide's sound and gives it back.
+// AVM1, and ActionScript 3 with the compiler.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/conversion/conversion_util.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/fontrender.h"
+#include "tests/support/mediafiles.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 
@@ -24,6 +27,8 @@ using testsupport::Bitmap;
 
 constexpr int32_t kBarWidth = 600, kBarHeight = 320;
 constexpr int kSlides = 14;
+// The one slide that moves on by itself, after its time; the last slide has a looped sound.
+constexpr int kTimedSlide = 13, kSlideSeconds = 3;
 // Apart by 90 in at least one channel, and from the white loading screen.
 const uint8_t kColours[kSlides][3] = {
     {220, 40, 40},  {40, 200, 60},  {40, 60, 220},  {220, 220, 40}, {220, 40, 220},
@@ -38,8 +43,12 @@ std::string SlidePicture(int slide) {
 std::string ConvertDeck(const Root& root, bool as3, const std::string& install) {
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
     for (int n = 3; n <= kSlides; ++n) {
-      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK",
-                                 "BACKGROUND:@WORK@" + SlidePicture(n), "SLIDEEND"});
+      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n),
+                                 n == kTimedSlide ? "SLIDETIME:" + std::to_string(kSlideSeconds)
+                                                  : std::string("SLIDECLICK"),
+                                 "BACKGROUND:@WORK@" + SlidePicture(n)});
+      if (n == kSlides) lines.insert(lines.end(), {"SLIDESOUND:tone", "SLIDESOUNDLOOP:1"});
+      lines.push_back("SLIDEEND");
     }
     conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(kSlides));
     conversion_test::SetKey(lines, "LOADING", "1");
@@ -52,6 +61,13 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
       conversion_test::SetKey(lines, "INSTALLDIR", install);
     }
   });
+  // The last slide's sound, named in its export page: a second of 440 Hz, looped.
+  std::filesystem::create_directory(root.work() + "convert.files");
+  conversion_test::WriteAll(root.work() + "convert.files/slide0014.htm",
+                            "<html><body>\n<p:sound name=\"tone\" href=\"tone.wav\"></p:sound>\n"
+                            "</body></html>\n");
+  mediatest::WritePcmWav(root.work() + "convert.files/tone.wav",
+                         mediatest::Sine(11025, 11025, 440, 12000), 1, 11025, 16);
   // Written after the fixture, whose own pictures they replace.
   for (int n = 0; n < kSlides; ++n) {
     const testsupport::Rgb colour = {kColours[n][0], kColours[n][1], kColours[n][2]};
@@ -79,11 +95,12 @@ int ShownSlide(const Bitmap& b) {
 bool ShowsSlide(const Bitmap& b, int slide) { return ShownSlide(b) == slide; }
 
 // The row's buttons (row at (230, 283), buttons 20 px square at y 5; the play triangle's centre
-// 8 px in) and the index panel at (10, 7): scroll buttons 20 px high at its top and bottom, the
-// list below the top one, items 26 px high 30 px apart from y 4.
+// 8 px in; play and pause, and the two sound buttons, share a spot) and the index panel at
+// (10, 7): scroll buttons 20 px high at its top and bottom, the list below the top one, items
+// 26 px high 30 px apart from y 4.
 constexpr int32_t kRowY = 283 + 15;
-constexpr int32_t kPlayX = 230 + 13, kFirstX = 230 + 40, kPrevX = 230 + 65, kNextX = 230 + 90,
-                  kLastX = 230 + 115;
+constexpr int32_t kPlayX = 230 + 13, kToggleX = 230 + 15, kFirstX = 230 + 40, kPrevX = 230 + 65,
+                  kNextX = 230 + 90, kLastX = 230 + 115, kSoundX = 230 + 345;
 constexpr int32_t kIndexX = 10 + 40, kUpY = 7 + 10, kDownY = 7 + 306 - 10;
 constexpr int32_t IndexItemY(int item) { return 7 + 25 + 4 + 30 * (item - 1) + 13; }
 
@@ -134,6 +151,28 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   EXPECT_TRUE(session.PaintUntil(
       [&](const Bitmap& b) { return testsupport::Psnr(list(b), list(start)) >= 26; }, 5000, shown))
       << "not scrolled back up: " << testsupport::Psnr(list(shown), list(start)) << " dB";
+
+  // Paused while the timed slide plays, it stays past its time; play, clicked in its middle,
+  // moves the show on again.
+  ClickFor(session, kLastX, kRowY, kSlides, "last");
+  ClickFor(session, kPrevX, kRowY, kTimedSlide, "previous");
+  ASSERT_TRUE(session.player().Click(kToggleX, kRowY));
+  EXPECT_FALSE(session.PaintUntil([](const Bitmap& b) { return !ShowsSlide(b, kTimedSlide); },
+                                  kSlideSeconds * 1000 + 1500, shown))
+      << "the paused slide left, shown " << ShownSlide(shown);
+  ClickFor(session, kToggleX, kRowY, kSlides, "play after pause");
+
+  // The last slide's sound: the sound button silences it, a second click gives it back.
+  std::string heard;
+  const auto level = [&](bool loud) {
+    return testsupport::Eventually(
+        [&] { return (session.LoudestHeard(500, heard) > 0.02) == loud; }, 5000);
+  };
+  EXPECT_TRUE(level(true)) << "no sound on the last slide: " << heard.substr(0, 500);
+  ASSERT_TRUE(session.player().Click(kSoundX, kRowY));
+  EXPECT_TRUE(level(false)) << "not silenced: " << heard.substr(0, 500);
+  ASSERT_TRUE(session.player().Click(kSoundX, kRowY));
+  EXPECT_TRUE(level(true)) << "the sound does not come back: " << heard.substr(0, 500);
 }
 
 // One browser for both back ends (ActionScript 3 only with the compiler).

@@ -2,8 +2,6 @@
 // in the real player a click on each plays the sound (heard through the page's audio tap).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,20 +18,6 @@ using conversion_test::Root;
 using testsupport::Bitmap;
 
 constexpr int32_t kWidth = 960, kHeight = 540;
-
-// The loudest level heard within ms, every 40 ms.
-double LoudestHeard(testsupport::PlayerSession& session, int32_t ms, std::string& heard) {
-  heard.clear();
-  if (!session.player().Listen(ms, 40, heard)) return -1;
-  double loudest = 0;
-  for (size_t at = heard.find('[', 1); at != std::string::npos; at = heard.find('[', at + 1)) {
-    double t = 0, rms = 0, hz = 0;
-    if (std::sscanf(heard.c_str() + at, "[%lf,%lf,%lf]", &t, &rms, &hz) == 3) {
-      loudest = std::max(loudest, rms);
-    }
-  }
-  return loudest;
-}
 
 TEST(SharedButtonsLive, EachShapePlaysTheSharedClickSound) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
@@ -56,13 +40,13 @@ TEST(SharedButtonsLive, EachShapePlaysTheSharedClickSound) {
   Bitmap shown;
   ASSERT_TRUE(session.PaintUntil([](const Bitmap& b) { return !b.rgb.empty(); }, 20000, shown));
   std::string heard;
-  EXPECT_LT(LoudestHeard(session, 1200, heard), 0.02) << heard.substr(0, 2000);
+  EXPECT_LT(session.LoudestHeard(1200, heard), 0.02) << heard.substr(0, 2000);
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE("shape " + std::to_string(k + 1));
     ASSERT_TRUE(session.player().Click(
         shared_buttons_deck::kShapeLeft[k] + shared_buttons_deck::kShapeWidth / 2,
         shared_buttons_deck::kShapeTop + shared_buttons_deck::kShapeHeight / 2));
-    EXPECT_GT(LoudestHeard(session, 1500, heard), 0.02) << heard.substr(0, 2000);
+    EXPECT_GT(session.LoudestHeard(1500, heard), 0.02) << heard.substr(0, 2000);
     std::string console;
     ASSERT_TRUE(session.player().ConsoleLog(console));
     EXPECT_EQ(console.find("Error"), std::string::npos) << console;

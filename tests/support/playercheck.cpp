@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -150,6 +151,19 @@ bool PlayerSession::PaintUntil(const std::function<bool(const Bitmap&)>& matches
 bool PlayerSession::PaintUntilLike(const Bitmap& expected, double minDb, int32_t limitMs,
                                    Bitmap& out) {
   return PaintUntil([&](const Bitmap& b) { return Psnr(b, expected) >= minDb; }, limitMs, out);
+}
+
+double PlayerSession::LoudestHeard(int32_t ms, std::string& heard) {
+  heard.clear();
+  if (!ok_ || !player_.Listen(ms, 40, heard)) return -1;
+  double loudest = 0;
+  for (size_t at = heard.find('[', 1); at != std::string::npos; at = heard.find('[', at + 1)) {
+    double t = 0, rms = 0, hz = 0;
+    if (std::sscanf(heard.c_str() + at, "[%lf,%lf,%lf]", &t, &rms, &hz) == 3) {
+      loudest = std::max(loudest, rms);
+    }
+  }
+  return loudest;
 }
 
 }  // namespace testsupport

@@ -64,6 +64,9 @@ class PlayerSession {
                   Bitmap& out);
   // The same until the picture comes within minDb of expected.
   bool PaintUntilLike(const Bitmap& expected, double minDb, int32_t limitMs, Bitmap& out);
+  // The loudest RMS level (0..1) of the page's audio heard for ms, every 40 ms; -1 when the
+  // player does not answer. heard is what the player reported.
+  double LoudestHeard(int32_t ms, std::string& heard);
 
  private:
   // A browser of one view size, kept for the process's later sessions.
