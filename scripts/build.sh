@@ -21,7 +21,11 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$top" -B "$dir" -DQOV_WERROR=ON "${launcher[@]}" "${args[@]}" >/dev/null
+# A new tree is made for Ninja, which keeps every core busy across the targets' boundaries; a tree
+# made before keeps its generator.
+generator=()
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake -S "$top" -B "$dir" "${generator[@]}" -DQOV_WERROR=ON "${launcher[@]}" "${args[@]}" >/dev/null
 build=(cmake --build "$dir" -j"$(nproc)")
 [ ${#targets[@]} -gt 0 ] && build+=(--target "${targets[@]}")
 if [ $progress = 0 ]; then
@@ -29,14 +33,19 @@ if [ $progress = 0 ]; then
   exit 0
 fi
 
-# Each target's build prints its share done ("[ 28%]") of its steps (CMake's progress marks).
+# Each build prints its share done ("[ 28%]" from Make, "[12/468]" from Ninja) of its steps.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 shown=-1
 while IFS= read -r line; do
   printf '%s\n' "$line" >>"$log"
-  [[ $line =~ ^\[\ *([0-9]+)%\]\ (Building|Linking) ]] || continue
-  percent=${BASH_REMATCH[1]}
+  if [[ $line =~ ^\[\ *([0-9]+)%\]\ (Building|Linking) ]]; then
+    percent=${BASH_REMATCH[1]}
+  elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ]]; then
+    percent=$((BASH_REMATCH[1] * 100 / BASH_REMATCH[2]))
+  else
+    continue
+  fi
   # On a terminal one line counts up; in a log a line per tenth of the build.
   if [ -t 1 ]; then
     printf '\rbuilding: %3d%%' "$percent"

@@ -21,7 +21,9 @@ if [ $phase != run ]; then
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
-  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DQOV_FUZZ=ON -DQOV_WERROR=ON \
+  generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  CC=clang CXX=clang++ cmake -S "$top" -B "$dir" "${generator[@]}" -DQOV_FUZZ=ON -DQOV_WERROR=ON \
     -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
   cmake --build "$dir" -j"$(nproc)" --target fuzzers
 fi
