@@ -4,11 +4,13 @@
 // goes through clipencoder into an MP4 of profile entry 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/media/xtl.h"
+#include "tests/support/playercheck.h"
 #include "platform/media/video.h"
 #include "platform/process.h"
 #include "tests/conversion/conversion_util.h"
@@ -94,6 +96,70 @@ TEST(VideoLiveTest, TwoSlidesBecomeAnAviOfThePlayersFrames) {
                               root / "probe.txt")
                 .find("profile=Constrained Baseline|width=320|height=240|r_frame_rate=2997/100"),
             std::string::npos);
+}
+
+// The example divided into a main movie and one movie per slide, every slide on a timer, captured
+// to a timeline: the grabber loads each slide into the main movie's holder and takes its frames.
+// The pictures show slides 1, 2, 3 and 4 in that order, each for a while (the main movie went on
+// playing under the capture and loaded the next slide into the holder: slide 1 never showed).
+TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  Root root;
+  conversion_test::InstallExample(
+      root, std::string(QOV_BINARY_DIR) + "/", [](std::vector<std::string>& lines) {
+        conversion_test::SetKey(lines, "DIVISION", "1");
+        conversion_test::SetKey(lines, "AVI", "2");
+        conversion_test::SetKey(lines, "SAMPLINGRATE", "22");
+        conversion_test::SetKey(lines, "HTML5", "0");
+        std::erase(lines, std::string("SLIDECLICK:1"));
+        conversion_test::AddSlideLine(lines, 1, "SLIDETIME:2");
+        conversion_test::AddSlideLine(lines, 4, "SLIDETIME:2");
+      });
+  ASSERT_EQ(conversion_test::Convert(root, root / "show.xtl", 0, 0), 0) << root.log();
+
+  media::XtlTimeline timeline;
+  std::string error;
+  ASSERT_TRUE(media::ParseXtl(conversion_test::ReadAll(root / "show.xtl"), timeline, error))
+      << error;
+  ASSERT_FALSE(timeline.groups.empty());
+  std::vector<media::XtlClip> clips;
+  for (const auto& track : timeline.groups[0].tracks)
+    clips.insert(clips.end(), track.begin(), track.end());
+  std::sort(clips.begin(), clips.end(),
+            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+
+  constexpr int32_t kW = 960, kH = 540;
+  std::vector<testsupport::Bitmap> backgrounds(4);
+  for (int n = 0; n < 4; ++n) {
+    ASSERT_TRUE(testsupport::ReadPicture(std::string(QOV_SOURCE_DIR) +
+                                             "/examples/deck/work/bg0000000" +
+                                             std::to_string(n + 1) + ".jpg",
+                                         kW, kH, backgrounds[n]));
+  }
+  // Each picture is the slide whose background it comes nearest (text and shapes cover a part of
+  // it; a transition's mixed frames come near none); the seconds each slide shows.
+  std::vector<int> order;
+  std::vector<double> seconds(4, 0.0);
+  std::string seen;
+  for (const media::XtlClip& clip : clips) {
+    testsupport::Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(clip.src, kW, kH, picture)) << clip.src;
+    int best = -1;
+    double bestDb = 0.0;
+    for (int n = 0; n < 4; ++n) {
+      const double db = testsupport::Psnr(picture, backgrounds[n]);
+      if (db > bestDb) bestDb = db, best = n;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%.2f-%.2f: slide %d at %.1f dB\n", clip.start, clip.stop,
+                  best + 1, bestDb);
+    seen += line;
+    if (bestDb < 18.0) continue;
+    if (order.empty() || order.back() != best + 1) order.push_back(best + 1);
+    seconds[static_cast<size_t>(best)] += clip.stop - clip.start;
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4})) << seen;
+  for (int n = 0; n < 4; ++n) EXPECT_GE(seconds[n], 1.0) << "slide " << n + 1 << "\n" << seen;
 }
 
 }  // namespace
