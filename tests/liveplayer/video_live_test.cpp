@@ -98,10 +98,12 @@ TEST(VideoLiveTest, TwoSlidesBecomeAnAviOfThePlayersFrames) {
             std::string::npos);
 }
 
-// The example divided into a main movie and one movie per slide, every slide on a timer, captured
-// to a timeline: the grabber loads each slide into the main movie's holder and takes its frames.
-// The pictures show slides 1, 2, 3 and 4 in that order, each for a while (the main movie went on
-// playing under the capture and loaded the next slide into the holder: slide 1 never showed).
+// The example divided into a main movie and one movie per slide, every slide on a timer of 1 s,
+// shrunk to 320 x 180, captured to a timeline: the grabber loads each slide into the main movie's
+// holder and steps through its frames. The pictures show slides 1, 2, 3 and 4 in that order, each
+// for a while, and the grabber found the holder on every frame it asked for (the slide movie's
+// last frame sent the main movie on to the next slide, which loaded other slides into the holders
+// under the capture: its picture showed the next slide).
 TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   Root root;
@@ -111,24 +113,33 @@ TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
         conversion_test::SetKey(lines, "AVI", "2");
         conversion_test::SetKey(lines, "SAMPLINGRATE", "22");
         conversion_test::SetKey(lines, "HTML5", "0");
+        conversion_test::SetKey(lines, "SIZESCALE", "3334");
         std::erase(lines, std::string("SLIDECLICK:1"));
-        conversion_test::AddSlideLine(lines, 1, "SLIDETIME:2");
-        conversion_test::AddSlideLine(lines, 4, "SLIDETIME:2");
+        std::erase_if(lines, [](const std::string& l) { return l.rfind("SLIDETIME:", 0) == 0; });
+        for (int slide = 1; slide <= 4; ++slide) {
+          conversion_test::AddSlideLine(lines, slide, "SLIDETIME:1");
+        }
       });
-  ASSERT_EQ(conversion_test::Convert(root, root / "show.xtl", 0, 0), 0) << root.log();
+  testing::internal::CaptureStderr();
+  const int32_t result = conversion_test::Convert(root, root / "show.xtl", 0, 0);
+  const std::string grabber = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(result, 0) << root.log();
+  EXPECT_EQ(grabber.find("the movie stands on"), std::string::npos) << grabber;
 
   media::XtlTimeline timeline;
   std::string error;
   ASSERT_TRUE(media::ParseXtl(conversion_test::ReadAll(root / "show.xtl"), timeline, error))
       << error;
   ASSERT_FALSE(timeline.groups.empty());
+  EXPECT_EQ(timeline.groups[0].width, 320);
+  EXPECT_EQ(timeline.groups[0].height, 180);
   std::vector<media::XtlClip> clips;
   for (const auto& track : timeline.groups[0].tracks)
     clips.insert(clips.end(), track.begin(), track.end());
   std::sort(clips.begin(), clips.end(),
             [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
 
-  constexpr int32_t kW = 960, kH = 540;
+  constexpr int32_t kW = 320, kH = 180;
   std::vector<testsupport::Bitmap> backgrounds(4);
   for (int n = 0; n < 4; ++n) {
     ASSERT_TRUE(testsupport::ReadPicture(std::string(QOV_SOURCE_DIR) +
@@ -159,7 +170,7 @@ TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
     seconds[static_cast<size_t>(best)] += clip.stop - clip.start;
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4})) << seen;
-  for (int n = 0; n < 4; ++n) EXPECT_GE(seconds[n], 1.0) << "slide " << n + 1 << "\n" << seen;
+  for (int n = 0; n < 4; ++n) EXPECT_GE(seconds[n], 0.8) << "slide " << n + 1 << "\n" << seen;
 }
 
 }  // namespace
