@@ -100,7 +100,9 @@ void SwapStatusBars(Conversion& c, swf::MovieFilePair& pair) {
 }
 
 // Divided output: the main movie stops until the slide movie sends it on; the slide movie sends
-// it to the next slide's label and stops.
+// it to the next slide's label and stops. A video's slide movie keeps the frame but not the jump:
+// the grabber steps through the slide movie under a main movie that stands still, and sent on, the
+// main movie would load the next slide into the holders before the frame's picture is taken.
 void WriteDividedNavigation(Conversion& c) {
   HeaderOptions& h = c.header;
   const std::string& folder = h.workFolder;
@@ -112,11 +114,14 @@ void WriteDividedNavigation(Conversion& c) {
   MovieContext& slide = c.movies.slide;
   const std::string next = NextSlideLabel(c.slideCounter, Settings().SLIDECOUNT);
   const uint8_t scriptMode = Settings().ScriptMode;
+  const bool sendsOn = c.player.avi == 0;
   if (scriptMode == 1) {
-    assembly::WriteTargetGotoLabelAction(slide.pair, next, "..", 1);
+    if (sendsOn) assembly::WriteTargetGotoLabelAction(slide.pair, next, "..", 1);
     CloseFrame(c, 0);
   } else if (scriptMode == 3 && h.division != 2) {
-    assembly::AddParentGotoLabelScript(folder, next, 1, slide.frameCounter, &slide.scriptFlags);
+    if (sendsOn) {
+      assembly::AddParentGotoLabelScript(folder, next, 1, slide.frameCounter, &slide.scriptFlags);
+    }
     CloseFrame(c, 0);
   }
   assembly::WriteStopScript(folder, slide.pair, slide.frameCounter, &slide.scriptFlags);

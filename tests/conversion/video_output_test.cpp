@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ with open(a[0], "ab") as x:
     x.write(line.encode("utf-16-le"))
 )";
 
+void InstallStandIn(const Root& root) {
+  ::mkdir((root / "install").c_str(), 0755);
+  conversion_test::WriteAll(root / "install/framegrab", kStandIn);
+  ::chmod((root / "install/framegrab").c_str(), 0755);
+}
+
 void Deck(const Root& root, const std::string& avi) {
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
     conversion_test::SetKey(lines, "FPS", "15");
@@ -35,9 +43,7 @@ void Deck(const Root& root, const std::string& avi) {
     conversion_test::SetKey(lines, "AVISIZE", "9");
     conversion_test::SetKey(lines, "INSTALLDIR", root / "install/");
   });
-  ::mkdir((root / "install").c_str(), 0755);
-  conversion_test::WriteAll(root / "install/framegrab", kStandIn);
-  ::chmod((root / "install/framegrab").c_str(), 0755);
+  InstallStandIn(root);
 }
 
 TEST(VideoOutputTest, AviOneRendersTheCaptureAndCleansUp) {
@@ -67,6 +73,46 @@ TEST(VideoOutputTest, AviTwoLeavesTheTimelineAndItsPictures) {
             "bitdepth=\"24\">");
   EXPECT_EQ(lines.back(), "</timeline>");
   EXPECT_TRUE(conversion_test::Exists(root / "show.files/00000001.bmp"));
+}
+
+// A divided video: the grabber steps through each slide movie's frames under a main movie it has
+// stopped; none of those frames moves the main movie on (it would load other slides into the
+// holders under the capture).
+TEST(VideoOutputTest, DividedSlideFramesLeaveTheMainMovieStill) {
+  Root root;
+  conversion_test::InstallFixture(root, "divided", [&](std::vector<std::string>& lines) {
+    conversion_test::SetKey(lines, "AVI", "2");
+    conversion_test::SetKey(lines, "DEBUG", "1");
+    conversion_test::SetKey(lines, "INSTALLDIR", root / "install/");
+  });
+  InstallStandIn(root);
+  ASSERT_EQ(conversion_test::Convert(root, root / "show.xtl", 0, 0), 0) << root.log();
+  // Each record: width, height, folder, first frame, capture start, count, files, target, ...
+  std::istringstream records(conversion_test::ReadAll(root / "install/record.txt"));
+  std::string line;
+  int slide = 0;
+  while (std::getline(records, line)) {
+    std::istringstream fields(line);
+    std::string skip, target;
+    int first = 0, count = 0;
+    fields >> skip >> skip >> skip >> first >> skip >> count >> skip >> target;
+    if (target != "slide6") continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "convert%04d.swf", ++slide);
+    SCOPED_TRACE(name);
+    const conversion_test::MovieView movie = conversion_test::ReadMovie(root.work() + name);
+    ASSERT_TRUE(movie.error.empty()) << movie.error;
+    ASSERT_LE(first + count, static_cast<int>(movie.frames.size()));
+    ASSERT_GT(count, 0);
+    for (int f = first; f < first + count; ++f) {
+      for (const swftest::Action& a : movie.frames[static_cast<size_t>(f)].actions) {
+        const bool parent = a.code == swftest::kActionSetTarget && !a.strings.empty() &&
+                            (a.strings[0].rfind("..", 0) == 0 || a.strings[0].rfind("_", 0) == 0);
+        EXPECT_FALSE(parent) << "frame " << f << " targets " << a.strings[0];
+      }
+    }
+  }
+  EXPECT_EQ(slide, 2);
 }
 
 TEST(VideoOutputTest, VideoNameWithoutAviKeyMakesNothing) {

@@ -145,20 +145,34 @@ TEST_F(FramegrabTest, LongPicturePathsAreWrittenWhole) {
 }
 
 TEST_F(FramegrabTest, TargetClipIsRolledToItsFramesFirst) {
-  // Pre-roll 2..5 on the main timeline (a stop at 4 is played past), the main timeline stopped
-  // there, then frames 1..3 of the clip.
-  ListPlayer player(Distinct(8), {4});
-  auto args = Args(3);
-  args[5] = "1";
-  args[9] = "slide6";
-  args[10] = "2";
-  args[11] = "5";
-  ASSERT_EQ(Run(args, player), framegrab::kDone);
-  const std::vector<std::string> expected = {"load", "stop", "goto 0", "stop", "paint", "goto 2",
-                                             "play", "play", "stop", "tgoto slide6 1", "paint",
-                                             "tgoto slide6 2", "paint", "tgoto slide6 3", "paint"};
-  EXPECT_EQ(player.Calls(), expected);
-  EXPECT_EQ(testsupport::NamesIn(Frames()).size(), 4u);
+  // Pre-roll 2..5 on the main timeline, the main timeline stopped there, then frames 1..3 of the
+  // clip. A stop on the way is played past; a stop at the pre-roll's end holds (played on, the
+  // main timeline would go on to the next part of the movie under the capture).
+  const struct {
+    int32_t stop;
+    std::vector<std::string> roll;  // the calls from the pre-roll's goto to its stop
+  } cases[] = {
+      {4, {"goto 2", "play", "play", "stop"}},
+      {5, {"goto 2", "play", "stop"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE("stop at " + std::to_string(t.stop));
+    ListPlayer player(Distinct(8), {t.stop});
+    auto args = Args(3);
+    args[5] = "1";
+    args[9] = "slide6";
+    args[10] = "2";
+    args[11] = "5";
+    ASSERT_EQ(Run(args, player), framegrab::kDone);
+    std::vector<std::string> expected = {"load", "stop", "goto 0", "stop", "paint"};
+    expected.insert(expected.end(), t.roll.begin(), t.roll.end());
+    expected.insert(expected.end(), {"tgoto slide6 1", "paint", "tgoto slide6 2", "paint",
+                                     "tgoto slide6 3", "paint"});
+    EXPECT_EQ(player.Calls(), expected);
+    EXPECT_EQ(testsupport::NamesIn(Frames()).size(), 4u);
+    for (const std::string& name : testsupport::NamesIn(Frames()))
+      platform::fs::RemoveFile(Frames() + name);
+  }
 }
 
 TEST_F(FramegrabTest, FrameCountZeroWritesNothing) {

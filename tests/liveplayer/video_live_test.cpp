@@ -4,11 +4,13 @@
 // goes through clipencoder into an MP4 of profile entry 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/media/xtl.h"
+#include "tests/support/playercheck.h"
 #include "platform/media/video.h"
 #include "platform/process.h"
 #include "tests/conversion/conversion_util.h"
@@ -94,6 +96,81 @@ TEST(VideoLiveTest, TwoSlidesBecomeAnAviOfThePlayersFrames) {
                               root / "probe.txt")
                 .find("profile=Constrained Baseline|width=320|height=240|r_frame_rate=2997/100"),
             std::string::npos);
+}
+
+// The example divided into a main movie and one movie per slide, every slide on a timer of 1 s,
+// shrunk to 320 x 180, captured to a timeline: the grabber loads each slide into the main movie's
+// holder and steps through its frames. The pictures show slides 1, 2, 3 and 4 in that order, each
+// for a while, and the grabber found the holder on every frame it asked for (the slide movie's
+// last frame sent the main movie on to the next slide, which loaded other slides into the holders
+// under the capture: its picture showed the next slide).
+TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  Root root;
+  conversion_test::InstallExample(
+      root, std::string(QOV_BINARY_DIR) + "/", [](std::vector<std::string>& lines) {
+        conversion_test::SetKey(lines, "DIVISION", "1");
+        conversion_test::SetKey(lines, "AVI", "2");
+        conversion_test::SetKey(lines, "SAMPLINGRATE", "22");
+        conversion_test::SetKey(lines, "HTML5", "0");
+        conversion_test::SetKey(lines, "SIZESCALE", "3334");
+        std::erase(lines, std::string("SLIDECLICK:1"));
+        std::erase_if(lines, [](const std::string& l) { return l.rfind("SLIDETIME:", 0) == 0; });
+        for (int slide = 1; slide <= 4; ++slide) {
+          conversion_test::AddSlideLine(lines, slide, "SLIDETIME:1");
+        }
+      });
+  testing::internal::CaptureStderr();
+  const int32_t result = conversion_test::Convert(root, root / "show.xtl", 0, 0);
+  const std::string grabber = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(result, 0) << root.log();
+  EXPECT_EQ(grabber.find("the movie stands on"), std::string::npos) << grabber;
+
+  media::XtlTimeline timeline;
+  std::string error;
+  ASSERT_TRUE(media::ParseXtl(conversion_test::ReadAll(root / "show.xtl"), timeline, error))
+      << error;
+  ASSERT_FALSE(timeline.groups.empty());
+  EXPECT_EQ(timeline.groups[0].width, 320);
+  EXPECT_EQ(timeline.groups[0].height, 180);
+  std::vector<media::XtlClip> clips;
+  for (const auto& track : timeline.groups[0].tracks)
+    clips.insert(clips.end(), track.begin(), track.end());
+  std::sort(clips.begin(), clips.end(),
+            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+
+  constexpr int32_t kW = 320, kH = 180;
+  std::vector<testsupport::Bitmap> backgrounds(4);
+  for (int n = 0; n < 4; ++n) {
+    ASSERT_TRUE(testsupport::ReadPicture(std::string(QOV_SOURCE_DIR) +
+                                             "/examples/deck/work/bg0000000" +
+                                             std::to_string(n + 1) + ".jpg",
+                                         kW, kH, backgrounds[n]));
+  }
+  // Each picture is the slide whose background it comes nearest (text and shapes cover a part of
+  // it; a transition's mixed frames come near none); the seconds each slide shows.
+  std::vector<int> order;
+  std::vector<double> seconds(4, 0.0);
+  std::string seen;
+  for (const media::XtlClip& clip : clips) {
+    testsupport::Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(clip.src, kW, kH, picture)) << clip.src;
+    int best = -1;
+    double bestDb = 0.0;
+    for (int n = 0; n < 4; ++n) {
+      const double db = testsupport::Psnr(picture, backgrounds[n]);
+      if (db > bestDb) bestDb = db, best = n;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%.2f-%.2f: slide %d at %.1f dB\n", clip.start, clip.stop,
+                  best + 1, bestDb);
+    seen += line;
+    if (bestDb < 18.0) continue;
+    if (order.empty() || order.back() != best + 1) order.push_back(best + 1);
+    seconds[static_cast<size_t>(best)] += clip.stop - clip.start;
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4})) << seen;
+  for (int n = 0; n < 4; ++n) EXPECT_GE(seconds[n], 0.8) << "slide " << n + 1 << "\n" << seen;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/framegrab/framegrab.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -97,19 +98,26 @@ bool StopAsked(const Parameters& p) {
 }
 
 // Lets the movie play from `from` until its main timeline reaches `to` (or passes it: the player
-// may run more than one frame in one tick). Bounded: twice the span in real time plus 5 s.
+// may run more than one frame in one tick). A stop on the way is played past; a stop at `to`
+// holds: whether the movie plays is asked before where it stands, so a movie that came to `to`
+// and stopped between the two answers is not played on past it. Bounded: twice the span in real
+// time plus 5 s.
 int32_t PreRoll(const Parameters& p, player::Control& movie, uint16_t from, uint16_t to) {
   if (!movie.GotoFrame(from) || !movie.Play()) return kFailed;
   const int64_t span = to >= from ? to - from + 1 : from - to + 1;
   const auto deadline =
       Clock::now() + std::chrono::milliseconds(2 * span * 10000 / p.rateTimesTen + 5000);
+  // The player tells that a movie plays again a frame or two after Play.
+  const auto twoFrames = std::chrono::milliseconds(std::min(20000 / p.rateTimesTen, 500));
   for (;;) {
-    const int32_t frame = movie.CurrentFrame();
-    if (frame < 0) return kFailed;
-    if (frame == to || (from <= to && frame > to)) return kDone;
     const int32_t playing = movie.IsPlaying();
-    if (playing < 0) return kFailed;
-    if (playing == 0 && !movie.Play()) return kFailed;
+    const int32_t frame = movie.CurrentFrame();
+    if (frame < 0 || playing < 0) return kFailed;
+    if (frame == to || (from <= to && frame > to)) return kDone;
+    if (playing == 0) {
+      if (!movie.Play()) return kFailed;
+      std::this_thread::sleep_for(twoFrames);
+    }
     if (StopAsked(p)) return kStopped;
     if (Clock::now() > deadline) {
       std::fprintf(stderr, "framegrab: the movie did not reach frame %d in time\n", to);
