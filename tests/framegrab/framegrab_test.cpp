@@ -175,6 +175,28 @@ TEST_F(FramegrabTest, TargetClipIsRolledToItsFramesFirst) {
   }
 }
 
+// A target clip that never loads fails the run, with no picture taken of the empty holder.
+TEST_F(FramegrabTest, ClipThatNeverLoadsFailsTheRun) {
+  struct NoClip : ListPlayer {
+    using ListPlayer::ListPlayer;
+    int32_t TCurrentFrame(const std::string& target) override {
+      return target == "." ? ListPlayer::TCurrentFrame(target) : -1;
+    }
+  } player(Distinct(8));
+  auto args = Args(3);
+  args[9] = "slide6";
+  args[11] = "2";
+  framegrab::Parameters p;
+  ASSERT_TRUE(framegrab::ParseParameters(args, p));
+  p.clipWaitMs = 200;
+  platform::fs::File xtl;
+  ASSERT_TRUE(xtl.Open(Xtl(), platform::fs::File::Mode::ReadWrite));
+  EXPECT_EQ(framegrab::Capture(p, xtl, player), framegrab::kFailed);
+  const std::vector<std::string> calls = player.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "paint"), 1);  // the load's own
+  EXPECT_TRUE(testsupport::NamesIn(Frames()).empty());
+}
+
 TEST_F(FramegrabTest, FrameCountZeroWritesNothing) {
   ListPlayer player(RedThenBlue());
   ASSERT_EQ(Run(Args(0), player), framegrab::kDone);

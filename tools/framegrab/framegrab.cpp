@@ -197,8 +197,14 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
     result = PreRoll(p, movie, p.prerollFrom, p.prerollTo);
     if (result == kDone && !movie.Stop()) result = kFailed;
     // The clip is loaded while the pre-roll plays, and a busy player may not have it yet: wait
-    // for it (a while at most) rather than grab the empty holder.
-    for (int i = 0; result == kDone && i < 200 && movie.TCurrentFrame(p.target) < 0; ++i) {
+    // for it (a while at most) rather than grab the empty holder; a clip that never comes fails
+    // the run, as its pictures would all be wrong.
+    for (int i = 0; result == kDone && movie.TCurrentFrame(p.target) < 0; ++i) {
+      if (i * 50 >= p.clipWaitMs) {
+        std::fprintf(stderr, "framegrab: %s did not load\n", p.target.c_str());
+        result = kFailed;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   } else if (p.captureStart != 0) {

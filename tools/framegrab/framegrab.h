@@ -42,6 +42,7 @@ struct Parameters {
   int32_t pictureType = 0;  // nonzero BMP, 0 JPEG
   int cancelFd = -1;        // -1: absent
   int progressFd = -1;
+  int32_t clipWaitMs = 30000;  // how long a target clip may take to load after the pre-roll
 };
 
 // The 18 parameters (ANSI texts, without the program name); false for another count or a value
