@@ -12,4 +12,4 @@ fi
 cmake -S "$top" -B "$dir" -DQOV_WERROR=ON -DQOV_THREAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target test_conversion
-cd "$dir" && ctest -R "Workers|Ahead|WorkFolder" --output-on-failure -j4
+cd "$dir" && QOV_TEST=1 ./test_conversion --gtest_filter='*Workers*:*Ahead*:*WorkFolder*'
