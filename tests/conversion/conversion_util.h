@@ -18,6 +18,7 @@
 #include "tests/entry/entry_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/swfdecode.h"
+#include "tests/support/swfparser.h"
 
 namespace conversion_test {
 
@@ -37,6 +38,26 @@ class Root : public entry_test::Root {
 };
 
 constexpr size_t npos = std::string::npos;
+
+// The folder of the deck's own files beside its movie.
+constexpr const char* kFiles = "deck_files";
+
+// The items joined by single spaces (labels, names), for one readable comparison.
+inline std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
+  return out;
+}
+
+// The movie passes Debian's independent SWF parser.
+inline void ExpectSwfParserReads(const std::string& path) {
+  if (!swftest::SwfParserAvailable()) {
+    ADD_FAILURE() << "swfparser missing (python3-yaswfp)";
+    return;
+  }
+  const swftest::SwfParserResult parsed = swftest::RunSwfParser(path);
+  EXPECT_TRUE(parsed.ok) << path << ": " << parsed.problem << "\n" << parsed.output.substr(0, 4000);
+}
 
 // ---- Fixtures ----
 
@@ -331,6 +352,18 @@ inline std::vector<swftest::PlaceObject> Placements(const Frame& frame, int swfV
     if (place.ok() && place.value.hasCharacter) out.push_back(place.value);
   }
   return out;
+}
+
+// True when some PlaceObject2 of the movie places character id at (x, y) pixels.
+inline bool PlacedAt(const MovieView& view, uint16_t id, int x, int y) {
+  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagPlaceObject2)) {
+    auto p = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
+    if (p.ok() && p.value.hasCharacter && p.value.characterId == id &&
+        p.value.matrix.translateX == x * 20 && p.value.matrix.translateY == y * 20) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The bitmap ids a shape's fills use.

@@ -27,12 +27,6 @@ class DividedMovie : public entry_test::SettingsGuard {
   }
 };
 
-std::string Joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
-  return out;
-}
-
 std::string SlideMovieName(int slide) {
   char name[32];
   std::snprintf(name, sizeof name, "deck%04d.swf", slide);

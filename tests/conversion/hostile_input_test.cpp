@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFiles = "deck_files";
 // Bytes that mark every file from outside: none of them may reach an output.
 constexpr const char* kMarker = "OUTSIDE-BYTES-7f3a9c";
 

@@ -27,21 +27,6 @@ class SingleMovie : public entry_test::SettingsGuard {
   }
 };
 
-void ExpectSwfParserReads(const std::string& path) {
-  if (!swftest::SwfParserAvailable()) {
-    ADD_FAILURE() << "swfparser missing (python3-yaswfp)";
-    return;
-  }
-  const swftest::SwfParserResult parsed = swftest::RunSwfParser(path);
-  EXPECT_TRUE(parsed.ok) << parsed.problem << "\n" << parsed.output.substr(0, 4000);
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
-  return out;
-}
-
 struct Placed {
   uint16_t id = 0;  // 0 when none
   int frame = -1;

@@ -77,15 +77,6 @@ void WriteDeck(const Root& root, int division, const std::vector<std::string>& e
   });
 }
 
-void ExpectSwfParserReads(const std::string& path) {
-  if (!swftest::SwfParserAvailable()) {
-    ADD_FAILURE() << "swfparser missing (python3-yaswfp)";
-    return;
-  }
-  const swftest::SwfParserResult parsed = swftest::RunSwfParser(path);
-  EXPECT_TRUE(parsed.ok) << path << ": " << parsed.problem << "\n" << parsed.output.substr(0, 4000);
-}
-
 // Every character id defined once in the movie (sprites included).
 void ExpectIdsDefinedOnce(const MovieView& view) {
   std::set<uint16_t> ids;

@@ -23,8 +23,6 @@
 namespace conversion_test {
 namespace {
 
-constexpr const char* kFiles = "deck_files";
-
 class Sounds : public entry_test::SettingsGuard {
  protected:
   void SetUp() override {

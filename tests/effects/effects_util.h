@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -31,6 +32,13 @@ struct HarnessRun {
 };
 
 // Runs the fixture (one setting a line) in this process, as the harness program does.
+// The file of frame f of the harness's animation.
+inline std::string Frame(int f) {
+  char name[16];
+  std::snprintf(name, sizeof name, "AN000000.%03d", f);
+  return name;
+}
+
 inline void RunHarness(HarnessRun& run, const std::string& fixture) {
   std::istringstream in(fixture);
   run.exitCode = effectfixture::RunFixture(in, run.work.folder(), run.output) ? 0 : 2;

@@ -20,7 +20,7 @@ using effects::EffectGeneratorArgs;
 using Tags = std::vector<std::string>;
 
 // A tag as text, colour transforms in full: "Cx depth rm,ra gm,ga bm,ba".
-std::string Tell(const swftest::Tag& tag) {
+std::string TellColours(const swftest::Tag& tag) {
   if (tag.code == swftest::kTagPlaceObject2) {
     const swftest::PlaceObject p = swftest::DecodePlaceObject2(tag).value;
     if (p.hasCxform && !p.hasMatrix) {
@@ -87,13 +87,13 @@ struct GenRun {
   Tags At(int f) const {
     Tags out;
     for (const auto& tag : testsupport::SplitTags(testsupport::ReadBytes(work / GenRunName(f))))
-      out.push_back(Tell(tag));
+      out.push_back(TellColours(tag));
     return out;
   }
   Tags End() const {
     Tags out;
     for (const auto& tag : testsupport::SplitTags(testsupport::ReadBytes(work / "ANIM0000.END")))
-      out.push_back(Tell(tag));
+      out.push_back(TellColours(tag));
     return out;
   }
   bool Has(int f) const { return std::filesystem::exists(work / GenRunName(f)); }

@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/tempfiles.h"
 #include "engine/effects/args.h"
+#include "engine/swf/glyphtables.h"
 #include "tests/support/files.h"
 #include "tests/transitions/trans_util.h"
 
@@ -78,5 +79,21 @@ struct DisplayOn {
   DisplayOn() { driver::Settings().DisplayListEnabled = 1; }
   ~DisplayOn() { driver::Settings().DisplayListEnabled = 0; }
 };
+
+// Glyph table of text 7: n records of 20-pixel characters "A", "B", ... with the style bits.
+inline void WriteTable(const GeneratorRun& run, int n, int32_t style = 0) {
+  std::string bytes;
+  for (int k = 0; k < n; ++k) {
+    swf::GlyphRecord g;
+    g.code = static_cast<uint16_t>('A' + k);
+    g.fontSize = 20;
+    g.fontName = "DejaVu Sans";
+    g.style = style;
+    uint8_t record[swf::kGlyphRecordSize];
+    swf::EncodeGlyphRecord(g, record);
+    bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+  }
+  testsupport::WriteAll(swf::GlyphTableFileName(run.a.workFolder, 7), bytes);
+}
 
 }  // namespace effecttest

@@ -11,6 +11,7 @@
 
 namespace {
 
+using effecttest::Frame;
 using effecttest::HarnessRun;
 using effecttest::RunHarness;
 using Tags = std::vector<std::string>;
@@ -22,12 +23,6 @@ std::string Shape(int x, int y, int w, int h, const std::string& request, int al
          "\nrecord 0 startY " + std::to_string(y) + "\nrecord 0 width " + std::to_string(w) +
          "\nrecord 0 height " + std::to_string(h) + "\nrecord 0 alpha " + std::to_string(alpha) +
          "\n" + request;
-}
-
-std::string Frame(int f) {
-  char name[16];
-  std::snprintf(name, sizeof name, "AN0000%02d.%03d", 0, f);
-  return name;
 }
 
 TEST(FadeEffect, EntranceOverFourFramesAndExitHidesAtZero) {

@@ -10,15 +10,10 @@
 
 namespace {
 
+using effecttest::Frame;
 using effecttest::HarnessRun;
 using effecttest::RunHarness;
 using Tags = std::vector<std::string>;
-
-std::string Frame(int f) {
-  char name[16];
-  std::snprintf(name, sizeof name, "AN0000%02d.%03d", 0, f);
-  return name;
-}
 
 TEST(EffectNameSweep, SplitFixtureThroughTheDispatcher) {
   HarnessRun run;

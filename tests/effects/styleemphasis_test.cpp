@@ -11,22 +11,8 @@
 namespace {
 
 using effecttest::GeneratorRun;
+using effecttest::WriteTable;
 using Tags = std::vector<std::string>;
-
-// A glyph table of n records for text 7.
-void WriteTable(const GeneratorRun& run, int n) {
-  std::string bytes;
-  for (int k = 0; k < n; ++k) {
-    swf::GlyphRecord g;
-    g.code = static_cast<uint16_t>('A' + k);
-    g.fontSize = 20;
-    g.fontName = "DejaVu Sans";
-    uint8_t record[swf::kGlyphRecordSize];
-    swf::EncodeGlyphRecord(g, record);
-    bytes.append(reinterpret_cast<const char*>(record), sizeof record);
-  }
-  testsupport::WriteAll(swf::GlyphTableFileName(run.a.workFolder, 7), bytes);
-}
 
 // The character placed last in a frame.
 int PlacedCharacter(const GeneratorRun& run, uint16_t frame) {

@@ -16,11 +16,12 @@ namespace {
 
 using effects::EffectGeneratorArgs;
 using effecttest::GeneratorRun;
+using effecttest::WriteTable;
 using Tags = std::vector<std::string>;
 using Generator = int32_t (*)(const EffectGeneratorArgs&);
 
 // Tags as "Font id", "Text id", "Place depth character", "Remove depth".
-std::string Tell(const swftest::Tag& tag) {
+std::string TellCopies(const swftest::Tag& tag) {
   switch (tag.code) {
     case swftest::kTagDefineFont2:
       return "Font " + std::to_string(swftest::DecodeDefineFont2(tag).value.id);
@@ -37,24 +38,8 @@ std::string Tell(const swftest::Tag& tag) {
 
 Tags Told(const std::vector<swftest::Tag>& tags) {
   Tags out;
-  for (const auto& tag : tags) out.push_back(Tell(tag));
+  for (const auto& tag : tags) out.push_back(TellCopies(tag));
   return out;
-}
-
-// Glyph table of text 7: n records of 20-pixel characters "A", "B", ... with the style bits.
-void WriteTable(const GeneratorRun& run, int n, int32_t style = 0) {
-  std::string bytes;
-  for (int k = 0; k < n; ++k) {
-    swf::GlyphRecord g;
-    g.code = static_cast<uint16_t>('A' + k);
-    g.fontSize = 20;
-    g.fontName = "DejaVu Sans";
-    g.style = style;
-    uint8_t record[swf::kGlyphRecordSize];
-    swf::EncodeGlyphRecord(g, record);
-    bytes.append(reinterpret_cast<const char*>(record), sizeof record);
-  }
-  testsupport::WriteAll(swf::GlyphTableFileName(run.a.workFolder, 7), bytes);
 }
 
 // The copy of a three-character text with the counter at 500: font 500, text 501, 502 .. 504.

@@ -27,7 +27,7 @@ using entry_test::Exists;
 using entry_test::ReadAll;
 using entry_test::Root;
 
-constexpr size_t npos = std::string::npos;
+using entry_test::npos;
 constexpr uint16_t kFrameLabel = 43;
 constexpr uint16_t kDoAction = 12;
 constexpr uint16_t kShowFrame = 1;

@@ -19,6 +19,8 @@
 
 namespace entry_test {
 
+constexpr size_t npos = std::string::npos;
+
 using testsupport::Exists;
 using testsupport::ReadAll;
 using testsupport::WriteAll;

@@ -29,7 +29,7 @@ using entry_test::ReadAll;
 using entry_test::Root;
 using entry_test::WriteAll;
 
-constexpr size_t npos = std::string::npos;
+using entry_test::npos;
 
 // True when this process holds a file descriptor on path.
 bool HeldOpen(const std::string& path) {

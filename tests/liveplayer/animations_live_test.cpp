@@ -13,7 +13,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 
-namespace {
+namespace animations_live {
 
 using testsupport::Bitmap;
 
@@ -94,4 +94,4 @@ TEST_F(AnimationsLive, HiddenBeforeTheClickAndShownAfterIt) {
   EXPECT_LT(BoxPsnr(shown, background, kFade), 25);
 }
 
-}  // namespace
+}  // namespace animations_live

@@ -14,7 +14,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/swfparser.h"
 
-namespace {
+namespace cuecomp_live {
 
 using conversion_test::Root;
 using testsupport::Bitmap;
@@ -123,4 +123,4 @@ TEST_F(CuecompLive, FrameScriptTracesAndGoesToSlideTwo) {
   }
 }
 
-}  // namespace
+}  // namespace cuecomp_live

@@ -15,13 +15,11 @@
 #include "tests/conversion/effect_deck.h"
 #include "tests/support/playercheck.h"
 
-namespace {
+namespace effects_live {
 
 using testsupport::Bitmap;
+using testsupport::Rgb;
 
-struct Rgb {
-  int r, g, b;
-};
 constexpr Rgb kRed{255, 0, 0}, kWhite{255, 255, 255}, kBlue{0, 0, 255}, kPink{255, 128, 128};
 
 struct Point {
@@ -141,4 +139,4 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
       << "BoldReveal ink " << InkIn(after) << " against regular " << InkIn(regular);
 }
 
-}  // namespace
+}  // namespace effects_live

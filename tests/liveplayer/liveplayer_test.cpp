@@ -20,7 +20,7 @@
 #include "tests/support/swfdecode.h"
 #include "tests/support/testmovies.h"
 
-namespace {
+namespace liveplayer {
 
 using testsupport::Bitmap;
 using testsupport::Rgb;
@@ -465,8 +465,6 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   ExpectNoScriptErrors(session);
 }
 
-}  // namespace
-
 // ---- The example deck in its four forms, frame by frame ----
 
 // The player's clock is held and moved one frame (15 per second) at a time; each frame is painted
@@ -687,3 +685,5 @@ TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
     for (const Bitmap& f : run.changes[2]) EXPECT_GE(testsupport::Psnr(f, slide4), kMatchDb);
   }
 }
+
+}  // namespace liveplayer

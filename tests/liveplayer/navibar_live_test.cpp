@@ -20,7 +20,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 
-namespace {
+namespace navibar_live {
 
 using conversion_test::Root;
 using testsupport::Bitmap;
@@ -198,4 +198,4 @@ TEST(NaviBarLive, LoadingNextAndIndexInBothBackEnds) {
   CheckBar(session, as3);
 }
 
-}  // namespace
+}  // namespace navibar_live

@@ -12,7 +12,7 @@
 #include "tests/support/as3compiler.h"
 #include "tests/support/playercheck.h"
 
-namespace {
+namespace shared_buttons_live {
 
 using conversion_test::Root;
 using testsupport::Bitmap;
@@ -53,4 +53,4 @@ TEST(SharedButtonsLive, EachShapePlaysTheSharedClickSound) {
   }
 }
 
-}  // namespace
+}  // namespace shared_buttons_live

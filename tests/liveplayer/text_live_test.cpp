@@ -15,7 +15,7 @@
 #include "tests/support/fontrender.h"
 #include "tests/support/playercheck.h"
 
-namespace {
+namespace text_live {
 
 using conversion_test::Root;
 using testsupport::Bitmap;
@@ -173,4 +173,4 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   EXPECT_EQ(asked, "[\"http://example.com/%E3%83%86%E3%82%B9%E3%83%88\"]");
 }
 
-}  // namespace
+}  // namespace text_live

@@ -18,7 +18,7 @@
 #include "tests/support/playercheck.h"
 #include "tests/support/swfframes.h"
 
-namespace {
+namespace transitions_live {
 
 using conversion_test::Root;
 using testsupport::Bitmap;
@@ -294,4 +294,4 @@ TEST_F(TransitionsLive, FramesOfPushWipeCombAndFade) {
   EXPECT_TRUE(reached) << "divided PushLeft frame 4: " << PsnrOffSeams(shown, pushed, seams, {});
 }
 
-}  // namespace
+}  // namespace transitions_live

@@ -16,7 +16,7 @@
 #include "tests/conversion/conversion_util.h"
 #include "tests/media/media_util.h"
 
-namespace {
+namespace video_live {
 
 using conversion_test::Root;
 
@@ -173,4 +173,4 @@ TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
   for (int n = 0; n < 4; ++n) EXPECT_GE(seconds[n], 0.8) << "slide " << n + 1 << "\n" << seen;
 }
 
-}  // namespace
+}  // namespace video_live

@@ -18,7 +18,7 @@ namespace {
 using media_test::ReadUtf16Lines;
 using testsupport::ReadAll;
 
-constexpr const char* kStandIn = R"(#!/usr/bin/python3
+constexpr const char* kGrabberStandIn = R"(#!/usr/bin/python3
 import os, sys, time
 args = sys.argv[1:]
 with open(os.environ["GRAB_RECORD"], "a") as r:
@@ -43,7 +43,7 @@ class CaptureTest : public testsupport::WorkFolderTest {
  protected:
   void SetUp() override {
     WorkFolderTest::SetUp();
-    testsupport::WriteAll(folder_ + "framegrab", kStandIn);
+    testsupport::WriteAll(folder_ + "framegrab", kGrabberStandIn);
     ::chmod((folder_ + "framegrab").c_str(), 0755);
     ::mkdir((folder_ + "show.files").c_str(), 0755);
     job_.installFolder = folder_;

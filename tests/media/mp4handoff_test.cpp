@@ -16,7 +16,7 @@ namespace {
 using testsupport::ReadAll;
 
 // A stand-in clipencoder: records its fields, makes the output unless it is named "none.mp4".
-constexpr const char* kStandIn =
+constexpr const char* kEncoderStandIn =
     "#!/bin/sh\nprintf '%s|' \"$@\" >> \"$ENCODER_RECORD\"\necho >> \"$ENCODER_RECORD\"\n"
     "case \"$3\" in *none.mp4) exit 2;; esac\nprintf x > \"$3\"\n";
 
@@ -25,7 +25,7 @@ class Mp4HandOffTest : public testsupport::WorkFolderTest {
   void ConfigureSettings() override { driver::Settings().SILENTMODE = 1; }
   void SetUp() override {
     WorkFolderTest::SetUp();
-    testsupport::WriteAll(folder_ + "clipencoder", kStandIn);
+    testsupport::WriteAll(folder_ + "clipencoder", kEncoderStandIn);
     ::chmod((folder_ + "clipencoder").c_str(), 0755);
     ::mkdir((folder_ + "h5").c_str(), 0755);
     media::Html5VideoCounter() = 0;

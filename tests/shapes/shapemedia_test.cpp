@@ -113,17 +113,6 @@ std::vector<Clip> ClipsOf(const MovieView& view) {
   return out;
 }
 
-bool Placed(const MovieView& view, uint16_t id, int x, int y) {
-  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagPlaceObject2)) {
-    auto p = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
-    if (p.ok() && p.value.hasCharacter && p.value.characterId == id &&
-        p.value.matrix.translateX == x * 20 && p.value.matrix.translateY == y * 20) {
-      return true;
-    }
-  }
-  return false;
-}
-
 TEST_F(ShapeMedia, MovieAndSoundShapesBecomeClipSprites) {
   MediaDeck deck;
   deck.Describe(0, true);
@@ -153,12 +142,12 @@ TEST_F(ShapeMedia, MovieAndSoundShapesBecomeClipSprites) {
     if (size == JpegSize{64, 48}) ++pictures;
   }
   EXPECT_EQ(pictures, 12);
-  EXPECT_TRUE(Placed(view, video.id, 40, 30));
+  EXPECT_TRUE(PlacedAt(view, video.id, 40, 30));
   // The sound: half a second, one block a frame, in a clip of its own on slide 2.
   const Clip& sound = clips[1];
   EXPECT_EQ(sound.head, "0A 1A 2D 07");
   EXPECT_EQ(sound.blocks, 6);
-  EXPECT_TRUE(Placed(view, sound.id, 10, 10));
+  EXPECT_TRUE(PlacedAt(view, sound.id, 10, 10));
 
   // The cut movie and the text named ".mp4": named in ERRORINFO lines, no clips, no MP4s;
   // nothing left out of the shape media.

@@ -326,29 +326,6 @@ struct Deck {
   }
 };
 
-// The placements of a frame range, as (character, x, y) in pixels.
-struct Placed {
-  uint16_t id;
-  int x, y;
-};
-std::vector<Placed> PlacementsOf(const MovieView& view) {
-  std::vector<Placed> out;
-  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagPlaceObject2)) {
-    auto p = swftest::DecodePlaceObject2(*tag, 6);
-    if (p.ok() && p.value.hasCharacter) {
-      out.push_back({p.value.characterId, p.value.matrix.translateX / 20,
-                     p.value.matrix.translateY / 20});
-    }
-  }
-  return out;
-}
-bool PlacedAt(const MovieView& view, uint16_t id, int x, int y) {
-  for (const Placed& p : PlacementsOf(view)) {
-    if (p.id == id && p.x == x && p.y == y) return true;
-  }
-  return false;
-}
-
 std::vector<swftest::Button> ButtonsOf(const MovieView& view) {
   std::vector<swftest::Button> out;
   for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDefineButton)) {

@@ -11,6 +11,7 @@
 namespace {
 
 using swfa::Hex;
+using swfa::Place;
 using swfa::ToHex;
 using swftest::Tag;
 
@@ -49,12 +50,6 @@ void RunTagTable(const std::vector<TagCase>& table) {
       if (c.check) c.check(tag);
     }
   }
-}
-
-swftest::PlaceObject Place(const Tag& tag) {
-  auto p = swftest::DecodePlaceObject2(tag);
-  EXPECT_TRUE(p.ok()) << p.error;
-  return p.value;
 }
 
 // Checks of a decoded PlaceObject2.

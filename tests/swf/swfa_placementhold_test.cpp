@@ -7,6 +7,7 @@
 
 namespace {
 
+using swfa::Place;
 using swftest::Tag;
 
 std::vector<Tag> Tags(const std::function<int32_t(swf::MovieFilePair&)>& write) {
@@ -18,13 +19,6 @@ std::vector<Tag> Tags(const std::function<int32_t(swf::MovieFilePair&)>& write) 
   EXPECT_TRUE(tags.ok()) << tags.error;
   tags.value.pop_back();  // the End added for decoding
   return tags.value;
-}
-
-swftest::PlaceObject Place(const Tag& tag) {
-  EXPECT_EQ(tag.code, swf::kTagPlaceObject2);
-  auto p = swftest::DecodePlaceObject2(tag);
-  EXPECT_TRUE(p.ok()) << p.error;
-  return p.value;
 }
 
 // A new slide placed and, in the same frame, faded to nothing by the transition's first step,

@@ -127,6 +127,14 @@ inline swftest::Decoded<std::vector<swftest::Tag>> DecodeTagStream(swf::Bytes by
   return swftest::ParseTags(View(bytes));
 }
 
+// The PlaceObject2 a tag holds, decoded independently.
+inline swftest::PlaceObject Place(const swftest::Tag& tag) {
+  EXPECT_EQ(tag.code, swf::kTagPlaceObject2);
+  auto p = swftest::DecodePlaceObject2(tag);
+  EXPECT_TRUE(p.ok()) << p.error;
+  return p.value;
+}
+
 }  // namespace swfa
 
 namespace swfa {

@@ -62,7 +62,7 @@ std::vector<Part> Parts(const std::vector<ShapeRecord>& records) {
   return parts;
 }
 
-struct DefinitionCase {
+struct NativeShapeCase {
   const char* name;
   std::function<int32_t(swf::MovieFilePair&)> write;
   Bytes header;
@@ -77,7 +77,7 @@ struct DefinitionCase {
 TEST(SwfbNativeShapes, Definitions) {
   const swftest::Rgba red{255, 0, 0, 255}, halfRed{255, 0, 0, 127}, green{0, 255, 0, 255};
   const swftest::Rgba shade{128, 128, 128, 127};
-  const DefinitionCase kCases[] = {
+  const NativeShapeCase kCases[] = {
       {"rectangle fill and line",
        [](auto& p) {
          return swf::WriteNativeRectFillLine(p, 0, 0, 0, 0, 200, 80, kRed, kGreen, 2.0, 0.5,
@@ -143,7 +143,7 @@ TEST(SwfbNativeShapes, Definitions) {
        {0x30, 0x08}, 50, "<dia>6,100,60,0,0,0,0,1.00,0,255,0,255</dia>\r\n", {},
        {{20, green}}, 0, 1, {{1014, 14, 0, 1, 4}}},
   };
-  for (const DefinitionCase& c : kCases) {
+  for (const NativeShapeCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const swfb::Captured got = swfb::Capture(c.write);
     EXPECT_EQ(got.result, 0);

@@ -219,7 +219,7 @@ TEST(SwfbShapeRecords, OpenEdges) {
 
 // ---- Rectangle definitions ----
 
-struct DefinitionCase {
+struct RectangleCase {
   const char* name;
   std::function<int32_t(swf::MovieFilePair&)> write;
   uint16_t code;
@@ -232,7 +232,7 @@ struct DefinitionCase {
 };
 
 TEST(SwfbShapeRecords, RectangleDefinitions) {
-  const DefinitionCase kCases[] = {
+  const RectangleCase kCases[] = {
       {"black", [](auto& p) { return swf::WriteDefineShapeRectBlack(p, 100, 100, 5); }, 2,
        {0xA6, 0x00}, 40, "<squ>5,100,100,0,0,0,0,0,0,0,0,0</squ>\r\n", 2000, 2000,
        {{0, 0, 0, 255}}, {}},
@@ -265,7 +265,7 @@ TEST(SwfbShapeRecords, RectangleDefinitions) {
        {0xBF, 0x00, 0x4D, 0x00, 0x00, 0x00}, 83, "<squ>4,13104,13104,0,0,0,0,0,0,0,0,0</squ>\r\n",
        262080, 262080, {{0, 0, 0, 255}}, {}},
   };
-  for (const DefinitionCase& c : kCases) {
+  for (const RectangleCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const swfb::Captured got = swfb::Capture(c.write);
     EXPECT_EQ(got.result, 0);
