@@ -30,7 +30,7 @@ if [ $phase != test ]; then
 fi
 [ $phase = build ] && exit 0
 cd "$dir"
-# Two more tests at a time than cores: the player checks' two processes (liveplayer.shard0 and 1)
+# Two more tests at a time than cores: the player checks' two processes (liveplayer.forms and .rest)
 # mostly wait for movies playing in real time, and the other tests fill the cores meanwhile. Each
 # test program runs in a few shards (<program>.shard<N>); a failing shard shows its program's
 # output.

@@ -3,7 +3,9 @@
 // by ASOFILENAME. The player must show slide 2 without a click and log the trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler/cuecomp.h"
@@ -115,8 +117,20 @@ TEST_F(CuecompLive, FrameScriptTracesAndGoesToSlideTwo) {
     Bitmap shown;
     EXPECT_TRUE(session.PaintUntilLike(second, 30, 20000, shown))
         << testsupport::Psnr(shown, second);
+    // The console lines reach the driver on their own path, maybe after the picture.
     std::string log;
-    ASSERT_TRUE(session.player().ConsoleLog(log)) << session.player().Error();
+    bool answered = true;
+    testsupport::Eventually(
+        [&] {
+          std::string more;
+          answered = session.player().ConsoleLog(more);
+          log += more;
+          if (!answered || log.find(c.traced) != std::string::npos) return true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          return false;
+        },
+        c.traced.empty() ? 0 : 5000);
+    ASSERT_TRUE(answered) << session.player().Error();
     if (!c.traced.empty()) {
       EXPECT_NE(log.find(c.traced), std::string::npos) << log;
     }
