@@ -5,6 +5,7 @@
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/sprites.h"
+#include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/textconv.h"
@@ -24,7 +25,6 @@ constexpr uint8_t kHitState = 0x08;
 constexpr uint16_t kIdleToOverUp = 0x0001;
 
 bool AsOptionSet() { return driver::Settings().AsOption == 1; }
-bool Avm1Mode() { return driver::Settings().ScriptMode == 1; }
 
 uint16_t Id(int32_t id) { return static_cast<uint16_t>(id); }
 

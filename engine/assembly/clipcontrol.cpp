@@ -12,18 +12,10 @@ namespace assembly {
 
 namespace {
 
-bool Avm1Mode() { return driver::Settings().ScriptMode == 1; }
-
 // The frame-range writers and patchers: AVM1 movies whose generated scripts are kept.
 bool WritesFrameRanges() {
   const auto& s = driver::Settings();
   return s.AsOption != 1 && s.ScriptMode != 3;
-}
-
-void PushIntegerVariable(swf::Bytes& body, std::string_view name, int32_t value) {
-  swf::WriteActionPushString(body, name);
-  swf::WriteActionPushInteger(body, value);
-  swf::WriteActionSetVariable(body);
 }
 
 int32_t WriteClipStart(const std::string& folder, swf::MovieFilePair& pair, std::string_view clip,

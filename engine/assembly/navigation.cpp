@@ -13,23 +13,9 @@ namespace {
 constexpr const char* kParentLine =
     "mc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\n";
 
-bool Avm1Mode() { return driver::Settings().ScriptMode == 1; }
-
-// The AVM1-only navigation writers test for the ActionScript 3 mode itself.
-bool WritesAvm1OnlyActions() {
-  const auto& s = driver::Settings();
-  return s.ScriptMode != 3 && s.AsOption != 1;
-}
-
 void PushStringVariable(swf::Bytes& body, std::string_view name, std::string_view value) {
   swf::WriteActionPushString(body, name);
   swf::WriteActionPushString(body, value);
-  swf::WriteActionSetVariable(body);
-}
-
-void PushIntegerVariable(swf::Bytes& body, std::string_view name, int32_t value) {
-  swf::WriteActionPushString(body, name);
-  swf::WriteActionPushInteger(body, value);
   swf::WriteActionSetVariable(body);
 }
 

@@ -12,14 +12,6 @@ namespace assembly {
 
 namespace {
 
-bool Avm1Mode() { return driver::Settings().ScriptMode == 1; }
-
-// The AVM1-only writers test for the ActionScript 3 mode itself, not for "not AVM1".
-bool WritesAvm1OnlyActions() {
-  const auto& s = driver::Settings();
-  return s.ScriptMode != 3 && s.AsOption != 1;
-}
-
 swf::Bytes GotoFramePlayBody(uint16_t targetFrame) {
   swf::Bytes body;
   swf::WriteActionGotoFrame(body, targetFrame);
@@ -38,6 +30,19 @@ swf::Bytes StopBody() {
 std::string OneBased(uint16_t frame) { return std::to_string(static_cast<int32_t>(frame) + 1); }
 
 }  // namespace
+
+bool Avm1Mode() { return driver::Settings().ScriptMode == 1; }
+
+bool WritesAvm1OnlyActions() {
+  const auto& s = driver::Settings();
+  return s.ScriptMode != 3 && s.AsOption != 1;
+}
+
+void PushIntegerVariable(swf::Bytes& body, std::string_view name, int32_t value) {
+  swf::WriteActionPushString(body, name);
+  swf::WriteActionPushInteger(body, value);
+  swf::WriteActionSetVariable(body);
+}
 
 bool WritesAvm1Scripts() {
   const auto& s = driver::Settings();

@@ -18,6 +18,14 @@ namespace assembly {
 
 // True when the AVM1 writers of the generated scripts write: ScriptMode 1 and AsOption not 1.
 bool WritesAvm1Scripts();
+// ScriptMode 1 (AVM1).
+bool Avm1Mode();
+// The AVM1-only writers test for the ActionScript 3 mode itself, not for "not AVM1": neither
+// ScriptMode 3 nor AsOption 1.
+bool WritesAvm1OnlyActions();
+
+// Action records setting the variable name to the integer value.
+void PushIntegerVariable(swf::Bytes& body, std::string_view name, int32_t value);
 
 // DoAction of the action records in body (End included), short or long header by its length.
 int32_t WriteDoAction(swf::MovieFilePair& pair, const swf::Bytes& body);

@@ -34,14 +34,6 @@ std::string_view AsText(const std::string& path) {
   return std::string_view(path.c_str(), std::strlen(path.c_str()));
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // True when the folder is the work folder or lies inside it without a symlink on the way.
 bool IsFolderWithin(const std::string& workFolder, const std::string& folder) {
   // Asks about a name that does not exist in the folder: such a name is no symlink, so only the
@@ -216,7 +208,7 @@ int32_t DeleteListedTempFiles(const std::string& folder) {
   for (int64_t offset = 0; offset < size; offset += kTempRecordSize) {
     if (list.Read(record.data(), record.size()) != record.size()) return 1;
     std::string_view text(record.data(), strnlen(record.data(), record.size()));
-    text = Trim(text);
+    text = TrimSpace(text);
     if (text.empty()) continue;
     std::string path(text);
     const bool isFolder = platform::fs::LastSeparator(path) == path.size() - 1;

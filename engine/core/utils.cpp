@@ -22,25 +22,11 @@ bool EqualsAnyCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The name's last extension.size() characters equal the extension, any case.
-bool EndsWithAnyCase(std::string_view name, std::string_view extension) {
-  return name.size() >= extension.size() &&
-         EqualsAnyCase(name.substr(name.size() - extension.size()), extension);
-}
-
 bool EndsWithOneOf(std::string_view name, std::initializer_list<std::string_view> extensions) {
   for (std::string_view ext : extensions) {
     if (EndsWithAnyCase(name, ext)) return true;
   }
   return false;
-}
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 // At most maxBytes of an ANSI text, never ending inside a double-byte character.
@@ -73,6 +59,19 @@ bool AnyGroup(std::string_view selection, F&& matches) {
 }
 
 }  // namespace
+
+bool EndsWithAnyCase(std::string_view name, std::string_view extension) {
+  return name.size() >= extension.size() &&
+         EqualsAnyCase(name.substr(name.size() - extension.size()), extension);
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 // The font layer's name test: both sides trimmed of white space, exact comparison.
 bool IsNameInList(std::string_view name, std::span<const std::string> names) {

@@ -26,6 +26,8 @@ int32_t IsSoundFileName(std::string_view name);
 int32_t IsWmaFileName(std::string_view name);
 // The text from the last "." on equals extension (which includes its dot), any case.
 int32_t HasExtension(std::string_view name, std::string_view extension);
+// The name's last extension.size() characters equal the extension, any case.
+bool EndsWithAnyCase(std::string_view name, std::string_view extension);
 
 // ---- Path and name pieces ----
 std::string GetFileNamePart(std::string_view path);  // after the last separator
@@ -97,6 +99,10 @@ void SplitColorRef(uint32_t colour, uint8_t& red, uint8_t& green, uint8_t& blue)
 void SplitRgbValue(uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue);
 // "<width>x<height>" (lower-case x, bases by prefix); at least 600 x 320; no "x" gives 600 x 320.
 void ParseSizeText(std::string_view text, uint32_t& width, uint32_t& height);
+
+// ---- White space: ' ' and '\t' .. '\r' ----
+bool IsSpace(char c);
+std::string_view TrimSpace(std::string_view s);  // without white space at both ends
 
 // ---- Font name of one character ----
 // True when the name equals one of the names, both sides trimmed of white space at both ends;

@@ -25,6 +25,13 @@ uint16_t EffectFrameCount(double duration);
 int32_t InterpolateInt(int32_t start, int32_t end, uint32_t i, uint32_t frames);
 double InterpolateReal(double start, double end, uint32_t i, uint32_t frames);
 
+// The program's quarter and half turn (radians).
+constexpr double kQuarterTurn = 1.57079632675;
+constexpr double kHalfTurn = 3.1415926535;
+
+// Half a size taken as an unsigned 16-bit value.
+inline uint32_t Half(int32_t size) { return static_cast<uint16_t>(size) / 2u; }
+
 // Build type 8 (low 16 bits) is an entrance, anything else an exit.
 inline bool IsEntrance(int32_t buildType) { return (buildType & 0xFFFF) == 8; }
 

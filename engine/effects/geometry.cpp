@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "engine/effects/frame.h"
+
 namespace effects {
 namespace {
 
 int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-uint32_t Half(int32_t v) { return static_cast<uint16_t>(v) / 2u; }
 uint32_t Quarter(int32_t v) { return static_cast<uint16_t>(v) / 4u; }
 
 struct ZoomRow {

@@ -12,7 +12,6 @@ namespace effects {
 namespace {
 
 constexpr double kTwoTurns = 12.566370614;
-constexpr double kQuarter = 1.57079632675;
 
 // Alpha from 0 to the argument (entrance) or back, in integers.
 int32_t StepAlpha(const EffectGeneratorArgs& a, const StepUnit& u) {
@@ -72,22 +71,22 @@ int32_t WriteEffectSling(const EffectGeneratorArgs& a) {
     const int32_t right = u.box.left + u.box.width;
     const int32_t s = sw - u.centre.x - u.centre.y;
     int32_t x = a.x, y = a.y;
-    double angle = entrance ? 0.0 : kQuarter;
+    double angle = entrance ? 0.0 : kQuarterTurn;
     int32_t alpha = entrance ? a.alpha : 0;
     if (!u.IsLast()) {
       if (entrance) {
-        angle = kQuarter;
+        angle = kQuarterTurn;
         if (t <= 0.3 * m) {
           x = Trunc(static_cast<double>(int64_t{s + right} * u.k) / (0.3 * m) - right);
         } else {
           x = Trunc((t - 0.3 * m) * (a.x - s) / (0.7 * m) + s);
-          if (t > 0.65 * m) angle = kQuarter - (t - 0.65 * m) * kQuarter / (0.35 * m);
+          if (t > 0.65 * m) angle = kQuarterTurn - (t - 0.65 * m) * kQuarterTurn / (0.35 * m);
         }
       } else {
-        angle = kQuarter;
+        angle = kQuarterTurn;
         if (t <= 0.7 * m) {
           x = Trunc(static_cast<double>(int64_t{s - a.x} * u.k) / (0.7 * m) + a.x);
-          if (t <= 0.35 * m) angle = t * kQuarter / (0.35 * m);
+          if (t <= 0.35 * m) angle = t * kQuarterTurn / (0.35 * m);
         } else {
           x = Trunc((t - 0.7 * m) * (-right - s) / (0.3 * m) + s);
         }

@@ -16,8 +16,6 @@ namespace {
 
 int64_t g_barSeed = -1;  // below 0: the clock
 
-uint32_t Half(int32_t size) { return static_cast<uint16_t>(size) / 2u; }
-
 // Progress of step k: k for an entrance, K - k for an exit.
 int32_t Progress(const EffectGeneratorArgs& a, int32_t k, int32_t last) {
   return IsEntrance(a.buildType) ? k : last - k;

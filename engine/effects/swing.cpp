@@ -10,9 +10,6 @@
 namespace effects {
 namespace {
 
-constexpr double kQuarter = 1.57079632675;
-constexpr double kHalf = 3.1415926535;
-
 struct Swing {
   double bx = 0.0, by = 0.0;  // position, or Boomerang's base point
   double theta = 0.0;
@@ -46,7 +43,7 @@ Swing FloatAt(const Frame& f, uint32_t i, uint32_t frames) {
   const double halfW = std::floor(f.w / 2), halfH = std::floor(f.h / 2);
   Swing s;
   if (frames < 2) {
-    s.theta = f.entrance ? 0.0 : -kQuarter;
+    s.theta = f.entrance ? 0.0 : -kQuarterTurn;
     s.alpha = f.entrance ? f.alpha : 0;
     return s;
   }
@@ -54,10 +51,10 @@ Swing FloatAt(const Frame& f, uint32_t i, uint32_t frames) {
                        : f.alpha + static_cast<int32_t>(-int64_t{f.alpha} * i / int64_t(m));
   if (f.entrance) {
     if (i < 0.6 * m) {
-      const double an = i * kQuarter / (0.6 * m);
+      const double an = i * kQuarterTurn / (0.6 * m);
       s.bx = std::trunc(std::cos(an) * halfW + (f.x - 0.1 * f.w));
       s.by = std::trunc(std::sin(an) * halfH + (f.y - 0.4 * f.h));
-      s.theta = an - kQuarter;
+      s.theta = an - kQuarterTurn;
     } else {
       s.bx = std::trunc((f.x - 0.1 * f.w) + f.w * (i - 0.6 * m) * 0.1 / (0.4 * m));
       s.by = std::trunc((0.1 * f.h + f.y) - f.h * (i - 0.6 * m) * 0.1 / (0.4 * m));
@@ -66,8 +63,8 @@ Swing FloatAt(const Frame& f, uint32_t i, uint32_t frames) {
     s.bx = std::trunc(f.x - f.w * i * 0.1 / (0.4 * m));
     s.by = std::trunc(f.h * i * 0.1 / (0.4 * m) + f.y);
   } else {
-    const double turned = (i - 0.4 * m) * kQuarter / (0.6 * m);
-    const double b = kQuarter - turned;
+    const double turned = (i - 0.4 * m) * kQuarterTurn / (0.6 * m);
+    const double b = kQuarterTurn - turned;
     s.bx = std::trunc(std::cos(b) * halfW + (f.x - 0.1 * f.w));
     s.by = std::trunc(std::sin(b) * halfH + (f.y - 0.4 * f.h));
     s.theta = -turned;
@@ -78,7 +75,7 @@ Swing FloatAt(const Frame& f, uint32_t i, uint32_t frames) {
 Swing BoomerangAt(const Frame& f, uint32_t i, uint32_t frames) {
   Swing s;
   if (frames < 2) {
-    s.theta = f.entrance ? 0.0 : -kQuarter;
+    s.theta = f.entrance ? 0.0 : -kQuarterTurn;
     s.alpha = f.entrance ? f.alpha : 0;
     return s;
   }
@@ -89,16 +86,16 @@ Swing BoomerangAt(const Frame& f, uint32_t i, uint32_t frames) {
     return std::trunc(std::sin(angle) * f.h * 0.3 + (f.y - 0.2 * f.h));
   };
   if (f.entrance && i < h) {
-    const double an = i * kQuarter / h;
-    s = {arcX(an), arcY(an), an - kQuarter, 1.0 - i / h,
+    const double an = i * kQuarterTurn / h;
+    s = {arcX(an), arcY(an), an - kQuarterTurn, 1.0 - i / h,
          static_cast<int32_t>(int64_t{f.alpha} * i / h)};
   } else if (f.entrance) {
     s = {f.x, std::trunc((0.1 * f.h + f.y) - f.h * (i - h) * 0.1 / h), 0.0, (i - h) / h, f.alpha};
   } else if (i < h) {
     s = {f.x, std::trunc(f.h * i * 0.1 / h + f.y), 0.0, 1.0 - i / h, f.alpha};
   } else {
-    const double turned = (i - h) * kQuarter / h;
-    s = {arcX(kQuarter - turned), arcY(kQuarter - turned), -turned, (i - h) / h,
+    const double turned = (i - h) * kQuarterTurn / h;
+    s = {arcX(kQuarterTurn - turned), arcY(kQuarterTurn - turned), -turned, (i - h) / h,
          static_cast<int32_t>(f.alpha - f.alpha * (i - h) / h)};
   }
   return s;
@@ -123,7 +120,7 @@ void WriteSwing(swf::MovieFilePair& pair, Kind kind, const Frame& f, uint16_t de
   }
   swf::WritePlaceObject2MoveMatrixAlpha(pair, depth, c * s.s, c, sn, -sn, x, y, s.alpha);
   swf::WritePlaceObject2MoveAlphaLine(pair, depth, s.s, 1.0, x, y,
-                                      static_cast<int32_t>(s.theta * 180.0 / kHalf), s.alpha);
+                                      static_cast<int32_t>(s.theta * 180.0 / kHalfTurn), s.alpha);
 }
 
 int32_t WriteSwingEffect(const EffectGeneratorArgs& a, Kind kind) {

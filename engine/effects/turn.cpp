@@ -9,24 +9,22 @@
 namespace effects {
 namespace {
 
-constexpr double kQuarterTurn = 1.57079632675;
-constexpr double kHalfTurn = 3.1415926535;
 constexpr double kTurn = 6.283185307;
 
 enum class Turn : uint8_t { FadedZoom, FadedSwivel, Flip, GrowAndTurn };
 
 // The centre of the member relative to (x, y).
-struct Centre {
+struct TurnCentre {
   double hw = 0.0, hh = 0.0;
 };
 
-Centre WholeCentre(const EffectGeneratorArgs& a, Turn kind) {
+TurnCentre WholeTurnCentre(const EffectGeneratorArgs& a, Turn kind) {
   const uint16_t w = static_cast<uint16_t>(a.width), h = static_cast<uint16_t>(a.height);
   if (kind == Turn::FadedSwivel) return {w / 2.0, h / 2.0};
   return {static_cast<double>(w / 2), static_cast<double>(h / 2)};
 }
 
-Centre UnitCentre(const text::GlyphBox& box, Turn kind) {
+TurnCentre UnitTurnCentre(const text::GlyphBox& box, Turn kind) {
   const int32_t l = static_cast<int16_t>(box.left), t = static_cast<int16_t>(box.top);
   const int32_t r = static_cast<int16_t>(box.right), b = static_cast<int16_t>(box.bottom);
   if (kind == Turn::FadedSwivel) return {(l + r) / 2.0, (t + b) / 2.0};
@@ -46,7 +44,7 @@ struct Span {
 int32_t DegreesOf(double angle) { return static_cast<int32_t>(angle * 180.0 / kHalfTurn); }
 
 void WriteTurnStep(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, Turn kind,
-                   uint16_t depth, const Centre& c, uint32_t i, uint32_t frames) {
+                   uint16_t depth, const TurnCentre& c, uint32_t i, uint32_t frames) {
   const bool entrance = IsEntrance(a.buildType);
   const int32_t o = entrance ? InterpolateInt(0, a.alpha, i, frames)
                              : InterpolateInt(a.alpha, 0, i, frames);
@@ -94,14 +92,14 @@ void WriteTurnStep(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, Turn 
 }
 
 int32_t WriteTurnEffect(const EffectGeneratorArgs& a, Turn kind) {
-  const Centre whole = WholeCentre(a, kind);
+  const TurnCentre whole = WholeTurnCentre(a, kind);
   const bool byCharacter = ChooseBuildMode(a.glyphCount, a.textUnit) == BuildMode::ByCharacter;
   EffectSteps steps;
   steps.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {
     WriteTurnStep(pair, a, kind, ObjectDepth(a), whole, i, frames);
   };
   steps.unitStart = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k) {
-    const Centre c = UnitCentre(unit.box, kind);
+    const TurnCentre c = UnitTurnCentre(unit.box, kind);
     int32_t px = a.x, py = a.y;
     if (kind == Turn::FadedZoom && byCharacter && IsEntrance(a.buildType)) {
       px += static_cast<int32_t>(c.hw);
@@ -112,7 +110,7 @@ int32_t WriteTurnEffect(const EffectGeneratorArgs& a, Turn kind) {
   };
   steps.unitStep = [&](swf::MovieFilePair& pair, const EffectUnit& unit, uint32_t k, uint32_t j,
                        uint32_t frames) {
-    WriteTurnStep(pair, a, kind, GlyphDepth(a, k), UnitCentre(unit.box, kind), j, frames);
+    WriteTurnStep(pair, a, kind, GlyphDepth(a, k), UnitTurnCentre(unit.box, kind), j, frames);
   };
   return WriteEffectFrames(a, steps);
 }

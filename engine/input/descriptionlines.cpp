@@ -6,16 +6,9 @@
 namespace driver {
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+std::string_view TrimSpaceRight(std::string_view text) {
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
-  return TrimRight(text);
 }
 
 }  // namespace
@@ -26,11 +19,11 @@ DescriptionLine SplitDescriptionLine(std::string_view line) {
   DescriptionLine out;
   const size_t colon = line.find(':');
   const std::string_view key =
-      colon == std::string_view::npos ? TrimRight(line) : line.substr(0, colon);
+      colon == std::string_view::npos ? TrimSpaceRight(line) : line.substr(0, colon);
   // An over-long key names no handler (the key buffer holds 79 bytes).
   if (key.size() >= kKeyBufferBytes) return out;
   out.key = key;
-  if (colon != std::string_view::npos) out.value = Trim(line.substr(colon + 1));
+  if (colon != std::string_view::npos) out.value = TrimSpace(line.substr(colon + 1));
   return out;
 }
 

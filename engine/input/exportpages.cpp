@@ -21,9 +21,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
-bool IsLead(char c) { return platform::codepage::IsLeadByte(static_cast<unsigned char>(c)); }
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the decimal number at the start of text (after white space), 0 when none.
@@ -64,6 +61,9 @@ double ReadDecimalAt(std::string_view text, size_t& used) {
 }
 
 }  // namespace
+
+bool IsLead(char c) { return platform::codepage::IsLeadByte(static_cast<unsigned char>(c)); }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 size_t Find(std::string_view text, std::string_view part, size_t from) {
   const size_t n = text.size();

@@ -30,6 +30,10 @@ inline bool Contains(std::string_view text, std::string_view part) {
 bool FindAttribute(std::string_view chunk, std::string_view name, std::string& value,
                    size_t from = 0);
 
+// The first byte of a double-byte character; "/" or "\\".
+bool IsLead(char c);
+bool IsSeparator(char c);
+
 // Blanks, tabs, CR and LF removed.
 std::string_view TrimRight(std::string_view text);
 std::string_view TrimLeft(std::string_view text);

@@ -24,9 +24,6 @@ namespace {
 
 std::atomic<uint64_t> unpackLimit{kDefaultUnpackLimit};
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-bool IsLead(char c) { return platform::codepage::IsLeadByte(static_cast<unsigned char>(c)); }
-
 // An entry name ending in a separator (not the trail byte of a double-byte character).
 bool IsFolderEntry(std::string_view name) {
   return name.size() >= 2 && IsSeparator(name.back()) && !IsLead(name[name.size() - 2]);

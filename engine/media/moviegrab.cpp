@@ -43,17 +43,6 @@ constexpr std::array<RoadRow, 9> kRoads{{
     {".gif", GrabRoad::Gif},
 }};
 
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const char a = text[text.size() - n + i];
-    const char b = suffix[i];
-    if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != b) return false;
-  }
-  return true;
-}
-
 bool As3Movie() { return driver::Settings().SwfVersion >= 9 && driver::Settings().ScriptMode == 3; }
 
 bool WriteFile(const std::string& path, const std::string& header, const uint8_t* data,
@@ -127,7 +116,7 @@ int32_t FrameStepOfSpeed(int32_t speed) {
 
 GrabRoad GrabRoadOf(const std::string& moviePath) {
   for (const RoadRow& row : kRoads) {
-    if (EndsWithNoCase(moviePath, row.suffix)) return row.road;
+    if (driver::EndsWithAnyCase(moviePath, row.suffix)) return row.road;
   }
   return GrabRoad::None;
 }
@@ -261,7 +250,8 @@ int32_t GrabMovieClipFrames(swf::MovieFilePair& pair, const std::string& moviePa
                             int32_t quality, int32_t speed, double frameRate, uint16_t* frameIds,
                             uint16_t* nextCharacterId, const GifOptions& gif) {
   const driver::HelperDllEntries& e = driver::PictureDlls().entries;
-  const bool mp4 = EndsWithNoCase(moviePath, ".mp4") || EndsWithNoCase(moviePath, ".m4v");
+  const bool mp4 =
+      driver::EndsWithAnyCase(moviePath, ".mp4") || driver::EndsWithAnyCase(moviePath, ".m4v");
   if (e.Video2BmpMF == nullptr || !mp4) {
     return GrabMovieFrames(pair, moviePath, workFolder, width, height, quality, speed, frameRate,
                            frameIds, nextCharacterId, gif);

@@ -13,32 +13,18 @@
 #include "platform/process.h"
 
 namespace media {
-namespace {
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char a = text[text.size() - suffix.size() + i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (a != suffix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool IsMp4FileName(const std::string& path) {
-  return EndsWithNoCase(path, ".mp4") || EndsWithNoCase(path, ".m4v");
+  return driver::EndsWithAnyCase(path, ".mp4") || driver::EndsWithAnyCase(path, ".m4v");
 }
 
 bool IsOtherMovieFileName(const std::string& path) {
   for (const char* s : {".avi", ".mpg", ".mov", ".asf", ".mpeg"}) {
-    if (EndsWithNoCase(path, s)) return true;
+    if (driver::EndsWithAnyCase(path, s)) return true;
   }
   return false;
 }
 
-bool IsWmvFileName(const std::string& path) { return EndsWithNoCase(path, ".wmv"); }
+bool IsWmvFileName(const std::string& path) { return driver::EndsWithAnyCase(path, ".wmv"); }
 
 uint32_t& Html5VideoCounter() {
   static uint32_t counter = 0;

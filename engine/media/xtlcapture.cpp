@@ -13,7 +13,7 @@
 namespace media {
 namespace {
 
-constexpr int32_t kPhase = 3;
+constexpr int32_t kCapturePass = 3;
 constexpr int32_t kPollMs = 100;
 
 struct Preset {
@@ -83,7 +83,7 @@ int32_t RunGrabber(const VideoJob& job, const std::string& xtlPath, const Captur
           OverallPercent(job.divided != 0, p, framesDone, run.frameCount, captured);
       char text[32];
       std::snprintf(text, sizeof text, "%d/100", percent);
-      driver::ReportVideoProgress(kPhase, text, percent);
+      driver::ReportVideoProgress(kCapturePass, text, percent);
     }
     if (driver::VideoCancelRequested() || stopSent) {
       // Repeated at every poll until the grabber ends; a grabber gone already is no fault.
@@ -242,7 +242,7 @@ int32_t BuildXtlAndGrabFrames(const VideoJob& job) {
     }
   }
   const CapturePlan plan = PlanCaptureRuns(job);
-  driver::ReportVideoPass(kPhase);
+  driver::ReportVideoPass(kCapturePass);
   int64_t filesBefore = 0;
   int64_t framesDone = 0;
   for (const CaptureRun& run : plan.runs) {

@@ -26,7 +26,7 @@ constexpr int32_t kChannels = 2;
 constexpr double kDefaultFrameRate = 15.0;  // a video group without a rate
 constexpr int32_t kDefaultWidth = 320;
 constexpr int32_t kDefaultHeight = 240;
-constexpr int32_t kPhase = 4;
+constexpr int32_t kRenderPass = 4;
 
 struct RenderLog {
   const std::string& folder;
@@ -151,7 +151,7 @@ int32_t RenderXtlToAvi(const std::string& logFolder, const std::string& xtlPath,
                        const std::string& aviPath, const std::string& compressorName,
                        double quality, int32_t duration, int32_t logSwitch) {
   const RenderLog log{logFolder, logSwitch};
-  driver::ReportVideoPass(kPhase);
+  driver::ReportVideoPass(kRenderPass);
   std::string bytes;
   XtlTimeline timeline;
   std::string error;
@@ -268,7 +268,7 @@ int32_t RenderXtlToAvi(const std::string& logFolder, const std::string& xtlPath,
     const std::string text = RenderProgressText(position, total, percent);
     if (percent != lastPercent) {
       lastPercent = percent;
-      driver::ReportVideoProgress(kPhase, text.c_str(), percent);
+      driver::ReportVideoProgress(kRenderPass, text.c_str(), percent);
     }
   }
   if (!writer.Finish()) {

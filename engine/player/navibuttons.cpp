@@ -10,13 +10,13 @@
 namespace player {
 namespace {
 
-struct Record {
+struct ButtonRecord {
   uint8_t flags;
   uint16_t id;
 };
 
-void AppendRecords(swf::Bytes& body, std::initializer_list<Record> records, bool cxform) {
-  for (const Record& r : records) {
+void AppendRecords(swf::Bytes& body, std::initializer_list<ButtonRecord> records, bool cxform) {
+  for (const ButtonRecord& r : records) {
     swf::WriteU8(body, r.flags);
     swf::WriteU16(body, r.id);
     swf::WriteU16(body, 1);
@@ -71,7 +71,7 @@ int32_t ThreeFrameSprite(swf::MovieFilePair& pair, const std::string& folder, ui
   return 0;
 }
 
-int32_t WriteButton(swf::MovieFilePair& pair, uint16_t id, std::initializer_list<Record> records,
+int32_t WriteButton(swf::MovieFilePair& pair, uint16_t id, std::initializer_list<ButtonRecord> records,
                     const swf::Bytes& actions) {
   swf::Bytes body;
   swf::WriteU16(body, id);

@@ -23,11 +23,11 @@ constexpr uint32_t kEnterFrame = 0x002;
 constexpr uint32_t kPress = 0x400;
 constexpr uint32_t kRelease = 0x800;
 
-using Record = std::pair<uint32_t, swf::Bytes>;  // event flag, actions without the End
+using ClipActionRecord = std::pair<uint32_t, swf::Bytes>;  // event flag, actions without the End
 
 bool Avm1() { return driver::Settings().ScriptMode == 1; }
 
-swf::Bytes ClipActions(const std::vector<Record>& records) {
+swf::Bytes ClipActions(const std::vector<ClipActionRecord>& records) {
   uint32_t all = 0;
   for (const auto& r : records) all |= r.first;
   swf::Bytes out;
@@ -46,7 +46,7 @@ swf::Bytes ClipActions(const std::vector<Record>& records) {
 
 // The placement with clip actions copied from "action.dat"; 1 when the file fails.
 int32_t PlaceWithActions(swf::MovieFilePair& pair, const std::string& folder,
-                         const NaviPlacement& at, const std::vector<Record>& records,
+                         const NaviPlacement& at, const std::vector<ClipActionRecord>& records,
                          double scale = 0.0) {
   swf::MovieFilePair scratch = swf::CreateTempMovieFilePair(folder + "action.dat", folder);
   if (!scratch.MovieOpen()) {

@@ -62,7 +62,7 @@ void OnAnimation(Conversion& c, const std::string& v) {
   if (c.header.extraConv == 1) c.slides.textListAnimations.push_back({});
 }
 
-void OnZOrder(Conversion& c, const std::string& v) {
+void OnAnimationZOrder(Conversion& c, const std::string& v) {
   if (Skipped(c)) return;
   Values(c).zOrder = ClampZOrder(c.slides.tables, ReadUnsigned(v));
   if (c.header.extraConv == 1 && !c.slides.textListAnimations.empty()) {
@@ -70,7 +70,7 @@ void OnZOrder(Conversion& c, const std::string& v) {
   }
 }
 
-void OnParagraph(Conversion& c, const std::string& v) {
+void OnAnimationParagraph(Conversion& c, const std::string& v) {
   if (Skipped(c)) return;
   Values(c).paragraph = ReadUnsigned(v);
   if (c.header.extraConv == 1 && !c.slides.textListAnimations.empty()) {
@@ -104,7 +104,7 @@ void OnTextUnit(Conversion& c, const std::string& v) {
 }
 
 template <int32_t Bit>
-void OnStyle(Conversion& c, const std::string& v) {
+void OnAnimationStyle(Conversion& c, const std::string& v) {
   if (Skipped(c)) return;
   if (v == "ON") Values(c).style |= Bit;
 }
@@ -115,7 +115,7 @@ void OnText(Conversion& c, const std::string& v) {
   if (!Skipped(c)) Values(c).*Field = v;
 }
 
-void OnShapeId(Conversion& c, const std::string& v) {
+void OnAnimationShapeId(Conversion& c, const std::string& v) {
   if (!Skipped(c)) Values(c).shapeId = ReadUnsigned(v);
 }
 void OnDim(Conversion& c, const std::string& v) {
@@ -138,7 +138,7 @@ void OnDuration(Conversion& c, const std::string& v) {
 void OnTriggerDelay(Conversion& c, const std::string& v) {
   if (!Skipped(c)) Values(c).triggerDelay = Seconds(c, v);
 }
-void OnSound(Conversion& c, const std::string& v) {
+void OnAnimationSound(Conversion& c, const std::string& v) {
   if (!Skipped(c)) Values(c).sound = IsSoundFileName(v) != 0 ? v : std::string();
 }
 
@@ -492,12 +492,12 @@ void OnBeforeShapesEnd(Conversion& c, const std::string&) { Anim(c).beforeShapes
 
 constexpr KeyHandler kAnimationKeys[] = {
     {"ANIMATION", &OnAnimation},
-    {"ANIMATIONZORDER", &OnZOrder},
-    {"ANIMATIONSHAPEID", &OnShapeId},
-    {"ANIMATIONPARAGRAPH", &OnParagraph},
+    {"ANIMATIONZORDER", &OnAnimationZOrder},
+    {"ANIMATIONSHAPEID", &OnAnimationShapeId},
+    {"ANIMATIONPARAGRAPH", &OnAnimationParagraph},
     {"ANIMATIONEFFECT", &OnText<&AnimationValues::effect>},
     {"ANIMATIONBACKGROUND", &OnText<&AnimationValues::background>},
-    {"ANIMATIONSOUND", &OnSound},
+    {"ANIMATIONSOUND", &OnAnimationSound},
     {"ANIMATIONAFTER", &OnText<&AnimationValues::after>},
     {"ANIMATIONDIM", &OnDim},
     {"ANIMATIONDIR", &OnText<&AnimationValues::direction>},
@@ -506,9 +506,9 @@ constexpr KeyHandler kAnimationKeys[] = {
     {"ANIMATIONTO", &OnTo},
     {"ANIMATIONBYX", &OnByX},
     {"ANIMATIONBYY", &OnByY},
-    {"ANIMATIONBOLD", &OnStyle<1>},
-    {"ANIMATIONITALIC", &OnStyle<2>},
-    {"ANIMATIONUNDERLINE", &OnStyle<4>},
+    {"ANIMATIONBOLD", &OnAnimationStyle<1>},
+    {"ANIMATIONITALIC", &OnAnimationStyle<2>},
+    {"ANIMATIONUNDERLINE", &OnAnimationStyle<4>},
     {"ANIMATIONDURATION", &OnDuration},
     {"ANIMATIONTRIGGERDELAY", &OnTriggerDelay},
     {"ANIMATIONTRIGGER", &OnTrigger},

@@ -21,8 +21,6 @@ namespace driver {
 namespace {
 
 constexpr int32_t kBackgroundDepth = 2;
-constexpr int32_t kStopBarDepth = 10003;
-constexpr int32_t kEndBarDepth = 10002;
 
 // One slide's walk through its steps.
 struct StepWalk {
@@ -202,11 +200,6 @@ void RestoreBackground(StepWalk& w) {
 }
 
 }  // namespace
-
-int32_t TruncateToInt32(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 std::vector<double> EvenClickTimes(std::span<const BuildStep> steps, double slideTime) {
   const size_t n = static_cast<size_t>(

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/input/exportpages.h"
 #include "engine/slides/slidestate.h"
 
 namespace driver {
@@ -24,8 +25,7 @@ std::vector<double> EvenClickTimes(std::span<const BuildStep> steps, double slid
 // it (by STATUSBARHEIGHT) when hidden; the stop bar is moved first. Nothing otherwise.
 void MoveStatusBars(Conversion& c, bool stopBarShown, bool endBarShown);
 
-// A double truncated toward zero as the engine's 32-bit platform converts it: a value outside the
-// int32 range (or not a number) gives -2147483648.
-int32_t TruncateToInt32(double value);
+// A double truncated toward zero as the engine's 32-bit platform converts it (the input layer's).
+using pagescan::TruncateToInt32;
 
 }  // namespace driver

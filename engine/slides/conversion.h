@@ -80,4 +80,10 @@ void RegisterWorkFile(Conversion& c, const std::string& path);
 // place.
 ENGINE_INTERNAL std::string OutputWritePath(const Conversion& c, const std::string& path);
 
+// A divided output (DIVISION 1 or 2): a movie per slide.
+inline bool Divided(const Conversion& c) { return c.header.division != 0; }
+
+// An unsigned value as the signed 32-bit value of the same bits.
+inline int32_t Int(uint32_t value) { return static_cast<int32_t>(value); }
+
 }  // namespace driver

@@ -28,8 +28,6 @@ namespace {
 
 constexpr const char* kHitAreaName = "BGHITAREA";
 
-int32_t Int(uint32_t value) { return static_cast<int32_t>(value); }
-
 // Video output: the frame folder, and the options a captured movie cannot use.
 void SetUpVideoOutput(Conversion& c) {
   const std::string folder = VideoFrameFolder(c);

@@ -35,8 +35,6 @@ namespace driver {
 namespace fs = platform::fs;
 namespace {
 
-bool Divided(const Conversion& c) { return c.header.division != 0; }
-
 // A path the export names, kept only inside the work folder.
 std::string Confined(const Conversion& c, const std::string& path) {
   if (path.empty()) return path;

@@ -22,8 +22,6 @@
 namespace driver {
 namespace {
 
-bool Divided(const Conversion& c) { return c.header.division == 1 || c.header.division == 2; }
-
 // Paragraph ends become blanks: one text-list line per text.
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');

@@ -25,10 +25,6 @@ namespace driver {
 namespace {
 
 constexpr int32_t kHotspotDepthBase = 9900;
-constexpr int32_t kStopBarDepth = 10003;
-constexpr int32_t kEndBarDepth = 10002;
-
-bool Divided(const Conversion& c) { return c.header.division != 0; }
 
 bool IsLastSlide(uint32_t slide) { return slide == Settings().SLIDECOUNT; }
 

@@ -43,8 +43,6 @@ std::string WithoutLastFour(const std::string& path) {
   return path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string();
 }
 
-int32_t Int(uint32_t value) { return static_cast<int32_t>(value); }
-
 // ---- The slide movie of a divided output ----
 
 // Opens the slide movie with its placeholder header, clip mask, loading frames and "START"
@@ -224,7 +222,7 @@ void PlaceStatusBar(Conversion& c) {
       const uint16_t button = movie.nextCharacterId;
       assembly::WritePlayButton(movie.pair, id, button, work, "SBARSTOP", movie.frameCounter,
                                 &movie.scriptFlags);
-      swf::WritePlaceObject2NamedScaledXY(movie.pair, button, 10003, 0, hidden,
+      swf::WritePlaceObject2NamedScaledXY(movie.pair, button, kStopBarDepth, 0, hidden,
                                           run.stopBarScale, 1.0, 0, "SBARSTOP");
       movie.nextCharacterId = static_cast<uint16_t>(button + 1);
       run.stopBarPlaced = true;
@@ -235,7 +233,7 @@ void PlaceStatusBar(Conversion& c) {
     if (id != 0) {
       const uint16_t sprite = movie.nextCharacterId;
       assembly::WriteCharacterSprite(movie.pair, work, id, sprite);
-      swf::WritePlaceObject2NamedScaledXY(movie.pair, sprite, 10002, 0, hidden, run.endBarScale,
+      swf::WritePlaceObject2NamedScaledXY(movie.pair, sprite, kEndBarDepth, 0, hidden, run.endBarScale,
                                           1.0, 0, "SBAREND");
       movie.nextCharacterId = static_cast<uint16_t>(sprite + 1);
       run.endBarPlaced = true;

@@ -27,8 +27,6 @@
 namespace driver {
 namespace {
 
-bool Divided(const Conversion& c) { return c.header.division == 1 || c.header.division == 2; }
-
 // DIVISION 2 with DIVISIONOPTION 1 draws the transition inside each slide movie.
 bool SlideMovieTakesTransition(const Conversion& c) {
   return c.header.division == 2 && c.header.divisionOption == 1;

@@ -16,11 +16,6 @@ namespace fonts = platform::fonts;
 constexpr const char* kFontLinkKey =
     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink";
 
-std::string DefaultFace() {
-  const driver::EngineSettings& s = driver::Settings();
-  return std::string(s.DefaultFontName, strnlen(s.DefaultFontName, sizeof s.DefaultFontName));
-}
-
 bool SelectPointFont(fonts::DeviceContext& dc, std::string_view face, int32_t size) {
   fonts::LogicalFont font;
   font.faceName = std::string(face);
@@ -40,6 +35,11 @@ bool EqualsNoAsciiCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string DefaultFace() {
+  const driver::EngineSettings& s = driver::Settings();
+  return std::string(s.DefaultFontName, strnlen(s.DefaultFontName, sizeof s.DefaultFontName));
+}
 
 int32_t PointFontPixels(int32_t tenthsOfPoint) {
   return static_cast<int32_t>(static_cast<int64_t>(kScreenDpi) * tenthsOfPoint / 720);

@@ -24,6 +24,8 @@ std::string AnsiFormOf(uint32_t code);
 // True when a scalable (TrueType) font of the family is installed; false for an empty name. An
 // "@" name asks for the vertical form of the face.
 bool IsFontInstalled(std::string_view faceName);
+// The settings' default font name.
+std::string DefaultFace();
 // The face name of the family as installed; empty when the name is empty or not installed.
 std::string GetActualFaceName(std::string_view familyName);
 // The actual face names of the families with font links in the machine store (values of type

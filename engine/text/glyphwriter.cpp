@@ -48,11 +48,6 @@ std::set<std::string>& MissingFaces() {
   return faces;
 }
 
-std::string DefaultFace() {
-  const driver::EngineSettings& s = driver::Settings();
-  return std::string(s.DefaultFontName, strnlen(s.DefaultFontName, sizeof s.DefaultFontName));
-}
-
 int16_t Field16(double value, const char* what) {
   return static_cast<int16_t>(swf::SignedField(swf::TruncateToInt64(value), 16, what));
 }

@@ -39,11 +39,6 @@ void AppendHole(swf::Bytes& out, const Box& hole, swf::BitWriterState* state) {
   swf::WriteAxisEdge(out, true, -h, state);
 }
 
-void AddItem(std::string& items, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (!items.empty()) items += ";";
-  items += ClipSquareItem(x1, y1, x2, y2);
-}
-
 // The box (x, y, w, h) minus the hole of offsets (leftEnd, topEnd)-(rightStart, bottomStart);
 // the line lists the filled bands around the hole. The slide form tests its top band without
 // the width.
@@ -59,14 +54,14 @@ int32_t WriteHoleMask(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t le
   EndClipRecords(records, &state);
 
   std::string items;
-  if ((slideForm || w != 0) && topEnd != 0) AddItem(items, x, y, x + w, y + topEnd);
+  if ((slideForm || w != 0) && topEnd != 0) AddClipSquareItem(items, x, y, x + w, y + topEnd);
   if (leftEnd != 0 && topEnd != bottomStart) {
-    AddItem(items, x, y + topEnd, x + leftEnd, y + bottomStart);
+    AddClipSquareItem(items, x, y + topEnd, x + leftEnd, y + bottomStart);
   }
   if (rightStart != w && topEnd != bottomStart) {
-    AddItem(items, x + rightStart, y + topEnd, x + w, y + bottomStart);
+    AddClipSquareItem(items, x + rightStart, y + topEnd, x + w, y + bottomStart);
   }
-  if (w != 0 && bottomStart != h) AddItem(items, x, y + bottomStart, x + w, y + h);
+  if (w != 0 && bottomStart != h) AddClipSquareItem(items, x, y + bottomStart, x + w, y + h);
   return WriteClipMask(pair, id, bounds, records, items);
 }
 

@@ -9,6 +9,17 @@ std::string ClipSquareItem(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return swf::Format("squ,%d,%d,%d,%d", x1, y1, x2, y2);
 }
 
+void AddClipSquareItem(std::string& items, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!items.empty()) items += ";";
+  items += ClipSquareItem(x1, y1, x2, y2);
+}
+
+swf::Bytes ClipBounds(int32_t width, int32_t height) {
+  swf::Bytes bounds;
+  swf::WriteRect(bounds, width, height);
+  return bounds;
+}
+
 std::string ClipOvalItem(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return swf::Format("ova,%d,%d,%d,%d", x1, y1, x2, y2);
 }

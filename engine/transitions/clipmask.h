@@ -24,7 +24,9 @@ struct ClipPoint {
   int32_t y = 0;
 };
 std::string ClipSquareItem(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // "squ,x1,y1,x2,y2"
-std::string ClipOvalItem(int32_t x1, int32_t y1, int32_t x2, int32_t y2);    // "ova,..."
+// The square item added to a ";"-separated item list.
+void AddClipSquareItem(std::string& items, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+std::string ClipOvalItem(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // "ova,..."
 // "nova,x1,y1,x2,y2,X1,Y1,X2,Y2": the outer box minus the ellipse in the inner box.
 std::string ClipOvalHoleItem(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t outerX1,
                              int32_t outerY1, int32_t outerX2, int32_t outerY2);
@@ -34,6 +36,9 @@ std::string ClipPointsItem(std::span<const ClipPoint> points);
 std::string ClipDisplayLine(int32_t id, std::string_view items);
 
 // ---- The common frame ----
+
+// The bounds RECT (0, 0) .. (width, height) of a mask.
+swf::Bytes ClipBounds(int32_t width, int32_t height);
 
 // Display line (ClipDisplayLine of id and items, only while the display list is on), then the
 // DefineShape: id (low 16 bits), the 10-byte bounds RECT, the style bytes 1, 0, 0, 0, 0, 0, 0x10

@@ -10,8 +10,6 @@ namespace {
 
 using CombMask = int32_t (*)(swf::MovieFilePair&, int32_t, int32_t, int32_t, int32_t);
 
-int32_t Pixels(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 void MoveList(swf::MovieFilePair& pair, std::span<const driver::SlideObject> list, int16_t last,
               int32_t depth, int64_t dx, int64_t dy) {
   ForEachPlaced(list, last, depth, [&](int32_t at, const driver::SlideObject& r) {

@@ -19,6 +19,9 @@ inline uint32_t GrowthAt(uint32_t frame, int32_t length, uint16_t frames) {
   return frame * static_cast<uint32_t>(length) / (frames - 1u);
 }
 
+// A pixel position as a placement takes it: the low 16 bits, signed.
+inline int32_t Pixels(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
 // place(depth, record) for each record of the list with a nonzero piece count, at consecutive
 // depths from `depth`.
 template <typename Place>

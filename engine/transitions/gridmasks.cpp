@@ -9,21 +9,10 @@
 namespace transitions {
 namespace {
 
-void AddItem(std::string& items, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (!items.empty()) items += ";";
-  items += ClipSquareItem(x1, y1, x2, y2);
-}
-
 int32_t WriteGrid(swf::MovieFilePair& pair, const swf::Bytes& bounds, swf::Bytes& records,
                   swf::BitWriterState& state, const std::string& items, int32_t id) {
   EndClipRecords(records, &state);
   return WriteClipMask(pair, id, bounds, records, items);
-}
-
-swf::Bytes Bounds(int32_t width, int32_t height) {
-  swf::Bytes bounds;
-  swf::WriteRect(bounds, width, height);
-  return bounds;
 }
 
 int32_t Blinds(swf::MovieFilePair& pair, bool horizontal, int32_t x, int32_t y, int32_t opening,
@@ -43,10 +32,10 @@ int32_t Blinds(swf::MovieFilePair& pair, bool horizontal, int32_t x, int32_t y, 
   for (int32_t k = 0; k < 6; ++k) {
     if (horizontal && w != 0 && opening != 0) {
       const int32_t at = y + (k * h) / 6;
-      AddItem(items, x, at, x + w, at + opening);
+      AddClipSquareItem(items, x, at, x + w, at + opening);
     } else if (!horizontal && opening != 0 && h != 0) {
       const int32_t at = x + (k * w) / 6;
-      AddItem(items, at, y, at + opening, y + h);
+      AddClipSquareItem(items, at, y, at + opening, y + h);
     }
   }
   return WriteGrid(pair, bounds, records, state, items, id);
@@ -78,7 +67,7 @@ int32_t CheckerboardAcross(swf::MovieFilePair& pair, int32_t x, int32_t y, int32
       if (cell == 0 || h < 10) continue;
       const int32_t x1 = x + (i * w) / 7;
       const int32_t y1 = y + (j * h) / 5;
-      AddItem(items, x1, y1, x1 + cell, y1 + h / 10);
+      AddClipSquareItem(items, x1, y1, x1 + cell, y1 + h / 10);
     }
   }
   for (int32_t i = 0; i < 8; ++i) {
@@ -86,7 +75,7 @@ int32_t CheckerboardAcross(swf::MovieFilePair& pair, int32_t x, int32_t y, int32
       const int32_t u = (i * w) / 7 - w / 14;
       if (u == 0 || itemHeightFloor < 10) continue;
       const int32_t y1 = y + h / 10 + (j * h) / 5;
-      AddItem(items, x + u, y1, x + u + cell, y1 + h / 10);
+      AddClipSquareItem(items, x + u, y1, x + u + cell, y1 + h / 10);
     }
   }
   return WriteGrid(pair, bounds, records, state, items, id);
@@ -117,7 +106,7 @@ int32_t CheckerboardDown(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t
       if (w < 10 || cell == 0) continue;
       const int32_t x1 = x + (i * w) / 5;
       const int32_t y1 = y + (j * h) / 7;
-      AddItem(items, x1, y1, x1 + w / 10, y1 + cell);
+      AddClipSquareItem(items, x1, y1, x1 + w / 10, y1 + cell);
     }
   }
   for (int32_t i = 0; i < 5; ++i) {
@@ -125,7 +114,7 @@ int32_t CheckerboardDown(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t
       const int32_t u = (i * w) / 5 + w / 10;
       if (u == 0 || itemHeightFloor < 10) continue;
       const int32_t y1 = y + (j * h) / 7 - h / 14;
-      AddItem(items, x + u, y1, x + u + w / 10, y1 + cell);
+      AddClipSquareItem(items, x + u, y1, x + u + w / 10, y1 + cell);
     }
   }
   return WriteGrid(pair, bounds, records, state, items, id);
@@ -154,41 +143,41 @@ int32_t Comb(swf::MovieFilePair& pair, bool horizontal, int32_t offset, int32_t 
     const int32_t itemStart = offset + (k * length) / 10;
     const int32_t itemEnd = reachesEdge ? length : itemStart + length / 20;
     if (horizontal) {
-      AddItem(items, 0, itemStart, width, itemEnd);
+      AddClipSquareItem(items, 0, itemStart, width, itemEnd);
     } else {
-      AddItem(items, itemStart, 0, itemEnd, height);
+      AddClipSquareItem(items, itemStart, 0, itemEnd, height);
     }
   }
-  return WriteGrid(pair, Bounds(width, height), records, state, items, id);
+  return WriteGrid(pair, ClipBounds(width, height), records, state, items, id);
 }
 
 }  // namespace
 
 int32_t WriteClipSlideBlindsHorizontal(swf::MovieFilePair& pair, int32_t bandHeight, int32_t width,
                                        int32_t height, int32_t id) {
-  return Blinds(pair, true, 0, 0, bandHeight, width, height, Bounds(width, height), id);
+  return Blinds(pair, true, 0, 0, bandHeight, width, height, ClipBounds(width, height), id);
 }
 
 int32_t WriteClipBlindsHorizontal(swf::MovieFilePair& pair, int32_t x, int32_t y,
                                   int32_t bandHeight, int32_t w, int32_t h, int32_t boundsWidth,
                                   int32_t boundsHeight, int32_t id) {
-  return Blinds(pair, true, x, y, bandHeight, w, h, Bounds(boundsWidth, boundsHeight), id);
+  return Blinds(pair, true, x, y, bandHeight, w, h, ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipSlideBlindsVertical(swf::MovieFilePair& pair, int32_t bandWidth, int32_t width,
                                      int32_t height, int32_t id) {
-  return Blinds(pair, false, 0, 0, bandWidth, width, height, Bounds(width, height), id);
+  return Blinds(pair, false, 0, 0, bandWidth, width, height, ClipBounds(width, height), id);
 }
 
 int32_t WriteClipBlindsVertical(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t bandWidth,
                                 int32_t w, int32_t h, int32_t boundsWidth, int32_t boundsHeight,
                                 int32_t id) {
-  return Blinds(pair, false, x, y, bandWidth, w, h, Bounds(boundsWidth, boundsHeight), id);
+  return Blinds(pair, false, x, y, bandWidth, w, h, ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipSlideCheckerboardAcross(swf::MovieFilePair& pair, int32_t cellWidth, int32_t width,
                                          int32_t height, int32_t id) {
-  return CheckerboardAcross(pair, 0, 0, cellWidth, width, height, height, Bounds(width, height),
+  return CheckerboardAcross(pair, 0, 0, cellWidth, width, height, height, ClipBounds(width, height),
                             id);
 }
 
@@ -196,12 +185,13 @@ int32_t WriteClipCheckerboardAcross(swf::MovieFilePair& pair, int32_t x, int32_t
                                     int32_t cellWidth, int32_t w, int32_t h, int32_t boundsWidth,
                                     int32_t boundsHeight, int32_t id) {
   return CheckerboardAcross(pair, static_cast<int16_t>(x), static_cast<int16_t>(y), cellWidth, w, h,
-                            boundsHeight, Bounds(boundsWidth, boundsHeight), id);
+                            boundsHeight, ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipSlideCheckerboardDown(swf::MovieFilePair& pair, int32_t cellHeight, int32_t width,
                                        int32_t height, int32_t id) {
-  return CheckerboardDown(pair, 0, 0, cellHeight, width, height, height, Bounds(width, height), id);
+  return CheckerboardDown(pair, 0, 0, cellHeight, width, height, height, ClipBounds(width, height),
+                          id);
 }
 
 int32_t WriteClipCheckerboardDown(swf::MovieFilePair& pair, int32_t x, int32_t y,

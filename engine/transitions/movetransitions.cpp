@@ -13,8 +13,6 @@ struct Move {
 };
 
 // Positions are 16-bit pixel values: sums wrap modulo 2^16.
-int32_t Pixels(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 void Place(swf::MovieFilePair& pair, int32_t depth, const driver::SlideObject& r, int64_t x,
            int64_t y) {
   swf::WritePlaceObject2Move(pair, depth, Pixels(x), Pixels(y), r.rotation, r.alpha, r.scaleX,

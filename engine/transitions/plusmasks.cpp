@@ -18,12 +18,6 @@ void Edge(swf::Bytes& out, bool vertical, int64_t pixels, swf::BitWriterState* s
   swf::WriteAxisEdge(out, vertical, pixels * 20, state);
 }
 
-swf::Bytes Bounds(int32_t width, int32_t height) {
-  swf::Bytes bounds;
-  swf::WriteRect(bounds, width, height);
-  return bounds;
-}
-
 // The twelve edges clockwise from the left end of the horizontal bar; the line lists the far
 // edge at w where the records reach 2 (w / 2).
 int32_t Plus(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t hw, int32_t hh, int32_t w,
@@ -54,7 +48,7 @@ int32_t Plus(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_t hw, int32_t
     items += swf::Format("%lld,%lld,", static_cast<long long>(shownX), static_cast<long long>(py));
   }
   EndClipRecords(records, &state);
-  return WriteClipMask(pair, id, Bounds(boundsWidth, boundsHeight), records, items);
+  return WriteClipMask(pair, id, ClipBounds(boundsWidth, boundsHeight), records, items);
 }
 
 enum class Stairs { A, B, C, D };
@@ -167,59 +161,59 @@ int32_t WriteClipPlusHole(swf::MovieFilePair& pair, int32_t x, int32_t y, int32_
     items += ClipSquareItem(r.x1, r.y1, r.x2, r.y2) + ";";
   }
   EndClipRecords(records, &state);
-  return WriteClipMask(pair, id, Bounds(boundsWidth, boundsHeight), records, items);
+  return WriteClipMask(pair, id, ClipBounds(boundsWidth, boundsHeight), records, items);
 }
 
 int32_t WriteClipSlideStripsLeftDown(swf::MovieFilePair& pair, int32_t start, int32_t step,
                                      int32_t width, int32_t height, int32_t id) {
   return Staircase(pair, Stairs::A, start, step, 0, 0, width, height, width, height,
-                   Bounds(width, height), id);
+                   ClipBounds(width, height), id);
 }
 
 int32_t WriteClipSlideStripsLeftUp(swf::MovieFilePair& pair, int32_t start, int32_t step,
                                    int32_t width, int32_t height, int32_t id) {
   return Staircase(pair, Stairs::B, start, step, 0, 0, width, height, width, height,
-                   Bounds(width, height), id);
+                   ClipBounds(width, height), id);
 }
 
 int32_t WriteClipSlideStripsRightDown(swf::MovieFilePair& pair, int32_t start, int32_t step,
                                       int32_t width, int32_t height, int32_t id) {
   return Staircase(pair, Stairs::C, start, step, 0, 0, width, height, width, height,
-                   Bounds(width, height), id);
+                   ClipBounds(width, height), id);
 }
 
 int32_t WriteClipSlideStripsRightUp(swf::MovieFilePair& pair, int32_t start, int32_t step,
                                     int32_t width, int32_t height, int32_t id) {
   return Staircase(pair, Stairs::D, start, step, 0, 0, width, height, width, height,
-                   Bounds(width, height), id);
+                   ClipBounds(width, height), id);
 }
 
 int32_t WriteClipStripsDownLeft(swf::MovieFilePair& pair, int32_t start, int32_t step, int32_t x,
                                 int32_t y, int32_t w, int32_t h, int32_t boundsWidth,
                                 int32_t boundsHeight, int32_t id) {
   return Staircase(pair, Stairs::A, start, step, x, y, w, h, boundsWidth, boundsHeight,
-                   Bounds(boundsWidth, boundsHeight), id);
+                   ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipStripsUpLeft(swf::MovieFilePair& pair, int32_t start, int32_t step, int32_t x,
                               int32_t y, int32_t w, int32_t h, int32_t boundsWidth,
                               int32_t boundsHeight, int32_t id) {
   return Staircase(pair, Stairs::B, start, step, x, y, w, h, boundsWidth, boundsHeight,
-                   Bounds(boundsWidth, boundsHeight), id);
+                   ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipStripsDownRight(swf::MovieFilePair& pair, int32_t start, int32_t step, int32_t x,
                                  int32_t y, int32_t w, int32_t h, int32_t boundsWidth,
                                  int32_t boundsHeight, int32_t id) {
   return Staircase(pair, Stairs::C, start, step, x, y, w, h, boundsWidth, boundsHeight,
-                   Bounds(boundsWidth, boundsHeight), id);
+                   ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 int32_t WriteClipStripsUpRight(swf::MovieFilePair& pair, int32_t start, int32_t step, int32_t x,
                                int32_t y, int32_t w, int32_t h, int32_t boundsWidth,
                                int32_t boundsHeight, int32_t id) {
   return Staircase(pair, Stairs::D, start, step, x, y, w, h, boundsWidth, boundsHeight,
-                   Bounds(boundsWidth, boundsHeight), id);
+                   ClipBounds(boundsWidth, boundsHeight), id);
 }
 
 }  // namespace transitions

@@ -23,12 +23,6 @@ void AppendEdge(swf::Bytes& out, const ClipPoint& from, const ClipPoint& to,
   swf::WriteGeneralEdge(out, Twips(from.x), Twips(from.y), Twips(to.x), Twips(to.y), state);
 }
 
-swf::Bytes Bounds(int32_t width, int32_t height) {
-  swf::Bytes bounds;
-  swf::WriteRect(bounds, width, height);
-  return bounds;
-}
-
 }  // namespace
 
 int32_t WriteClipPolygon(swf::MovieFilePair& pair, std::span<const ClipPoint> points,
@@ -45,7 +39,7 @@ int32_t WriteClipPolygon(swf::MovieFilePair& pair, std::span<const ClipPoint> po
     if (i != 0) items += ",";
     items += swf::Format("%d,%d", points[i].x, points[i].y);
   }
-  return WriteClipMask(pair, id, Bounds(boundsWidth, boundsHeight), records, items);
+  return WriteClipMask(pair, id, ClipBounds(boundsWidth, boundsHeight), records, items);
 }
 
 int32_t WriteClipPolygons(swf::MovieFilePair& pair, std::span<const ClipPoint> points,
@@ -81,7 +75,7 @@ int32_t WriteClipPolygons(swf::MovieFilePair& pair, std::span<const ClipPoint> p
     driver::LogError("clip mask " + std::to_string(id) + " was given " + std::to_string(polygons) +
                      " polygons but holds " + std::to_string(counted));
   }
-  return WriteClipMask(pair, id, Bounds(boundsWidth, boundsHeight), records, items);
+  return WriteClipMask(pair, id, ClipBounds(boundsWidth, boundsHeight), records, items);
 }
 
 int32_t WriteClipRectList(swf::MovieFilePair& pair, std::span<const ClipRectItem> rects,
@@ -94,7 +88,7 @@ int32_t WriteClipRectList(swf::MovieFilePair& pair, std::span<const ClipRectItem
     items += ClipSquareItem(r.x1, r.y1, r.x2, r.y2) + ";";
   }
   EndClipRecords(records, &state);
-  return WriteClipMask(pair, id, Bounds(boundsWidth, boundsHeight), records, items);
+  return WriteClipMask(pair, id, ClipBounds(boundsWidth, boundsHeight), records, items);
 }
 
 }  // namespace transitions

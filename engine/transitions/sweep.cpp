@@ -29,8 +29,6 @@ void AppendSector(std::vector<ClipPoint>& points, ClipPoint centre, const Sector
 
 namespace {
 
-using Box = SectorBox;
-
 void Finish(std::vector<ClipPoint>& points, uint16_t polygons, uint16_t* pointCount,
             uint16_t* polygonCount) {
   if (pointCount != nullptr) *pointCount = static_cast<uint16_t>(points.size());
@@ -38,7 +36,7 @@ void Finish(std::vector<ClipPoint>& points, uint16_t polygons, uint16_t* pointCo
 }
 
 // The whole box as one polygon.
-uint16_t FullBox(std::vector<ClipPoint>& points, const Box& b) {
+uint16_t FullBox(std::vector<ClipPoint>& points, const SectorBox& b) {
   points.push_back({b.x0, b.y0});
   points.push_back({b.x0 + b.w, b.y0});
   points.push_back({b.x0 + b.w, b.y0 + b.h});
@@ -47,7 +45,7 @@ uint16_t FullBox(std::vector<ClipPoint>& points, const Box& b) {
   return 1;
 }
 
-uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_t n, const Box& b) {
+uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_t n, const SectorBox& b) {
   points.clear();
   if (n <= 1 || i >= n - 1) return FullBox(points, b);
   i = std::max(i, 0);
@@ -72,13 +70,13 @@ uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_
   return polygons;
 }
 
-void Entrance(int32_t spokes, std::vector<ClipPoint>& points, int32_t i, int32_t n, Box b,
+void Entrance(int32_t spokes, std::vector<ClipPoint>& points, int32_t i, int32_t n, SectorBox b,
               uint16_t* pointCount, uint16_t* polygonCount) {
   const uint16_t polygons = Sweep(points, spokes, i, n, b);
   Finish(points, polygons, pointCount, polygonCount);
 }
 
-void Exit(int32_t spokes, std::vector<ClipPoint>& points, int32_t i, int32_t n, Box b,
+void Exit(int32_t spokes, std::vector<ClipPoint>& points, int32_t i, int32_t n, SectorBox b,
           uint16_t* pointCount, uint16_t* polygonCount) {
   const uint16_t polygons = Sweep(points, spokes, n <= 1 ? i : n - 1 - i, n, b);
   for (ClipPoint& p : points) {
