@@ -30,6 +30,14 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// The console's level for the next movie: QOV_PLAYER_LOG as it is at the load, so one browser
+// kept for several movies follows each one's setting ('info' shows the movie's traces).
+std::string ConsoleLevel() {
+  const char* level = ::getenv("QOV_PLAYER_LOG");
+  const std::string text = level != nullptr ? level : "";
+  return text == "warn" || text == "info" ? text : "error";
+}
+
 bool FieldOk(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos; }
 
 // "_level1" for the main timeline, else "_level1." + the path with "/" as ".".
@@ -219,7 +227,7 @@ bool BrowserPlayer::Load(const std::string& moviePath) {
     return error_ = "the controller movie cannot be written", false;
   }
   return Command({"load", "control", fs::ToNative(folder), name, fs::ToNative(controlPath),
-                  std::to_string(width_), std::to_string(height_)},
+                  std::to_string(width_), std::to_string(height_), ConsoleLevel()},
                  kLoadMs, nullptr);
 }
 
@@ -228,7 +236,7 @@ bool BrowserPlayer::LoadPlain(const std::string& moviePath) {
   const std::string folder = sep == std::string::npos ? "." : moviePath.substr(0, sep);
   const std::string name = sep == std::string::npos ? moviePath : moviePath.substr(sep + 1);
   return Command({"load", "plain", fs::ToNative(folder), fs::ToNative(name), "-",
-                  std::to_string(width_), std::to_string(height_)},
+                  std::to_string(width_), std::to_string(height_), ConsoleLevel()},
                  kLoadMs, nullptr);
 }
 

@@ -7,6 +7,8 @@
 // A loopback HTTP server on an ephemeral port serves the page, Ruffle and, once a movie is
 // loaded, the movie's folder and the controller movie: nothing else. Commands:
 //   load <control|plain> <movie folder> <movie file name> <controller path or -> <width> <height>
+//        [error|warn|info]              the console's level for this movie (default: the
+//                                       driver's QOV_PLAYER_LOG, else error)
 //   call <target> <method> <n|s> <argument>   a method of a clip of the loaded movie, with a
 //                                       number or a text (controller only)
 //   get <target> <property>             a property of a clip (controller only)
@@ -280,7 +282,7 @@ async function callback(name, ...args) {
   );
 }
 
-async function load(mode, folder, name, control, width, height) {
+async function load(mode, folder, name, control, width, height, level) {
   if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1) {
     throw new Error('bad view size');
   }
@@ -330,10 +332,11 @@ async function load(mode, folder, name, control, width, height) {
       height,
       url: mode === 'control' ? origin + '/control.swf' : origin + '/movie/' + encodeURIComponent(name),
       base: origin + '/movie/',
-      // Script errors only, unless QOV_PLAYER_LOG asks for more ('info' shows the movie's traces).
-      logLevel: ['error', 'warn', 'info'].includes(process.env.QOV_PLAYER_LOG)
-        ? process.env.QOV_PLAYER_LOG
-        : 'error',
+      // Script errors only, unless the load or QOV_PLAYER_LOG asks for more ('info' shows the
+      // movie's traces).
+      logLevel: [level, process.env.QOV_PLAYER_LOG, 'error'].find((l) =>
+        ['error', 'warn', 'info'].includes(l),
+      ),
     },
   );
   if (view.control) {
@@ -396,8 +399,8 @@ async function run(fields) {
   const [cmd, ...args] = fields;
   switch (cmd) {
     case 'load':
-      if (args.length !== 6) throw new Error('load needs 6 fields');
-      await load(args[0], args[1], args[2], args[3], Number(args[4]), Number(args[5]));
+      if (args.length !== 6 && args.length !== 7) throw new Error('load needs 6 or 7 fields');
+      await load(args[0], args[1], args[2], args[3], Number(args[4]), Number(args[5]), args[6]);
       return '';
     case 'call': {
       if (!view.control) throw new Error('no controller');
