@@ -31,7 +31,7 @@ fi
 [ $phase = build ] && exit 0
 cd "$dir"
 # Two more tests at a time than cores: the player checks' two processes (liveplayer.forms and .rest)
-# mostly wait for movies playing in real time, and the other tests fill the cores meanwhile. Each
-# test program runs in a few shards (<program>.shard<N>); a failing shard shows its program's
-# output.
+# take a core between them for the browser and wait for movies playing in real time; the other
+# tests fill the cores meanwhile at a lower priority. Each test program runs in a few shards
+# (<program>.shard<N>); a failing shard shows its program's output.
 ctest --output-on-failure -j"$(($(nproc) + 2))"
