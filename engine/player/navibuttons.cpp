@@ -71,8 +71,8 @@ int32_t ThreeFrameSprite(swf::MovieFilePair& pair, const std::string& folder, ui
   return 0;
 }
 
-int32_t WriteButton(swf::MovieFilePair& pair, uint16_t id, std::initializer_list<ButtonRecord> records,
-                    const swf::Bytes& actions) {
+int32_t WriteButton(swf::MovieFilePair& pair, uint16_t id,
+                    std::initializer_list<ButtonRecord> records, const swf::Bytes& actions) {
   swf::Bytes body;
   swf::WriteU16(body, id);
   AppendRecords(body, records, false);

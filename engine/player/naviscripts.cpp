@@ -25,8 +25,6 @@ constexpr uint32_t kRelease = 0x800;
 
 using ClipActionRecord = std::pair<uint32_t, swf::Bytes>;  // event flag, actions without the End
 
-bool Avm1() { return driver::Settings().ScriptMode == 1; }
-
 swf::Bytes ClipActions(const std::vector<ClipActionRecord>& records) {
   uint32_t all = 0;
   for (const auto& r : records) all |= r.first;
@@ -148,7 +146,7 @@ int16_t Size(const swf::Bytes& b) { return static_cast<int16_t>(b.size()); }
 
 int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folder,
                               const NaviPlacement& at, double scale, uint32_t division) {
-  if (!Avm1()) {
+  if (!assembly::Avm1Mode()) {
     swf::WritePlaceObject2NamedScaled(pair, at.id, at.depth, at.x, at.y, scale, 0, at.name);
     return 0;
   }
@@ -229,7 +227,7 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   const bool play = kind == NaviButton::Play;
   const bool pause = kind == NaviButton::Pause;
   const bool soundOn = kind == NaviButton::SoundOn;
-  if (Avm1()) {
+  if (assembly::Avm1Mode()) {
     swf::Bytes a;
     swf::WriteActionPushString(a, "");
     swf::WriteActionPushInteger(a, 7);  // _visible
@@ -290,7 +288,7 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
 int32_t AddNaviButtonScript(swf::MovieFilePair& pair, const std::string& folder,
                             std::string_view click, std::string_view up, std::string_view over,
                             std::string_view down, std::string_view out, const NaviPlacement& at) {
-  if (Avm1()) return 0;
+  if (assembly::Avm1Mode()) return 0;
   const std::string& n = at.name;
   Declare(folder, n);
   assembly::AppendLoadCompleteSection(folder,
@@ -307,7 +305,7 @@ int32_t AddNaviButtonScript(swf::MovieFilePair& pair, const std::string& folder,
 int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& folder,
                                   const NaviPlacement& at, uint32_t division) {
   const std::string& n = at.name;
-  if (!Avm1()) {
+  if (!assembly::Avm1Mode()) {
     Declare(folder, n);
     assembly::AppendLoadCompleteSection(
         folder, Lines({Listener(n, n, "MouseEvent.MOUSE_UP", "UP"), n + ".buttonMode=true;"}));
@@ -395,7 +393,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
                             int32_t top, int32_t right, int32_t bottom, const NaviPlacement& at,
                             uint32_t division) {
   const std::string& n = at.name;
-  if (!Avm1()) {
+  if (!assembly::Avm1Mode()) {
     const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
     Declare(folder, n);
     assembly::AppendLoadCompleteSection(
@@ -465,7 +463,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
 int32_t WriteNaviIndexScript(swf::MovieFilePair& pair, const std::string& folder,
                              const NaviPlacement& at, int32_t step) {
   const std::string& n = at.name;
-  if (!Avm1()) {
+  if (!assembly::Avm1Mode()) {
     const std::string s = std::to_string(step);
     Declare(folder, n);
     assembly::AppendLoadCompleteSection(
@@ -561,7 +559,7 @@ int32_t WriteNaviGotoFunction(swf::MovieFilePair& pair, uint32_t slideCount) {
 }
 
 int32_t WriteNaviBaseX(const std::string& folder, swf::MovieFilePair& pair, uint16_t x) {
-  if (!Avm1()) {
+  if (!assembly::Avm1Mode()) {
     assembly::AppendClassSection(folder, "BASEX=" + std::to_string(x) + ";\r\n");
     return 0;
   }
@@ -575,7 +573,7 @@ int32_t WriteNaviBaseX(const std::string& folder, swf::MovieFilePair& pair, uint
 
 int32_t WriteNaviIndexBounds(const std::string& folder, swf::MovieFilePair& pair,
                              int32_t indexMin, int32_t indexMax) {
-  if (!Avm1()) {
+  if (!assembly::Avm1Mode()) {
     assembly::AddFrameScript(folder,
                              "indexmin=" + std::to_string(indexMin) + ";\r\nindexmax=" +
                                  std::to_string(indexMax) + ";\r\n",

@@ -233,8 +233,8 @@ void PlaceStatusBar(Conversion& c) {
     if (id != 0) {
       const uint16_t sprite = movie.nextCharacterId;
       assembly::WriteCharacterSprite(movie.pair, work, id, sprite);
-      swf::WritePlaceObject2NamedScaledXY(movie.pair, sprite, kEndBarDepth, 0, hidden, run.endBarScale,
-                                          1.0, 0, "SBAREND");
+      swf::WritePlaceObject2NamedScaledXY(movie.pair, sprite, kEndBarDepth, 0, hidden,
+                                          run.endBarScale, 1.0, 0, "SBAREND");
       movie.nextCharacterId = static_cast<uint16_t>(sprite + 1);
       run.endBarPlaced = true;
     }

@@ -27,11 +27,11 @@ inline constexpr uint32_t kSlideTableSize = 1000;
 inline constexpr uint32_t kPictureTableSize = 1000;
 inline constexpr uint32_t kHotspotTableSize = text::kHotspotTableSize;
 
-// The slide keys (reset at every slide start, except the speed code).
 // The status bar's depths: the stop bar and the end bar.
 inline constexpr int32_t kStopBarDepth = 10003;
 inline constexpr int32_t kEndBarDepth = 10002;
 
+// The slide keys (reset at every slide start, except the speed code).
 struct SlideSettings {
   uint32_t hyperlinkColor = 0;  // 0x00BBGGRR
   int32_t click = 0;            // SLIDECLICK: the background ends the slide on a click

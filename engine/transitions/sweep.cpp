@@ -45,7 +45,8 @@ uint16_t FullBox(std::vector<ClipPoint>& points, const SectorBox& b) {
   return 1;
 }
 
-uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_t n, const SectorBox& b) {
+uint16_t Sweep(std::vector<ClipPoint>& points, int32_t spokes, int32_t i, int32_t n,
+               const SectorBox& b) {
   points.clear();
   if (n <= 1 || i >= n - 1) return FullBox(points, b);
   i = std::max(i, 0);

@@ -31,7 +31,6 @@ struct HarnessRun {
   std::string Bytes(const std::string& name) const { return testsupport::ReadAll(work / name); }
 };
 
-// Runs the fixture (one setting a line) in this process, as the harness program does.
 // The file of frame f of the harness's animation.
 inline std::string Frame(int f) {
   char name[16];
@@ -39,6 +38,7 @@ inline std::string Frame(int f) {
   return name;
 }
 
+// Runs the fixture (one setting a line) in this process, as the harness program does.
 inline void RunHarness(HarnessRun& run, const std::string& fixture) {
   std::istringstream in(fixture);
   run.exitCode = effectfixture::RunFixture(in, run.work.folder(), run.output) ? 0 : 2;
