@@ -121,8 +121,9 @@ inline Row RowOf(const std::string& effect) {
   return Row{};
 }
 
-// One slide per row, numbered from 1 in the order given.
-inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows) {
+// One slide per row, numbered from 1 in the order given; with html5 also the HTML5 package.
+inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows,
+                      bool html5 = false) {
   const std::string w = root.work();
   ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight, [](int, int) {
     return testsupport::Rgb{255, 255, 255};
@@ -134,6 +135,7 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
                                     "SIZEWIDTH:320",  "SIZEHEIGHT:240",
                                     "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()),
                                     "DEBUG:0",        "DIVISION:0"};
+  if (html5) lines.insert(lines.end() - 1, "HTML5:1");
   std::filesystem::create_directories(w + "convert.files");
   // The colour each preset animates to, in the page's own form.
   std::string page = "<html>\n";
