@@ -623,8 +623,9 @@ TEST_F(SlideFinish, FrameRangeAndStopCountPlaceholdersArePatched) {
   EXPECT_EQ(
       patched,
       (std::vector<std::vector<std::string>>{
-          {"Push framestart", "Push 1", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
-          {"Push framestart", "Push 5", "SetVariable", "Push frameend", "Push 900", "SetVariable"},
+          // A slide's first frame in the player's numbering from 1: the counted start + 1.
+          {"Push framestart", "Push 2", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
+          {"Push framestart", "Push 6", "SetVariable", "Push frameend", "Push 900", "SetVariable"},
           {"Push stopcount", "Push 6", "SetVariable"}}));
   EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
 }
@@ -643,8 +644,9 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   ASSERT_EQ(FinishConversion(*c), 1) << root.log();  // no compiler here: the class is not built
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
   EXPECT_NE(source.find("stopcount=9;\r\n"), npos) << source;
-  EXPECT_NE(source.find("framestart=0;\r\nframeend=3;\r\n"), npos) << source;
-  EXPECT_NE(source.find("framestart=4;\r\nframeend=7;\r\n"), npos) << source;
+  // A slide's first frame as the player numbers it (from 1): the counted start + 1.
+  EXPECT_NE(source.find("framestart=1;\r\nframeend=3;\r\n"), npos) << source;
+  EXPECT_NE(source.find("framestart=5;\r\nframeend=7;\r\n"), npos) << source;
 }
 
 TEST_F(SlideFinish, HtmlPackageFilesAreWellFormedWithAwkwardTitles) {
