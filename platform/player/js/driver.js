@@ -16,7 +16,8 @@
 //                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
 //   press <x> <y> <ms>                  the mouse button held down at a point for ms
-//   drag <x> <y> <x2> <y2> <ms>         pressed at a point, moved to another in ms, released
+//   drag <x> <y> <x2> <y2> <ms>         pressed at a point, moved to another in ms, held there
+//                                       400 ms, released
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
@@ -510,6 +511,8 @@ async function run(fields) {
         await new Promise((r) => setTimeout(r, ms / 10));
         await page.mouse.move(x + ((x2 - x) * i) / 10, y + ((y2 - y) * i) / 10);
       }
+      // Held at the end a while: a movie that follows the drag frame by frame gets there too.
+      await new Promise((r) => setTimeout(r, 400));
       await page.mouse.up();
       return '';
     }
