@@ -35,9 +35,8 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
     }
     for (int n = 1; n <= 2; ++n) conversion_test::AddSlideLine(lines, n, "SLIDECLICK");
     for (int n = 3; n <= kSlides; ++n) {
-      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK",
-                                 "SLIDEEFFECT:Fade", "BACKGROUND:@WORK@" + SlidePicture(n),
-                                 "SLIDEEND"});
+      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK", "SLIDEEFFECT:Fade",
+                                 "BACKGROUND:@WORK@" + SlidePicture(n), "SLIDEEND"});
     }
     conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(kSlides));
     conversion_test::SetKey(lines, "NAVI", "1");
@@ -106,8 +105,8 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   const auto click = [&](int32_t x, int slide, const char* what) {
     ASSERT_TRUE(session.player().Click(x, kRowY));
     EXPECT_TRUE(session.PaintUntil(
-        [&](const Bitmap& b) { return ShownSlide(b) == slide && KnobX(b) > kBaseX + 20; },
-        10000, shown))
+        [&](const Bitmap& b) { return ShownSlide(b) == slide && KnobX(b) > kBaseX + 20; }, 10000,
+        shown))
         << "slide " << slide << " after " << what << ", shown " << ShownSlide(shown)
         << ", the knob at " << KnobX(shown);
   };
@@ -118,14 +117,11 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   const int32_t standing = KnobX(shown);
   ASSERT_TRUE(session.player().Drag(standing, 288, kBaseX, 288, 600));
   EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& b) { return ShownSlide(b) == 2 && KnobX(b) <= kBaseX + 8; }, 3000,
-      shown))
-      << "after the drag to the left end: slide " << ShownSlide(shown) << ", knob "
-      << KnobX(shown);
+      [&](const Bitmap& b) { return ShownSlide(b) == 2 && KnobX(b) <= kBaseX + 8; }, 3000, shown))
+      << "after the drag to the left end: slide " << ShownSlide(shown) << ", knob " << KnobX(shown);
   ASSERT_TRUE(session.player().Drag(KnobX(shown), 288, standing, 288, 600));
   EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& b) { return ShownSlide(b) == 2 && KnobX(b) > kBaseX + 20; }, 3000,
-      shown))
+      [&](const Bitmap& b) { return ShownSlide(b) == 2 && KnobX(b) > kBaseX + 20; }, 3000, shown))
       << "after the drag back to " << standing << ": slide " << ShownSlide(shown) << ", knob "
       << KnobX(shown);
   click(kLastX, kSlides, "last");

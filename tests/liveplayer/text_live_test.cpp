@@ -181,14 +181,14 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
 TEST_F(TextLive, ChineseTextIsDrawnFromTheChineseFont) {
   Root root;
   conversion_test::InstallFixture(root, "single", [](std::vector<std::string>& lines) {
-    std::vector<std::string> text = {"STRINGSTART",     "STRINGZORDER:2", "STRINGLEFT:20",
-                                     "STRINGTOP:80",    "STRINGWIDTH:280", "STRINGHEIGHT:60"};
+    std::vector<std::string> text = {"STRINGSTART",  "STRINGZORDER:2",  "STRINGLEFT:20",
+                                     "STRINGTOP:80", "STRINGWIDTH:280", "STRINGHEIGHT:60"};
     int left = 30;
     for (const uint32_t code : {0x8F66u, 0x5C42u, 0x6D4Bu, 0x6CFDu, 0x7C7Bu}) {
-      text.insert(text.end(), {"CHAR:?", "ASCII:" + std::to_string(code), "FONTNAME:MS PGothic",
-                               "FONTSIZE:36", "COLOR:0", "CHARTOP:90",
-                               "CHARLEFT:" + std::to_string(left), "CHARHEIGHT:44",
-                               "CHARWIDTH:40", "CHAREND"});
+      text.insert(text.end(),
+                  {"CHAR:?", "ASCII:" + std::to_string(code), "FONTNAME:MS PGothic", "FONTSIZE:36",
+                   "COLOR:0", "CHARTOP:90", "CHARLEFT:" + std::to_string(left), "CHARHEIGHT:44",
+                   "CHARWIDTH:40", "CHAREND"});
       left += 40;
     }
     text.push_back("STRINGEND");
@@ -222,8 +222,9 @@ TEST_F(TextLive, ChineseTextIsDrawnFromTheChineseFont) {
   const double best =
       testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
   EXPECT_GE(best, 18);
-  const double bare = testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
-                                        testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
+  const double bare =
+      testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
+                        testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
   EXPECT_LT(bare, best - 3);
 }
 
