@@ -465,6 +465,69 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   ExpectNoScriptErrors(session);
 }
 
+// scripts/watch.py as the README gives it, on the example converted whole and divided (a main
+// movie that loads each slide's movie from its folder): --png writes slide 1, and the page of
+// --serve shows slide 1 and, after one click, slide 2 (the first click is not lost).
+TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  const std::vector<Bitmap> sources = ExampleBackgrounds();
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  const std::string watch = std::string(QOV_SOURCE_DIR) + "/scripts/watch.py";
+  const auto slide1 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
+                             Rows(sources[0], kTextBottom, kHeight)) >= 30;
+  };
+  const auto slide2 = [&](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
+  };
+  for (const bool divided : {false, true}) {
+    SCOPED_TRACE(divided ? "divided" : "whole");
+    testsupport::TempFolder out(divided ? "watchd" : "watch");
+    const std::string movie = ConvertExample(out, false, divided);
+    ASSERT_FALSE(movie.empty());
+
+    platform::process::Options options;
+    options.stdoutFile = out / "png.log";
+    options.stderrFile = options.stdoutFile;
+    const auto pictured = platform::process::Run(
+        {"/usr/bin/python3", watch, movie, "--png", out / "slide1.png", "--after", "3"}, options,
+        120000);
+    EXPECT_EQ(pictured.exitCode, 0) << testsupport::ReadAll(out / "png.log");
+    Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, picture));
+    EXPECT_TRUE(slide1(picture));
+
+    options.stdoutFile = out / "serve.log";
+    options.stderrFile = options.stdoutFile;
+    platform::process::Child server;
+    ASSERT_TRUE(platform::process::Start(
+        {"/usr/bin/python3", watch, movie, "--serve", "--port", "0"}, options, server));
+    std::string url;
+    EXPECT_TRUE(testsupport::Eventually(
+        [&] {
+          const std::string said = testsupport::ReadAll(out / "serve.log");
+          const size_t at = said.find("http://127.0.0.1:");
+          const size_t end = said.find("/ ", at);
+          if (at == std::string::npos || end == std::string::npos) return false;
+          url = said.substr(at, end + 1 - at);
+          return true;
+        },
+        20000));
+    ASSERT_TRUE(session.Visit(url)) << session.player().Error() << url;
+    Bitmap shown;
+    EXPECT_TRUE(session.PaintUntil(slide1, 20000, shown)) << testsupport::Psnr(shown, sources[0]);
+    // Slide 1 stands (a divided show's slide movies have loaded); one click moves on.
+    usleep(3000 * 1000);
+    ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
+    server.Kill();
+    // Every movie was found where the page's player asked for it.
+    const std::string log = testsupport::ReadAll(out / "serve.log");
+    EXPECT_EQ(log.find(".swf HTTP/1.1\" 404"), std::string::npos) << log;
+  }
+}
+
 // ---- The example deck in its four forms, frame by frame ----
 
 // The player's clock is held and moved one frame (15 per second) at a time; each frame is painted
