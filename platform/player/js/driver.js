@@ -338,7 +338,10 @@ async function visit(url, width, height) {
   await page.setViewportSize({ width, height });
   await page.goto(url);
   await poll('the movie did not load', () =>
-    page.evaluate(() => !!(window.qplayer && window.qplayer.ruffle().metadata)), 60000);
+    page.evaluate(() => {
+      const p = window.qplayer || document.querySelector('ruffle-player');
+      return !!(p && p.ruffle().metadata);
+    }), 60000);
 }
 
 // Waits until the player has drawn what the last command changed: two frame ticks of the
