@@ -481,28 +481,31 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
   const auto slide2 = [&](const Bitmap& picture) {
     return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
   };
-  for (const bool divided : {false, true}) {
-    SCOPED_TRACE(divided ? "divided" : "whole");
-    testsupport::TempFolder out(divided ? "watchd" : "watch");
-    const std::string movie = ConvertExample(out, false, divided);
-    ASSERT_FALSE(movie.empty());
-
+  // The pictures are taken while the served pages play (each --png starts a browser).
+  testsupport::TempFolder whole("watch"), divided("watchd");
+  const testsupport::TempFolder* outs[] = {&whole, &divided};
+  std::string movies[2];
+  platform::process::Child pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const testsupport::TempFolder& out = *outs[i];
+    movies[i] = ConvertExample(out, false, i == 1);
+    ASSERT_FALSE(movies[i].empty());
     platform::process::Options options;
     options.stdoutFile = out / "png.log";
     options.stderrFile = options.stdoutFile;
-    const auto pictured = platform::process::Run(
-        {"/usr/bin/python3", watch, movie, "--png", out / "slide1.png", "--after", "3"}, options,
-        120000);
-    EXPECT_EQ(pictured.exitCode, 0) << testsupport::ReadAll(out / "png.log");
-    Bitmap picture;
-    ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, picture));
-    EXPECT_TRUE(slide1(picture));
-
+    ASSERT_TRUE(platform::process::Start(
+        {"/usr/bin/python3", watch, movies[i], "--png", out / "slide1.png", "--after", "1"},
+        options, pictures[i]));
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 1 ? "divided" : "whole");
+    const testsupport::TempFolder& out = *outs[i];
+    platform::process::Options options;
     options.stdoutFile = out / "serve.log";
     options.stderrFile = options.stdoutFile;
     platform::process::Child server;
     ASSERT_TRUE(platform::process::Start(
-        {"/usr/bin/python3", watch, movie, "--serve", "--port", "0"}, options, server));
+        {"/usr/bin/python3", watch, movies[i], "--serve", "--port", "0"}, options, server));
     std::string url;
     EXPECT_TRUE(testsupport::Eventually(
         [&] {
@@ -525,6 +528,14 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
     // Every movie was found where the page's player asked for it.
     const std::string log = testsupport::ReadAll(out / "serve.log");
     EXPECT_EQ(log.find(".swf HTTP/1.1\" 404"), std::string::npos) << log;
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 1 ? "divided" : "whole");
+    EXPECT_TRUE(pictures[i].Wait(120000) && pictures[i].exitCode() == 0)
+        << testsupport::ReadAll(*outs[i] / "png.log");
+    Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(*outs[i] / "slide1.png", kWidth, kHeight, picture));
+    EXPECT_TRUE(slide1(picture));
   }
 }
 
