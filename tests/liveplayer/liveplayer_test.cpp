@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,15 @@ std::vector<Bitmap> ExampleBackgrounds() {
   return sources;
 }
 
+// A picture of the example's slide over the rows its background shows alone: below slide 1's
+// text, above the shapes of the others.
+std::function<bool(const Bitmap&)> ShowsSlide(const std::vector<Bitmap>& sources, int n) {
+  const int32_t top = n == 1 ? kTextBottom : 0, bottom = n == 1 ? kHeight : kShapesTop;
+  return [&sources, n, top, bottom](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, top, bottom), Rows(sources[n - 1], top, bottom)) >= 30;
+  };
+}
+
 // One reading of the player's audio tap.
 struct Heard {
   double ms = 0, rms = 0, hz = 0;
@@ -370,15 +380,11 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide2 = ShowsSlide(sources, 2);
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
   // Slide 2 moves on by itself; a click on slide 3's oval jumps back to slide 1 through the
   // closing frames' jump to the label held in nextlabel.
-  const auto slide3 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
-  };
+  const auto slide3 = ShowsSlide(sources, 3);
   EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(760, 360));
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
@@ -408,20 +414,13 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
   // Slide 1: its background below its text.
-  const auto belowText = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
-                             Rows(sources[0], kTextBottom, kHeight)) >= 30;
-  };
+  const auto belowText = ShowsSlide(sources, 1);
   EXPECT_TRUE(session.PaintUntil(belowText, 20000, shown));
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide2 = ShowsSlide(sources, 2);
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
   // Slide 2 moves on by itself.
-  const auto slide3 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
-  };
+  const auto slide3 = ShowsSlide(sources, 3);
   EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   EXPECT_TRUE(session.PaintUntilLike(sources[3], 30, 20000, shown))
@@ -446,16 +445,9 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   ASSERT_TRUE(session.ok());
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
-  EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& picture) {
-        return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
-                                 Rows(sources[0], kTextBottom, kHeight)) >= 30;
-      },
-      20000, shown));
+  EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
   // Slide 2: its background above its shapes.
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide2 = ShowsSlide(sources, 2);
   bool reached = false;
   for (int attempt = 0; attempt < 6 && !reached; ++attempt) {
     ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
@@ -474,13 +466,8 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
   testsupport::PlayerSession session(kWidth, kHeight);
   ASSERT_TRUE(session.ok());
   const std::string watch = std::string(QOV_SOURCE_DIR) + "/scripts/watch.py";
-  const auto slide1 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
-                             Rows(sources[0], kTextBottom, kHeight)) >= 30;
-  };
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide1 = ShowsSlide(sources, 1);
+  const auto slide2 = ShowsSlide(sources, 2);
   // The pictures are taken while the served pages play (each --png starts a browser).
   testsupport::TempFolder whole("watch"), divided("watchd");
   const testsupport::TempFolder* outs[] = {&whole, &divided};
