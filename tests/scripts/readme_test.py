@@ -36,10 +36,22 @@ def check(condition, text):
     return condition
 
 
+def source_files():
+    """The files a clone has: git's tracked and new ones, or, outside a checkout, the tree
+    without builds and installed packages."""
+    listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
+                             "--exclude-standard"], capture_output=True)
+    if listed.returncode == 0:
+        return sorted(set(listed.stdout.decode().split("\0")) - {""})
+    names = []
+    for folder, dirs, files in os.walk(SOURCE):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d != "node_modules"]
+        names += [os.path.relpath(os.path.join(folder, f), SOURCE) for f in files]
+    return names
+
+
 def fresh_copy(to):
-    names = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
-                            "--exclude-standard"], check=True, capture_output=True).stdout
-    for name in sorted(set(names.decode().split("\0")) - {""}):
+    for name in source_files():
         src = os.path.join(SOURCE, name)
         if not os.path.lexists(src):
             continue  # deleted, not yet committed
@@ -269,6 +281,12 @@ def main():
                       "the qov road's files differ: %s" % made)
                 check(signature(os.path.join(roads["qov"], "deck.swf")) == b"CWS",
                       "the qov road's movie is no CWS")
+
+        # The files and folders of the repository the README names are there (build/ in a
+        # built tree).
+        for name in set(re.findall(r"`((?:api|engine|examples|helpers|hosts|platform|scripts|"
+                                   r"tests|tools|build)/[^`\s<>]*)`", part)):
+            check(os.path.exists(os.path.join(clone, name)), "the README names %s: not there" % name)
 
         # The engine's C entry: the header the README names compiles as C.
         entry = re.search(r"The engine itself:[^\n]*(?:\n [^\n]*)*", part).group(0)
