@@ -243,6 +243,19 @@ std::function<bool(const Bitmap&)> ShowsSlide(const std::vector<Bitmap>& sources
   };
 }
 
+// What the example's checks start from: the deck converted as the README does (ActionScript 3
+// and divided as asked) into a folder of its own, its slide backgrounds and the player.
+struct ExampleShow {
+  ExampleShow(const char* folder, bool as3, bool divided = false)
+      : out(folder), movie(ConvertExample(out, as3, divided)), sources(ExampleBackgrounds()) {}
+  bool ok() const { return !movie.empty() && session.ok(); }
+
+  testsupport::TempFolder out;
+  std::string movie;
+  std::vector<Bitmap> sources;
+  testsupport::PlayerSession session{kWidth, kHeight};
+};
+
 // One reading of the player's audio tap.
 struct Heard {
   double ms = 0, rms = 0, hz = 0;
@@ -300,13 +313,9 @@ std::vector<double> LinesLikeFreeType(const Bitmap& shown, const Bitmap& backgro
 // jump shape, slide 1.
 TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck");
-  const std::string movie = ConvertExample(out, false);
-  ASSERT_FALSE(movie.empty());
-  const std::vector<Bitmap> sources = ExampleBackgrounds();
-
-  testsupport::PlayerSession session(kWidth, kHeight);
-  ASSERT_TRUE(session.ok());
+  ExampleShow show("deck", false);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
   Bitmap slide1;
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE("slide " + std::to_string(n));
@@ -404,13 +413,9 @@ void ExpectNoScriptErrors(testsupport::PlayerSession& session) {
 // time, slide 3, a click, slide 4; the player logs no script error on the way.
 TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck3");
-  const std::string movie = ConvertExample(out, true);
-  ASSERT_FALSE(movie.empty());
-  const std::vector<Bitmap> sources = ExampleBackgrounds();
-
-  testsupport::PlayerSession session(kWidth, kHeight);
-  ASSERT_TRUE(session.ok());
+  ExampleShow show("deck3", true);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
   // Slide 1: its background below its text.
@@ -436,13 +441,9 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
 // while slide 1 stands.
 TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck3d");
-  const std::string movie = ConvertExample(out, true, true);
-  ASSERT_FALSE(movie.empty());
-  const std::vector<Bitmap> sources = ExampleBackgrounds();
-
-  testsupport::PlayerSession session(kWidth, kHeight);
-  ASSERT_TRUE(session.ok());
+  ExampleShow show("deck3d", true, true);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
