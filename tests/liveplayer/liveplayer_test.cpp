@@ -482,8 +482,8 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
     options.stdoutFile = out / "png.log";
     options.stderrFile = options.stdoutFile;
     ASSERT_TRUE(platform::process::Start(
-        {"/usr/bin/python3", watch, movies[i], "--png", out / "slide1.png", "--after", "1"},
-        options, pictures[i]));
+        {"/usr/bin/python3", watch, movies[i], "--png", out / "slide1.png"}, options,
+        pictures[i]));
   }
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 1 ? "divided" : "whole");
