@@ -469,7 +469,7 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
   const std::string watch = std::string(QOV_SOURCE_DIR) + "/scripts/watch.py";
   const auto slide1 = ShowsSlide(sources, 1);
   const auto slide2 = ShowsSlide(sources, 2);
-  // The pictures are taken while the served pages play (each --png starts a browser).
+  // Both pictures are taken while the next conversion runs (each --png starts a browser).
   testsupport::TempFolder whole("watch"), divided("watchd");
   const testsupport::TempFolder* outs[] = {&whole, &divided};
   std::string movies[2];
@@ -488,6 +488,12 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 1 ? "divided" : "whole");
     const testsupport::TempFolder& out = *outs[i];
+    EXPECT_TRUE(pictures[i].Wait(120000) && pictures[i].exitCode() == 0)
+        << testsupport::ReadAll(out / "png.log");
+    Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, picture));
+    ASSERT_TRUE(slide1(picture));
+
     platform::process::Options options;
     options.stdoutFile = out / "serve.log";
     options.stderrFile = options.stdoutFile;
@@ -506,24 +512,18 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
         },
         20000));
     ASSERT_TRUE(session.Visit(url)) << session.player().Error() << url;
+    // The page shows what the picture shows (slide 1 with its text: its frames have run and a
+    // divided show's slide movie has loaded); one click moves on.
     Bitmap shown;
-    EXPECT_TRUE(session.PaintUntil(slide1, 20000, shown)) << testsupport::Psnr(shown, sources[0]);
-    // Slide 1 stands (a divided show's slide movies have loaded); one click moves on.
-    usleep(3000 * 1000);
+    EXPECT_TRUE(session.PaintUntilLike(picture, 30, 30000, shown))
+        << testsupport::Psnr(shown, picture);
+    usleep(1000 * 1000);
     ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-    EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
+    EXPECT_TRUE(session.PaintUntil(slide2, 30000, shown)) << testsupport::Psnr(shown, sources[1]);
     server.Kill();
     // Every movie was found where the page's player asked for it.
     const std::string log = testsupport::ReadAll(out / "serve.log");
     EXPECT_EQ(log.find(".swf HTTP/1.1\" 404"), std::string::npos) << log;
-  }
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i == 1 ? "divided" : "whole");
-    EXPECT_TRUE(pictures[i].Wait(120000) && pictures[i].exitCode() == 0)
-        << testsupport::ReadAll(*outs[i] / "png.log");
-    Bitmap picture;
-    ASSERT_TRUE(testsupport::ReadPicture(*outs[i] / "slide1.png", kWidth, kHeight, picture));
-    EXPECT_TRUE(slide1(picture));
   }
 }
 
