@@ -318,12 +318,6 @@ bool BrowserPlayer::Press(int32_t x, int32_t y, int32_t ms) {
                  kCommandMs + ms, nullptr);
 }
 
-bool BrowserPlayer::Drag(int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t ms) {
-  return Command({"drag", std::to_string(x), std::to_string(y), std::to_string(x2),
-                  std::to_string(y2), std::to_string(ms)},
-                 kCommandMs + ms + 400, nullptr);
-}
-
 bool BrowserPlayer::ConsoleLog(std::string& json) {
   json.clear();
   return Command({"log"}, kCommandMs, &json);

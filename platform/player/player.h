@@ -94,9 +94,6 @@ class BrowserPlayer : public Control {
   bool Click(int32_t x, int32_t y);
   // The mouse button held down at a point for ms (buttons that act while pressed).
   bool Press(int32_t x, int32_t y, int32_t ms);
-  // The mouse button pressed at (x, y), the mouse moved to (x2, y2) within ms, held there 400 ms
-  // (a clip that follows the mouse frame by frame gets there), released.
-  bool Drag(int32_t x, int32_t y, int32_t x2, int32_t y2, int32_t ms);
   // The lines the page's console got since the last call or load (the player logs the script
   // errors of a movie there, e.g. "TypeError: Error #1009 ..."), as one JSON array of strings,
   // into json; false when the driver does not answer.

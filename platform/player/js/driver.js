@@ -18,8 +18,6 @@
 //                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
 //   press <x> <y> <ms>                  the mouse button held down at a point for ms
-//   drag <x> <y> <x2> <y2> <ms>         pressed at a point, moved to another in ms, held there
-//                                       400 ms, released
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
@@ -498,20 +496,6 @@ async function run(fields) {
       await new Promise((r) => setTimeout(r, Number(args[2])));
       await page.mouse.up();
       return '';
-    case 'drag': {
-      // Ten moves on the way, so that a dragged clip follows as under a hand.
-      const [x, y, x2, y2, ms] = args.map(Number);
-      await page.mouse.move(x, y);
-      await page.mouse.down();
-      for (let i = 1; i <= 10; ++i) {
-        await new Promise((r) => setTimeout(r, ms / 10));
-        await page.mouse.move(x + ((x2 - x) * i) / 10, y + ((y2 - y) * i) / 10);
-      }
-      // Held at the end a while: a movie that follows the drag frame by frame gets there too.
-      await new Promise((r) => setTimeout(r, 400));
-      await page.mouse.up();
-      return '';
-    }
     default:
       throw new Error('unknown command ' + cmd);
   }
