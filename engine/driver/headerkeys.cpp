@@ -182,11 +182,18 @@ void Html5SetUp(Conversion& c) {
   const std::string& output = c.args.outputPath;
   std::string folder = OutputWritePath(
       c, GetFolderPart(output) + StripExtension(GetFileNamePart(output)) + ".html5.files");
-  fs::MakeDir(folder);
+  if (!fs::MakeDir(folder)) NoteWriteFailure(folder);
   folder += "/";
   Settings().Html5FilesFolder = folder;
   for (const char* name : {"vantrelwum.min.js", "media.css"}) {
-    fs::CopyFile(c.header.installDir + name, folder + name, true);
+    const std::string source = c.header.installDir + name;
+    if (fs::CopyFile(source, folder + name, true)) continue;
+    // A player file the installation lacks is its fault; one that cannot be written is ours.
+    if (fs::IsRegularFile(source)) {
+      NoteWriteFailure(folder + name);
+    } else {
+      LogError("the HTML5 player file " + source + " is missing");
+    }
   }
   if (c.header.workFolderGiven) {
     // The silence between the sounds of the HTML5 sound track.

@@ -50,6 +50,10 @@ int32_t RunClipEncoder(const std::string& installFolder, const std::string& inpu
     driver::LogError("cannot start " + argv[0]);
     return 2;
   }
+  if (r.exitCode != 0) {
+    driver::LogError(argv[0] + " failed on " + input + " (exit " + std::to_string(r.exitCode) + ")");
+    return 1;
+  }
   return 0;
 }
 
