@@ -10,6 +10,7 @@
 #include "engine/assembly/picutil.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/writefailure.h"
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
 #include "engine/input/descriptionlines.h"
@@ -136,6 +137,7 @@ void ConvertBitmap(Conversion& c, BackgroundFiles& files) {
       LogError("BACKGROUND2 outside the work folder, slide without background: " + source);
       return;
     }
+    if (LogIfTooLarge(source, kMaxPictureBytes, "background picture")) return;
     if (!fs::CopyFile(source, copy, true)) {
       LogError("cannot read the background picture " + source);
       return;
@@ -241,6 +243,7 @@ void PictureBackground(Conversion& c, const std::string& value) {
     LogError("background picture outside the work folder, slide without background: " + value);
     return;
   }
+  if (LogIfTooLarge(files.value, kMaxPictureBytes, "background picture")) return;
   // The conversions below write only files of the picture's own stem.
   const std::string stem = files.value.substr(0, files.value.size() - 3);
   for (const char* ending : {"jpe", "jpg", "bmp", "b24", "bmd", "bms", "wmf"}) {
@@ -281,7 +284,9 @@ void PictureBackground(Conversion& c, const std::string& value) {
       const std::string name =
           divided ? swf::Format("%04u%08u.jpg", c.slideCounter, static_cast<unsigned>(shapeId))
                   : swf::Format("%08u.jpg", static_cast<unsigned>(shapeId));
-      fs::CopyFile(files.value, Settings().Html5FilesFolder + name, true);
+      if (!fs::CopyFile(files.value, Settings().Html5FilesFolder + name, true)) {
+        NoteWriteFailure(Settings().Html5FilesFolder + name);
+      }
       swf::WriteDisplayLine(movie.pair, swf::Format("<jpg>%u,%u,%u</jpg>",
                                                     static_cast<unsigned>(shapeId), width, height));
       AppendJpgNumber(shapeId);
@@ -324,7 +329,10 @@ std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string
   const DescriptionLine split = SplitDescriptionLine(line);
   if (split.key != "BACKGROUND" || c.header.backgroundTransparent != 0) return std::nullopt;
   const std::string path = ResolveBackgroundPath(c, split.value);
-  if (path.empty() || !EndsWith(path, "jpg") || !StaysInside(c, path)) return std::nullopt;
+  if (path.empty() || !EndsWith(path, "jpg") || !StaysInside(c, path) ||
+      fs::FileSize(path) > kMaxPictureBytes) {
+    return std::nullopt;
+  }
   return JpegResizeRequest(c, path);
 }
 
