@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -479,6 +480,56 @@ TEST_F(OlderOutput, CommitsIntoOneOutputWaitForEachOther) {
         << ::testing::PrintToString(Changed(newer, Comparable(root)));
   }
   std::printf("races: %d\n", races);
+}
+
+// The log is written from the start: a conversion killed on the way leaves the lines it logged,
+// and one that ends by an exception (here: out of memory while its background picture is read)
+// logs why.
+TEST_F(OlderOutput, ConversionThatDiesLeavesItsLog) {
+  {
+    SCOPED_TRACE("killed");
+    Root root;
+    InstallDeck(root, 0, [](std::vector<std::string>& lines) { SetKey(lines, "SILENTMODE", "0"); });
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CreateProgress(1);
+      driver::SetProgressObserver([](const driver::ProgressDialog& d) {
+        if (d.slide == 2) ::raise(SIGKILL);
+      });
+      ConvertWithPages(root, root / "deck.swf");
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(Killed(status)) << status;
+    EXPECT_NE(root.log().find("conversion started: " + root.description()), npos) << root.log();
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address space limit does not hold under the address sanitizer";
+#else
+  SCOPED_TRACE("out of memory");
+  Root root;
+  InstallDeck(root, 0);
+  // A picture below the size limit, larger than what the process may still take.
+  const std::string background = root.work() + "slide00000001.jpg";
+  std::filesystem::resize_file(background, uint64_t{200} << 20);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("QOV_PICTURE_WORKERS", "0", 1);
+    std::string statm = ReadAll("/proc/self/statm");
+    const uint64_t pages = std::stoull(statm);
+    const rlimit limit{pages * 4096 + (uint64_t{120} << 20), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::_exit(ConvertWithPages(root, root / "deck.swf"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << root.log();
+  EXPECT_NE(ErrorLineWith(root.log(), "the conversion stopped"), "") << root.log();
+  EXPECT_EQ(StagesIn(root), std::vector<std::string>{});
+#endif
 }
 
 }  // namespace
