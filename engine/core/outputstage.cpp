@@ -120,6 +120,27 @@ bool RollForward(const std::string& committed, const std::string& outputFolder, 
   return true;
 }
 
+// What stands in the output folder where a staged file or folder is to go and that a rename
+// cannot replace (a folder in a file's place, a file in a folder's); "" when nothing does.
+// Packages are set aside whole, whatever stands in their place.
+std::string Obstacle(const std::string& from, const std::string& to, bool top) {
+  for (const std::string& name : fs::ListDir(from)) {
+    const std::string source = from + name;
+    const std::string target = to + name;
+    if (fs::IsDirectory(source)) {
+      if (top && IsPackageName(name)) continue;
+      if (fs::Exists(target) && !fs::IsDirectory(target)) return target;
+      if (fs::IsDirectory(target)) {
+        std::string below = Obstacle(source + "/", target + "/", false);
+        if (!below.empty()) return below;
+      }
+    } else if (fs::IsDirectory(target)) {
+      return target;
+    }
+  }
+  return {};
+}
+
 // The process id of a hidden folder's name "." + head + "." + id + tail; 0 when the name is not
 // of that form.
 uint32_t NamedProcess(const std::string& name, const std::string& head, const std::string& tail) {
@@ -240,6 +261,13 @@ bool CommitOutputStage(OutputStage& stage) {
   const std::string committed =
       stage.outputFolder + "." + stage.fileName + "." + std::to_string(pid) + ".commit";
   if (fs::Exists(committed)) RemoveTree(committed + "/");
+  // Nothing is moved when something would stop the moves half way.
+  if (const std::string obstacle = Obstacle(stage.folder, stage.outputFolder, true);
+      !obstacle.empty()) {
+    LogError("cannot replace " + obstacle + ": something else stands there; the outputs were not "
+             "replaced");
+    return false;
+  }
   // The renamed stage is the mark that the new outputs are to land whole: from here on a
   // conversion killed on the way is finished by the next one or by deltemp.
   std::string staged = stage.folder;

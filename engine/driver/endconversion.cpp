@@ -21,9 +21,12 @@
 #include "engine/slides/slidestart.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 
 namespace driver {
 namespace {
+
+namespace fs = platform::fs;
 
 // Logs the Japanese or the English text by LANGUAGE; other languages log nothing.
 void LogByLanguage(const char* japanese, const std::string& english, const std::string& tail) {
@@ -183,8 +186,13 @@ int32_t WriteNavigationBar(Conversion& c) {
   player::NaviBarArgs a;
   // The bar lies beside the movie: its path is taken now, whatever the order of the keys.
   const std::string moviePath = StagedMoviePath(c);
-  a.naviPath = (moviePath.size() >= 4 ? moviePath.substr(0, moviePath.size() - 4) : "") +
-               "_navi.swf";
+  auto naviPathOf = [](const std::string& movie) {
+    return (movie.size() >= 4 ? movie.substr(0, movie.size() - 4) : "") + "_navi.swf";
+  };
+  // Something other than a file in the bar's place is not replaced: the bar fails there.
+  const std::string finalPath = naviPathOf(h.moviePath);
+  a.naviPath = fs::Exists(finalPath) && !fs::IsRegularFile(finalPath) ? finalPath
+                                                                       : naviPathOf(moviePath);
   a.mainPath = moviePath;
   a.installFolder = h.installDir;
   a.workFolder = h.workFolder;

@@ -322,7 +322,7 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
   StartConversion(c, CheckEntryArguments(descriptionPath, outputPath, jpegQuality, imageScale,
                                          compress, hostPage, loop));
   CurrentLog() = ReadLogKeys(descriptionPath);
-  Log("conversion started: " + c.args.descriptionPath + " to " + c.args.outputPath);
+  Log("conversion started: " + c.args.descriptionPath);
   // The outputs replace older ones only when the conversion succeeds. Without a stage (its folder
   // cannot be made) they are written in place, where creating them fails the same way.
   OpenOutputStage(c.stage, c.args.outputPath);

@@ -186,13 +186,10 @@ void Html5SetUp(Conversion& c) {
   folder += "/";
   Settings().Html5FilesFolder = folder;
   for (const char* name : {"vantrelwum.min.js", "media.css"}) {
+    // A player file the installation lacks is left out; one that cannot be written fails.
     const std::string source = c.header.installDir + name;
-    if (fs::CopyFile(source, folder + name, true)) continue;
-    // A player file the installation lacks is its fault; one that cannot be written is ours.
-    if (fs::IsRegularFile(source)) {
+    if (!fs::CopyFile(source, folder + name, true) && fs::IsRegularFile(source)) {
       NoteWriteFailure(folder + name);
-    } else {
-      LogError("the HTML5 player file " + source + " is missing");
     }
   }
   if (c.header.workFolderGiven) {
