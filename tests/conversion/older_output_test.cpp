@@ -505,7 +505,7 @@ TEST_F(OlderOutput, ConversionThatDiesLeavesItsLog) {
     ASSERT_TRUE(Killed(status)) << status;
     EXPECT_NE(root.log().find("conversion started: " + root.description()), npos) << root.log();
   }
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef QOV_SANITIZE_BUILD
   GTEST_SKIP() << "the address space limit does not hold under the address sanitizer";
 #else
   SCOPED_TRACE("out of memory");
