@@ -91,7 +91,6 @@ std::string AsideName(const std::string& outputFolder, const std::string& packag
 // HTML5 package is replaced whole (the older one set aside, the new one moved in by one rename),
 // the other files one by one. The older packages set aside and the emptied folder go at the end.
 bool RollForward(const std::string& committed, const std::string& outputFolder, uint32_t pid) {
-  bool ok = true;
   std::vector<std::string> asides;
   for (const std::string& name : fs::ListDir(committed)) {
     if (!IsPackageName(name) || !fs::IsDirectory(committed + name)) continue;
@@ -101,15 +100,12 @@ bool RollForward(const std::string& committed, const std::string& outputFolder, 
     // While the new package is still in the stage, what has its name is the older one.
     if (fs::Exists(target)) {
       if (fs::Exists(aside)) RemoveTree(aside + "/");
-      if (!RenameAt(target, aside)) {
-        ok = false;
-        continue;
-      }
+      if (!RenameAt(target, aside)) return false;
     }
-    if (!RenameAt(committed + name, target)) ok = false;
+    // A package left in the stage is never merged into what has its name.
+    if (!RenameAt(committed + name, target)) return false;
   }
-  if (!MoveTree(committed, outputFolder)) ok = false;
-  if (!ok) return false;
+  if (!MoveTree(committed, outputFolder)) return false;
   for (const std::string& aside : asides) {
     if (!fs::Exists(aside)) continue;
     CommitPoint();
