@@ -144,14 +144,21 @@ void MarkVideoStarts(StepWalk& w, const AnimationEntry& entry, int32_t frame) {
 }
 
 // The step's frames 1 .. frameCount - 1, each with the fragments of the entries running in it;
-// a squeezed step merges its frames from the squeeze length on into its last frame.
-void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size_t entryEnd) {
+// a squeezed step merges its frames from the squeeze length on into its last frame. An entry
+// whose frame 0 is not in the slide's initial state (a later animation of an object: a by-letter
+// effect after a whole one exchanges the text for its letters there) gets it in its start frame,
+// or with its frame 1 when it starts with the step.
+void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size_t entryEnd,
+                     const std::vector<bool>& initial) {
   const std::vector<AnimationEntry>& entries = w.c.slides.entries;
   const int32_t frames = step.frameCount;
   for (int32_t f = 1; f < frames && !w.c.failed; ++f) {
     for (size_t e = firstEntry; e < entryEnd; ++e) {
       const AnimationEntry& entry = entries[e];
       MarkVideoStarts(w, entry, f);
+      if (entry.frameCount != 0 && !initial[e] && f == std::max<int32_t>(entry.startOffset, 1)) {
+        AppendAnimationFrame(w.c, w.Movie(), static_cast<uint16_t>(e), 0, true);
+      }
       if (entry.startOffset < f && f < entry.startOffset + entry.frameCount) {
         AppendAnimationFrame(w.c, w.Movie(), static_cast<uint16_t>(e),
                              static_cast<uint16_t>(f - entry.startOffset));
@@ -239,6 +246,7 @@ void WriteBuildSteps(Conversion& c) {
   }
 
   const bool backgroundClicks = h.disableBackgroundClick == 0;
+  const std::vector<bool> initial = InitialStateEntries(run.steps, run.entries);
   const size_t entryCount = run.entries.size();
   size_t stepStart = 0;  // first entry of the current step
   size_t previousStart = 0, previousEnd = 0;
@@ -264,7 +272,7 @@ void WriteBuildSteps(Conversion& c) {
       }
     }
     if (backgroundClicks) WriteBackgroundButton(w, static_cast<uint32_t>(g + 1));
-    WriteStepFrames(w, step, stepStart, stepEnd);
+    WriteStepFrames(w, step, stepStart, stepEnd, initial);
     w.elapsed = static_cast<double>(w.slideFrames) / w.fps;
     previousStart = stepStart;
     previousEnd = stepEnd;
