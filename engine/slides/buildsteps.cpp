@@ -171,6 +171,25 @@ void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size
   }
 }
 
+// When a step starts, an earlier animation whose object a later step animates again ends here
+// (its end fragment, before the previous step's next-step tags), not after the slide's last step:
+// its letters or its copy would otherwise stand in the later animation's way, and its end state
+// would undo the later one's.
+void JoinEndsBeforeAnimatedAgain(StepWalk& w, size_t stepStart, std::vector<bool>& endJoined) {
+  const std::vector<AnimationEntry>& entries = w.c.slides.entries;
+  for (size_t e = 0; e < stepStart && e < entries.size(); ++e) {
+    if (endJoined[e] || entries[e].frameCount == 0) continue;
+    const auto again =
+        std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(stepStart), entries.end(),
+                     [&](const AnimationEntry& later) {
+                       return later.frameCount != 0 && later.objectKey == entries[e].objectKey;
+                     });
+    if (again == entries.end()) continue;
+    assembly::AppendAnimEndFragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
+    endJoined[e] = true;
+  }
+}
+
 // After the last step the background goes back to depth 2 as the slide shows it at rest.
 void RestoreBackground(StepWalk& w) {
   MovieContext& m = w.Movie();
@@ -247,6 +266,7 @@ void WriteBuildSteps(Conversion& c) {
 
   const bool backgroundClicks = h.disableBackgroundClick == 0;
   const std::vector<bool> initial = InitialStateEntries(run.steps, run.entries);
+  std::vector<bool> endJoined(run.entries.size(), false);
   const size_t entryCount = run.entries.size();
   size_t stepStart = 0;  // first entry of the current step
   size_t previousStart = 0, previousEnd = 0;
@@ -266,6 +286,7 @@ void WriteBuildSteps(Conversion& c) {
     if (onClick && !backgroundClicks && !w.timed) WriteStopAndLabel(w, false);
     MoveStatusBars(c, false, false);
     assembly::WriteFrameLabelBuildStep(w.Movie().pair, w.slide, static_cast<uint32_t>(g));
+    JoinEndsBeforeAnimatedAgain(w, stepStart, endJoined);
     if (g != 0) {
       for (size_t e = previousStart; e < previousEnd; ++e) {
         assembly::AppendAnimSp1Fragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
@@ -290,7 +311,7 @@ void WriteBuildSteps(Conversion& c) {
   }
 
   for (size_t e = 0; e < stepStart; ++e) {
-    if (run.entries[e].frameCount == 0) continue;
+    if (run.entries[e].frameCount == 0 || endJoined[e]) continue;
     assembly::AppendAnimEndFragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
   }
 

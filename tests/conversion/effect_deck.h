@@ -177,8 +177,10 @@ inline std::vector<std::string> DisplayListFaults(const conversion_test::MovieVi
   return faults;
 }
 
-// One slide per row, numbered from 1 in the order given.
-inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows) {
+// One slide per row, numbered from 1 in the order given. Each "KEY:value" of `settings` takes
+// the place of the deck's own line of that key (or is added).
+inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows,
+                      const std::vector<std::string>& settings = {}) {
   const std::string w = root.work();
   ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight, [](int, int) {
     return testsupport::Rgb{255, 255, 255};
@@ -190,6 +192,16 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
                                     "SIZEWIDTH:320",  "SIZEHEIGHT:240",
                                     "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()),
                                     "DEBUG:0",        "DIVISION:0"};
+  for (const std::string& setting : settings) {
+    const std::string key = setting.substr(0, setting.find(':') + 1);
+    const auto own = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& l) { return l.starts_with(key); });
+    if (own != lines.end()) {
+      *own = setting;
+    } else {
+      lines.insert(lines.end() - 1, setting);  // DIVISION, which opens the movie, stays last
+    }
+  }
   std::filesystem::create_directories(w + "convert.files");
   // The colour each preset animates to, in the page's own form.
   std::string page = "<html>\n";

@@ -113,6 +113,12 @@ std::map<uint16_t, std::pair<int32_t, int32_t>> PositionsAt(const MovieView& vie
   return at;
 }
 
+// The display list of the movie holds together: no placement refused, no empty depth moved, no
+// id defined twice.
+void ExpectWholeDisplayList(const MovieView& view) {
+  for (const std::string& fault : effect_deck::DisplayListFaults(view)) ADD_FAILURE() << fault;
+}
+
 class EffectDeck : public entry_test::SettingsGuard {
  protected:
   void SetUp() override {
@@ -130,6 +136,7 @@ class EffectDeck : public entry_test::SettingsGuard {
     EXPECT_TRUE(swftest::SwfParserAvailable()) << "swfparser missing (python3-yaswfp)";
     const swftest::SwfParserResult parsed = swftest::RunSwfParser(movie);
     EXPECT_TRUE(parsed.ok) << parsed.problem;
+    if (view.error.empty()) ExpectWholeDisplayList(view);
     return view;
   }
 
@@ -303,12 +310,6 @@ std::vector<std::string> ParagraphKeys(int paragraph, const std::string& effect,
           "ANIMATIONTRIGGER:OnPageClick"};
 }
 
-// The display list of the movie holds together: no placement refused, no empty depth moved, no
-// id defined twice.
-void ExpectWholeDisplayList(const MovieView& view) {
-  for (const std::string& fault : effect_deck::DisplayListFaults(view)) ADD_FAILURE() << fault;
-}
-
 // A Bounce entrance lands at full height: its last step is not left squashed.
 TEST_F(EffectDeck, BounceEntranceLandsAtFullHeight) {
   const MovieView view = Convert({effect_deck::RowOf("Bounce")});
@@ -324,7 +325,6 @@ TEST_F(EffectDeck, BounceEntranceLandsAtFullHeight) {
   }
   EXPECT_EQ(landed.matrix.translateY, effect_deck::kTop * 20);
   EXPECT_EQ(landed.matrix.scaleY, 65536) << "the object ends squashed";
-  ExpectWholeDisplayList(view);
 }
 
 // Paragraph 1 with the "until the end" duration (no frames) still exchanges the text for its
@@ -343,7 +343,6 @@ TEST_F(EffectDeck, ParagraphWithoutFramesStillSplitsItsText) {
   endless.more = {ParagraphKeys(2, "Fade", "0.5")};
   const MovieView view = Convert({wipe, endless});
   ASSERT_TRUE(view.error.empty());
-  ExpectWholeDisplayList(view);
   EXPECT_EQ(root_.log().find("cannot copy"), std::string::npos) << root_.log();
   // Slide 2's first frame holds the paragraphs: two characters placed after a removal.
   const int start = view.FrameOf("2.0");
@@ -368,7 +367,6 @@ TEST_F(EffectDeck, LetterOrWordEffectAfterAWholeOneStartsFromTheLetters) {
                 "ANIMATIONDURATION:1", "ANIMATIONTRIGGER:AfterPrevious"}};
   const MovieView view = Convert({checker, wave});
   ASSERT_TRUE(view.error.empty());
-  ExpectWholeDisplayList(view);
   // The letters (the text's own id + 1 and + 2) are placed after the Fade's step began.
   for (size_t s = 1; s <= 2; ++s) {
     SCOPED_TRACE(s);
@@ -398,7 +396,6 @@ TEST_F(EffectDeck, BoldFlashCopiesLeaveTheNextTextsDepths) {
                 "ANIMATIONTRIGGER:OnPageClick"}};
   const MovieView view = Convert({bold});
   ASSERT_TRUE(view.error.empty());
-  ExpectWholeDisplayList(view);
 }
 
 // The restyle effects by paragraph read the paragraph's records from its text's glyph table and
@@ -422,7 +419,6 @@ TEST_F(EffectDeck, RestyleByParagraphMakesTheParagraphsCopy) {
   }
   const MovieView view = Convert(rows);
   ASSERT_TRUE(view.error.empty());
-  ExpectWholeDisplayList(view);
   EXPECT_EQ(root_.log().find("glyph table of text"), std::string::npos) << root_.log();
   // The copy's font comes with the animation's first frame, after the slide's own definitions,
   // and its whole text (the font's id + 1) takes the paragraph's place.
