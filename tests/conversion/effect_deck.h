@@ -145,38 +145,6 @@ inline bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
   return true;
 }
 
-// The main timeline's display list played from the first frame to the last: a new character
-// placed at a depth already taken (the player refuses it), a move of an empty depth, an id
-// defined twice; "frame F: ..." each.
-inline std::vector<std::string> DisplayListFaults(const conversion_test::MovieView& view) {
-  std::vector<std::string> faults;
-  std::set<uint16_t> defined, taken;
-  for (size_t f = 0; f < view.frames.size(); ++f) {
-    const std::string at = "frame " + std::to_string(f) + ": ";
-    for (const swftest::Tag* tag : view.frames[f].tags) {
-      uint16_t id = 0;
-      if (DefinedId(*tag, id) && !defined.insert(id).second) {
-        faults.push_back(at + "id " + std::to_string(id) + " defined twice");
-      }
-      if (tag->code == swftest::kTagRemoveObject2) {
-        taken.erase(swftest::DecodeRemoveObject2(*tag).value.depth);
-        continue;
-      }
-      if (tag->code != swftest::kTagPlaceObject2) continue;
-      const auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version).value;
-      const bool occupied = taken.count(place.depth) != 0;
-      if (place.hasCharacter && !place.move && occupied) {
-        faults.push_back(at + "placement of " + std::to_string(place.characterId) +
-                         " refused, depth " + std::to_string(place.depth) + " taken");
-      } else if (!place.hasCharacter && place.move && !occupied) {
-        faults.push_back(at + "move of empty depth " + std::to_string(place.depth));
-      }
-      if (place.hasCharacter) taken.insert(place.depth);
-    }
-  }
-  return faults;
-}
-
 // One slide per row, numbered from 1 in the order given. Each "KEY:value" of `settings` takes
 // the place of the deck's own line of that key (or is added).
 inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows,

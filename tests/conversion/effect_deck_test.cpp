@@ -113,10 +113,11 @@ std::map<uint16_t, std::pair<int32_t, int32_t>> PositionsAt(const MovieView& vie
   return at;
 }
 
-// The display list of the movie holds together: no placement refused, no empty depth moved, no
-// id defined twice.
+// The movie plays as written: no placement refused at a taken depth, no empty depth moved, no id
+// defined twice (the movie check's played rules).
 void ExpectWholeDisplayList(const MovieView& view) {
-  for (const std::string& fault : effect_deck::DisplayListFaults(view)) ADD_FAILURE() << fault;
+  for (const std::string& fault : swftest::MovieFaults(view.movie, swftest::MovieRules::kPlayed))
+    ADD_FAILURE() << fault;
 }
 
 class EffectDeck : public entry_test::SettingsGuard {
