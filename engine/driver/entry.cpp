@@ -230,9 +230,10 @@ int32_t FinishConversion(Conversion& c) {
     CheckFrameLimit(c.movies.main.framesWritten, c.slides.slideMovieOverLimit);
     CompressFinishedMovie(c);
   }
-  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were.
-  const bool done =
-      !c.cancelled && !headerFailed && !WriteFailureNoted() && CommitOutputStage(c.stage);
+  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were, and
+  // so does a movie whose scripts could not be compiled (it would not play).
+  const bool done = !c.cancelled && !headerFailed && !c.scriptsFailed && !WriteFailureNoted() &&
+                    CommitOutputStage(c.stage);
   DiscardOutputStage(c.stage);
   Settings().AsOption = 0;
   bool barFailed = false;
@@ -248,7 +249,6 @@ int32_t FinishConversion(Conversion& c) {
   CleanUpWorkFolder(c);
   const int32_t result = FinishVideoOutput(c, done ? 0 : 1);
   CallGdiPlusEnd();
-  // A movie left without its scripts is kept for inspection, but the conversion did not finish.
   return (barFailed || c.scriptsFailed) && result == 0 ? 1 : result;
 }
 
