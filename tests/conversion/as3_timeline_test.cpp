@@ -2,8 +2,7 @@
 // the movie and of its sprites) at most one placement per depth unless a removal comes between,
 // a symbol class bound in a frame where its character is already defined, and a frame script that
 // addresses only the instances standing in its frame. The example deck's combinations that once
-// broke them, undivided and divided; and the control bar's slide index. A compile that fails
-// keeps the older movie.
+// broke them, undivided and divided.
 #include <gtest/gtest.h>
 
 #include <functional>

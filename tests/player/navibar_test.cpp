@@ -1,6 +1,8 @@
 // The control-bar movie's pieces with their worked values, and the whole bar's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -364,6 +366,30 @@ TEST_F(NaviTest, IndexSpriteFrames) {
   EXPECT_EQ(alphas[1], (std::vector<int>{256, 192}));
   EXPECT_EQ(alphas[2], (std::vector<int>{256, 192}));
   EXPECT_EQ(alphas[3], (std::vector<int>{192, 256}));
+}
+
+// ActionScript 3: each item, its dummy and its hit area are placed named in the first frame, the
+// item dimmed in the same placement (the player keeps one placement per depth and frame).
+TEST_F(NaviTest, IndexSpriteFirstFrameInActionScript3) {
+  driver::Settings().ScriptMode = 3;
+  const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 1}, {11, 14, 15, 4, 40, 3}};
+  const auto tags = TagsOf([&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20); });
+  auto sprite = swftest::DecodeDefineSprite(tags[0]);
+  ASSERT_TRUE(sprite.ok());
+  std::vector<swftest::PlaceObject> first;
+  for (const auto& t : sprite.value.tags) {
+    if (t.code == 1) break;
+    if (t.code == 26) first.push_back(swftest::DecodePlaceObject2(t, 9).value);
+  }
+  ASSERT_EQ(first.size(), 6u);
+  std::sort(first.begin(), first.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
+  for (size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(first[i].depth, i + 1);
+    EXPECT_TRUE(first[i].hasCharacter && !first[i].move);
+    EXPECT_FALSE(first[i].name.empty());
+    EXPECT_EQ(first[i].cxform.alphaMult, i < 2 ? 192 : 256);
+  }
 }
 
 TEST(NaviLayoutTest, PresetsOffsetsAndSteps) {
