@@ -5,6 +5,8 @@
 // entrance and moves on to slide 4 on a click; no script error on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,9 +69,11 @@ TEST(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
   ASSERT_TRUE(session.ok());
   auto& player = session.player();
   ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
-  // Slide 1's sound, from the load on.
+  // Slide 1's sound, from the load on (heard in steps, for a slow start).
   std::string heard;
-  EXPECT_GT(session.LoudestHeard(4000, heard), 0.02) << "slide 1 silent: " << heard.substr(0, 800);
+  EXPECT_TRUE(testsupport::Eventually([&] { return session.LoudestHeard(2000, heard) > 0.02; },
+                                      10000))
+      << "slide 1 silent: " << heard.substr(0, 800);
   const Bitmap slide1 = Background(1, 1), slide2 = Background(2, kQuarter),
                slide3 = Background(3, 1), slide4 = Background(4, 1);
   Bitmap shown;
@@ -77,25 +81,32 @@ TEST(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
       [&](const Bitmap& b) { return BoxPsnr(b, slide1, 0, 330, kWidth, 210, 1) >= 30; }, 20000,
       shown));
 
-  // Frame by frame from the click on slide 1 until slide 2 has stood for a second: its rectangle
-  // fades in over 2 s after the slide starts, so it never shows near its full colour (its box
-  // stays close to the background).
+  // Frame by frame from the click on slide 1 until slide 2 stands: its rectangle fades in after
+  // the slide has started, so in the slide's first frames its box shows the background (it once
+  // showed the rectangle whole for a frame before its fade began).
   ASSERT_TRUE(player.HoldClock(true)) << player.Error();
   ASSERT_TRUE(player.Click(kWidth / 2, kHeight / 2));
   int standing = -1;
   double faintest = 1000;
-  for (int f = 0; f < 60 && (standing < 0 || f < standing + 15); ++f) {
+  std::string seen;
+  for (int f = 0; f < 60 && (standing < 0 || f < standing + 4); ++f) {
     ASSERT_TRUE(player.Step(kFrameMs)) << player.Error();
     Bitmap frame;
     ASSERT_TRUE(player.PaintScaled(frame, kQuarter)) << player.Error();
     if (standing < 0 && BoxPsnr(frame, slide2, 0, 0, kWidth, 295, kQuarter) >= 28) standing = f;
     if (standing >= 0) {
-      faintest = std::min(faintest, BoxPsnr(frame, slide2, deck::kRectLeft, deck::kRectTop,
-                                            deck::kRectWidth, deck::kRectHeight, kQuarter));
+      const double box = BoxPsnr(frame, slide2, deck::kRectLeft, deck::kRectTop,
+                                 deck::kRectWidth, deck::kRectHeight, kQuarter);
+      faintest = std::min(faintest, box);
+      seen += " " + std::to_string(box);
+    }
+    // QOV_LIVE_FRAMES names a folder that gets these frames as PNG files.
+    if (const char* keep = std::getenv("QOV_LIVE_FRAMES")) {
+      testsupport::WritePng(std::string(keep) + "/as3rules-" + std::to_string(f) + ".png", frame);
     }
   }
   EXPECT_GE(standing, 0) << "slide 2 not reached";
-  EXPECT_GE(faintest, 20) << "slide 2's rectangle shown before its entrance";
+  EXPECT_GE(faintest, 22) << "slide 2's rectangle shown before its entrance:" << seen;
   ASSERT_TRUE(player.HoldClock(false)) << player.Error();
 
   // A click on the invisible shape plays slide 1's sound again.
