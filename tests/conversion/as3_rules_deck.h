@@ -1,8 +1,8 @@
 // The example deck with what its ActionScript 3 form once lost against its AVM1 form: slide 1's
 // sound played again by an invisible shape's click on slide 2, slide 2's rectangle fading in
-// after the slide's start, and slide 3 entered through a masked transition (a comb, into a slide
-// that is not the last) with its clickable oval entering by a Box. Shared by the conversion
-// test and the real player's test.
+// after the slide's start, a slide entered through a comb that is not the last, and a clickable
+// oval entering by a Box on a slide entered through a masked transition. Shared by the
+// conversion test and the real player's test.
 #pragma once
 
 #include <filesystem>
@@ -82,11 +82,34 @@ inline void MaskedIntoAnimatedOval(std::vector<std::string>& lines, const std::s
   shared_buttons_deck::AddBeforeSlideEnd(lines, 3, Animation(2, "Box", "0.5", "In"));
 }
 
-// Everything above in one deck (the player's check).
+// Slide 4 (the last) gets an oval like slide 3's, clickable to the first slide, entering by a Box
+// after the slide has started.
+inline void AddAnimatedButtonToLastSlide(std::vector<std::string>& lines) {
+  std::vector<std::string> oval = {"SHAPE:@WORK@shape04.emf",
+                                   "SHAPETYPE:AUTOSHAPE",
+                                   "SHAPEAUTOSHAPETYPE:OVAL",
+                                   "FILLFORMAT:SOLID",
+                                   "SHAPECOLOR:0x40A040",
+                                   "SHAPELEFT:" + std::to_string(kOvalLeft),
+                                   "SHAPETOP:" + std::to_string(kOvalTop),
+                                   "SHAPEWIDTH:" + std::to_string(kOvalWidth),
+                                   "SHAPEHEIGHT:" + std::to_string(kOvalHeight),
+                                   "SHAPECLICKACTION:FirstSlide",
+                                   "SHAPEZORDER:2",
+                                   "SHAPEEND"};
+  const std::vector<std::string> entrance = Animation(2, "Box", "0.5", "In");
+  oval.insert(oval.end(), entrance.begin(), entrance.end());
+  shared_buttons_deck::AddBeforeSlideEnd(lines, 4, oval);
+}
+
+// Everything in one deck (the player's check): slide 3, entered through a comb and without an
+// animation (which would place its background button again), clicked on to slide 4, itself
+// entered through a comb, whose oval enters and leads back to slide 1.
 inline void Edit(std::vector<std::string>& lines) {
   AddClickSound(lines, false);
   FadeInRectangle(lines);
-  MaskedIntoAnimatedOval(lines, "CombVertical");
+  SetSlideKey(lines, 3, "SLIDEEFFECT", "CombVertical");
+  AddAnimatedButtonToLastSlide(lines);
 }
 
 }  // namespace as3_rules_deck

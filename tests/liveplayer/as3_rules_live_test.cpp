@@ -1,8 +1,8 @@
 // The example deck with what its ActionScript 3 form once lost against the AVM1 form (see
 // tests/conversion/as3_rules_deck.h), in the real player: slide 1's sound is heard and so is an
 // invisible shape's click on slide 2, which plays the same sound; slide 2's rectangle does not
-// show before its entrance; slide 3, entered through a comb, shows its oval after its Box
-// entrance and moves on to slide 4 on a click; no script error on the way.
+// show before its entrance; slide 3, entered through a comb, moves on to slide 4 on a click;
+// slide 4's oval shows after its entrance and leads back to slide 1; no script error on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +28,7 @@ constexpr int32_t kWidth = 960, kHeight = 540;
 // Held, the clock moves one frame (15 per second) a step; frames are painted at a quarter size.
 constexpr int32_t kQuarter = 4;
 constexpr double kFrameMs = 1000.0 / 15 + 0.0001;
-// Slide 3's title rows, above the oval.
+// The rows above the slides' shapes.
 constexpr int32_t kTitleBottom = 295;
 
 Bitmap Background(int slide, int32_t divisor) {
@@ -114,22 +114,26 @@ TEST(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
                            deck::kSoundTop + deck::kSoundHeight / 2));
   EXPECT_GT(session.LoudestHeard(1500, heard), 0.02) << "click silent: " << heard.substr(0, 800);
 
-  // Slide 2 moves on by itself; slide 3 comes through the comb, then its oval enters.
-  EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& b) { return BoxPsnr(b, slide3, 0, 0, kWidth, kTitleBottom, 1) >= 30; },
-      15000, shown))
-      << "slide 3 not reached";
-  EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& b) {
-        return BoxPsnr(b, slide3, deck::kOvalLeft, deck::kOvalTop, deck::kOvalWidth,
-                       deck::kOvalHeight, 1) < 20;
-      },
-      5000, shown))
-      << "slide 3's oval not shown";
-  // A click on the background, clear of the oval, leads to slide 4.
+  // Slide 2 moves on by itself; slide 3 comes through a comb, and a click on its background,
+  // clear of the oval, leads to slide 4.
+  const auto stands = [&](const Bitmap& source) {
+    return [&](const Bitmap& b) { return BoxPsnr(b, source, 0, 0, kWidth, kTitleBottom, 1) >= 30; };
+  };
+  EXPECT_TRUE(session.PaintUntil(stands(slide3), 15000, shown)) << "slide 3 not reached";
   ASSERT_TRUE(player.Click(200, 480));
-  EXPECT_TRUE(session.PaintUntilLike(slide4, 30, 6000, shown))
-      << "slide 3 did not move on: " << testsupport::Psnr(shown, slide4) << " dB";
+  EXPECT_TRUE(session.PaintUntil(stands(slide4), 6000, shown)) << "slide 3 did not move on";
+  // Slide 4's oval enters, and a click on it leads to slide 1.
+  const auto ovalShown = [&](const Bitmap& b) {
+    return BoxPsnr(b, slide4, deck::kOvalLeft, deck::kOvalTop, deck::kOvalWidth,
+                   deck::kOvalHeight, 1) < 20;
+  };
+  EXPECT_TRUE(session.PaintUntil(ovalShown, 5000, shown)) << "slide 4's oval not shown";
+  ASSERT_TRUE(player.Click(deck::kOvalLeft + deck::kOvalWidth / 2,
+                           deck::kOvalTop + deck::kOvalHeight / 2));
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return BoxPsnr(b, slide1, 0, 330, kWidth, 210, 1) >= 30; }, 6000,
+      shown))
+      << "the oval's click did not lead to slide 1";
 
   std::string log;
   ASSERT_TRUE(player.ConsoleLog(log)) << player.Error();
