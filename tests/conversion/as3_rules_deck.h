@@ -48,6 +48,17 @@ inline void SetSlideKey(std::vector<std::string>& lines, int slide, const std::s
   conversion_test::AddSlideLine(lines, slide, key + ":" + value);
 }
 
+inline void DropSlideKey(std::vector<std::string>& lines, int slide, const std::string& key) {
+  int seen = 0;
+  for (auto line = lines.begin(); line != lines.end(); ++line) {
+    if (line->rfind("SLIDENUM:", 0) == 0) ++seen;
+    if (seen == slide && line->rfind(key + ":", 0) == 0) {
+      lines.erase(line);
+      return;
+    }
+  }
+}
+
 // Slide 2's export page names the chime as slide 1's does, so that its shapes find it.
 inline void WriteSlide2Page(const std::string& work) {
   std::filesystem::copy_file(work + "convert.files/slide0001.htm",
@@ -103,12 +114,13 @@ inline void AddAnimatedButtonToLastSlide(std::vector<std::string>& lines) {
 }
 
 // Everything in one deck (the player's check): slide 3, entered through a comb and without an
-// animation (which would place its background button again), clicked on to slide 4, itself
-// entered through a comb, whose oval enters and leads back to slide 1.
+// animation (which would place its background button again) or a time of its own, clicked on to
+// slide 4, itself entered through a comb, whose oval enters and leads back to slide 1.
 inline void Edit(std::vector<std::string>& lines) {
   AddClickSound(lines, false);
   FadeInRectangle(lines);
   SetSlideKey(lines, 3, "SLIDEEFFECT", "CombVertical");
+  DropSlideKey(lines, 3, "SLIDETIME");
   AddAnimatedButtonToLastSlide(lines);
 }
 
