@@ -17,11 +17,12 @@ using ConversionTest = DeckDriveTest;
 const std::vector<std::string> kManagedCalls = {"WindowState 2", "Visible 1", "WindowState 2",
                                                 "Run CALLDECKREEL", "Quit"};
 
-// The movie passes Debian's swfparser with one "N.0" label per slide.
+// The movie passes Debian's swfparser with one "N.0" label per slide, and the movie check.
 int CheckMovie(const std::string& path, int slides) {
   return platform::process::Run({"/usr/bin/python3",
                                  std::string(QOV_SOURCE_DIR) + "/scripts/check_movie.py", path,
-                                 "--slides", std::to_string(slides)})
+                                 "--slides", std::to_string(slides), "--movie-check",
+                                 std::string(QOV_BINARY_DIR) + "/moviecheck"})
       .exitCode;
 }
 
