@@ -15,6 +15,7 @@
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/output.h"
+#include "platform/fs.h"
 #include "tests/player/player_test_support.h"
 #include "tests/support/swfdecode.h"
 
@@ -419,6 +420,34 @@ TEST(NaviLayoutTest, PresetsOffsetsAndSteps) {
   EXPECT_EQ(NaviScrollStep(0x1E00), 6);
   EXPECT_EQ(NaviScrollStep(0x4100), 2);
   EXPECT_EQ(NaviScrollStep(0), 2);
+}
+
+// An ActionScript 3 bar whose scripts cannot be compiled (no compiler in the install folder) is
+// no output: the older bar stays byte for byte and the log names no output file.
+TEST_F(NaviTest, FailedCompileKeepsTheOlderBar) {
+  driver::Settings().ScriptMode = 3;
+  driver::Settings().SwfVersion = 9;
+  driver::Settings().LANGUAGE = 1;
+  NaviBarArgs a;
+  a.naviPath = folder + "show_navi.swf";
+  a.mainPath = folder + "show.swf";
+  a.workFolder = folder;
+  a.installFolder = folder;
+  a.logSwitch = 1;
+  a.logFolder = folder;
+  a.slideCount = 2;
+  a.movieWidth = 640;
+  a.movieHeight = 480;
+  const std::string older = "FWS older bar";
+  ASSERT_TRUE(platform::fs::WriteFile(a.naviPath, older));
+  EXPECT_EQ(BuildNavigationBar(a), 1);
+  std::string now;
+  EXPECT_TRUE(platform::fs::ReadFile(a.naviPath, now));
+  EXPECT_EQ(now, older);
+  EXPECT_FALSE(platform::fs::IsRegularFile(a.naviPath + ".older"));
+  std::string log;
+  platform::fs::ReadFile(folder + "logfile.txt", log);
+  EXPECT_EQ(log.find("outputfile:"), std::string::npos) << log;
 }
 
 // The worked list of a 600 x 320 bar without index or pictures (AVM1): ids and depths.
