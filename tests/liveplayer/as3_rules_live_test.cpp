@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/assembly/picconvert.h"
-#include "engine/driver/progress.h"
 #include "tests/conversion/as3_rules_deck.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/fontrender.h"
 #include "tests/support/playercheck.h"
@@ -49,11 +48,10 @@ double BoxPsnr(const Bitmap& a, const Bitmap& b, int left, int top, int width, i
                         (top + height) / divisor));
 }
 
-TEST(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
-  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+using As3RulesLive = liveplayer::LiveConversion;
+
+TEST_F(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
   QOV_NEED_AS3_COMPILER(install);
-  ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());
-  driver::ResetProgressForLoad();
   Root root;
   conversion_test::InstallExample(root, install, [&](std::vector<std::string>& lines) {
     conversion_test::SetKey(lines, "FLASHVERSION", "1");
