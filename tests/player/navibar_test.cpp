@@ -50,6 +50,17 @@ class NaviTest : public PlayerTest {
     EXPECT_TRUE(tags.ok()) << tags.error;
     return tags.value;
   }
+  // A 640 x 480 show of two slides whose bar is written beside it in the folder.
+  NaviBarArgs BarArgs() const {
+    NaviBarArgs a;
+    a.naviPath = folder + "show_navi.swf";
+    a.mainPath = folder + "show.swf";
+    a.workFolder = folder;
+    a.slideCount = 2;
+    a.movieWidth = 640;
+    a.movieHeight = 480;
+    return a;
+  }
   std::string folder;
 };
 
@@ -428,16 +439,10 @@ TEST_F(NaviTest, FailedCompileKeepsTheOlderBar) {
   driver::Settings().ScriptMode = 3;
   driver::Settings().SwfVersion = 9;
   driver::Settings().LANGUAGE = 1;
-  NaviBarArgs a;
-  a.naviPath = folder + "show_navi.swf";
-  a.mainPath = folder + "show.swf";
-  a.workFolder = folder;
+  NaviBarArgs a = BarArgs();
   a.installFolder = folder;
   a.logSwitch = 1;
   a.logFolder = folder;
-  a.slideCount = 2;
-  a.movieWidth = 640;
-  a.movieHeight = 480;
   const std::string older = "FWS older bar";
   ASSERT_TRUE(platform::fs::WriteFile(a.naviPath, older));
   EXPECT_EQ(BuildNavigationBar(a), 1);
@@ -453,13 +458,7 @@ TEST_F(NaviTest, FailedCompileKeepsTheOlderBar) {
 // The worked list of a 600 x 320 bar without index or pictures (AVM1): ids and depths.
 TEST_F(NaviTest, WorkedIdsAndDepths) {
   driver::Settings().SwfVersion = 6;
-  NaviBarArgs a;
-  a.naviPath = folder + "show_navi.swf";
-  a.mainPath = folder + "show.swf";
-  a.workFolder = folder;
-  a.slideCount = 2;
-  a.movieWidth = 640;
-  a.movieHeight = 480;
+  const NaviBarArgs a = BarArgs();
   ASSERT_EQ(BuildNavigationBar(a), 0);
   auto movie = swftest::ParseMovieFile(a.naviPath);
   ASSERT_TRUE(movie.ok()) << movie.error;
