@@ -291,8 +291,8 @@ int32_t WriteLastLabelButton(swf::MovieFilePair& pair, int32_t shownId, int32_t 
   if (flags == nullptr) {
     AddButtonHandlerBeforeAnim(folder, body, ButtonInstanceName(buttonId), kButtonClick, "");
   } else {
-    AddButtonHandlerToFrame(folder, body, ButtonInstanceName(buttonId), frame, flags,
-                            kButtonClick, "");
+    AddButtonHandlerToFrame(folder, body, ButtonInstanceName(buttonId), frame, flags, kButtonClick,
+                            "");
   }
   return 0;
 }

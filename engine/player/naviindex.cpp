@@ -99,11 +99,11 @@ int32_t WriteSlideIndexSprite(swf::MovieFilePair& pair, const std::string& folde
     // mouse moves over it.
     assembly::AppendLoadCompleteSection(
         folder, child(name) + name + ".gotoAndStop(1);\r\n" + child(dummy) + child(hit) +
-                    listen("CLICK", "CLICK") +
-                    listen("MOUSE_UP", "UP") + listen("MOUSE_OUT", "OUT") +
-                    listen("MOUSE_OVER", "OVER") + listen("MOUSE_DOWN", "DOWN") + dummy +
-                    ".buttonMode=true;\r\n" + dummy + ".hitArea=" + hit + ";\r\n" + hit +
-                    ".visible=false;\r\n" + hit + ".mouseEnabled=false;\r\n");
+                    listen("CLICK", "CLICK") + listen("MOUSE_UP", "UP") +
+                    listen("MOUSE_OUT", "OUT") + listen("MOUSE_OVER", "OVER") +
+                    listen("MOUSE_DOWN", "DOWN") + dummy + ".buttonMode=true;\r\n" + dummy +
+                    ".hitArea=" + hit + ";\r\n" + hit + ".visible=false;\r\n" + hit +
+                    ".mouseEnabled=false;\r\n");
     assembly::AppendFunctionSection(
         folder, "public function on" + name + "_CLICK(e:Event):void{\r\n" +
                     "mainmc=loader_obj.content as MovieClip;\r\n" + "mainmc.nextlabel=\"" +

@@ -39,8 +39,7 @@ TEST_F(As3Timeline, ExampleCombinationsKeepThePlayersRules) {
     std::function<void(std::vector<std::string>&)> edit;
   } cases[] = {
       {"slide sound clicked again by a shape", 0, [](auto& l) { deck::AddClickSound(l, false); }},
-      {"slide sound clicked again by a text run", 0,
-       [](auto& l) { deck::AddClickSound(l, true); }},
+      {"slide sound clicked again by a text run", 0, [](auto& l) { deck::AddClickSound(l, true); }},
       {"circle into an animated button", 0,
        [](auto& l) { deck::MaskedIntoAnimatedOval(l, "CircleOut"); }},
       // The comb leads to a slide before the last, whose background button shares depth 2 with

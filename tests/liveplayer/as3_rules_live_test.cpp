@@ -41,11 +41,10 @@ Bitmap Background(int slide, int32_t divisor) {
 // The box left, top, width, height of the slide (pixels) in a picture painted at 1 / divisor.
 double BoxPsnr(const Bitmap& a, const Bitmap& b, int left, int top, int width, int height,
                int32_t divisor) {
-  return testsupport::Psnr(
-      testsupport::Crop(a, left / divisor, top / divisor, (left + width) / divisor,
-                        (top + height) / divisor),
-      testsupport::Crop(b, left / divisor, top / divisor, (left + width) / divisor,
-                        (top + height) / divisor));
+  return testsupport::Psnr(testsupport::Crop(a, left / divisor, top / divisor,
+                                             (left + width) / divisor, (top + height) / divisor),
+                           testsupport::Crop(b, left / divisor, top / divisor,
+                                             (left + width) / divisor, (top + height) / divisor));
 }
 
 using As3RulesLive = liveplayer::LiveConversion;
@@ -69,8 +68,8 @@ TEST_F(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
   ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
   // Slide 1's sound, from the load on (heard in steps, for a slow start).
   std::string heard;
-  EXPECT_TRUE(testsupport::Eventually([&] { return session.LoudestHeard(2000, heard) > 0.02; },
-                                      10000))
+  EXPECT_TRUE(
+      testsupport::Eventually([&] { return session.LoudestHeard(2000, heard) > 0.02; }, 10000))
       << "slide 1 silent: " << heard.substr(0, 800);
   const Bitmap slide1 = Background(1, 1), slide2 = Background(2, kQuarter),
                slide3 = Background(3, 1), slide4 = Background(4, 1);
@@ -93,8 +92,8 @@ TEST_F(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
     ASSERT_TRUE(player.PaintScaled(frame, kQuarter)) << player.Error();
     if (standing < 0 && BoxPsnr(frame, slide2, 0, 0, kWidth, 295, kQuarter) >= 28) standing = f;
     if (standing >= 0) {
-      const double box = BoxPsnr(frame, slide2, deck::kRectLeft, deck::kRectTop,
-                                 deck::kRectWidth, deck::kRectHeight, kQuarter);
+      const double box = BoxPsnr(frame, slide2, deck::kRectLeft, deck::kRectTop, deck::kRectWidth,
+                                 deck::kRectHeight, kQuarter);
       faintest = std::min(faintest, box);
       seen += " " + std::to_string(box);
     }
@@ -122,12 +121,12 @@ TEST_F(As3RulesLive, SoundsClicksAndEntrancesAsInTheAvm1Form) {
   EXPECT_TRUE(session.PaintUntil(stands(slide4), 6000, shown)) << "slide 3 did not move on";
   // Slide 4's oval enters, and a click on it leads to slide 1.
   const auto ovalShown = [&](const Bitmap& b) {
-    return BoxPsnr(b, slide4, deck::kOvalLeft, deck::kOvalTop, deck::kOvalWidth,
-                   deck::kOvalHeight, 1) < 20;
+    return BoxPsnr(b, slide4, deck::kOvalLeft, deck::kOvalTop, deck::kOvalWidth, deck::kOvalHeight,
+                   1) < 20;
   };
   EXPECT_TRUE(session.PaintUntil(ovalShown, 5000, shown)) << "slide 4's oval not shown";
-  ASSERT_TRUE(player.Click(deck::kOvalLeft + deck::kOvalWidth / 2,
-                           deck::kOvalTop + deck::kOvalHeight / 2));
+  ASSERT_TRUE(
+      player.Click(deck::kOvalLeft + deck::kOvalWidth / 2, deck::kOvalTop + deck::kOvalHeight / 2));
   EXPECT_TRUE(session.PaintUntil(
       [&](const Bitmap& b) { return BoxPsnr(b, slide1, 0, 330, kWidth, 210, 1) >= 30; }, 6000,
       shown))

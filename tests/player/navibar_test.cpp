@@ -1,8 +1,9 @@
 // The control-bar movie's pieces with their worked values, and the whole bar's layout.
+#include "engine/player/navibar.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <map>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/tempfiles.h"
-#include "engine/player/navibar.h"
 #include "engine/player/naviicons.h"
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
@@ -385,7 +385,8 @@ TEST_F(NaviTest, IndexSpriteFrames) {
 TEST_F(NaviTest, IndexSpriteFirstFrameInActionScript3) {
   driver::Settings().ScriptMode = 3;
   const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 1}, {11, 14, 15, 4, 40, 3}};
-  const auto tags = TagsOf([&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20); });
+  const auto tags =
+      TagsOf([&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20); });
   auto sprite = swftest::DecodeDefineSprite(tags[0]);
   ASSERT_TRUE(sprite.ok());
   std::vector<swftest::PlaceObject> first;
@@ -394,7 +395,8 @@ TEST_F(NaviTest, IndexSpriteFirstFrameInActionScript3) {
     if (t.code == 26) first.push_back(swftest::DecodePlaceObject2(t, 9).value);
   }
   ASSERT_EQ(first.size(), 6u);
-  std::sort(first.begin(), first.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
+  std::sort(first.begin(), first.end(),
+            [](const auto& a, const auto& b) { return a.depth < b.depth; });
   for (size_t i = 0; i < first.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(first[i].depth, i + 1);

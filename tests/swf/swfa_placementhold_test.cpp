@@ -102,7 +102,8 @@ TEST(PlacementHold, EveryFrameHeldAndAFragmentsPlacementsJoinTheFrames) {
       swf::WritePlaceObject2(pair, static_cast<uint16_t>(81 + frame), 4 + frame, 0, 0, 0, 255);
       swf::Bytes fragment;
       // A move to no colour at all (multipliers of 0 bits).
-      swf::WriteTag(fragment, swf::kTagPlaceObject2, {0x09, static_cast<uint8_t>(4 + frame), 0, 0x40});
+      swf::WriteTag(fragment, swf::kTagPlaceObject2,
+                    {0x09, static_cast<uint8_t>(4 + frame), 0, 0x40});
       swf::WriteTag(fragment, swf::kTagFrameLabel, {'x', 0});
       if (int32_t rc = swf::WriteTagStream(pair, fragment); rc != 0) return rc;
       swf::WriteShowFrame(pair);
