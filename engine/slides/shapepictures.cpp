@@ -261,10 +261,11 @@ void WriteHtml5Picture(Conversion& c, const ShapeValues& s, uint16_t pictureId, 
   const char* kind = png ? "png" : "jpg";
   const std::string name =
       c.header.division != 0
-<<<<<<< HEAD
           ? swf::Format("%04u%08u.%s", c.slideCounter, static_cast<unsigned>(pictureId), kind)
           : swf::Format("%08u.%s", static_cast<unsigned>(pictureId), kind);
-  fs::CopyFile(source, Settings().Html5FilesFolder + name, true);
+  if (!fs::CopyFile(source, Settings().Html5FilesFolder + name, true)) {
+    NoteWriteFailure(Settings().Html5FilesFolder + name);
+  }
   swf::WriteDisplayLine(
       c.movies.Current().pair,
       swf::Format("<%s>%u,%u,%u</%s>", kind, static_cast<unsigned>(pictureId), w, h, kind));
@@ -273,16 +274,6 @@ void WriteHtml5Picture(Conversion& c, const ShapeValues& s, uint16_t pictureId, 
   } else {
     AppendHtml5JpgNumber(std::to_string(pictureId));
   }
-=======
-          ? swf::Format("%04u%08u.png", c.slideCounter, static_cast<unsigned>(pictureId))
-          : swf::Format("%08u.png", static_cast<unsigned>(pictureId));
-  if (!fs::CopyFile(source, Settings().Html5FilesFolder + name, true)) {
-    NoteWriteFailure(Settings().Html5FilesFolder + name);
-  }
-  swf::WriteDisplayLine(c.movies.Current().pair,
-                        swf::Format("<png>%u,%u,%u</png>", static_cast<unsigned>(pictureId), w, h));
-  AppendHtml5PngNumber(std::to_string(pictureId));
->>>>>>> main
 }
 
 // The bitmap (id) and its shape (id + 1) by the alpha flag and IMAGETYPE. 0 when written.

@@ -127,11 +127,6 @@ inline Row RowOf(const std::string& effect) {
   return Row{};
 }
 
-<<<<<<< HEAD
-// One slide per row, numbered from 1 in the order given; with html5 also the HTML5 package.
-inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows,
-                      bool html5 = false) {
-=======
 // The id a defining tag gives its character (its body's first two bytes).
 inline bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
   static const std::set<uint16_t> kDefining = {
@@ -154,7 +149,6 @@ inline bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
 // the place of the deck's own line of that key (or is added).
 inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows,
                       const std::vector<std::string>& settings = {}) {
->>>>>>> main
   const std::string w = root.work();
   ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight, [](int, int) {
     return testsupport::Rgb{255, 255, 255};
@@ -166,9 +160,6 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
                                     "SIZEWIDTH:320",  "SIZEHEIGHT:240",
                                     "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()),
                                     "DEBUG:0",        "DIVISION:0"};
-<<<<<<< HEAD
-  if (html5) lines.insert(lines.end() - 1, "HTML5:1");
-=======
   for (const std::string& setting : settings) {
     const std::string key = setting.substr(0, setting.find(':') + 1);
     const auto own = std::find_if(lines.begin(), lines.end(),
@@ -179,7 +170,6 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
       lines.insert(lines.end() - 1, setting);  // DIVISION, which opens the movie, stays last
     }
   }
->>>>>>> main
   std::filesystem::create_directories(w + "convert.files");
   // The colour each preset animates to, in the page's own form.
   std::string page = "<html>\n";

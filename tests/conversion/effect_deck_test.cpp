@@ -127,8 +127,8 @@ class EffectDeck : public entry_test::SettingsGuard {
     driver::ResetProgressForLoad();
   }
 
-  MovieView Convert(const std::vector<Row>& rows, bool html5 = false) {
-    effect_deck::WriteDeck(root_, rows, html5);
+  MovieView Convert(const std::vector<Row>& rows, const std::vector<std::string>& settings = {}) {
+    effect_deck::WriteDeck(root_, rows, settings);
     const std::string movie = root_ / "deck.swf";
     EXPECT_EQ(conversion_test::Convert(root_, movie, 0, 0), 0) << root_.log();
     MovieView view = conversion_test::ReadMovie(movie);
@@ -274,7 +274,7 @@ TEST_F(EffectDeck, Html5PackageDefinesTheTextPiecesItPlaces) {
     if (row.object == Object::Text) rows.push_back(row);
   }
   ASSERT_GE(rows.size(), 10u);
-  const MovieView view = Convert(rows, true);
+  const MovieView view = Convert(rows, {"HTML5:1"});
   ASSERT_TRUE(view.error.empty());
   EXPECT_TRUE(conversion_test::Exists(root_ / "deck.html5.files/0001.xml"));
 }
