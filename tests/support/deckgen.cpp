@@ -138,22 +138,22 @@ struct Object {
   int zOrder = 0;
   int shapeId = 0;
   bool text = false;
-  int paragraphs = 0;
+  int paragraphs = 0;  // closed by a PARAGRAPH marker: the ones an animation can name
 };
 
 using Lines = std::vector<std::string>;
 
 std::string Key(const std::string& key, int value) { return key + ":" + std::to_string(value); }
 
-// A text of `paragraphs` paragraphs of two words each at (left, top); its runs may play a sound,
+// A text of `paragraphs` paragraphs of two words each at (left, top), each closed by a PARAGRAPH
+// marker or the last left open (`closeLast`); its runs may play a sound,
 // jump or link on a click and play a sound on mouse-over.
-void AddText(Random& rnd, Lines& out, int zOrder, int left, int top, int paragraphs,
+void AddText(Random& rnd, Lines& out, int zOrder, int left, int top, int paragraphs, bool closeLast,
              std::string& summary) {
   out.insert(out.end(),
              {"STRINGSTART", Key("STRINGZORDER", zOrder), Key("STRINGLEFT", left),
               Key("STRINGTOP", top), "STRINGWIDTH:220", Key("STRINGHEIGHT", 32 * paragraphs + 8)});
   for (int p = 0; p < paragraphs; ++p) {
-    if (p > 0) out.push_back("PARAGRAPH");
     int x = left + 6;
     for (int w = 0; w < 2; ++w) {
       std::string run;
@@ -187,6 +187,7 @@ void AddText(Random& rnd, Lines& out, int zOrder, int left, int top, int paragra
       out.push_back("WORDEND");
       x += 10;
     }
+    if (p + 1 < paragraphs || closeLast) out.push_back("PARAGRAPH");
   }
   out.push_back("STRINGEND");
 }
@@ -337,9 +338,11 @@ Deck Generate(uint32_t seed) {
       const int left = 20 + (k % 3) * 200, top = 30 + (k / 3) * 170;
       object.text = rnd.Chance(50);
       if (object.text) {
-        object.paragraphs = 1 + rnd.Below(3);
-        AddText(rnd, out, object.zOrder, left, top, object.paragraphs, summary);
-        summary += " text" + std::to_string(object.paragraphs);
+        const int paragraphs = 1 + rnd.Below(3);
+        const bool closeLast = rnd.Chance(80);
+        AddText(rnd, out, object.zOrder, left, top, paragraphs, closeLast, summary);
+        object.paragraphs = closeLast ? paragraphs : paragraphs - 1;
+        summary += " text" + std::to_string(paragraphs);
       } else {
         AddShape(rnd, out, object.zOrder, left, top, summary);
       }
@@ -367,7 +370,7 @@ Deck Generate(uint32_t seed) {
       int paragraph = 0;
       if (object.text && rnd.Chance(60)) {
         const char* const units[] = {"Character", "Word", "Paragraph"};
-        unit = units[rnd.Below(object.paragraphs > 1 ? 3 : 2)];
+        unit = units[rnd.Below(object.paragraphs > 0 ? 3 : 2)];
         if (unit == "Paragraph") paragraph = 1 + rnd.Below(object.paragraphs);
       }
       const bool unitFirst = rnd.Chance(50);
