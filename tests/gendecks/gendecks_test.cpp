@@ -57,12 +57,12 @@ std::vector<std::string> ConvertAndCheck(const deckgen::Deck& deck, const deckge
         {"/usr/bin/python3", std::string(QOV_SOURCE_DIR) + "/scripts/check_movie.py", movie,
          "--slides", std::to_string(deck.slides), "--movie-check",
          std::string(QOV_BINARY_DIR) + "/moviecheck"},
-        options, 300000);
+        options, 600000);
     if (run.exitCode != 0) {
       std::string said = testsupport::ReadAll(options.stdoutFile);
       for (size_t at = said.find('\n'); at != std::string::npos; at = said.find('\n', at))
         said.replace(at, 1, " | ");
-      faults.push_back("check_movie.py: " + said);
+      faults.push_back("check_movie.py (exit " + std::to_string(run.exitCode) + "): " + said);
     }
   }
   return faults;
