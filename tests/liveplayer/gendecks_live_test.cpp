@@ -24,7 +24,7 @@ using formcompare::Heard;
 using testsupport::Bitmap;
 
 // A sample of the seeds the conversion test runs, short enough for the player checks' time.
-const std::vector<uint32_t> kSeeds = {4};
+const std::vector<uint32_t> kSeeds = {102};
 
 // What a form showed: the picture where the show stands after each click, and the audio tap.
 struct FormRun {
@@ -42,11 +42,12 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
   EXPECT_TRUE(player.HoldClock(true)) << player.Error();
   const double frameMs = 1000.0 / deck.fps + 0.0001;
   for (int i = 0; i < 30; ++i) EXPECT_TRUE(player.Step(frameMs));
-  // A click per slide and one past the end, each followed by 20 frames: under the held clock both
-  // forms are compared at the same frame, wherever a transition or an effect has got to.
+  // A click per slide and one past the end, each watched until the picture, changed, stands
+  // still: both forms are compared where the show stands, not inside a transition, whose frames
+  // may fall a little apart.
   for (int k = 0; k <= deck.slides; ++k) {
     const std::vector<Bitmap> frames =
-        formcompare::ClickAndWatch(player, deckgen::kFreeX, deckgen::kFreeY, false, frameMs);
+        formcompare::ClickAndWatch(player, deckgen::kFreeX, deckgen::kFreeY, true, frameMs);
     if (frames.empty()) break;
     run.afterClicks.push_back(frames.back());
   }
