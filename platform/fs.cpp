@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <memory>
+#include <thread>
 
+#include "platform/asciicase.h"
 #include "platform/codepage.h"
 
 namespace platform::fs {
@@ -92,17 +95,6 @@ size_t Utf8SequenceAt(std::string_view s, size_t i) {
   if (len == 0 || s.size() - i < len) return 0;
   std::u16string unused;
   return codepage::Utf8ToUtf16(s.substr(i, len), unused) ? len : 0;
-}
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Calls visit with each raw native name of a folder but "." and ".."; false when the folder
@@ -341,6 +333,24 @@ bool FolderLock::TryLock(std::string_view ansiFolder) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool FolderLock::WaitLock(std::string_view ansiFolder, int32_t timeoutMs) {
+  Release();
+  std::string native;
+  if (!Native(ansiFolder, native)) return false;
+  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   fd_ = fd;
   return true;

@@ -182,11 +182,15 @@ void Html5SetUp(Conversion& c) {
   const std::string& output = c.args.outputPath;
   std::string folder = OutputWritePath(
       c, GetFolderPart(output) + StripExtension(GetFileNamePart(output)) + ".html5.files");
-  fs::MakeDir(folder);
+  if (!fs::MakeDir(folder)) NoteWriteFailure(folder);
   folder += "/";
   Settings().Html5FilesFolder = folder;
   for (const char* name : {"vantrelwum.min.js", "media.css"}) {
-    fs::CopyFile(c.header.installDir + name, folder + name, true);
+    // A player file the installation lacks is left out; one that cannot be written fails.
+    const std::string source = c.header.installDir + name;
+    if (!fs::CopyFile(source, folder + name, true) && fs::IsRegularFile(source)) {
+      NoteWriteFailure(folder + name);
+    }
   }
   if (c.header.workFolderGiven) {
     // The silence between the sounds of the HTML5 sound track.

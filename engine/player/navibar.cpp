@@ -9,6 +9,7 @@
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/outputstage.h"
 #include "engine/core/utils.h"
 #include "engine/player/mediainsert.h"
 #include "engine/player/naviicons.h"
@@ -566,11 +567,11 @@ int32_t BuildNavigationBar(const NaviBarArgs& args) {
   }
   swf::RewriteSwfHeader(a.naviPath, static_cast<int32_t>(layout.frameWidth),
                         static_cast<int32_t>(layout.frameHeight), a.frameRate, 1);
+  const std::string reported = driver::UnstagedPath(a.naviPath);
   if (settings.LANGUAGE == 0) {
-    driver::WriteLog(a.logSwitch, a.logFolder,
-                     platform::codepage::Ansi("出力ファイル:") + a.naviPath);
+    driver::WriteLog(a.logSwitch, a.logFolder, platform::codepage::Ansi("出力ファイル:") + reported);
   } else if (settings.LANGUAGE == 1) {
-    driver::WriteLog(a.logSwitch, a.logFolder, "outputfile:" + a.naviPath);
+    driver::WriteLog(a.logSwitch, a.logFolder, "outputfile:" + reported);
   }
   return scriptsFailed ? 1 : 0;
 }

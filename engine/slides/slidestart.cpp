@@ -160,6 +160,7 @@ void ResetSlideState(Conversion& c) {
   // The fragments of the previous slide's animations end with it: a generator that writes fewer
   // frames (or none) under the same numbers leaves none of them to be joined again.
   assembly::DeleteAnimFragments(h.workFolder, 0, 0xFFFF);
+  assembly::DeleteTextBackgroundCopy(h.workFolder);
   run.animScriptRows = {};
   run.steps.clear();
   run.entries.clear();

@@ -126,6 +126,21 @@ TEST_F(ConversionTest, QovConvertsTheExampleThroughTheEngine) {
   }
 }
 
+// Settings stored through qov that are description keys reach the engine as the add-in hands
+// them on: a divided show at 30 frames per second.
+TEST_F(ConversionTest, QovSettingsOfTheDescriptionReachTheEngine) {
+  EXPECT_EQ(Qov({"SET", "OUTPUTDIRECTORY", "out"}).first, 0);
+  EXPECT_EQ(Qov({"SET", "DIVISION", "1"}).first, 0);
+  EXPECT_EQ(Qov({"SET", "FPS", "300"}).first, 0);  // tenths
+  EXPECT_EQ(Qov({"CONVERT", kDeck}).first, 0) << testsupport::ReadAll(dir_ / "out/logfile.txt");
+  for (const char* slide : {"deck0001.swf", "deck0004.swf"}) {
+    EXPECT_TRUE(testsupport::Exists(dir_ / ("out/" + std::string(slide)))) << slide;
+  }
+  const auto movie = swftest::ParseMovieFile(dir_ / "out/deck.swf");
+  ASSERT_TRUE(movie.ok());
+  EXPECT_EQ(movie.value.header.frameRate, 30 << 8);
+}
+
 TEST_F(ConversionTest, RetcodeBecomesTheResult) {
   const std::pair<const char*, int32_t> cases[] = {{"1", 2}, {"2", 2},   {"0", 0},
                                                    {"3", 0}, {"100", 0}, {"none", 2}};
