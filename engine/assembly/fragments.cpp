@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
+#include "engine/swf/placementhold.h"
 #include "platform/fs.h"
 
 namespace assembly {
@@ -21,13 +22,22 @@ bool DisplayListOn() { return driver::Settings().DisplayListEnabled != 0; }
 
 // The shared append: fragment to the movie, then (display list on) its twin to the display list.
 int32_t AppendFragment(swf::MovieFilePair& pair, const std::string& path) {
-  File src;
-  if (!platform::fs::IsRegularFile(path) || !src.Open(path, File::Mode::Read)) return 0;
-  if (CopyBlocks(src, pair.movie) != 0) {
-    driver::LogError("cannot append fragment " + path);
-    return 1;
+  if (pair.hold.on) {
+    // Its placements join the frame's others, one per depth.
+    std::string stream;
+    if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, stream)) return 0;
+    if (swf::WriteTagStream(pair, swf::Bytes(stream.begin(), stream.end())) != 0) {
+      driver::LogError("cannot append fragment " + path);
+      return 1;
+    }
+  } else {
+    File src;
+    if (!platform::fs::IsRegularFile(path) || !src.Open(path, File::Mode::Read)) return 0;
+    if (CopyBlocks(src, pair.movie) != 0) {
+      driver::LogError("cannot append fragment " + path);
+      return 1;
+    }
   }
-  src.Close();
   if (!DisplayListOn() || !pair.displayList.IsOpen()) return 0;
   std::string twin = path + ".xml";
   File tsrc;

@@ -127,9 +127,10 @@ int32_t FinishMainMovie(Conversion& c) {
     result = 1;
   }
   PatchRecordedScripts(c);
-  LogByLanguage("出力ファイル:", "outputfile:", c.args.outputPath);
+  // A movie without its compiled scripts is not an output: the older one stays.
+  if (!c.scriptsFailed) LogByLanguage("出力ファイル:", "outputfile:", c.args.outputPath);
   // A divided movie output is also its slide movies, the selected ones of the slides read.
-  if (h.division != 0 && h.outputChoice == OutputChoice::Movie) {
+  if (!c.scriptsFailed && h.division != 0 && h.outputChoice == OutputChoice::Movie) {
     for (uint32_t n = 1; n <= c.slideCounter; ++n) {
       if (IsSlideSelected(n, h.slideSelection) == 0) continue;
       LogByLanguage(

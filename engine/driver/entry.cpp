@@ -245,14 +245,14 @@ int32_t FinishConversion(Conversion& c) {
       WriteFinishedPages(c);
     }
   }
-  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were.
-  const bool done =
-      !c.cancelled && !headerFailed && !WriteFailureNoted() && CommitOutputStage(c.stage);
+  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were, and
+  // so does a movie or bar whose scripts could not be compiled (it would not play).
+  const bool done = !c.cancelled && !headerFailed && !c.scriptsFailed && !barFailed &&
+                    !WriteFailureNoted() && CommitOutputStage(c.stage);
   DiscardOutputStage(c.stage);
   CleanUpWorkFolder(c);
   const int32_t result = FinishVideoOutput(c, done ? 0 : 1);
   CallGdiPlusEnd();
-  // A movie left without its scripts is kept for inspection, but the conversion did not finish.
   return (barFailed || c.scriptsFailed) && result == 0 ? 1 : result;
 }
 

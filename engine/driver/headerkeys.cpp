@@ -18,6 +18,7 @@
 #include "engine/input/package.h"
 #include "engine/media/wav.h"
 #include "engine/swf/header.h"
+#include "engine/swf/placementhold.h"
 #include "platform/codepage.h"
 
 namespace driver {
@@ -154,6 +155,8 @@ void OnDivision(Conversion& c, const std::string& v) {
   if (s.SwfVersion >= 8) assembly::WriteFileAttributes(main.pair);
   if (s.ScriptMode == 3) {
     h.as3SplicePoint = main.pair.movie.file.Tell();
+    // One placement per depth in each frame, however many writers change the depth.
+    swf::HoldPlacementsEveryFrame(main.pair);
     if (h.division == 0) h.frame1Stream = assembly::CreateFrame1Stream(h.workFolder);
     const std::string base = WithoutLastFour(GetFileNamePart(h.moviePath));
     assembly::AddSymbolClass(h.workFolder, 0, MakePackageName(base) + ".MainTimeline");

@@ -28,8 +28,6 @@ namespace fs = platform::fs;
 
 namespace {
 
-// The background button stands at depth 2, under every object of the slide.
-constexpr int32_t kBackgroundButtonDepth = 2;
 // The slide movie's own clip rectangle, defined first in every slide movie.
 constexpr uint16_t kSlideMovieClipId = 1;
 
@@ -203,21 +201,23 @@ void PlaceBackgroundButton(Conversion& c, uint16_t face, uint16_t hitId) {
   const std::string& folder = c.header.workFolder;
   const uint16_t buttonId = movie.nextCharacterId;
   const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  // ActionScript 3: the button is placed with the slide's objects in the slide's first frame
+  // (its scripts go there too); placed now it would share its depth with the transition's masks.
+  const bool as3 = Settings().ScriptMode == 3;
+  assembly::FrameScriptFlags* flags = as3 ? nullptr : &movie.scriptFlags;
   if (hitId == 0) {
     assembly::WriteGotoLastLabelButton(movie.pair, face, slide, NextSlideNumber(c), buttonId,
-                                       folder, movie.frameCounter, &movie.scriptFlags,
+                                       folder, movie.frameCounter, flags,
                                        static_cast<int32_t>(c.header.division));
   } else {
     assembly::WriteBackgroundGotoLastLabelButton(movie.pair, face, hitId, slide, NextSlideNumber(c),
-                                                 buttonId, folder, movie.frameCounter,
-                                                 &movie.scriptFlags);
+                                                 buttonId, folder, movie.frameCounter, flags);
   }
-  if (Settings().ScriptMode == 3) {
+  if (as3) {
     const std::string name = assembly::ButtonInstanceName(buttonId);
-    swf::WritePlaceObject2Named(movie.pair, buttonId, kBackgroundButtonDepth, 0, 0, 0, name);
     std::string script = name + ".useHandCursor=false;\r\n";
     if (hitId != 0) script += name + ".hitArea=BGHITAREA;\r\n";
-    assembly::AddFrameScript(folder, script, movie.frameCounter, &movie.scriptFlags);
+    assembly::AppendBeforeAnimSection(folder, script);
   }
   SlideObject& record = c.slides.tables.objects[0];
   record.characterId = buttonId;
