@@ -372,7 +372,8 @@ TEST_F(SlideFinish, SingleMovieSlideEndLeavesItsPictureAndGoesToTheEnd) {
     ASSERT_EQ(FinishConversion(*c), 0);
     const auto parsed = swftest::ParseMovieFile(r / "out.swf");
     ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << r.log();
-    EXPECT_EQ(swftest::CheckMovie(parsed.value), "");
+    // The hand-made slide placed none of what its end removes and moves: the tags only.
+    EXPECT_EQ(swftest::CheckMovie(parsed.value, swftest::MovieRules::kTags), "");
     const std::vector<Frame> frames = SplitFrames(parsed.value);
     const Frame& last = frames[2];
     const std::vector<Placement> p = Placements(last);
@@ -536,7 +537,8 @@ TEST_F(SlideFinish, As3SlideMovieGetsItsCompiledScriptBeforeItsHeaderIsRewritten
   const auto parsed = swftest::ParseMovieFile(path);
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   const swftest::Movie& movie = parsed.value;
-  EXPECT_EQ(swftest::CheckMovie(movie), "");
+  // The stand-in compiler's ABC is no byte code: the tags only.
+  EXPECT_EQ(swftest::CheckMovie(movie, swftest::MovieRules::kTags), "");
   // Two frames, the frame to "END", the stop frame, the frames behind "1.END" and "SUBEND".
   EXPECT_EQ(movie.header.frameCount, 7);
   ASSERT_GE(movie.tags.size(), 3u);
