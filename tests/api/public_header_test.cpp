@@ -41,6 +41,18 @@ TEST(PublicHeader, EveryEntryIsExportedByName) {
   dlclose(engine);
 }
 
+// Hosts dlclose the engine and then exit: it must stay mapped, or what it left registered for
+// the exit calls into unmapped memory (the hosts died of SIGSEGV at exit).
+TEST(PublicHeader, TheLibraryIsNeverUnloaded) {
+  testsupport::TempFolder temp("nodelete");
+  platform::process::Options options;
+  options.stdoutFile = temp / "dynamic.txt";
+  const auto result = platform::process::Run(
+      {"readelf", "-d", QOV_BINARY_DIR "/libstagebuild.so"}, options, 60000);
+  ASSERT_TRUE(result.started && result.exitCode == 0) << "readelf failed";
+  EXPECT_NE(testsupport::ReadAll(temp / "dynamic.txt").find("NODELETE"), std::string::npos);
+}
+
 // The library's dynamic symbol table holds the entry points and nothing else: the engine's C++
 // internals stay inside it.
 TEST(PublicHeader, TheLibraryExportsTheEntriesOnly) {
