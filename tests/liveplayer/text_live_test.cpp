@@ -124,6 +124,19 @@ Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts,
 
 class TextLive : public liveplayer::LiveConversion {};
 
+// The text's box as shown is within a pixel of FreeType's rendering, and the bare background is
+// farther from it: the text is there.
+void ExpectTextShown(const Bitmap& shown, const Bitmap& expected, const Bitmap& background,
+                     const PlacedText& t) {
+  const double best =
+      testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
+  EXPECT_GE(best, 18);
+  const double bare =
+      testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
+                        testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
+  EXPECT_LT(bare, best - 3);
+}
+
 TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   Root root;
   conversion_test::InstallFixture(root, "text");
@@ -146,14 +159,7 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
   for (const PlacedText& t : texts) {
     SCOPED_TRACE("text at " + std::to_string(t.left) + "," + std::to_string(t.top));
-    const double best =
-        testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
-    EXPECT_GE(best, 18);
-    // The text is there: the bare background is farther from what is shown.
-    const double bare =
-        testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
-                          testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
-    EXPECT_LT(bare, best - 3);
+    ExpectTextShown(shown, expected, background, t);
   }
 
   // The link: a click beside it (on the unlinked "!") opens nothing, one on its second line
@@ -211,14 +217,7 @@ TEST_F(TextLive, ChineseTextIsDrawnFromTheChineseFont) {
   ASSERT_TRUE(session.ok());
   Bitmap shown;
   ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
-  const PlacedText& t = texts[0];
-  const double best =
-      testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
-  EXPECT_GE(best, 18);
-  const double bare =
-      testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
-                        testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
-  EXPECT_LT(bare, best - 3);
+  ExpectTextShown(shown, expected, background, texts[0]);
 }
 
 }  // namespace text_live
