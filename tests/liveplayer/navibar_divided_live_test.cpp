@@ -130,10 +130,7 @@ TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
     SCOPED_TRACE("AVM1");
     CheckBar(session, avm1);
   }
-  if (install.empty()) {
-    if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler";
-    GTEST_SKIP() << "skipped: no AS3 compiler";
-  }
+  QOV_END_WITHOUT_AS3_COMPILER(install);
   SCOPED_TRACE("ActionScript 3");
   CheckBar(session, as3);
 }
