@@ -215,18 +215,26 @@ void LayOutSlides(Conversion& c) {
     case transitions::kClassNoFrames:
     default:
       if (c.header.division == 0) {
-        // One frame shows the old slide's copy at depth 3 alone.
+        // One frame shows the old slide's copy at depth 3 alone; before the first slide there
+        // is no old slide, only the black stand-in, and no such frame.
         MovieContext& main = c.movies.main;
         RemoveAndClear(c, main.pair, 6);
-        swf::WriteShowFrame(main.pair);
-        CountFrame(main);
-        assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv), &c.header.listing,
-                                       main.frameCounter, 0, 0);
+        if (c.slideCounter > 1) {
+          swf::WriteShowFrame(main.pair);
+          CountFrame(main);
+          assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv),
+                                         &c.header.listing, main.frameCounter, 0, 0);
+        }
         RemoveAndClear(c, main.pair, 3);
       } else if (SlideMovieTakesTransition(c)) {
         RemoveAndClear(c, c.movies.slide.pair, 3);
         RemoveAndClear(c, c.movies.slide.pair, 6);
       } else if (c.header.division == 1) {
+        // Before the first slide the holders show black: off the stage while it loads.
+        if (c.slideCounter == 1) {
+          EmptyOldDepth(c, 3);
+          EmptyOldDepth(c, 6);
+        }
         plan.newDepth = 7;
         PlaceNewSlide(c, 7);
       }

@@ -284,12 +284,18 @@ TEST_F(EffectDeck, RestyleAfterAnEntranceBringsItsCopyInTheSlidesFirstFrame) {
   EXPECT_EQ(id, 0) << "character " << id << " placed in frame " << frame << " before defined";
   // The copy (its font, whole text and two letters) is defined in the slide's first frame, and
   // the second click's frames place its whole text.
-  const int first = view.FrameOf("1.0") + 1;
+  // A first slide without a transition has no old slide to cut from: its label's frame is its
+  // first, after the slide-start picture and the removal of the old slide's depths.
+  const int first = view.FrameOf("1.0");
   std::set<uint16_t> copyTexts;
   bool copyFont = false;
+  bool slideFrame = false;
   for (const swftest::Tag* tag : view.frames[static_cast<size_t>(first)].tags) {
+    if (tag->code == swftest::kTagRemoveObject2 && !tag->body.empty() && tag->body[0] == 3) {
+      slideFrame = true;
+    }
     uint16_t defined = 0;
-    if (!DefinedId(*tag, defined)) continue;
+    if (!slideFrame || !DefinedId(*tag, defined)) continue;
     copyFont |= tag->code == swftest::kTagDefineFont2;
     if (tag->code == swftest::kTagDefineText2) copyTexts.insert(defined);
   }

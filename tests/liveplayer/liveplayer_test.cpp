@@ -233,20 +233,8 @@ std::vector<Bitmap> ExampleBackgrounds() {
   return sources;
 }
 
-// One reading of the player's audio tap.
-struct Heard {
-  double ms = 0, rms = 0, hz = 0;
-};
-std::vector<Heard> ParseHeard(const std::string& json) {
-  std::vector<Heard> out;
-  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
-    Heard h;
-    if (std::sscanf(json.c_str() + at, "[%lf,%lf,%lf]", &h.ms, &h.rms, &h.hz) == 3) {
-      out.push_back(h);
-    }
-  }
-  return out;
-}
+using testsupport::Heard;
+using testsupport::ParseHeard;
 
 // Slide 1's text lines as they should read: each from its first character's cell (left, top,
 // height, FONTSIZE in the description file), Latin in Arial, the rest in ＭＳ Ｐゴシック.

@@ -89,7 +89,9 @@ class NoTransition : public slideend_test::SlideEndTest,
                      public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NoTransition, OldSlideAloneForOneFrameThenNoTransitionFrames) {
-  Begin(0);
+  Begin(0, {}, 2);
+  entry_test::Feed(*c, {"SLIDEEND"});
+  NextSlide();
   SetTransition(GetParam(), 2);  // a drawn transition would take 12 frames here
   const uint16_t sprite = c->movies.main.nextCharacterId;
   const int64_t start = MainOffset();
@@ -101,13 +103,29 @@ TEST_P(NoTransition, OldSlideAloneForOneFrameThenNoTransitionFrames) {
 }
 
 TEST_P(NoTransition, StepsTakeExactlyOneFrameAndLeaveNoDepthInUse) {
-  Begin(0);
+  Begin(0, {}, 2);
+  entry_test::Feed(*c, {"SLIDEEND"});
+  NextSlide();
   SetTransition(GetParam(), 2);
   const uint16_t before = c->movies.main.frameCounter;
   RunTransitionSteps(*c);
   EXPECT_EQ(c->movies.main.frameCounter, before + 1);
   EXPECT_EQ(c->movies.main.framesWritten, before + 1u);
   EXPECT_TRUE(UsedDepths(*c).empty());
+}
+
+// Before the first slide there is no old slide, only the black stand-in: no frame shows it.
+TEST_P(NoTransition, FirstSlideShowsNoFrameBeforeItself) {
+  Begin(0);
+  SetTransition(GetParam(), 2);
+  const uint16_t before = c->movies.main.frameCounter;
+  const int64_t start = MainOffset();
+  RunTransitionSteps(*c);
+  EXPECT_EQ(c->movies.main.frameCounter, before);
+  EXPECT_TRUE(UsedDepths(*c).empty());
+  const auto tags = FinishAndReadFrom(start);
+  EXPECT_EQ(DescribeFirst(tags, 3), (Strings{"Sprite " + std::to_string(c->slides.slideStartSpriteId),
+                                             "Remove 6", "Remove 3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NoTransition, ::testing::Values("Cut", "None", "Random"));
@@ -343,7 +361,9 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
 }
 
 TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
-  Begin(1);
+  Begin(1, {}, 2);
+  entry_test::Feed(*c, {"SLIDEEND"});
+  NextSlide();
   SetTransition("Cut", 2);
   const std::string holder = std::to_string(c->movies.main.nextCharacterId);
   const int64_t start = MainOffset();
@@ -354,6 +374,19 @@ TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
                                  {"Move 7 (0,0)", "Show", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel7", "READY"}));
+}
+
+// Before the first slide the holders show black: they leave the stage while it loads.
+TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersAway) {
+  Begin(1);
+  SetTransition("Cut", 2);
+  const std::string holder = std::to_string(c->movies.main.nextCharacterId);
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  const auto tags = FinishAndReadFrom(start, false);
+  const Strings expected = {"Move 3 (800,600)", "Move 6 (800,600)", "Sprite " + holder,
+                            "Place 7 id " + holder};
+  ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 }
 
 TEST_F(Transition, DividedVideoRecordsItsWaitFrames) {
