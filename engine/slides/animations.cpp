@@ -217,7 +217,7 @@ EffectSound ConvertEffectSound(Conversion& c) {
                                c.movies.Current().nextCharacterId);
     sound.id = defined.id;
     if (defined.fresh && context.sampleRate != 0) {
-      sound.length = static_cast<int32_t>(uint64_t{defined.samples} * 100 / context.sampleRate);
+      sound.length = static_cast<int32_t>(media::SoundHundredths(defined.samples, context.sampleRate));
     }
   }
   if (Settings().SILENTMODE == 0) {

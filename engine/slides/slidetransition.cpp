@@ -336,22 +336,12 @@ void WriteLoadersAfterTransition(Conversion& c) {
   }
   if (c.header.division == 1) {
     const bool as3 = As3();
-    // Two more copies of the slide movie: the one at depth 3 shows its last state, the one at
-    // depth 6 plays; the next slide's transition takes them as its old slide.
+    // Two more copies of the slide movie: the one at depth 6 plays, the one at depth 3 shows its
+    // last state; the next slide's transition takes them as its old slide. The playing copy
+    // loads first and takes over from the transition's copy at once: the slide's own time starts
+    // there, and the copy at depth 3, which the playing one covers, loads while it plays.
     // The holders stay: the show's jumps to a slide cross these frames.
-    WriteLoaderSequence(c, 3, "START", HolderStart::Existing);
-    run.depth3LoaderNumber = run.loaderCount;
     WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
-
-    std::string lastTarget = run.holderNames[0];
-    if (as3) {
-      const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
-      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
-                               &main.scriptFlags);
-      lastTarget = loader + ".content";
-    }
-    assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
-                                         main.frameCounter, &main.scriptFlags);
     if (!avi) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
@@ -367,6 +357,20 @@ void WriteLoadersAfterTransition(Conversion& c) {
     for (const int32_t depth : {4, 5, 7}) {
       if (IsDepthInUse(run.depths, depth) != 0) swf::WriteRemoveObject2(main.pair, depth);
     }
+
+    // It stops at its last state by itself: a slide left before the load is waited for (a
+    // click) still leaves its last state there for the next transition.
+    WriteLoaderSequence(c, 3, "LAST", HolderStart::Existing);
+    run.depth3LoaderNumber = run.loaderCount;
+    std::string lastTarget = run.holderNames[0];
+    if (as3) {
+      const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
+      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
+                               &main.scriptFlags);
+      lastTarget = loader + ".content";
+    }
+    assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
+                                         main.frameCounter, &main.scriptFlags);
   }
   if (avi) {
     CloseFrame(c, 1);

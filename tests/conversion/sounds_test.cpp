@@ -224,7 +224,9 @@ TEST_F(Sounds, VideoOutputLaysSlideSoundsOnItsTrack) {
   ASSERT_EQ(c->slides.videoSoundCount, 2u) << root_.log();
   for (size_t i = 0; i < 2; ++i) {
     const driver::VideoSoundEntry& e = c->slides.videoSounds[i];
-    EXPECT_EQ(e.length, (11000u + 22050u) * 100 / 22050);  // with the half second in front
+    // As long as the copied file: the half second of silence in front of the DefineSound is not
+    // in it.
+    EXPECT_EQ(e.length, 22050u * 100 / 22050);
     EXPECT_EQ(e.repeatCount, 1);
     EXPECT_EQ(e.loops, 0);
     EXPECT_TRUE(Exists(c->slides.videoFrameFolder + (i == 0 ? "00000001.wav" : "00000002.wav")));
