@@ -4,20 +4,11 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include "platform/asciicase.h"
 #include "platform/fs.h"
 
 namespace platform::dynlib {
 namespace {
-
-bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = s[s.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 void* Open(const std::string& native) { return ::dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
@@ -34,7 +25,7 @@ std::string FileNameFor(std::string_view name) {
   const size_t start = sep == std::string_view::npos ? 0 : sep + 1;
   std::string_view base = name.substr(start);
   if (base.empty() || base.find(".so") != std::string_view::npos) return std::string(name);
-  if (EndsWithIgnoreCase(base, ".dll")) base.remove_suffix(4);
+  if (EndsWithIgnoreAsciiCase(base, ".dll")) base.remove_suffix(4);
   return std::string(name.substr(0, start)) + "lib" + std::string(base) + ".so";
 }
 

@@ -20,6 +20,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/asciicase.h"
 #include "platform/codepage.h"
 
 namespace platform::fonts {
@@ -54,17 +55,6 @@ constexpr Alias kAliases[] = {
 
 // Debian's fonts-wine keeps its faces (Wingdings, Symbol, ...) outside fontconfig's folders.
 constexpr const char* kExtraFontFolders[] = {"/usr/share/wine/fonts"};
-
-bool EqualsNoAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // A vertical face ("@" + face) uses the font of its face.
 std::string_view WithoutVerticalMark(std::string_view faceName) {
@@ -170,7 +160,7 @@ std::string AliasFamily(std::string_view faceName) {
   std::string utf8;
   if (!codepage::AnsiToUtf8(faceName, utf8)) return {};
   for (const Alias& a : kAliases) {
-    if (EqualsNoAsciiCase(utf8, a.face)) return a.family;
+    if (EqualsIgnoreAsciiCase(utf8, a.face)) return a.family;
   }
   return {};
 }

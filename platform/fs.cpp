@@ -12,6 +12,7 @@
 #include <climits>
 #include <memory>
 
+#include "platform/asciicase.h"
 #include "platform/codepage.h"
 
 namespace platform::fs {
@@ -92,17 +93,6 @@ size_t Utf8SequenceAt(std::string_view s, size_t i) {
   if (len == 0 || s.size() - i < len) return 0;
   std::u16string unused;
   return codepage::Utf8ToUtf16(s.substr(i, len), unused) ? len : 0;
-}
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Calls visit with each raw native name of a folder but "." and ".."; false when the folder

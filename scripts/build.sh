@@ -2,6 +2,7 @@
 # build.sh [build-dir] [cmake args...] [--progress] [--target T...]: configures and builds the
 # project, or only the targets given after --target (with what they need). --progress shows how
 # far the build is instead of the compiler's lines (all of them are shown when the build fails).
+# CMAKE_BUILD_PARALLEL_LEVEL=N runs N jobs (default: one per core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$top/build}; shift || true
@@ -26,7 +27,9 @@ fi
 generator=()
 if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
 cmake -S "$top" -B "$dir" "${generator[@]}" -DQOV_WERROR=ON "${launcher[@]}" "${args[@]}" >/dev/null
-build=(cmake --build "$dir" -j"$(nproc)")
+# Jobs: CMAKE_BUILD_PARALLEL_LEVEL when set (CMake's own setting), else one per core.
+build=(cmake --build "$dir")
+[ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && build+=(-j"$(nproc)")
 [ ${#targets[@]} -gt 0 ] && build+=(--target "${targets[@]}")
 if [ $progress = 0 ]; then
   "${build[@]}"

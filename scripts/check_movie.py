@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-"""Checks a finished movie with Debian's independent SWF parser (python3-yaswfp).
+"""Checks a finished movie with Debian's SWF parser (python3-yaswfp) and the build's movie check.
 
-    check_movie.py MOVIE --slides N
+    check_movie.py MOVIE --slides N [--movie-check PROGRAM]
 
 Passes when /usr/bin/swfparser reads every tag of MOVIE (exit code 0, no traceback, no tag it
 failed to parse, fonts read as naming a language it knows; a DoAction it fails on only for a
-push of undefined, a value type it lacks, counts as read) and the main timeline carries exactly
-the labels "1.0" .. "N.0", one per
-slide. Prints a one-line summary; the exit code is 0 on success, 1 otherwise.
+push of undefined, a value type it lacks, counts as read), the main timeline carries exactly
+the labels "1.0" .. "N.0", one per slide, and the movie check passes it: the build's program
+`moviecheck` (PROGRAM, else $QOV_MOVIECHECK, else build/moviecheck of this repository; built by
+`bash scripts/build.sh build --target moviecheck`), which holds the movie to what a player does
+with it (a new placement at a taken depth, a move of an empty depth, a character defined twice
+or bound to a class before its definition; in ActionScript 3 two placements at one depth in one
+frame, a frame script naming an instance its frame does not have). Prints a one-line summary
+and each problem; the exit code is 0 on success, 1 otherwise.
 """
 
 import argparse
@@ -23,6 +28,7 @@ import zlib
 from yaswfp import swfparser
 
 SWFPARSER = "/usr/bin/swfparser"
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 # Bytes after each push value type's byte; None: a zero-terminated string.
 PUSH_VALUE_SIZES = {0: None, 1: 4, 2: 0, 3: 0, 4: 1, 5: 1, 6: 8, 7: 4, 8: 1, 9: 2}
@@ -108,7 +114,25 @@ def latin_font_copy(path):
     return copy
 
 
-def check(path, slides):
+def movie_check(path, program):
+    """The movie check's complaints about the movie (one per fault), or why it could not run."""
+    program = program or os.environ.get("QOV_MOVIECHECK") or os.path.join(TOP, "build",
+                                                                          "moviecheck")
+    if not os.access(program, os.X_OK):
+        return ["no movie check program %s (bash scripts/build.sh build --target moviecheck)"
+                % program]
+    run = subprocess.run([program, "--all", path], capture_output=True, text=True,
+                         errors="replace", timeout=600)
+    if run.returncode == 0:
+        return []
+    prefix = path + ": "
+    lines = [line[len(prefix):] if line.startswith(prefix) else line
+             for line in (run.stdout + run.stderr).splitlines() if line.strip()]
+    return ["movie check: " + line for line in lines] or [
+        "movie check exited with %d" % run.returncode]
+
+
+def check(path, slides, program=None):
     problems = []
     copy = latin_font_copy(path)
     try:
@@ -136,6 +160,7 @@ def check(path, slides):
     wanted = ["%d.0" % n for n in range(1, slides + 1)]
     if sorted(starts, key=lambda s: int(s[:-2])) != wanted:
         problems.append("slide labels %s, expected %s" % (starts, wanted))
+    problems += movie_check(path, program)
     frames = movie.header.FrameCount
     # The header's length is the movie's uncompressed length; a CWS file is smaller on disk.
     size = os.path.getsize(path)
@@ -152,9 +177,11 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("movie")
     p.add_argument("--slides", type=int, required=True)
+    p.add_argument("--movie-check", metavar="PROGRAM",
+                   help="the build's moviecheck (default: $QOV_MOVIECHECK, else build/moviecheck)")
     a = p.parse_args()
     try:
-        summary, problems = check(a.movie, a.slides)
+        summary, problems = check(a.movie, a.slides, a.movie_check)
     except Exception as e:  # a movie yaswfp cannot open at all
         print("%s: not readable: %s" % (a.movie, e))
         return 1

@@ -7,7 +7,7 @@
 # QOV_BUILD_DIR (default ./build of the repository): the engine, its helper libraries, pipehost,
 # picconv3 and clipencoder, not the tests. The output folder (default ./example-output) gets
 # example.swf, example.html, example.js, example.html5.html, example.html5.files/ and the
-# conversion's logfile.txt. The movie is then read with Debian's swfparser.
+# conversion's logfile.txt. The movie is then read with Debian's swfparser and the movie check.
 # QOV_NO_BUILD=1 takes the build folder as it is (no package check, no build).
 # QOV_AS3=1 converts with ActionScript 3 (FLASHVERSION 1, ASVERSION 1): the build then also
 # assembles the compiler's install folder <build>/install/, the conversion's install folder.
@@ -24,8 +24,9 @@ division=${QOV_DIVISION:-0}
 started=$SECONDS
 
 # What the conversion runs (the target "conversion": the engine with the helper libraries it
-# loads, the pipe host, picconv3 and clipencoder), and the compiler for ActionScript 3.
-targets=(conversion)
+# loads, the pipe host, picconv3 and clipencoder), the movie check, and the compiler for
+# ActionScript 3.
+targets=(conversion moviecheck)
 [ "$as3" = 1 ] && targets+=(as3install)
 
 if [ "${QOV_NO_BUILD:-0}" != 1 ]; then
@@ -166,7 +167,8 @@ echo "  HTML5 page   $out/$name.html5.html (the HTML5 player itself is not part 
 echo "  HTML5 data   $out/$name.html5.files/ ($(find "$out/$name.html5.files" -type f | wc -l) files)"
 echo "  log          $out/logfile.txt (CP932: iconv -f CP932 $out/logfile.txt)"
 echo
-"$py" "$top/scripts/check_movie.py" "$out/$name.swf" --slides "$slides" || missing=1
+"$py" "$top/scripts/check_movie.py" "$out/$name.swf" --slides "$slides" \
+  --movie-check "$build/moviecheck" || missing=1
 # The HTML5 package's XML files (the per-slide data, config.xml, list.xml) are well-formed.
 # (A divided movie's "NNNNmain.xml" files hold body lines only, no document.)
 xml=("$out/$name.html5.files/"[0-9][0-9][0-9][0-9].xml "$out/$name.html5.files/config.xml" "$out/$name.html5.files/list.xml")

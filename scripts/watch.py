@@ -20,26 +20,17 @@ import struct
 import subprocess
 import sys
 import time
+import urllib.parse
 import zlib
 
 TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 PLAYER = os.path.join(TOP, "platform", "player", "js")
 RUFFLE = os.path.join(PLAYER, "node_modules", "@ruffle-rs", "ruffle")
 
-PAGE = """<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>%(name)s</title>
-<script>window.RufflePlayer = {config: {publicPath: "/ruffle/", autoplay: "on",
-  unmuteOverlay: "hidden", splashScreen: false}};</script>
-<script src="/ruffle/ruffle.js"></script></head>
-<body style="margin:0;background:#333">
-<div id="view" style="width:%(width)dpx;height:%(height)dpx"></div>
-<script>
-const player = window.RufflePlayer.newest().createPlayer();
-player.style.width = "100%%"; player.style.height = "100%%";
-document.getElementById("view").appendChild(player);
-player.load("/movie/%(name)s");
-</script></body></html>
-"""
+# The player's page, the one the tests' player uses: opened as /?movie=NAME&width=W&height=H it
+# plays /movie/NAME with /movie/ as the base of the movie's own loads, and keeps Ruffle's notice
+# about software rendering from taking the first click.
+PAGE = os.path.join(PLAYER, "page.html")
 
 
 def movie_size(path):
@@ -123,8 +114,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         if self.path in ("/", "/index.html"):
             width, height = movie_size(self.movie)
-            body = (PAGE % {"name": os.path.basename(self.movie), "width": width,
-                            "height": height}).encode()
+            query = urllib.parse.urlencode({"movie": os.path.basename(self.movie),
+                                            "width": width, "height": height})
+            self.send_response(302)
+            self.send_header("Location", "/?" + query)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path.startswith("/?"):
+            with open(PAGE, "rb") as f:
+                body = f.read()
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")
             self.send_header("Content-Length", str(len(body)))

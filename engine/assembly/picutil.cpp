@@ -10,6 +10,7 @@
 
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "platform/asciicase.h"
 #include "platform/fs.h"
 
 namespace driver {
@@ -62,12 +63,7 @@ int64_t InflateStart(File& file, uint8_t* out, size_t want) {
   return -1;
 }
 
-bool EndsWithBmp(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  return tail == ".bmp";
-}
+bool EndsWithBmp(std::string_view name) { return platform::EndsWithIgnoreAsciiCase(name, ".bmp"); }
 
 std::string Join(const std::string& folder, std::string_view name) {
   std::string out = folder;

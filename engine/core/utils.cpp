@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "platform/asciicase.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -11,16 +12,6 @@
 
 namespace driver {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualsAnyCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 bool EndsWithOneOf(std::string_view name, std::initializer_list<std::string_view> extensions) {
   for (std::string_view ext : extensions) {
@@ -61,8 +52,7 @@ bool AnyGroup(std::string_view selection, F&& matches) {
 }  // namespace
 
 bool EndsWithAnyCase(std::string_view name, std::string_view extension) {
-  return name.size() >= extension.size() &&
-         EqualsAnyCase(name.substr(name.size() - extension.size()), extension);
+  return platform::EndsWithIgnoreAsciiCase(name, extension);
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -114,7 +104,7 @@ int32_t IsWmaFileName(std::string_view name) { return EndsWithAnyCase(name, ".wm
 int32_t HasExtension(std::string_view name, std::string_view extension) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return 0;
-  return EqualsAnyCase(name.substr(dot), extension);
+  return platform::EqualsIgnoreAsciiCase(name.substr(dot), extension);
 }
 
 // ---- Path and name pieces ----

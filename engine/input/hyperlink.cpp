@@ -41,10 +41,6 @@ uint32_t Adapt(uint32_t delta, uint32_t numPoints, bool firstTime) {
   return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 int32_t PunycodeEncode(uint32_t inputLength, const uint32_t* input, const unsigned char* caseFlags,
@@ -159,7 +155,7 @@ std::string PercentEncodeNonAscii(const char* bytes) {
 }
 
 std::string EncodeHyperlinkUrl(const std::string& address) {
-  if (StartsWith(address, "mailto:")) {
+  if (address.starts_with("mailto:")) {
     constexpr std::string_view kSubject = "subject=";
     size_t at = pagescan::Find(address, kSubject);
     if (at == std::string::npos) return address;
@@ -167,7 +163,7 @@ std::string EncodeHyperlinkUrl(const std::string& address) {
     std::string head = address.substr(0, at);
     return encoded.empty() ? head : head + std::string(kSubject) + encoded;
   }
-  if (!StartsWith(address, "http://") && !StartsWith(address, "https://")) return address;
+  if (!address.starts_with("http://") && !address.starts_with("https://")) return address;
   const size_t schemeLength = address[4] == ':' ? 7 : 8;
   size_t slash = address.find('/', schemeLength);
   std::string host =
@@ -184,7 +180,7 @@ std::string EncodeHyperlinkUrl(const std::string& address) {
 }
 
 std::string GetLinkTarget(const std::string& address, const std::string& target) {
-  return StartsWith(address, "mailto:") ? std::string() : target;
+  return address.starts_with("mailto:") ? std::string() : target;
 }
 
 }  // namespace driver

@@ -103,17 +103,6 @@ void CopyGifPictureForHtml5(swf::MovieFilePair& pair, const std::string& work, u
 
 }  // namespace
 
-int32_t FrameStepOfSpeed(int32_t speed) {
-  switch (speed) {
-    case 50:
-      return 2;
-    case 100:
-      return 1;
-    default:
-      return 3;
-  }
-}
-
 GrabRoad GrabRoadOf(const std::string& moviePath) {
   for (const RoadRow& row : kRoads) {
     if (driver::EndsWithAnyCase(moviePath, row.suffix)) return row.road;

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "engine/swf/output.h"
+#include "platform/media/video.h"
 
 namespace media {
 
 // Entries of the frame-id list, and the most frames a clip covers.
 inline constexpr int32_t kFrameIdListSize = 100000;
 
-// 33 -> 3, 50 -> 2, 100 -> 1, anything else 3: a frame v becomes a picture when v % step == 0.
-int32_t FrameStepOfSpeed(int32_t speed);
+using platform::media::FrameStepOfSpeed;
 
 // How a movie file's frames are read, by the end of its name (compared without regard to case).
 enum class GrabRoad { None, AsfReader, FileSource, Gif };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/codepage.h"
+#include "platform/markup.h"
 
 namespace media {
 namespace {
@@ -225,29 +226,6 @@ bool ParseXtl(std::string_view bytes, XtlTimeline& out, std::string& error) {
   return true;
 }
 
-std::string EscapeXmlAttribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
 bool WriteXtlLine(platform::fs::File& file, std::string_view ansiLine) {
   std::u16string wide;
   if (!platform::codepage::AnsiToUtf16(ansiLine, wide)) return false;
@@ -280,7 +258,7 @@ std::string SoundClipLine(const std::string& src, double start, double stop) {
   char times[96];
   std::snprintf(times, sizeof times, "\" start=\"%.2f\" stop=\"%.2f\" mstart=\"0\" />", start,
                 stop);
-  return "<clip src=\"" + EscapeXmlAttribute(src) + times;
+  return "<clip src=\"" + platform::EscapeMarkup(src) + times;
 }
 
 }  // namespace media

@@ -39,9 +39,6 @@ struct XtlTimeline {
 // with its mark is read as ANSI. false with a text for a file that is not such a timeline.
 bool ParseXtl(std::string_view bytes, XtlTimeline& out, std::string& error);
 
-// "&", "<", ">" and '"' as entities, for an attribute value.
-std::string EscapeXmlAttribute(std::string_view text);
-
 // One ANSI line as UTF-16LE with CR LF (no terminating zero); false when it does not convert.
 bool WriteXtlLine(platform::fs::File& file, std::string_view ansiLine);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/markup.h"
 
 namespace player {
 namespace {
@@ -36,13 +37,9 @@ std::string EscapeXmlText(std::string_view text) {
   return MapAnsi(text, [](std::string& out, unsigned char c, size_t) {
     switch (c) {
       case '&':
-        out += "&amp;";
-        break;
       case '<':
-        out += "&lt;";
-        break;
       case '>':
-        out += "&gt;";
+        out += platform::EntityReference(static_cast<char>(c));
         break;
       case '\t':
         out += "&#9;";
@@ -60,30 +57,7 @@ std::string EscapeXmlText(std::string_view text) {
   });
 }
 
-std::string EscapeHtml(std::string_view text) {
-  return MapAnsi(text, [](std::string& out, unsigned char c, size_t) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += static_cast<char>(c);
-        break;
-    }
-  });
-}
+std::string EscapeHtml(std::string_view text) { return platform::EscapeMarkup(text, "&#39;"); }
 
 std::string EscapeJsString(std::string_view text) {
   return MapAnsi(text, [text](std::string& out, unsigned char c, size_t i) {

@@ -32,12 +32,6 @@ constexpr int32_t kBackgroundButtonDepth = 2;
 // The slide movie's own clip rectangle, defined first in every slide movie.
 constexpr uint16_t kSlideMovieClipId = 1;
 
-bool EndsWith(const std::string& text, const char* ending) {
-  const std::string tail(ending);
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 void AppendJpgNumber(uint32_t number) {
   std::string& list = Settings().Html5JpgList;
   if (!list.empty()) list += ",";
@@ -61,11 +55,11 @@ struct BackgroundFiles {
 bool StaysInside(const Conversion& c, const std::string& value) {
   const std::string stem = value.substr(0, value.size() - 3);
   std::vector<const char*> endings;
-  if (EndsWith(value, "jpg")) {
+  if (value.ends_with("jpg")) {
     endings = {"jpe"};
-  } else if (EndsWith(value, "bmp")) {
+  } else if (value.ends_with("bmp")) {
     endings = {"jpg", "b24", "bmd"};
-  } else if (EndsWith(value, "wmf")) {
+  } else if (value.ends_with("wmf")) {
     endings = {"jpg", "bmp", "bms"};
   }
   const std::string& folder = c.header.workFolder;
@@ -73,7 +67,7 @@ bool StaysInside(const Conversion& c, const std::string& value) {
   for (const char* ending : endings) {
     if (!fs::IsInside(folder, stem + ending)) return false;
   }
-  if (EndsWith(value, "bmp") && c.header.pptVersion >= 120) {
+  if (value.ends_with("bmp") && c.header.pptVersion >= 120) {
     // The resized copy of BACKGROUND2 replaces the value's own file.
     if (!fs::IsInside(folder, value) || !fs::IsInside(folder, folder + "tmp.bmp")) return false;
   }
@@ -246,12 +240,12 @@ void PictureBackground(Conversion& c, const std::string& value) {
   for (const char* ending : {"jpe", "jpg", "bmp", "b24", "bmd", "bms", "wmf"}) {
     c.slides.pictureSizes.erase(stem + ending);
   }
-  if (EndsWith(files.value, "jpg")) {
+  if (files.value.ends_with("jpg")) {
     ResizeJpeg(c, files);
-  } else if (EndsWith(files.value, "bmp")) {
+  } else if (files.value.ends_with("bmp")) {
     ConvertBitmap(c, files);
   }
-  if (EndsWith(files.value, "wmf")) ConvertMetafile(c, files);
+  if (files.value.ends_with("wmf")) ConvertMetafile(c, files);
   if (files.value.empty()) return;
 
   const bool divided = c.header.division != 0;
@@ -324,7 +318,7 @@ std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string
   const DescriptionLine split = SplitDescriptionLine(line);
   if (split.key != "BACKGROUND" || c.header.backgroundTransparent != 0) return std::nullopt;
   const std::string path = ResolveBackgroundPath(c, split.value);
-  if (path.empty() || !EndsWith(path, "jpg") || !StaysInside(c, path)) return std::nullopt;
+  if (path.empty() || !path.ends_with("jpg") || !StaysInside(c, path)) return std::nullopt;
   return JpegResizeRequest(c, path);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/utils.h"
+#include "platform/asciicase.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/registry.h"
@@ -21,17 +22,6 @@ bool SelectPointFont(fonts::DeviceContext& dc, std::string_view face, int32_t si
   font.faceName = std::string(face);
   font.height = -PointFontPixels(10 * size);
   return dc.SelectFont(font);
-}
-
-bool EqualsNoAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ std::string GetActualFaceName(std::string_view familyName) {
   // A Windows name the alias table answers is reported as the system would: as asked.
   if (!fonts::AliasFamily(familyName).empty()) return std::string(familyName);
   for (const std::string& family : fonts::TrueTypeFamilies()) {
-    if (EqualsNoAsciiCase(family, familyName)) return family;
+    if (platform::EqualsIgnoreAsciiCase(family, familyName)) return family;
   }
   return std::string(familyName);
 }

@@ -14,17 +14,6 @@ namespace {
 constexpr int64_t kUnitsPerSecond = 10000000;
 constexpr int64_t kFrameListSize = 100000;
 
-int32_t FrameStep(int32_t speed) {
-  switch (speed) {
-    case 50:
-      return 2;
-    case 100:
-      return 1;
-    default:
-      return 3;
-  }
-}
-
 // vgrab.bmp of this road: 32-bit pixels, bottom row first.
 bool WriteBgraBmp(const std::string& path, const platform::media::Picture& picture) {
   const std::string header =
@@ -53,7 +42,7 @@ extern "C" int32_t Video2BmpMF(int32_t movieHandle, int32_t displayListHandle,
       static_cast<double>(reader.duration()) * frameRate / static_cast<double>(kUnitsPerSecond);
   const int32_t total =
       static_cast<int32_t>(std::min(std::floor(frames), static_cast<double>(kFrameListSize)));
-  const int32_t step = FrameStep(speed);
+  const int32_t step = platform::media::FrameStepOfSpeed(speed);
   const std::string bmp = std::string(workFolder) + "vgrab.bmp";
   const std::string jpeg = std::string(workFolder) + "video.jpg";
   const bool as3 = swfVersion >= 9 && scriptMode == 3;

@@ -135,4 +135,8 @@ class MediaWriter {
 // True when FFmpeg has an encoder of that name.
 bool HasEncoder(const std::string& name);
 
+// The video speed setting as the step between a movie's grabbed frames: 50 -> 2, 100 -> 1,
+// anything else (33 among them) 3; a frame v becomes a picture when v % step == 0.
+constexpr int32_t FrameStepOfSpeed(int32_t speed) { return speed == 50 ? 2 : speed == 100 ? 1 : 3; }
+
 }  // namespace platform::media

@@ -240,6 +240,11 @@ bool BrowserPlayer::LoadPlain(const std::string& moviePath) {
                  kLoadMs, nullptr);
 }
 
+bool BrowserPlayer::Visit(const std::string& url) {
+  return Command({"visit", url, std::to_string(width_), std::to_string(height_)}, kLoadMs,
+                 nullptr);
+}
+
 bool BrowserPlayer::Call(const std::string& target, const std::string& method,
                          const std::string& kind, const std::string& argument) {
   if (!ValidTarget(target)) return error_ = "bad target", false;

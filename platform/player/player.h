@@ -74,6 +74,9 @@ class BrowserPlayer : public Control {
 
   bool Load(const std::string& moviePath) override;
   bool LoadPlain(const std::string& moviePath);
+  // The player page of another server on this machine ("http://127.0.0.1:<port>/", as
+  // scripts/watch.py --serve gives it), which plays its movie itself; then as LoadPlain.
+  bool Visit(const std::string& url);
   bool Stop() override;
   bool Play() override;
   bool GotoFrame(int32_t frame) override;

@@ -5,22 +5,84 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/driver/entry.h"
 #include "engine/driver/exports.h"
 #include "engine/driver/progress.h"
 #include "engine/media/compressors.h"
+#include "platform/process.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// The engine's C entry points, as engine/stagebuild.h declares them.
+const std::vector<std::string> kEntries = {
+    "stagebuild",       "deltemp",         "CreateProgress",     "SetFileName",
+    "SetPass",          "SetSlide",        "SetSlideAll",        "SetProgress",
+    "SetProgressMessage", "CheckProgress", "DestroyProgress",    "CreateProgressExt",
+    "SetProgressExt",   "SetProgressExt2", "CheckProgressExt",   "DestroyProgressExt",
+    "Clip2Wmf",         "Clip2Png",        "ColorDialog",        "GetCharAttr",
+    "GetFontName",      "WriteRegStringHKLM", "XTLtoAVI",        "GetCompressorName",
+    "CheckDES"};
+
+}  // namespace
 
 TEST(PublicHeader, EveryEntryIsExportedByName) {
   void* engine = dlopen(QOV_BINARY_DIR "/libstagebuild.so", RTLD_NOW | RTLD_NOLOAD);
   if (engine == nullptr) engine = dlopen(QOV_BINARY_DIR "/libstagebuild.so", RTLD_NOW);
   ASSERT_NE(engine, nullptr) << dlerror();
-  for (const char* name :
-       {"stagebuild", "deltemp", "CreateProgress", "SetFileName", "SetPass", "SetSlide",
-        "SetSlideAll", "SetProgress", "SetProgressMessage", "CheckProgress", "DestroyProgress",
-        "CreateProgressExt", "SetProgressExt", "SetProgressExt2", "CheckProgressExt",
-        "DestroyProgressExt", "Clip2Wmf", "Clip2Png", "ColorDialog", "GetCharAttr", "GetFontName",
-        "WriteRegStringHKLM", "XTLtoAVI", "GetCompressorName", "CheckDES"}) {
-    EXPECT_NE(dlsym(engine, name), nullptr) << name;
+  for (const std::string& name : kEntries) {
+    EXPECT_NE(dlsym(engine, name.c_str()), nullptr) << name;
   }
   dlclose(engine);
+}
+
+// The library's dynamic symbol table holds the entry points and nothing else: the engine's C++
+// internals stay inside it.
+TEST(PublicHeader, TheLibraryExportsTheEntriesOnly) {
+  testsupport::TempFolder temp("exports");
+  platform::process::Options options;
+  options.stdoutFile = temp / "symbols.txt";
+  const auto result = platform::process::Run(
+      {"nm", "-D", "--defined-only", "--format=posix", QOV_BINARY_DIR "/libstagebuild.so"},
+      options, 60000);
+  ASSERT_TRUE(result.started && result.exitCode == 0) << "nm failed";
+  std::vector<std::string> exported;
+  std::istringstream lines(testsupport::ReadAll(temp / "symbols.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    // The version node the version script names is no function.
+    if (!name.empty() && line.find(" A ") == std::string::npos) exported.push_back(name);
+  }
+  std::vector<std::string> expected = kEntries;
+  std::sort(expected.begin(), expected.end());
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, expected);
+}
+
+// The header is C: a C99 program that calls through it compiles without a warning, links
+// against the library and runs.
+TEST(PublicHeader, ACProgramCompilesLinksAndRuns) {
+  testsupport::TempFolder temp("cheader");
+  testsupport::WriteAll(temp / "main.c",
+                        "#include \"engine/stagebuild.h\"\n"
+                        "#include <stdio.h>\n"
+                        "int main(void) {\n"
+                        "  char name[256] = \"\";\n"
+                        "  if (GetCompressorName(name, 1) != 0) return 1;\n"
+                        "  printf(\"%s\\n\", name);\n"
+                        "  return name[0] != 0 && CheckProgress() == 0 ? 0 : 1;\n"
+                        "}\n");
+  const auto compiled = platform::process::Run(
+      {"gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "-I", QOV_SOURCE_DIR,
+       temp / "main.c", "-o", temp / "main", "-L", QOV_BINARY_DIR, "-lstagebuild",
+       "-Wl,-rpath," QOV_BINARY_DIR},
+      {}, 120000);
+  ASSERT_TRUE(compiled.started && compiled.exitCode == 0) << "gcc failed on engine/stagebuild.h";
+  const auto ran = platform::process::Run({temp / "main"}, {}, 60000);
+  EXPECT_TRUE(ran.started && ran.exitCode == 0);
 }

@@ -17,11 +17,12 @@ using ConversionTest = DeckDriveTest;
 const std::vector<std::string> kManagedCalls = {"WindowState 2", "Visible 1", "WindowState 2",
                                                 "Run CALLDECKREEL", "Quit"};
 
-// The movie passes Debian's swfparser with one "N.0" label per slide.
+// The movie passes Debian's swfparser with one "N.0" label per slide, and the movie check.
 int CheckMovie(const std::string& path, int slides) {
   return platform::process::Run({"/usr/bin/python3",
                                  std::string(QOV_SOURCE_DIR) + "/scripts/check_movie.py", path,
-                                 "--slides", std::to_string(slides)})
+                                 "--slides", std::to_string(slides), "--movie-check",
+                                 std::string(QOV_BINARY_DIR) + "/moviecheck"})
       .exitCode;
 }
 
@@ -123,6 +124,21 @@ TEST_F(ConversionTest, QovConvertsTheExampleThroughTheEngine) {
     EXPECT_FALSE(text.empty()) << log;
     EXPECT_EQ(text.find("ERRORINFO"), std::string::npos) << log << ":\n" << text;
   }
+}
+
+// Settings stored through qov that are description keys reach the engine as the add-in hands
+// them on: a divided show at 30 frames per second.
+TEST_F(ConversionTest, QovSettingsOfTheDescriptionReachTheEngine) {
+  EXPECT_EQ(Qov({"SET", "OUTPUTDIRECTORY", "out"}).first, 0);
+  EXPECT_EQ(Qov({"SET", "DIVISION", "1"}).first, 0);
+  EXPECT_EQ(Qov({"SET", "FPS", "300"}).first, 0);  // tenths
+  EXPECT_EQ(Qov({"CONVERT", kDeck}).first, 0) << testsupport::ReadAll(dir_ / "out/logfile.txt");
+  for (const char* slide : {"deck0001.swf", "deck0004.swf"}) {
+    EXPECT_TRUE(testsupport::Exists(dir_ / ("out/" + std::string(slide)))) << slide;
+  }
+  const auto movie = swftest::ParseMovieFile(dir_ / "out/deck.swf");
+  ASSERT_TRUE(movie.ok());
+  EXPECT_EQ(movie.value.header.frameRate, 30 << 8);
 }
 
 TEST_F(ConversionTest, RetcodeBecomesTheResult) {

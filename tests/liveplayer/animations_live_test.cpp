@@ -10,6 +10,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 
@@ -63,15 +64,7 @@ void ExpectNear(const testsupport::Rgb& shown, const testsupport::Rgb& fill) {
   EXPECT_NEAR(shown.b, fill.b, 24);
 }
 
-class AnimationsLive : public entry_test::SettingsGuard {
- protected:
-  void SetUp() override {
-    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-    SettingsGuard::SetUp();
-    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
-    driver::ResetProgressForLoad();
-  }
-};
+class AnimationsLive : public liveplayer::LiveConversion {};
 
 TEST_F(AnimationsLive, HiddenBeforeTheClickAndShownAfterIt) {
   conversion_test::Root root;

@@ -11,6 +11,7 @@
 #include "compiler/cuecomp.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 #include "tests/support/scopedenv.h"
@@ -42,16 +43,7 @@ std::string CompileToAso(const Root& root, const std::string& script) {
 std::string ConvertWith(const Root& root, const std::string& script, const std::string& name) {
   const std::string aso = CompileToAso(root, script);
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
-    std::vector<std::string> header;
-    for (const std::string& line : lines) {
-      if (line.rfind("SLIDENUM:", 0) == 0) break;
-      header.push_back(line);
-    }
-    lines = header;
-    conversion_test::SetKey(lines, "SLIDECOUNT", "2");
-    conversion_test::SetKey(lines, "SIZEWIDTH", std::to_string(kWidth));
-    conversion_test::SetKey(lines, "SIZEHEIGHT", std::to_string(kHeight));
-    conversion_test::SetKey(lines, "FPS", "12");
+    liveplayer::KeepHeader(lines, 2, kWidth, kHeight);
     conversion_test::SetKey(lines, "DIVISION", "0");
     conversion_test::SetKey(lines, "ASOFILENAME", aso);
     for (int n = 1; n <= 2; ++n) {
@@ -66,15 +58,7 @@ std::string ConvertWith(const Root& root, const std::string& script, const std::
   return movie;
 }
 
-class CuecompLive : public entry_test::SettingsGuard {
- protected:
-  void SetUp() override {
-    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-    SettingsGuard::SetUp();
-    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
-    driver::ResetProgressForLoad();
-  }
-};
+class CuecompLive : public liveplayer::LiveConversion {};
 
 TEST_F(CuecompLive, FrameScriptTracesAndGoesToSlideTwo) {
   const struct {

@@ -12,6 +12,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/conversion/effect_deck.h"
 #include "tests/support/playercheck.h"
 
@@ -69,15 +70,7 @@ bool Near(const Bitmap& picture, const Point& p, std::string& seen) {
          std::abs(mean[2] - p.colour.b) <= 40;
 }
 
-class EffectsLive : public entry_test::SettingsGuard {
- protected:
-  void SetUp() override {
-    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-    SettingsGuard::SetUp();
-    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
-    driver::ResetProgressForLoad();
-  }
-};
+class EffectsLive : public liveplayer::LiveConversion {};
 
 // The pixels of the text's box (x 120..200, y 100..140) drawn in ink: far from the white ground.
 int InkIn(const Bitmap& picture) {

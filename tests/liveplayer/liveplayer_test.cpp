@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,28 @@ std::vector<Bitmap> ExampleBackgrounds() {
   return sources;
 }
 
+// A picture of the example's slide over the rows its background shows alone: below slide 1's
+// text, above the shapes of the others.
+std::function<bool(const Bitmap&)> ShowsSlide(const std::vector<Bitmap>& sources, int n) {
+  const int32_t top = n == 1 ? kTextBottom : 0, bottom = n == 1 ? kHeight : kShapesTop;
+  return [&sources, n, top, bottom](const Bitmap& picture) {
+    return testsupport::Psnr(Rows(picture, top, bottom), Rows(sources[n - 1], top, bottom)) >= 30;
+  };
+}
+
+// What the example's checks start from: the deck converted as the README does (ActionScript 3
+// and divided as asked) into a folder of its own, its slide backgrounds and the player.
+struct ExampleShow {
+  ExampleShow(const char* folder, bool as3, bool divided = false)
+      : out(folder), movie(ConvertExample(out, as3, divided)), sources(ExampleBackgrounds()) {}
+  bool ok() const { return !movie.empty() && session.ok(); }
+
+  testsupport::TempFolder out;
+  std::string movie;
+  std::vector<Bitmap> sources;
+  testsupport::PlayerSession session{kWidth, kHeight};
+};
+
 using testsupport::Heard;
 using testsupport::ParseHeard;
 
@@ -278,13 +301,9 @@ std::vector<double> LinesLikeFreeType(const Bitmap& shown, const Bitmap& backgro
 // jump shape, slide 1.
 TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck");
-  const std::string movie = ConvertExample(out, false);
-  ASSERT_FALSE(movie.empty());
-  const std::vector<Bitmap> sources = ExampleBackgrounds();
-
-  testsupport::PlayerSession session(kWidth, kHeight);
-  ASSERT_TRUE(session.ok());
+  ExampleShow show("deck", false);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
   Bitmap slide1;
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE("slide " + std::to_string(n));
@@ -358,15 +377,11 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide2 = ShowsSlide(sources, 2);
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
   // Slide 2 moves on by itself; a click on slide 3's oval jumps back to slide 1 through the
   // closing frames' jump to the label held in nextlabel.
-  const auto slide3 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
-  };
+  const auto slide3 = ShowsSlide(sources, 3);
   EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(760, 360));
   EXPECT_TRUE(session.PaintUntilLike(slide1, 30, 20000, shown)) << testsupport::Psnr(shown, slide1);
@@ -386,30 +401,19 @@ void ExpectNoScriptErrors(testsupport::PlayerSession& session) {
 // time, slide 3, a click, slide 4; the player logs no script error on the way.
 TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck3");
-  const std::string movie = ConvertExample(out, true);
-  ASSERT_FALSE(movie.empty());
-  const std::vector<Bitmap> sources = ExampleBackgrounds();
-
-  testsupport::PlayerSession session(kWidth, kHeight);
-  ASSERT_TRUE(session.ok());
+  ExampleShow show("deck3", true);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
   // Slide 1: its background below its text.
-  const auto belowText = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
-                             Rows(sources[0], kTextBottom, kHeight)) >= 30;
-  };
+  const auto belowText = ShowsSlide(sources, 1);
   EXPECT_TRUE(session.PaintUntil(belowText, 20000, shown));
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide2 = ShowsSlide(sources, 2);
   EXPECT_TRUE(session.PaintUntil(slide2, 20000, shown)) << testsupport::Psnr(shown, sources[1]);
   // Slide 2 moves on by itself.
-  const auto slide3 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[2], 0, kShapesTop)) >= 30;
-  };
+  const auto slide3 = ShowsSlide(sources, 3);
   EXPECT_TRUE(session.PaintUntil(slide3, 30000, shown)) << testsupport::Psnr(shown, sources[2]);
   ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   EXPECT_TRUE(session.PaintUntilLike(sources[3], 30, 20000, shown))
@@ -425,25 +429,14 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
 // while slide 1 stands.
 TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  testsupport::TempFolder out("deck3d");
-  const std::string movie = ConvertExample(out, true, true);
-  ASSERT_FALSE(movie.empty());
-  const std::vector<Bitmap> sources = ExampleBackgrounds();
-
-  testsupport::PlayerSession session(kWidth, kHeight);
-  ASSERT_TRUE(session.ok());
+  ExampleShow show("deck3d", true, true);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
-  EXPECT_TRUE(session.PaintUntil(
-      [&](const Bitmap& picture) {
-        return testsupport::Psnr(Rows(picture, kTextBottom, kHeight),
-                                 Rows(sources[0], kTextBottom, kHeight)) >= 30;
-      },
-      20000, shown));
+  EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
   // Slide 2: its background above its shapes.
-  const auto slide2 = [&](const Bitmap& picture) {
-    return testsupport::Psnr(Rows(picture, 0, kShapesTop), Rows(sources[1], 0, kShapesTop)) >= 30;
-  };
+  const auto slide2 = ShowsSlide(sources, 2);
   bool reached = false;
   for (int attempt = 0; attempt < 6 && !reached; ++attempt) {
     ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
@@ -451,6 +444,75 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   }
   EXPECT_TRUE(reached) << testsupport::Psnr(shown, sources[1]);
   ExpectNoScriptErrors(session);
+}
+
+// scripts/watch.py as the README gives it, on the example converted whole and divided (a main
+// movie that loads each slide's movie from its folder): --png writes slide 1, and the page of
+// --serve shows slide 1 and, after one click, slide 2 (the first click is not lost).
+TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  const std::vector<Bitmap> sources = ExampleBackgrounds();
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  const std::string watch = std::string(QOV_SOURCE_DIR) + "/scripts/watch.py";
+  const auto slide1 = ShowsSlide(sources, 1);
+  const auto slide2 = ShowsSlide(sources, 2);
+  // Both pictures are taken while the next conversion runs (each --png starts a browser).
+  testsupport::TempFolder whole("watch"), divided("watchd");
+  const testsupport::TempFolder* outs[] = {&whole, &divided};
+  std::string movies[2];
+  platform::process::Child pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const testsupport::TempFolder& out = *outs[i];
+    movies[i] = ConvertExample(out, false, i == 1);
+    ASSERT_FALSE(movies[i].empty());
+    platform::process::Options options;
+    options.stdoutFile = out / "png.log";
+    options.stderrFile = options.stdoutFile;
+    ASSERT_TRUE(platform::process::Start(
+        {"/usr/bin/python3", watch, movies[i], "--png", out / "slide1.png"}, options,
+        pictures[i]));
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 1 ? "divided" : "whole");
+    const testsupport::TempFolder& out = *outs[i];
+    EXPECT_TRUE(pictures[i].Wait(120000) && pictures[i].exitCode() == 0)
+        << testsupport::ReadAll(out / "png.log");
+    Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(out / "slide1.png", kWidth, kHeight, picture));
+    ASSERT_TRUE(slide1(picture));
+
+    platform::process::Options options;
+    options.stdoutFile = out / "serve.log";
+    options.stderrFile = options.stdoutFile;
+    platform::process::Child server;
+    ASSERT_TRUE(platform::process::Start(
+        {"/usr/bin/python3", watch, movies[i], "--serve", "--port", "0"}, options, server));
+    std::string url;
+    EXPECT_TRUE(testsupport::Eventually(
+        [&] {
+          const std::string said = testsupport::ReadAll(out / "serve.log");
+          const size_t at = said.find("http://127.0.0.1:");
+          const size_t end = said.find("/ ", at);
+          if (at == std::string::npos || end == std::string::npos) return false;
+          url = said.substr(at, end + 1 - at);
+          return true;
+        },
+        20000));
+    ASSERT_TRUE(session.Visit(url)) << session.player().Error() << url;
+    // The page shows what the picture shows (slide 1 with its text: its frames have run and a
+    // divided show's slide movie has loaded); one click moves on.
+    Bitmap shown;
+    EXPECT_TRUE(session.PaintUntilLike(picture, 30, 30000, shown))
+        << testsupport::Psnr(shown, picture);
+    usleep(1000 * 1000);
+    ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(session.PaintUntil(slide2, 30000, shown)) << testsupport::Psnr(shown, sources[1]);
+    server.Kill();
+    // Every movie was found where the page's player asked for it.
+    const std::string log = testsupport::ReadAll(out / "serve.log");
+    EXPECT_EQ(log.find(".swf HTTP/1.1\" 404"), std::string::npos) << log;
+  }
 }
 
 // ---- The example deck in its four forms, frame by frame ----

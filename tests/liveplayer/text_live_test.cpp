@@ -12,6 +12,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/fontrender.h"
 #include "tests/support/playercheck.h"
 
@@ -119,15 +120,7 @@ Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts) 
   return out;
 }
 
-class TextLive : public entry_test::SettingsGuard {
- protected:
-  void SetUp() override {
-    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-    SettingsGuard::SetUp();
-    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
-    driver::ResetProgressForLoad();
-  }
-};
+class TextLive : public liveplayer::LiveConversion {};
 
 TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   Root root;

@@ -14,6 +14,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 #include "tests/support/swfframes.h"
@@ -51,16 +52,7 @@ constexpr int kSlides = sizeof kDeck / sizeof kDeck[0];
 
 void WriteDeck(const Root& root, int slides = kSlides, const char* division = "0") {
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
-    std::vector<std::string> header;
-    for (const std::string& line : lines) {
-      if (line.rfind("SLIDENUM:", 0) == 0) break;
-      header.push_back(line);
-    }
-    lines = header;
-    conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(slides));
-    conversion_test::SetKey(lines, "SIZEWIDTH", std::to_string(kWidth));
-    conversion_test::SetKey(lines, "SIZEHEIGHT", std::to_string(kHeight));
-    conversion_test::SetKey(lines, "FPS", "12");
+    liveplayer::KeepHeader(lines, slides, kWidth, kHeight);
     conversion_test::SetKey(lines, "DIVISION", division);
     for (int n = 1; n <= slides; ++n) {
       const Slide& s = kDeck[n - 1];
@@ -125,15 +117,7 @@ double PsnrOffSeams(const Bitmap& a, const Bitmap& b, const std::vector<int>& co
   return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(count)));
 }
 
-class TransitionsLive : public entry_test::SettingsGuard {
- protected:
-  void SetUp() override {
-    SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-    SettingsGuard::SetUp();
-    ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded()) << "libpicconv.so beside the engine";
-    driver::ResetProgressForLoad();
-  }
-};
+class TransitionsLive : public liveplayer::LiveConversion {};
 
 // PushLeft, WipeDown and CombHorizontal (Fast: 10 frames) at their frame 4, where the moving
 // edge has come 4/9 of the way (320 px across, 240 px down), FadeSmoothly (Medium: 12 frames) at

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """scripts/check_movie.py over small hand-made movies: yaswfp's false alarm on a push of undefined
-is excused, every other DoAction it cannot read is reported; the summary gives the file's size."""
+is excused, every other DoAction it cannot read is reported; the summary gives the file's size;
+the movie check's complaints are reported. The movie check is $QOV_MOVIECHECK (CTest sets it),
+else build/moviecheck."""
 
 import os
 import struct
@@ -54,16 +56,21 @@ CASES = [
 ]
 
 
+def run_check(folder, data, *args, name="movie.swf"):
+    """check_movie.py over data written to folder/name, as a finished run."""
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return subprocess.run([sys.executable, CHECK, path, "--slides", "1", *args],
+                          capture_output=True, text=True, timeout=120)
+
+
 class CheckMovieDoAction(unittest.TestCase):
     def test_only_the_push_of_undefined_is_excused(self):
         with tempfile.TemporaryDirectory() as folder:
             for name, tags, passes in CASES:
                 with self.subTest(name):
-                    path = os.path.join(folder, "movie.swf")
-                    with open(path, "wb") as f:
-                        f.write(movie(tags))
-                    run = subprocess.run([sys.executable, CHECK, path, "--slides", "1"],
-                                         capture_output=True, text=True, timeout=120)
+                    run = run_check(folder, movie(tags))
                     self.assertEqual(run.returncode, 0 if passes else 1, run.stdout + run.stderr)
                     if not passes:
                         self.assertIn("could not parse: DoAction", run.stdout)
@@ -79,13 +86,45 @@ class CheckMovieSummary(unittest.TestCase):
                     ("CWS", compressed,
                      "CWS %d bytes (%d uncompressed)," % (len(compressed), len(plain)))):
                 with self.subTest(name):
-                    path = os.path.join(folder, name + ".swf")
-                    with open(path, "wb") as f:
-                        f.write(data)
-                    run = subprocess.run([sys.executable, CHECK, path, "--slides", "1"],
-                                         capture_output=True, text=True, timeout=120)
+                    run = run_check(folder, data, name=name + ".swf")
                     self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                     self.assertIn(wanted, run.stdout)
+
+
+SHAPE = tag(2, struct.pack("<H", 1) + b"\0" + b"\0\0\0\0")  # no bounds, styles or edges
+
+
+def place(depth, move=False):
+    if move:
+        return tag(26, b"\x01" + struct.pack("<H", depth))
+    return tag(26, b"\x02" + struct.pack("<HH", depth, 1))
+
+
+class CheckMoviePlayerRules(unittest.TestCase):
+    """The movie check's rules reach the command: one movie a player plays as written and two
+    it does not (the C++ check's own test holds a case for each rule)."""
+
+    def test_the_movie_check_runs(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, tags, complaint in (
+                    ("placement and move", [SHAPE, place(1), place(1, move=True)], None),
+                    ("taken depth", [SHAPE, place(1), place(1)],
+                     "places character 1 at depth 1, which character 1 holds"),
+                    ("empty depth", [SHAPE, place(2, move=True)], "moves depth 2, which is empty")):
+                with self.subTest(name):
+                    run = run_check(folder, movie(tags))
+                    self.assertEqual(run.returncode, 1 if complaint else 0,
+                                     run.stdout + run.stderr)
+                    if complaint:
+                        self.assertIn("FAILED: movie check: ", run.stdout)
+                        self.assertIn(complaint, run.stdout)
+
+    def test_a_missing_program_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            run = run_check(folder, movie([do_action(STOP)]), "--movie-check",
+                            os.path.join(folder, "none"))
+            self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+            self.assertIn("no movie check program", run.stdout)
 
 
 if __name__ == "__main__":

@@ -128,6 +128,11 @@ bool PlayerSession::LoadPlain(const std::string& movie) {
   return ok_ && player_.LoadPlain(movie);
 }
 
+bool PlayerSession::Visit(const std::string& url) {
+  shared_.loaded.clear();
+  return ok_ && player_.Visit(url);
+}
+
 bool Eventually(const std::function<bool()>& holds, int32_t limitMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   for (;;) {

@@ -67,6 +67,8 @@ class PlayerSession {
   bool RenderAtFrame(const std::string& movie, int32_t frame, Bitmap& out);
   // The movie loaded as the page's own.
   bool LoadPlain(const std::string& movie);
+  // The player page another server on this machine serves (BrowserPlayer::Visit).
+  bool Visit(const std::string& url);
   // Paints until matches(picture) holds or limitMs have passed; out is the last picture.
   bool PaintUntil(const std::function<bool(const Bitmap&)>& matches, int32_t limitMs,
                   Bitmap& out);

@@ -1505,12 +1505,278 @@ Decoded<std::vector<SymbolEntry>> DecodeSymbolClass(const Tag& tag) {
                                        });
 }
 
+// ---- ABC ----
+
+namespace {
+
+uint32_t U30(Reader& r) {
+  uint32_t v = 0;
+  for (int i = 0; i < 5; ++i) {
+    const uint8_t b = r.U8();
+    v |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+    if (!(b & 0x80)) return v;
+  }
+  return v;
+}
+
+// Operand layout of each AVM2 instruction: how many variable-length (u30) operands it takes, or
+// one of the special forms; -1 for a code the virtual machine does not define.
+constexpr int kOpByte = 10, kOpS24 = 11, kOpSwitch = 12, kOpDebug = 13;
+constexpr uint8_t kNoOperand[] = {
+    0x01, 0x02, 0x03, 0x07, 0x09, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x23, 0x26, 0x27, 0x28, 0x29,
+    0x2A, 0x2B, 0x30, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x47, 0x48, 0x50,
+    0x51, 0x52, 0x57, 0x64, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x81, 0x82, 0x83,
+    0x84, 0x85, 0x87, 0x88, 0x89, 0x90, 0x91, 0x93, 0x95, 0x96, 0x97, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4,
+    0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0, 0xB1, 0xB3, 0xB4, 0xC0,
+    0xC1, 0xC4, 0xC5, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xF3};
+constexpr uint8_t kOneOperand[] = {
+    0x04, 0x05, 0x06, 0x08, 0x25, 0x2C, 0x2D, 0x2E, 0x2F, 0x31, 0x40, 0x41, 0x42, 0x49, 0x53,
+    0x55, 0x56, 0x58, 0x59, 0x5A, 0x5D, 0x5E, 0x5F, 0x60, 0x61, 0x62, 0x63, 0x66, 0x67, 0x68,
+    0x6A, 0x6C, 0x6D, 0x6E, 0x6F, 0x80, 0x86, 0x92, 0x94, 0xB2, 0xC2, 0xC3, 0xF0, 0xF1, 0xF2};
+// hasnext2 (two registers) and the calls (an index and an argument count).
+constexpr uint8_t kTwoOperands[] = {0x32, 0x43, 0x44, 0x45, 0x46, 0x4A, 0x4C, 0x4E, 0x4F};
+
+int OperandForm(uint8_t op) {
+  auto in = [op](std::span<const uint8_t> codes) {
+    return std::find(codes.begin(), codes.end(), op) != codes.end();
+  };
+  if (in(kNoOperand)) return 0;
+  if (in(kOneOperand)) return 1;
+  if (in(kTwoOperands)) return 2;
+  if (op >= 0x0C && op <= 0x1A) return kOpS24;   // the branches
+  if (op == 0x24 || op == 0x65) return kOpByte;  // pushbyte, getscopeobject
+  if (op == 0x1B) return kOpSwitch;              // lookupswitch
+  if (op == 0xEF) return kOpDebug;
+  return -1;
+}
+
+}  // namespace
+
+Decoded<Abc> DecodeAbc(ByteView bytes) {
+  return Run<Abc>("ABC", [&](Abc& v) {
+    Reader r(bytes);
+    r.U16();
+    if (r.U16() != 46) Fail("major version is not 46");
+    auto count = [&](const char* what) {
+      const uint32_t n = U30(r);
+      if (n > bytes.size()) Fail(std::string(what) + " count " + std::to_string(n) + " too large");
+      return n;
+    };
+    // Constant pool: each count is one more than the entries (index 0 is implied).
+    for (uint32_t n = count("int"), i = 1; i < n; ++i) U30(r);
+    for (uint32_t n = count("uint"), i = 1; i < n; ++i) U30(r);
+    for (uint32_t n = count("double"), i = 1; i < n; ++i) r.View(8);
+    std::vector<std::string> strings(1);
+    for (uint32_t n = count("string"), i = 1; i < n; ++i) {
+      ByteView s = r.View(U30(r));
+      strings.emplace_back(s.begin(), s.end());
+    }
+    auto str = [&](uint32_t i) -> const std::string& {
+      if (i >= strings.size()) Fail("string index " + std::to_string(i) + " out of range");
+      return strings[i];
+    };
+    std::vector<std::string> namespaces(1);
+    for (uint32_t n = count("namespace"), i = 1; i < n; ++i) {
+      r.U8();
+      namespaces.push_back(str(U30(r)));
+    }
+    for (uint32_t n = count("namespace set"), i = 1; i < n; ++i)
+      for (uint32_t k = U30(r), j = 0; j < k; ++j) U30(r);
+    std::vector<std::string> names(1);  // local name of each multiname ("" for late names)
+    std::vector<std::string> qualifiers(1);
+    for (uint32_t n = count("multiname"), i = 1; i < n; ++i) {
+      const uint8_t kind = r.U8();
+      std::string name, ns;
+      switch (kind) {
+        case 0x07:
+        case 0x0D: {
+          const uint32_t nsIndex = U30(r);
+          if (nsIndex >= namespaces.size()) Fail("namespace index out of range");
+          ns = namespaces[nsIndex];
+          name = str(U30(r));
+          break;
+        }
+        case 0x0F:
+        case 0x10:
+          name = str(U30(r));
+          break;
+        case 0x11:
+        case 0x12:
+          break;
+        case 0x09:
+        case 0x0E:
+          name = str(U30(r));
+          U30(r);
+          break;
+        case 0x1B:
+        case 0x1C:
+          U30(r);
+          break;
+        case 0x1D: {
+          U30(r);
+          for (uint32_t k = U30(r), j = 0; j < k; ++j) U30(r);
+          break;
+        }
+        default:
+          Fail("multiname kind " + Hex(kind));
+      }
+      names.push_back(std::move(name));
+      qualifiers.push_back(std::move(ns));
+    }
+    auto multiname = [&](uint32_t i) -> const std::string& {
+      if (i >= names.size()) Fail("multiname index " + std::to_string(i) + " out of range");
+      return names[i];
+    };
+    const uint32_t methods = count("method");
+    for (uint32_t i = 0; i < methods; ++i) {
+      const uint32_t params = U30(r);
+      for (uint32_t j = 0; j <= params; ++j) U30(r);  // return type, parameter types
+      U30(r);
+      const uint8_t flags = r.U8();
+      if (flags & 0x08)
+        for (uint32_t k = U30(r), j = 0; j < k; ++j) {
+          U30(r);
+          r.U8();
+        }
+      if (flags & 0x80)
+        for (uint32_t j = 0; j < params; ++j) U30(r);
+    }
+    for (uint32_t n = count("metadata"), i = 0; i < n; ++i) {
+      U30(r);
+      for (uint32_t k = U30(r), j = 0; j < k; ++j) {
+        U30(r);
+        U30(r);
+      }
+    }
+    auto traits = [&](std::vector<AbcTrait>* out) {
+      for (uint32_t k = U30(r), j = 0; j < k; ++j) {
+        AbcTrait t;
+        t.name = multiname(U30(r));
+        const uint8_t kindByte = r.U8();
+        t.kind = kindByte & 0x0F;
+        U30(r);
+        switch (t.kind) {
+          case 0:
+          case 6:
+            U30(r);
+            if (U30(r) != 0) r.U8();
+            break;
+          case 1:
+          case 2:
+          case 3:
+          case 4:
+          case 5:
+            t.method = U30(r);
+            break;
+          default:
+            Fail("trait kind " + std::to_string(t.kind));
+        }
+        if (kindByte & 0x40)
+          for (uint32_t m = U30(r), i = 0; i < m; ++i) U30(r);
+        if (out != nullptr) out->push_back(std::move(t));
+      }
+    };
+    const uint32_t classes = count("class");
+    for (uint32_t i = 0; i < classes; ++i) {
+      AbcClass c;
+      const uint32_t nameIndex = U30(r);
+      c.name = multiname(nameIndex);
+      c.package = qualifiers[nameIndex];
+      U30(r);
+      if (r.U8() & 0x08) U30(r);
+      for (uint32_t k = U30(r), j = 0; j < k; ++j) U30(r);
+      c.constructor = U30(r);
+      traits(&c.traits);
+      v.classes.push_back(std::move(c));
+    }
+    for (uint32_t i = 0; i < classes; ++i) {
+      U30(r);
+      traits(nullptr);
+    }
+    for (uint32_t n = count("script"), i = 0; i < n; ++i) {
+      U30(r);
+      traits(nullptr);
+    }
+    for (uint32_t n = count("method body"), i = 0; i < n; ++i) {
+      const uint32_t method = U30(r);
+      if (method >= methods) Fail("method body of method " + std::to_string(method));
+      for (int j = 0; j < 4; ++j) U30(r);
+      ByteView code = r.View(U30(r));
+      Reader c(code);
+      std::vector<std::string>& looked = v.scopeNames[method];
+      uint8_t previous = 0;
+      while (!c.AtEnd()) {
+        const size_t at = c.pos();
+        const uint8_t op = c.U8();
+        const int form = OperandForm(op);
+        if (form < 0)
+          Fail("method " + std::to_string(method) + ": unknown instruction " + Hex(op) + " at " +
+               std::to_string(at));
+        uint32_t index = 0;
+        if (form == kOpByte) {
+          c.U8();
+        } else if (form == kOpS24) {
+          c.View(3);
+        } else if (form == kOpSwitch) {
+          c.View(3);
+          for (uint32_t k = U30(c), j = 0; j <= k; ++j) c.View(3);
+        } else if (form == kOpDebug) {
+          c.U8();
+          U30(c);
+          c.U8();
+          U30(c);
+        } else {
+          if (form >= 1) index = U30(c);
+          if (form == 2) U30(c);
+        }
+        // Names looked up on the scope chain: getlex, findpropstrict, findproperty, and a
+        // property of `this` (getlocal0 then a property access).
+        const bool scopeLookup = op == 0x60 || op == 0x5D || op == 0x5E;
+        const bool thisProperty = previous == 0xD0 && (op == 0x66 || op == 0x61 || op == 0x68 ||
+                                                       op == 0x46 || op == 0x4F);
+        if ((scopeLookup || thisProperty) && !multiname(index).empty())
+          looked.push_back(multiname(index));
+        previous = op;
+      }
+      for (uint32_t k = U30(r), j = 0; j < k; ++j)
+        for (int m = 0; m < 5; ++m) U30(r);
+      traits(nullptr);
+    }
+    r.ExpectEnd("the ABC");
+    return bytes.size();
+  });
+}
+
 // ---- Whole movie ----
 
 namespace {
 
+// The display list of one timeline (the movie's or a sprite's) as it plays straight through.
+struct Timeline {
+  struct Instance {
+    uint16_t characterId = 0;
+    unsigned frame = 0;  // placed in
+    std::string name;
+  };
+  std::map<uint16_t, Instance> depths;
+  std::set<uint16_t> placedThisFrame;  // depths placed or moved since the frame began or their
+                                       // last removal
+  std::set<uint16_t> removedThisFrame;
+  unsigned frame = 0;  // of the tags being read, from 0
+  bool main = false;
+  std::vector<std::set<std::string>> namesAtFrameEnd;  // main timeline: the named instances
+  std::set<std::string> allNames;                      // every name it ever placed
+};
+
+std::string FrameText(unsigned frame) { return "frame " + std::to_string(frame + 1); }
+
 struct Checker {
   int version = 10;
+  bool played = false;  // MovieRules::kPlayed
+  bool as3 = false;
+  std::vector<Abc> scripts;
+  std::string mainClass;            // the class bound to character 0
+  std::vector<std::string> faults;  // of the player rules; the walk goes on after each
   std::set<uint16_t> defined;
   std::map<uint16_t, size_t> fontGlyphs;  // glyph count of each font
   std::set<uint16_t> boundIds;            // characters a SymbolClass gave a class
@@ -1528,8 +1794,91 @@ struct Checker {
               " " + std::to_string(id) + ", which is not defined before it";
   }
 
+  // What a player does with a placement: a new one at a taken depth is refused (the first stays),
+  // a move of an empty depth does nothing; an ActionScript 3 player queues one placement per
+  // depth per frame (a removal clears the depth's queue).
+  void Place(const PlaceObject& p, const Tag& t, Timeline& tl) {
+    const std::string where = TagName(t.code) + " at offset " + std::to_string(t.offset) + " (" +
+                              FrameText(tl.frame) + ")";
+    const bool isNew = p.version == 1 || (p.hasCharacter && !p.move);
+    auto taken = tl.depths.find(p.depth);
+    // The player goes on without the placement it refuses; so does the check.
+    if (isNew && taken != tl.depths.end()) {
+      faults.push_back(where + " places character " + std::to_string(p.characterId) + " at depth " +
+                       std::to_string(p.depth) + ", which character " +
+                       std::to_string(taken->second.characterId) + " holds since " +
+                       FrameText(taken->second.frame) + ": a player refuses it");
+      return;
+    }
+    if (p.move && !p.hasCharacter && taken == tl.depths.end()) {
+      faults.push_back(where + " moves depth " + std::to_string(p.depth) + ", which is empty");
+      return;
+    }
+    if (as3 && !tl.placedThisFrame.insert(p.depth).second) {
+      faults.push_back(where + " is a second placement at depth " + std::to_string(p.depth) +
+                       " in one frame with no removal between: an ActionScript 3 player keeps "
+                       "one of them");
+      // It queues one placement per depth: after a removal in the frame the later one takes
+      // the earlier one's place (a move then finds the depth empty), else it is dropped.
+      if (!tl.removedThisFrame.count(p.depth)) return;
+      tl.depths.erase(p.depth);
+      if (!isNew) return;
+    }
+    Timeline::Instance& at = tl.depths[p.depth];
+    if (p.hasCharacter || p.version == 1) {
+      at.characterId = p.characterId;
+      at.frame = tl.frame;
+    }
+    if (p.hasName) {
+      at.name = p.name;
+      tl.allNames.insert(p.name);
+    }
+  }
+  void Remove(uint16_t depth, Timeline& tl) {
+    tl.depths.erase(depth);
+    tl.placedThisFrame.erase(depth);
+    tl.removedThisFrame.insert(depth);
+  }
+  void EndFrame(Timeline& tl) {
+    if (tl.main) {
+      std::set<std::string>& names = tl.namesAtFrameEnd.emplace_back();
+      for (const auto& [depth, instance] : tl.depths)
+        if (!instance.name.empty()) names.insert(instance.name);
+    }
+    tl.placedThisFrame.clear();
+    tl.removedThisFrame.clear();
+    ++tl.frame;
+  }
+
+  // A frame script of the main timeline's class (the method "frame%05d" of the frame's index, as
+  // its constructor's addFrameScript names it) runs once the frame's placements are done: an
+  // instance of the timeline it names must stand in that frame, else it is null there.
+  void CheckFrameScripts(const Timeline& tl) {
+    for (const Abc& abc : scripts) {
+      for (const AbcClass& c : abc.classes) {
+        if ((c.package.empty() ? c.name : c.package + "." + c.name) != mainClass) continue;
+        for (const AbcTrait& trait : c.traits) {
+          if (trait.kind != 1 || trait.name.size() != 10 ||
+              trait.name.compare(0, 5, "frame") != 0 ||
+              !std::all_of(trait.name.begin() + 5, trait.name.end(),
+                           [](char ch) { return ch >= '0' && ch <= '9'; }))
+            continue;
+          const unsigned frame = static_cast<unsigned>(std::stoul(trait.name.substr(5)));
+          auto looked = abc.scopeNames.find(trait.method);
+          if (frame >= tl.namesAtFrameEnd.size() || looked == abc.scopeNames.end()) continue;
+          std::set<std::string> missing;
+          for (const std::string& name : looked->second)
+            if (tl.allNames.count(name) && !tl.namesAtFrameEnd[frame].count(name) &&
+                missing.insert(name).second)
+              faults.push_back("frame script " + trait.name + " uses instance " + name +
+                               ", which is not on the stage in " + FrameText(frame));
+        }
+      }
+    }
+  }
+
   // Returns the ShowFrame count of the list.
-  unsigned Walk(const std::vector<Tag>& tags) {
+  unsigned Walk(const std::vector<Tag>& tags, Timeline& tl) {
     unsigned frames = 0;
     for (const Tag& t : tags) {
       if (!error.empty()) break;
@@ -1545,6 +1894,7 @@ struct Checker {
           if (t.length != 0)
             error = TagName(t.code) + " at offset " + std::to_string(t.offset) + " has a body";
           frames += t.code == kTagShowFrame;
+          if (t.code == kTagShowFrame) EndFrame(tl);
           break;
         case kTagDefineShape:
         case kTagDefineShape2:
@@ -1563,19 +1913,21 @@ struct Checker {
         case kTagPlaceObject2: {
           auto d = DecodePlaceObject2(t, version);
           if (Ok(d) && d.value.hasCharacter) Need(d.value.characterId, t, "character");
+          if (played && d.ok() && error.empty()) Place(d.value, t, tl);
           break;
         }
         case kTagPlaceObject: {
           auto d = DecodePlaceObject(t);
           if (Ok(d)) Need(d.value.characterId, t, "character");
+          if (played && d.ok() && error.empty()) Place(d.value, t, tl);
           break;
         }
         case kTagRemoveObject2:
-          Ok(DecodeRemoveObject2(t));
+        case kTagRemoveObject: {
+          auto d = t.code == kTagRemoveObject2 ? DecodeRemoveObject2(t) : DecodeRemoveObject(t);
+          if (Ok(d)) Remove(d.value.depth, tl);
           break;
-        case kTagRemoveObject:
-          Ok(DecodeRemoveObject(t));
-          break;
+        }
         case kTagFrameLabel:
           Ok(DecodeFrameLabel(t));
           break;
@@ -1591,7 +1943,8 @@ struct Checker {
         case kTagDefineSprite: {
           auto d = DecodeDefineSprite(t);
           if (!Ok(d)) break;
-          unsigned inner = Walk(d.value.tags);
+          Timeline own;
+          unsigned inner = Walk(d.value.tags, own);
           // An empty holder sprite declares one frame and has no ShowFrame; players accept it.
           const bool emptyHolder = inner == 0 && d.value.frameCount == 1;
           if (error.empty() && inner != d.value.frameCount && !emptyHolder)
@@ -1658,20 +2011,32 @@ struct Checker {
         case kTagDefineSound:
           Ok(DecodeDefineSound(t));
           break;
-        case kTagFileAttributes:
-          Ok(DecodeFileAttributes(t));
+        case kTagFileAttributes: {
+          auto d = DecodeFileAttributes(t);
+          if (Ok(d)) as3 = d.value.actionScript3;
           break;
+        }
         case kTagDoAbc:
-        case kTagDoAbcDefine:
-          Ok(DecodeDoAbc(t));
+        case kTagDoAbcDefine: {
+          auto d = DecodeDoAbc(t);
+          if (!Ok(d) || !played) break;
+          auto abc = DecodeAbc(d.value.abc);
+          if (Ok(abc)) scripts.push_back(std::move(abc.value));
           break;
+        }
         case kTagSymbolClass: {
           // The decoder refuses a count that differs from the entries; a character or a class
           // bound twice is a second class declaration the compiler never accepted.
           auto d = DecodeSymbolClass(t);
           if (!Ok(d)) break;
           for (const SymbolEntry& e : d.value) {
-            if (e.id != 0) Need(e.id, t, "character");
+            // A class bound before its character's definition is bound to nothing, and the
+            // definition then collides with it.
+            if (e.id != 0 && error.empty() && !defined.count(e.id))
+              error = "SymbolClass at offset " + std::to_string(t.offset) + " binds class " +
+                      e.name + " to character " + std::to_string(e.id) +
+                      ", which is not defined before it";
+            if (e.id == 0) mainClass = e.name;
             if (error.empty() && !boundIds.insert(e.id).second)
               error = "SymbolClass at offset " + std::to_string(t.offset) + " binds character " +
                       std::to_string(e.id) + " again";
@@ -1691,7 +2056,7 @@ struct Checker {
 
 }  // namespace
 
-std::vector<std::string> CheckMoviesBelow(const std::string& folder) {
+std::vector<std::string> CheckMoviesBelow(const std::string& folder, MovieRules rules) {
   std::vector<std::string> out;
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
@@ -1706,20 +2071,30 @@ std::vector<std::string> CheckMoviesBelow(const std::string& folder) {
         bytes[7] == 0)
       continue;
     auto movie = ParseMovieFile(path);
-    const std::string error = movie.ok() ? CheckMovie(movie.value) : movie.error;
+    const std::string error = movie.ok() ? CheckMovie(movie.value, rules) : movie.error;
     if (!error.empty()) out.push_back(path + ": " + error);
   }
   return out;
 }
 
-std::string CheckMovie(const Movie& movie) {
+std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules) {
   Checker c;
   c.version = movie.header.version;
-  unsigned frames = c.Walk(movie.tags);
+  c.played = rules == MovieRules::kPlayed;
+  Timeline main;
+  main.main = true;
+  unsigned frames = c.Walk(movie.tags, main);
+  if (c.error.empty() && c.played && c.as3) c.CheckFrameScripts(main);
   if (c.error.empty() && frames != movie.header.frameCount)
     c.error = "header declares " + std::to_string(movie.header.frameCount) +
               " frames, the movie shows " + std::to_string(frames);
-  return c.error;
+  if (!c.error.empty()) c.faults.insert(c.faults.begin(), c.error);
+  return c.faults;
+}
+
+std::string CheckMovie(const Movie& movie, MovieRules rules) {
+  const std::vector<std::string> faults = MovieFaults(movie, rules);
+  return faults.empty() ? std::string() : faults.front();
 }
 
 }  // namespace swftest

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -213,13 +214,29 @@ Decoded<Movie> ParseMovieFile(const std::string& path);
 // control tags). `baseOffset` is added to each tag's offset.
 Decoded<std::vector<Tag>> ParseTags(ByteView bytes, size_t baseOffset = 0);
 
-// Runs the decoder of every tag kind below over the movie (and into sprites) and checks that the
-// header's frame count and every sprite's frame count match their ShowFrame tags. Empty = sound.
-std::string CheckMovie(const Movie& movie);
+enum class MovieRules {
+  // Every tag decodes; each character is defined once, before anything uses it or binds a class
+  // to it; the header's frame count and every sprite's match their ShowFrame tags.
+  kTags,
+  // Also what a player does with the movie, each timeline played straight through:
+  // - a new placement takes a free depth (a player refuses it at a taken one), a move an
+  //   occupied one;
+  // - ActionScript 3: one placement per depth per frame unless a removal comes between (the
+  //   player drops the later ones), and a frame script of the main timeline's class names only
+  //   the timeline's instances that stand in its frame.
+  kPlayed,
+};
+// Runs the decoder of every tag kind below over the movie (and into sprites) and checks the
+// rules. Empty = sound, else the first fault found.
+std::string CheckMovie(const Movie& movie, MovieRules rules = MovieRules::kTags);
+// Every fault: a tag that cannot be decoded (or a broken reference) first, since the walk ends
+// there; then each break of a player rule, the walk going on as the player would.
+std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules = MovieRules::kTags);
 // Every ".swf" file below the folder that cannot be read or that CheckMovie refuses, as
 // "<path>: <complaint>". A movie whose header still declares length 0 (the placeholder of a
 // movie no conversion finished) is passed over.
-std::vector<std::string> CheckMoviesBelow(const std::string& folder);
+std::vector<std::string> CheckMoviesBelow(const std::string& folder,
+                                          MovieRules rules = MovieRules::kTags);
 
 // ---- AVM1 actions --------------------------------------------------------------------------
 
@@ -522,5 +539,25 @@ struct SymbolEntry {
   std::string name;
 };
 Decoded<std::vector<SymbolEntry>> DecodeSymbolClass(const Tag& tag);
+
+// ABC byte code as far as the movie check reads it: the classes with their instance traits, and
+// for each method with a body the names its code looks up on the scope chain (getlex,
+// findpropstrict, findproperty, and a property of `this`), in code order. The whole file is
+// walked: an unknown instruction or an index out of range is an error.
+struct AbcTrait {
+  std::string name;
+  uint8_t kind = 0;     // 0 slot, 1 method, 2 getter, 3 setter, 4 class, 5 function, 6 const
+  uint32_t method = 0;  // kinds 1, 2, 3 and 5 (a class index for 4)
+};
+struct AbcClass {
+  std::string name, package;
+  uint32_t constructor = 0;  // method index
+  std::vector<AbcTrait> traits;
+};
+struct Abc {
+  std::vector<AbcClass> classes;
+  std::map<uint32_t, std::vector<std::string>> scopeNames;
+};
+Decoded<Abc> DecodeAbc(ByteView abc);
 
 }  // namespace swftest

@@ -596,6 +596,185 @@ TEST(SwfDecode, SpritesAndWholeMovieChecks) {
   }
 }
 
+// ---- What a player does with the timeline ----
+
+Bytes Var(uint32_t v) {  // ABC's variable-length u30
+  Bytes out;
+  do {
+    out.push_back(static_cast<uint8_t>((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+    v >>= 7;
+  } while (v != 0);
+  return out;
+}
+
+Bytes AbcString(const std::string& s) {
+  return Cat({Var(static_cast<uint32_t>(s.size())), Bytes(s.begin(), s.end())});
+}
+
+// ABC of the class MainTimeline whose one method, frame%05d of `frame`, runs `code` (then
+// returnvoid); the multinames 1..3 name the class, the method and `name`.
+Bytes Abc(unsigned frame, const std::string& name, const Bytes& code) {
+  char method[16];
+  std::snprintf(method, sizeof method, "frame%05u", frame);
+  const Bytes body = Cat({code, B({0x47})});
+  return Cat({U16(16),
+              U16(46),
+              Var(0),
+              Var(0),
+              Var(0),  // no numbers
+              Var(4),
+              AbcString("MainTimeline"),
+              AbcString(method),
+              AbcString(name),  // strings
+              Var(2),
+              B({0x16}),
+              Var(0),  // namespace ""
+              Var(0),  // no sets
+              Var(4),
+              B({0x07}),
+              Var(1),
+              Var(1),
+              B({0x07}),
+              Var(1),
+              Var(2),
+              B({0x07}),
+              Var(1),
+              Var(3),
+              Var(1),
+              Var(0),
+              Var(0),
+              Var(0),
+              B({0}),  // method 0: no parameters
+              Var(0),  // no metadata
+              Var(1),
+              Var(1),
+              Var(0),
+              B({0}),
+              Var(0),
+              Var(0),
+              Var(1),
+              Var(2),
+              B({1}),
+              Var(0),
+              Var(0),  // instance: trait method frame..., method 0
+              Var(0),
+              Var(0),  // class: static initialiser 0, no traits
+              Var(0),  // no scripts
+              Var(1),
+              Var(0),
+              Var(1),
+              Var(1),
+              Var(0),
+              Var(1),
+              Var(static_cast<uint32_t>(body.size())),
+              body,
+              Var(0),
+              Var(0)});
+}
+
+// getlocal0, pushscope, getlex multiname 3, pop.
+const Bytes kLooksUpName = B({0xD0, 0x30, 0x60, 0x03, 0x29});
+
+Bytes As3Head(const Bytes& abc) {
+  return Cat({TagBytes(69, B({0x08, 0, 0, 0})), TagBytes(82, Cat({U32(1), Str(""), abc})),
+              TagBytes(76, Cat({U16(1), U16(0), Str("MainTimeline")}))});
+}
+
+Bytes Place(unsigned depth) { return TagBytes(26, Cat({B({0x02}), U16(depth), U16(1)})); }
+Bytes PlaceNamed(unsigned depth, const std::string& name) {
+  return TagBytes(26, Cat({B({0x22}), U16(depth), U16(1), Str(name)}));
+}
+Bytes Move(unsigned depth) { return TagBytes(26, Cat({B({0x01}), U16(depth)})); }
+Bytes Remove(unsigned depth) { return TagBytes(28, U16(depth)); }
+const Bytes kShow = B({0x40, 0x00});
+const Bytes kEnd = B({0x00, 0x00});
+
+TEST(SwfDecode, PlayerRules) {
+  const Bytes shape = TagBytes(2, Cat({U16(1), Bits().u(5, 0).bytes(), ShapeWithStyles()}));
+  // Frame 1 defines the shape, frame 2 places it at depth 1 as "S1", frame 3 removes it.
+  auto scripted = [&](unsigned frame, const std::string& name, const Bytes& code = kLooksUpName) {
+    return Cat({As3Head(Abc(frame, name, code)), shape, kShow, PlaceNamed(1, "S1"), kShow,
+                Remove(1), kShow, kEnd});
+  };
+  const Bytes as3 = As3Head(Abc(0, "x", {}));
+  struct Case {
+    const char* name;
+    Bytes tags;           // through End
+    const char* message;  // "" when the movie passes
+  } cases[] = {
+      {"move of what stands", Cat({shape, Place(1), kShow, Move(1), kShow, kEnd}), ""},
+      {"removal, then a new placement", Cat({shape, Place(1), Remove(1), Place(1), kShow, kEnd}),
+       ""},
+      {"placement and move in one frame (AVM1)", Cat({shape, Place(1), Move(1), kShow, kEnd}), ""},
+      {"new placement at a taken depth", Cat({shape, Place(1), kShow, Place(1), kShow, kEnd}),
+       "(frame 2) places character 1 at depth 1, which character 1 holds since frame 1: a player "
+       "refuses it"},
+      {"taken depth in a sprite",
+       Cat({shape, TagBytes(39, Cat({U16(2), U16(1), Place(3), Place(3), kShow, kEnd})), kShow,
+            kEnd}),
+       "places character 1 at depth 3, which character 1 holds since frame 1"},
+      {"move of an empty depth", Cat({shape, Move(1), kShow, kEnd}),
+       "(frame 1) moves depth 1, which is empty"},
+      {"move after the removal",
+       Cat({shape, Place(1), kShow, Remove(1), kShow, Move(1), kShow, kEnd}),
+       "(frame 3) moves depth 1, which is empty"},
+      {"ActionScript 3: placement and move in one frame",
+       Cat({as3, shape, Place(1), Move(1), kShow, kEnd}),
+       "is a second placement at depth 1 in one frame with no removal between"},
+      {"ActionScript 3: removal, placement and move in one frame",
+       Cat({as3, shape, Place(1), kShow, Remove(1), Place(1), Move(1), kShow, kEnd}),
+       "(frame 2) is a second placement at depth 1"},
+      {"ActionScript 3: removal between two placements",
+       Cat({as3, shape, Place(1), Remove(1), Place(1), kShow, Move(1), kShow, kEnd}), ""},
+      {"ActionScript 3: second placement in a sprite",
+       Cat({as3, shape, TagBytes(39, Cat({U16(2), U16(1), Place(3), Move(3), kShow, kEnd})), kShow,
+            kEnd}),
+       "second placement at depth 3"},
+      {"class bound after its definition",
+       Cat({shape, TagBytes(76, Cat({U16(1), U16(1), Str("A")})), kShow, kEnd}), ""},
+      {"class bound before its definition",
+       Cat({TagBytes(76, Cat({U16(1), U16(1), Str("A")})), kShow, shape, kShow, kEnd}),
+       "binds class A to character 1, which is not defined before it"},
+      {"frame script naming what stands", scripted(1, "S1"), ""},
+      {"frame script naming something else", scripted(2, "trace"), ""},
+      {"frame script before the placement", scripted(0, "S1"),
+       "frame script frame00000 uses instance S1, which is not on the stage in frame 1"},
+      {"frame script after the removal", scripted(2, "S1"),
+       "frame script frame00002 uses instance S1, which is not on the stage in frame 3"},
+      {"frame script naming it as this.S1", scripted(2, "S1", B({0xD0, 0x66, 0x03, 0x29})),
+       "frame00002 uses instance S1"},
+      {"frame script naming a member S1 of another object",
+       scripted(2, "S1", B({0x20, 0x66, 0x03, 0x29})), ""},
+      {"frame script the player's queue empties",
+       Cat({As3Head(Abc(1, "S1", kLooksUpName)), shape, Place(1), kShow, Remove(1),
+            PlaceNamed(1, "S1"), Move(1), kShow, kEnd}),
+       "frame00001 uses instance S1"},
+      {"unknown instruction", scripted(1, "S1", B({0xFF})), "unknown instruction 0xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = swftest::ParseTags(c.tags);
+    ASSERT_TRUE(list.ok()) << list.error;
+    unsigned frames = 0;
+    for (const swftest::Tag& tag : list.value) frames += tag.code == swftest::kTagShowFrame;
+    auto m = swftest::ParseMovie(MovieBytes(c.tags, frames));
+    ASSERT_TRUE(m.ok()) << m.error;
+    const std::vector<std::string> faults =
+        swftest::MovieFaults(m.value, swftest::MovieRules::kPlayed);
+    std::string all;
+    for (const std::string& fault : faults) all += fault + "\n";
+    if (*c.message == '\0') {
+      EXPECT_EQ(all, "");
+      continue;
+    }
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
+    EXPECT_EQ(swftest::CheckMovie(m.value, swftest::MovieRules::kPlayed), faults.front());
+    // The tag rules alone see only a class bound to nothing.
+    const bool tagFault = std::string(c.message).find("binds class") != std::string::npos;
+    EXPECT_EQ(swftest::CheckMovie(m.value).empty(), !tagFault);
+  }
+}
+
 TEST(SwfDecode, Bitmaps) {
   auto lossless = [](unsigned code, int format, int w, int h, const Bytes& raw, Bytes extra = {}) {
     Bytes body = Cat({U16(4), B({format}), U16(w), U16(h)});

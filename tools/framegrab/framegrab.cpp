@@ -9,6 +9,7 @@
 
 #include "helpers/picconv/raster.h"
 #include "platform/codepage.h"
+#include "platform/markup.h"
 #include "platform/player/controller.h"
 #include "platform/process.h"
 
@@ -37,21 +38,6 @@ bool Read(const std::string& text, int64_t lo, int64_t hi, T& out) {
 
 bool EndsWithSeparator(const std::string& folder) {
   return !folder.empty() && platform::fs::LastSeparator(folder) == folder.size() - 1;
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // A text line as the XTL holds it: UTF-16LE with CR LF.
@@ -158,7 +144,7 @@ std::string ClipLine(const std::string& src, int32_t h, int32_t l, int32_t rateT
   const double stop = (static_cast<double>(h) + l) * 10.0 / rateTimesTen;
   char times[128];
   std::snprintf(times, sizeof times, "\" start=\"%.2f\" stop=\"%.2f\"/>", start, stop);
-  return "<clip src=\"" + XmlEscape(src) + times;
+  return "<clip src=\"" + platform::EscapeMarkup(src, "&apos;") + times;
 }
 
 int32_t Run(const std::vector<std::string>& args, const PlayerFactory& startPlayer) {

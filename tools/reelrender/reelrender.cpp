@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/stagebuild.h"
+#include "platform/asciicase.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
@@ -31,14 +32,7 @@ void Print(const std::string& ansi) {
   std::fflush(stdout);
 }
 
-bool EndsWithXtl(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return tail == ".xtl";
-}
+bool EndsWithXtl(const std::string& path) { return platform::EndsWithIgnoreAsciiCase(path, ".xtl"); }
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 //   load <control|plain> <movie folder> <movie file name> <controller path or -> <width> <height>
 //        [error|warn|info]              the console's level for this movie (default: the
 //                                       driver's QOV_PLAYER_LOG, else error)
+//   visit <http://127.0.0.1:port/> <width> <height>   a player page of another loopback server
+//                                       (scripts/watch.py --serve) that plays its movie itself
 //   call <target> <method> <n|s> <argument>   a method of a clip of the loaded movie, with a
 //                                       number or a text (controller only)
 //   get <target> <property>             a property of a clip (controller only)
@@ -175,6 +177,7 @@ let view = { width: 0, height: 0, control: false };
 let consoleLines = [];
 let openedAddresses = [];
 let clockHeld = false;
+let visited = null;  // the origin of a page opened by "visit"
 
 async function start(executablePath) {
   const server = http.createServer(serve);
@@ -213,6 +216,9 @@ async function start(executablePath) {
     const url = request.url();
     const ours = url === origin || url.startsWith(origin + '/');
     if (ours && (!request.isNavigationRequest() || url === origin + '/')) return route.continue();
+    if (visited && url.startsWith(visited + '/')) {
+      if (!request.isNavigationRequest() || new URL(url).pathname === '/') return route.continue();
+    }
     openedAddresses.push(url);
     if (openedAddresses.length > 1000) openedAddresses.shift();
     await route.abort('blockedbyclient');
@@ -325,6 +331,7 @@ async function load(mode, folder, name, control, width, height, level) {
   }
   consoleLines = [];
   openedAddresses = [];
+  visited = null;
   served.movieFolder = folder;
   served.control = mode === 'control' ? control : null;
   if (!inside(folder, encodeURIComponent(name))) throw new Error('no movie ' + name);
@@ -335,51 +342,16 @@ async function load(mode, folder, name, control, width, height, level) {
   await page.evaluate((held) => {
     window.qclock.held = held;
   }, clockHeld);
-  await page.evaluate(
-    ({ width, height, url, base, logLevel }) => {
-      const box = document.getElementById('view');
-      box.style.width = width + 'px';
-      box.style.height = height + 'px';
-      const player = window.RufflePlayer.newest().createPlayer();
-      box.appendChild(player);
-      // Ruffle's notice about software rendering would stand in every picture and eat the
-      // first click.
-      const style = document.createElement('style');
-      style.textContent = '#hardware-acceleration-modal { display: none !important; }';
-      player.shadowRoot.appendChild(style);
-      window.qplayer = player;
-      player.ruffle().load({
-        url,
-        base,
-        allowScriptAccess: true,
-        autoplay: 'on',
-        unmuteOverlay: 'hidden',
-        splashScreen: false,
-        preloader: false,
-        contextMenu: 'off',
-        menu: false,
-        quality: 'high',
-        scale: 'noScale',
-        letterbox: 'off',
-        warnOnUnsupportedContent: false,
-        openUrlMode: 'allow',
-        logLevel,
-        // WebGL on SwiftShader; the default wgpu renderer does not get past its start there.
-        preferredRenderer: 'webgl',
-      });
-    },
-    {
-      width,
-      height,
-      url: mode === 'control' ? origin + '/control.swf' : origin + '/movie/' + encodeURIComponent(name),
-      base: origin + '/movie/',
-      // Script errors only, unless the load or QOV_PLAYER_LOG asks for more ('info' shows the
-      // movie's traces).
-      logLevel: [level, process.env.QOV_PLAYER_LOG, 'error'].find((l) =>
-        ['error', 'warn', 'info'].includes(l),
-      ),
-    },
-  );
+  await page.evaluate((o) => window.qovPlay(o), {
+    width,
+    height,
+    url: mode === 'control' ? origin + '/control.swf' : origin + '/movie/' + encodeURIComponent(name),
+    // Script errors only, unless the load or QOV_PLAYER_LOG asks for more ('info' shows the
+    // movie's traces).
+    logLevel: [level, process.env.QOV_PLAYER_LOG, 'error'].find((l) =>
+      ['error', 'warn', 'info'].includes(l),
+    ),
+  });
   if (view.control) {
     // Loaded when the controller answers and the movie on level 1 has all its frames.
     await poll('the movie did not load', async () => {
@@ -391,6 +363,26 @@ async function load(mode, folder, name, control, width, height, level) {
     await poll('the movie did not load', () =>
       page.evaluate(() => !!(window.qplayer && window.qplayer.ruffle().metadata)), 60000);
   }
+}
+
+// A player page of another loopback server (scripts/watch.py --serve), which plays its movie
+// itself: its origin is then served like ours, its page and the redirect to it included.
+async function visit(url, width, height) {
+  if (!/^http:\/\/127\.0\.0\.1:\d+\/$/.test(url)) throw new Error('not a loopback page: ' + url);
+  if (!Number.isInteger(width) || !Number.isInteger(height) || width < 1 || height < 1) {
+    throw new Error('bad view size');
+  }
+  consoleLines = [];
+  openedAddresses = [];
+  visited = url.slice(0, -1);
+  view = { width, height, control: false };
+  await page.setViewportSize({ width, height });
+  await page.goto(url);
+  await poll('the movie did not load', () =>
+    page.evaluate(() => {
+      const p = window.qplayer || document.querySelector('ruffle-player');
+      return !!(p && p.ruffle().metadata);
+    }), 60000);
 }
 
 // Waits until the player has drawn what the last command changed: two frame ticks of the
@@ -464,6 +456,10 @@ async function run(fields) {
     case 'load':
       if (args.length !== 6 && args.length !== 7) throw new Error('load needs 6 or 7 fields');
       await load(args[0], args[1], args[2], args[3], Number(args[4]), Number(args[5]), args[6]);
+      return '';
+    case 'visit':
+      if (args.length !== 3) throw new Error('visit needs 3 fields');
+      await visit(args[0], Number(args[1]), Number(args[2]));
       return '';
     case 'call': {
       if (!view.control) throw new Error('no controller');

@@ -8,7 +8,8 @@
 // install/). It copies work/ (every file and folder) and install/ into a fresh folder, adds to
 // that install folder the programs picconv3 and clipencoder built beside it, fills in the paths,
 // sets SILENTMODE (2 with the progress channel when the job value callback is 1, else 1) and
-// SLIDENUMSTR (from slidenumstr), loads libstagebuild.so by name, converts into
+// SLIDENUMSTR (from slidenumstr), writes the stored settings that are description keys
+// (DIVISION, NAVI, FPS, ...) into the header, loads libstagebuild.so by name, converts into
 // "<OutputDirectory>/<template name>.swf" (Compress, HTML and LOOP from the settings) and writes
 // the engine's result as Retcode.
 //
@@ -23,6 +24,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -88,10 +90,12 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
-// Sets a header key's value: in place when the line exists, else as a first line.
+// Sets a header key's value: in place when the line exists, else as the header's last line
+// (before the first slide).
 void SetKey(std::string& text, const std::string& key, const std::string& value) {
   const std::string line = key + ":" + value;
   size_t at = 0;
+  size_t firstSlide = std::string::npos;
   while (at < text.size()) {
     size_t end = text.find("\r\n", at);
     if (end == std::string::npos) end = text.size();
@@ -99,9 +103,54 @@ void SetKey(std::string& text, const std::string& key, const std::string& value)
       text.replace(at, end - at, line);
       return;
     }
+    if (firstSlide == std::string::npos && text.compare(at, 9, "SLIDENUM:") == 0) firstSlide = at;
     at = end + 2;
   }
-  text.insert(0, line + "\r\n");
+  text.insert(firstSlide == std::string::npos ? 0 : firstSlide, line + "\r\n");
+}
+
+// The stored settings that the add-in writes into the description file's header, each as the
+// key of its name in upper case (FPS, stored in tenths, as a decimal fraction). The others
+// steer the call itself (OutputDirectory; Compress, HTML and LOOP as the entry's arguments) or
+// are not handed on here (Size, SizeScale, Overwrite, VideoSpeed, ...).
+constexpr const char* kHeaderSettings[] = {
+    "LogFile", "HQJpeg", "ImageType", "Emf2jpeg", "AddStop", "FPS", "SamplingRate",
+    "Division", "DivisionOption", "Loading", "LoadingFontSize", "LoadingBackColor",
+    "LoadingFontColor", "LoadingCustom", "LoadingMsgType", "LoadingMsgPosType", "LoadingMsgX",
+    "LoadingMsgY", "LoadingIMG1", "LoadingIMG1Type", "LoadingIMG1X", "LoadingIMG1Y", "LoadingIMG2",
+    "LoadingIMG2Type", "LoadingIMG2X", "LoadingIMG2Y", "LoadingIMG3", "LoadingIMG3Type",
+    "LoadingIMG3X", "LoadingIMG3Y", "LoadingIMG4", "LoadingIMG4Type", "LoadingIMG4X",
+    "LoadingIMG4Y", "LoadingIMG5", "LoadingIMG5Type", "LoadingIMG5X", "LoadingIMG5Y", "Navi",
+    "NaviSize", "NaviFontColor", "NaviBtnColor", "NaviBackColor", "NaviWindowColor", "NaviIndex",
+    "NaviIndexSlideNumber", "NaviCustom", "NaviCustomSlider", "Protect", "ALTFONT",
+    "BackgroundTransparent", "BackgroundMonochrome", "DisableBackgroundClick", "Async",
+    "Extraconv", "MenuOff", "VideoClick", "HTMLNoMargin", "HTML100Percent", "HTMLFixedSize", "AVI",
+    "AVISize", "AVIComp", "AVIImageType", "AVIQuality", "StatusBar", "StatusBarHeight",
+    "ASOFileName", "ItemInfo", "ASOption", "FlashVersion", "ASVersion", "ASOutput", "HTML5"};
+
+// Each stored header setting into the description file, as the add-in hands them on.
+void HandOnSettings(std::string& text) {
+  for (const char* name : kHeaderSettings) {
+    registry::Value value;
+    if (registry::ReadValue(registry::Root::CurrentUser, kSettingsKey, name, value) !=
+        registry::kOk) {
+      continue;
+    }
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    uint32_t number = 0;
+    if (value.type == registry::kDword && value.data.size() == 4) {
+      std::memcpy(&number, value.data.data(), 4);
+      std::string decimal = std::to_string(number);
+      if (key == "FPS") {
+        decimal = std::to_string(number / 10);
+        if (number % 10 != 0) decimal += "." + std::to_string(number % 10);
+      }
+      SetKey(text, key, decimal);
+    } else if (value.type == registry::kString) {
+      SetKey(text, key, value.data.substr(0, value.data.find('\0')));
+    }
+  }
 }
 
 void Hold() {
@@ -175,6 +224,7 @@ int32_t Convert() {
   }
   ReplaceAll(text, "@WORK@", work);
   ReplaceAll(text, "@INSTALL@", install);
+  HandOnSettings(text);
   const bool channel = SettingNumber("callback") == 1 && createChannel() == 0;
   SetKey(text, "SILENTMODE", channel ? "2" : "1");
   const std::string slides = Setting("slidenumstr");
