@@ -235,6 +235,28 @@ TEST_F(Sounds, VideoOutputLaysSlideSoundsOnItsTrack) {
   EXPECT_EQ(root_.log().find("not laid"), npos);
 }
 
+// The sound of a slide entered by a transition starts on the video's track where the movie
+// starts it: in the slide's first frame, after the transition's 12 frames.
+TEST_F(Sounds, VideoSlideSoundStartsAfterTheTransition) {
+  auto c = entry_test::NewConversion(root_ / "show.avi");
+  std::vector<std::string> lines = Header({"AVI:1"});
+  for (int n = 1; n <= 3; ++n) {
+    for (std::string line : Slide(n, n == 3 ? "tone" : "")) {
+      ReplaceAll(line, "@BG" + std::to_string(n) + "@",
+                 root_.work() + "bg" + std::to_string(n) + ".jpg");
+      lines.push_back(line);
+      if (n == 3 && line == "SLIDECLICK") {
+        lines.push_back("SLIDEEFFECT:Fade");
+        lines.push_back("SLIDESPEED:Medium");
+      }
+    }
+  }
+  entry_test::Feed(*c, lines);
+  ASSERT_EQ(c->slides.videoSoundCount, 1u) << root_.log();
+  const uint32_t slideStart = c->slides.marks.slideStartFrame[2];
+  EXPECT_EQ(c->slides.videoSounds[0].start, (slideStart + 12) * 100 / 12);
+}
+
 // A shape's sound over two slides of a divided output lives in the main movie at depth 9800 as
 // "s1", with clip actions; its click sound is a DefineSound.
 TEST_F(Sounds, ShapeSoundClipOverTwoSlidesOfADividedOutput) {
