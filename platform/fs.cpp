@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <memory>
+#include <thread>
 
 #include "platform/asciicase.h"
 #include "platform/codepage.h"
@@ -331,6 +333,24 @@ bool FolderLock::TryLock(std::string_view ansiFolder) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool FolderLock::WaitLock(std::string_view ansiFolder, int32_t timeoutMs) {
+  Release();
+  std::string native;
+  if (!Native(ansiFolder, native)) return false;
+  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   fd_ = fd;
   return true;

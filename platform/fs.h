@@ -72,6 +72,9 @@ class FolderLock {
   ~FolderLock();
   // False when the folder cannot be opened or another holder has it.
   bool TryLock(std::string_view ansiFolder);
+  // Waits up to timeoutMs for another holder to let go; false when the folder cannot be opened or
+  // the time ran out.
+  bool WaitLock(std::string_view ansiFolder, int32_t timeoutMs);
   void Release();
 
  private:

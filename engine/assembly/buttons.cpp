@@ -287,8 +287,13 @@ int32_t WriteLastLabelButton(swf::MovieFilePair& pair, int32_t shownId, int32_t 
     DisplayListPause pause;
     WriteCharacterSprite(pair, folder, Id(shownId), Id(buttonId));
   }
-  AddButtonHandlerToFrame(folder, QuotedCall("gotoAndPlay(\"", label, "\");"),
-                          ButtonInstanceName(buttonId), frame, flags, kButtonClick, "");
+  const std::string body = QuotedCall("gotoAndPlay(\"", label, "\");");
+  if (flags == nullptr) {
+    AddButtonHandlerBeforeAnim(folder, body, ButtonInstanceName(buttonId), kButtonClick, "");
+  } else {
+    AddButtonHandlerToFrame(folder, body, ButtonInstanceName(buttonId), frame, flags, kButtonClick,
+                            "");
+  }
   return 0;
 }
 

@@ -32,7 +32,8 @@ inline constexpr size_t kMaxLinkAddressUtf8 = 1023;
 std::string ButtonInstanceName(int32_t spriteId);
 
 // Click: to "%d.LAST" of labelSlide and play. Division 2 gives the display line without a
-// behaviour.
+// behaviour. In ActionScript 3 the click handler is registered for the frame, or, with no flags,
+// for the slide's first frame (the before-animation section), where the slide places the button.
 int32_t WriteGotoLastLabelButton(swf::MovieFilePair& pair, int32_t shownId, int32_t labelSlide,
                                  int32_t displaySlide, int32_t buttonId, const std::string& folder,
                                  uint32_t frame, FrameScriptFlags* flags, int32_t division);

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
+#include "engine/swf/placementhold.h"
 #include "platform/fs.h"
 
 namespace assembly {
@@ -21,13 +22,22 @@ bool DisplayListOn() { return driver::Settings().DisplayListEnabled != 0; }
 
 // The shared append: fragment to the movie, then (display list on) its twin to the display list.
 int32_t AppendFragment(swf::MovieFilePair& pair, const std::string& path) {
-  File src;
-  if (!platform::fs::IsRegularFile(path) || !src.Open(path, File::Mode::Read)) return 0;
-  if (CopyBlocks(src, pair.movie) != 0) {
-    driver::LogError("cannot append fragment " + path);
-    return 1;
+  if (pair.hold.on) {
+    // Its placements join the frame's others, one per depth.
+    std::string stream;
+    if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, stream)) return 0;
+    if (swf::WriteTagStream(pair, swf::Bytes(stream.begin(), stream.end())) != 0) {
+      driver::LogError("cannot append fragment " + path);
+      return 1;
+    }
+  } else {
+    File src;
+    if (!platform::fs::IsRegularFile(path) || !src.Open(path, File::Mode::Read)) return 0;
+    if (CopyBlocks(src, pair.movie) != 0) {
+      driver::LogError("cannot append fragment " + path);
+      return 1;
+    }
   }
-  src.Close();
   if (!DisplayListOn() || !pair.displayList.IsOpen()) return 0;
   std::string twin = path + ".xml";
   File tsrc;
@@ -49,8 +59,9 @@ bool IsDefinitionTag(uint16_t code) {
          std::end(kDefinitionTags);
 }
 
-// The defining tags of a tag stream, whole tags only (a truncated last tag is left out).
-std::string DefinitionTags(const std::string& stream) {
+// The defining tags of a tag stream (`definitions`) or all the others, whole tags only (a
+// truncated last tag is left out).
+std::string DefinitionTags(const std::string& stream, bool definitions) {
   std::string out;
   size_t at = 0;
   while (at + 2 <= stream.size()) {
@@ -67,14 +78,17 @@ std::string DefinitionTags(const std::string& stream) {
     }
     if (length > stream.size() - at - header) break;
     const size_t whole = header + static_cast<size_t>(length);
-    if (IsDefinitionTag(static_cast<uint16_t>(head >> 6))) out.append(stream, at, whole);
+    if (IsDefinitionTag(static_cast<uint16_t>(head >> 6)) == definitions) {
+      out.append(stream, at, whole);
+    }
     at += whole;
   }
   return out;
 }
 
-// The twin's lines that do not belong to the display list's own tags.
-std::string DefinitionLines(const std::string& twin) {
+// The twin's lines that do not belong to the display list's own tags (`definitions`), or those
+// that do.
+std::string DefinitionLines(const std::string& twin, bool definitions) {
   std::string out;
   size_t at = 0;
   while (at < twin.size()) {
@@ -83,7 +97,7 @@ std::string DefinitionLines(const std::string& twin) {
     const std::string_view line(twin.data() + at, end - at);
     const bool displayTag = line.starts_with("<po") || line.starts_with("<ro>") ||
                             line.starts_with("<lbl>") || line.starts_with("<showframe");
-    if (!displayTag) out.append(line);
+    if (displayTag != definitions) out.append(line);
     at = end;
   }
   return out;
@@ -201,26 +215,41 @@ int32_t AppendAnimFrameFragment(swf::MovieFilePair& pair, uint16_t animation, ui
   return AppendFragment(pair, folder + AnimFrameFragmentName(animation, frame));
 }
 
-int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
-                                   const std::string& folder) {
+namespace {
+
+// One half of a frame fragment: its definitions or everything else.
+int32_t AppendFramePart(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
+                        const std::string& folder, bool definitions) {
   const std::string path = folder + AnimFrameFragmentName(animation, frame);
   std::string stream;
   if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, stream)) return 0;
-  const std::string tags = DefinitionTags(stream);
+  const std::string tags = DefinitionTags(stream, definitions);
   if (!tags.empty() && swf::WriteRaw(pair.movie, tags.data(), tags.size()) != 0) {
-    driver::LogError("cannot append definitions of " + path);
+    driver::LogError("cannot append part of " + path);
     return 1;
   }
   if (!DisplayListOn() || !pair.displayList.IsOpen()) return 0;
   std::string twin;
   if (!platform::fs::IsRegularFile(path + ".xml") || !platform::fs::ReadFile(path + ".xml", twin))
     return 0;
-  const std::string lines = DefinitionLines(twin);
+  const std::string lines = DefinitionLines(twin, definitions);
   if (!lines.empty() && swf::WriteRaw(pair.displayList, lines.data(), lines.size()) != 0) {
-    driver::LogError("cannot append definition lines of " + path + ".xml");
+    driver::LogError("cannot append part of " + path + ".xml");
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
+                                   const std::string& folder) {
+  return AppendFramePart(pair, animation, frame, folder, true);
+}
+
+int32_t AppendAnimFrameWithoutDefinitions(swf::MovieFilePair& pair, uint16_t animation,
+                                          uint16_t frame, const std::string& folder) {
+  return AppendFramePart(pair, animation, frame, folder, false);
 }
 
 int32_t AppendAnimEndFragment(swf::MovieFilePair& pair, uint16_t animation,
@@ -289,6 +318,18 @@ int32_t DeleteAnimFragments(const std::string& folder, uint16_t first, uint16_t 
     if (!animation || *animation < first || *animation > last) continue;
     if (!platform::fs::RemoveFile(folder + name)) {
       driver::LogError("cannot delete fragment " + folder + name);
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
+int32_t DeleteTextBackgroundCopy(const std::string& folder) {
+  int32_t rc = 0;
+  const std::string saved = folder + kTextBackgroundCopy;
+  for (const std::string& path : {saved, saved + ".xml"}) {
+    if (platform::fs::IsRegularFile(path) && !platform::fs::RemoveFile(path)) {
+      driver::LogError("cannot delete " + path);
       rc = 1;
     }
   }

@@ -60,6 +60,10 @@ int32_t AppendAnimEndFragment(swf::MovieFilePair& pair, uint16_t animation,
 // that later frames place. A missing fragment appends nothing (0); a failed write gives 1.
 int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
                                    const std::string& folder);
+// The rest of the frame fragment (its placements, removals, scripts; the twin's display lines):
+// the frame joined where its animation starts after its definitions went in earlier.
+int32_t AppendAnimFrameWithoutDefinitions(swf::MovieFilePair& pair, uint16_t animation,
+                                          uint16_t frame, const std::string& folder);
 int32_t AppendAnimSp1Fragment(swf::MovieFilePair& pair, uint16_t animation,
                               const std::string& folder);
 int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& folder);
@@ -70,6 +74,10 @@ int32_t AppendSlideEndFragment(swf::MovieFilePair& pair, const std::string& fold
 // animation wrote under them (on an earlier slide) is joined again. 1 when one could not be
 // deleted (logged), else 0.
 int32_t DeleteAnimFragments(const std::string& folder, uint16_t first, uint16_t last);
+
+// Deletes the saved frame of a paragraph split (with its twin), so that a later slide's split
+// never joins an earlier slide's. 1 when it could not be deleted (logged), else 0.
+int32_t DeleteTextBackgroundCopy(const std::string& folder);
 
 // Copies the frame fragment (and twin) to folder + target, overwriting; always 0.
 int32_t CopyAnimFrameFragment(const std::string& folder, uint16_t animation, uint16_t frame,

@@ -83,6 +83,13 @@ bool LogIfNotRegularFile(const std::string& path) {
   return true;
 }
 
+bool LogIfTooLarge(const std::string& path, int64_t maxBytes, std::string_view what) {
+  if (platform::fs::FileSize(path) <= maxBytes) return false;
+  LogError(std::string(what) + " larger than " + std::to_string(maxBytes) +
+           " bytes, not read: " + path);
+  return true;
+}
+
 void ShowConversionMessage(const std::string& message) {
   if (Settings().SILENTMODE != 0) return;
   const std::string caption = Settings().LANGUAGE == 0 ? platform::codepage::Ansi("変換状況")

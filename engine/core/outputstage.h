@@ -14,6 +14,7 @@ namespace driver {
 
 struct OutputStage {
   std::string outputFolder;       // the output path's folder, as the path spells it ("" = current)
+  std::string fileName;           // the output path's file name
   std::string folder;             // the stage, ending in "/"; empty while no stage is open
   platform::fs::FolderLock hold;  // held on the stage while it is open: it is in use
 };
@@ -31,8 +32,12 @@ ENGINE_INTERNAL inline std::string StagedPath(const OutputStage& stage, const st
 // process, held while open), first removing the stages of the same output that conversions
 // which are gone left behind. false when it cannot be made.
 ENGINE_INTERNAL bool OpenOutputStage(OutputStage& stage, std::string_view outputPath);
-// Moves everything below the stage over the same names in the output folder (folders are merged,
-// files replaced by rename), then removes the stage. false when something could not be moved.
+// Moves everything below the stage over the same names in the output folder (an HTML5 package
+// folder is replaced whole, other folders are merged, files replaced by rename), then removes the
+// stage. Commits into one folder wait for each other. The stage is first renamed to mark it
+// committed: a commit cut short (the process killed) is finished by the next conversion to the
+// same output or by deltemp, so the outputs end all older or all new. false when the folder
+// stayed locked or something could not be moved.
 ENGINE_INTERNAL bool CommitOutputStage(OutputStage& stage);
 // Removes the stage and all it holds; nothing in the output folder changes.
 ENGINE_INTERNAL void DiscardOutputStage(OutputStage& stage);
@@ -40,12 +45,18 @@ ENGINE_INTERNAL void DiscardOutputStage(OutputStage& stage);
 // killed conversion left beside that output.
 inline constexpr const char* kOutputNoteName = "outputstage.dat";
 
-// Removes the stages of outputPath whose conversion is gone (killed, say): its process no longer
-// runs and nothing holds the stage.
+// Settles what conversions to outputPath that are gone (killed, say) left beside it: a committed
+// stage is carried into place, a stage not committed and an older package set aside are removed.
+// Stages of running conversions (their process runs or holds the stage) are left alone.
 ENGINE_INTERNAL void RemoveAbandonedStages(std::string_view outputPath);
 
+// The path a file written below a stage of this process takes when the stage is committed (the
+// stage's folder taken out of it); any other path as it is.
+ENGINE_INTERNAL std::string UnstagedPath(std::string_view path);
+
 // Writes a whole file through a stage of its own, so that the path holds either its old bytes or
-// all the new ones. false (and nothing staged left) on failure.
+// all the new ones (a path already below a stage of this process is written there: it lands with
+// that stage or not at all). false (and nothing staged left) on failure.
 ENGINE_INTERNAL bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 }  // namespace driver

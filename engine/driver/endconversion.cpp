@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/driver/entry.h"
 #include "engine/player/navibar.h"
 #include "engine/media/wav.h"
@@ -20,9 +21,12 @@
 #include "engine/slides/slidestart.h"
 #include "engine/swf/header.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 
 namespace driver {
 namespace {
+
+namespace fs = platform::fs;
 
 // Logs the Japanese or the English text by LANGUAGE; other languages log nothing.
 void LogByLanguage(const char* japanese, const std::string& english, const std::string& tail) {
@@ -94,6 +98,13 @@ void PatchRecordedScripts(Conversion& c) {
   }
 }
 
+// The movie path as the conversion writes it: below the stage when it lands with the stage, so
+// that the control bar and the pages beside it land with it.
+std::string StagedMoviePath(const Conversion& c) {
+  const HeaderOptions& h = c.header;
+  return h.outputChoice == OutputChoice::Movie ? OutputWritePath(c, h.moviePath) : h.moviePath;
+}
+
 }  // namespace
 
 int32_t CheckFrameLimit(uint32_t frameCount, bool slideMovieOverLimit) {
@@ -116,9 +127,10 @@ int32_t FinishMainMovie(Conversion& c) {
     result = 1;
   }
   PatchRecordedScripts(c);
-  LogByLanguage("出力ファイル:", "outputfile:", c.args.outputPath);
+  // A movie without its compiled scripts is not an output: the older one stays.
+  if (!c.scriptsFailed) LogByLanguage("出力ファイル:", "outputfile:", c.args.outputPath);
   // A divided movie output is also its slide movies, the selected ones of the slides read.
-  if (h.division != 0 && h.outputChoice == OutputChoice::Movie) {
+  if (!c.scriptsFailed && h.division != 0 && h.outputChoice == OutputChoice::Movie) {
     for (uint32_t n = 1; n <= c.slideCounter; ++n) {
       if (IsSlideSelected(n, h.slideSelection) == 0) continue;
       LogByLanguage(
@@ -137,14 +149,18 @@ void CloseHtml5Output(Conversion& c) {
     list.push_back(Html5PlayItem{});
     const std::string track = s.Html5FilesFolder + "1.wav";
     if (media::BuildHtml5SoundTrack(list, c.header.workFolder + "silent.wav", track, 44100) != 0) {
-      LogError("cannot write the HTML5 sound track " + track);
+      NoteWriteFailure(track);
     }
   }
-  // The sound track's M4A twin, for players without WAV.
+  // The sound track's M4A twin, for players without WAV. An encoder the installation lacks is
+  // logged and the package goes without it (config.xml then names none); one that ran and
+  // failed left the package without a file it was to hold.
   const std::string soundTrack = s.Html5FilesFolder + "1.wav";
-  if (GetWindowsVersionClass() >= 3 && FileExists(soundTrack) != 0) {
-    media::RunClipEncoder(c.header.installDir, soundTrack, "dummy", s.Html5FilesFolder + "1.m4a", 0,
-                          0, 2, "");
+  if (!WriteFailureNoted() && GetWindowsVersionClass() >= 3 && FileExists(soundTrack) != 0) {
+    const std::string m4a = s.Html5FilesFolder + "1.m4a";
+    const int32_t encoded =
+        media::RunClipEncoder(c.header.installDir, soundTrack, "dummy", m4a, 0, 0, 2, "");
+    if (encoded == 1 || (encoded == 0 && FileExists(m4a) == 0)) NoteWriteFailure(m4a);
   }
   player::WriteSlideListXml(c.player.slideList.titles, s.SLIDECOUNT);
   const PlayerOptions& p = c.player;
@@ -170,9 +186,15 @@ int32_t WriteNavigationBar(Conversion& c) {
   if (p.navi != 1) return 0;
   player::NaviBarArgs a;
   // The bar lies beside the movie: its path is taken now, whatever the order of the keys.
-  a.naviPath = (h.moviePath.size() >= 4 ? h.moviePath.substr(0, h.moviePath.size() - 4) : "") +
-               "_navi.swf";
-  a.mainPath = h.moviePath;
+  const std::string moviePath = StagedMoviePath(c);
+  auto naviPathOf = [](const std::string& movie) {
+    return (movie.size() >= 4 ? movie.substr(0, movie.size() - 4) : "") + "_navi.swf";
+  };
+  // Something other than a file in the bar's place is not replaced: the bar fails there.
+  const std::string finalPath = naviPathOf(h.moviePath);
+  a.naviPath = fs::Exists(finalPath) && !fs::IsRegularFile(finalPath) ? finalPath
+                                                                       : naviPathOf(moviePath);
+  a.mainPath = moviePath;
   a.installFolder = h.installDir;
   a.workFolder = h.workFolder;
   a.titles = p.slideList.titles;
@@ -212,7 +234,7 @@ void WriteFinishedPages(Conversion& c) {
   keys.naviSize = std::to_string(p.naviWidth) + "x" + std::to_string(p.naviHeight);
   keys.logFile = CurrentLog().enabled;
   keys.logDir = CurrentLog().folder;
-  player::WriteConversionPages(keys, h.moviePath, static_cast<int32_t>(h.width),
+  player::WriteConversionPages(keys, StagedMoviePath(c), static_cast<int32_t>(h.width),
                                static_cast<int32_t>(h.height), c.args.hostPage);
 }
 

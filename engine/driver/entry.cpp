@@ -1,7 +1,10 @@
 #include "engine/driver/entry.h"
 
+#include <exception>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <optional>
 
 #include "engine/assembly/picconvert.h"
@@ -230,13 +233,10 @@ int32_t FinishConversion(Conversion& c) {
     CheckFrameLimit(c.movies.main.framesWritten, c.slides.slideMovieOverLimit);
     CompressFinishedMovie(c);
   }
-  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were.
-  const bool done =
-      !c.cancelled && !headerFailed && !WriteFailureNoted() && CommitOutputStage(c.stage);
-  DiscardOutputStage(c.stage);
   Settings().AsOption = 0;
+  // The control bar and the pages are written beside the staged movie and land with it.
   bool barFailed = false;
-  if (done) {
+  if (!c.cancelled && !headerFailed && !WriteFailureNoted()) {
     barFailed = WriteNavigationBar(c) != 0;
     // The pages would host the bar that is not there: the conversion fails, and so do they.
     if (barFailed) {
@@ -245,21 +245,25 @@ int32_t FinishConversion(Conversion& c) {
       WriteFinishedPages(c);
     }
   }
+  // Only a finished conversion replaces the older outputs; a cancel keeps them as they were, and
+  // so does a movie or bar whose scripts could not be compiled (it would not play).
+  const bool done = !c.cancelled && !headerFailed && !c.scriptsFailed && !barFailed &&
+                    !WriteFailureNoted() && CommitOutputStage(c.stage);
+  DiscardOutputStage(c.stage);
   CleanUpWorkFolder(c);
   const int32_t result = FinishVideoOutput(c, done ? 0 : 1);
   CallGdiPlusEnd();
-  // A movie left without its scripts is kept for inspection, but the conversion did not finish.
   return (barFailed || c.scriptsFailed) && result == 0 ? 1 : result;
 }
 
 namespace {
 
-// The conversion stops before its description is read, so its log switch and folder are taken
-// from the header lines for this one line.
-void ReportUnboundPictureConverter(const char* descriptionPath) {
-  pagescan::LineReader description(kLineBytes + 1);
-  if (descriptionPath == nullptr || !description.Open(descriptionPath)) return;
+// The log switch and folder of the description's header lines, taken before the conversion reads
+// them: a conversion that stops early, or dies on the way, still has its log.
+LogConfig ReadLogKeys(const char* descriptionPath) {
   LogConfig log;
+  pagescan::LineReader description(kLineBytes + 1);
+  if (descriptionPath == nullptr || !description.Open(descriptionPath)) return log;
   std::string line;
   while (description.Next(line)) {
     const DescriptionLine split = SplitDescriptionLine(line);
@@ -267,6 +271,11 @@ void ReportUnboundPictureConverter(const char* descriptionPath) {
     if (split.key == "LOGFILE") log.enabled = static_cast<int32_t>(ReadUnsigned(split.value));
     if (split.key == "LOGDIR") log.folder = split.value;
   }
+  return log;
+}
+
+void ReportUnboundPictureConverter(const char* descriptionPath) {
+  const LogConfig log = ReadLogKeys(descriptionPath);
   WriteLog(log.enabled, log.folder,
            PictureDlls().picconv.IsLoaded()
                ? "ERRORINFO:the picture converter libpicconv.so lacks its entries"
@@ -274,6 +283,22 @@ void ReportUnboundPictureConverter(const char* descriptionPath) {
 }
 
 }  // namespace
+
+void ReportConversionStop(std::exception_ptr stop) noexcept {
+  try {
+    try {
+      std::rethrow_exception(stop);
+    } catch (const std::bad_alloc&) {
+      LogError("the conversion stopped: out of memory");
+    } catch (const std::exception& e) {
+      LogError(std::string("the conversion stopped: ") + e.what());
+    } catch (...) {
+      LogError("the conversion stopped on an unknown failure");
+    }
+  } catch (...) {
+    // Not even the line could be written: the result still says it failed.
+  }
+}
 
 int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint32_t jpegQuality,
                       uint32_t imageScale, int32_t compress, int32_t hostPage, int32_t loop) {
@@ -296,6 +321,8 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
   Conversion& c = *conversion;
   StartConversion(c, CheckEntryArguments(descriptionPath, outputPath, jpegQuality, imageScale,
                                          compress, hostPage, loop));
+  CurrentLog() = ReadLogKeys(descriptionPath);
+  Log("conversion started: " + c.args.descriptionPath);
   // The outputs replace older ones only when the conversion succeeds. Without a stage (its folder
   // cannot be made) they are written in place, where creating them fails the same way.
   OpenOutputStage(c.stage, c.args.outputPath);
@@ -338,10 +365,12 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
 extern "C" int32_t stagebuild(const char* descriptionPath, const char* outputPath,
                               uint32_t jpegQuality, uint32_t imageScale, int32_t compress,
                               int32_t hostPage, int32_t loop, int32_t, int32_t) {
+  // A conversion that ends by an exception has dropped its stage on the way out; it says why.
   try {
     return driver::RunConversion(descriptionPath, outputPath, jpegQuality, imageScale, compress,
                                  hostPage, loop);
   } catch (...) {
-    return 1;
+    driver::ReportConversionStop(std::current_exception());
   }
+  return 1;
 }

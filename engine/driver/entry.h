@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ int32_t FinishConversion(Conversion& c);
 // path failed.
 int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint32_t jpegQuality,
                       uint32_t imageScale, int32_t compress, int32_t hostPage, int32_t loop);
+// Logs the ERRORINFO line of a conversion that ended by an exception.
+void ReportConversionStop(std::exception_ptr stop) noexcept;
 
 }  // namespace driver
 

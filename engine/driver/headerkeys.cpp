@@ -18,6 +18,7 @@
 #include "engine/input/package.h"
 #include "engine/media/wav.h"
 #include "engine/swf/header.h"
+#include "engine/swf/placementhold.h"
 #include "platform/codepage.h"
 
 namespace driver {
@@ -154,6 +155,8 @@ void OnDivision(Conversion& c, const std::string& v) {
   if (s.SwfVersion >= 8) assembly::WriteFileAttributes(main.pair);
   if (s.ScriptMode == 3) {
     h.as3SplicePoint = main.pair.movie.file.Tell();
+    // One placement per depth in each frame, however many writers change the depth.
+    swf::HoldPlacementsEveryFrame(main.pair);
     if (h.division == 0) h.frame1Stream = assembly::CreateFrame1Stream(h.workFolder);
     const std::string base = WithoutLastFour(GetFileNamePart(h.moviePath));
     assembly::AddSymbolClass(h.workFolder, 0, MakePackageName(base) + ".MainTimeline");
@@ -182,11 +185,15 @@ void Html5SetUp(Conversion& c) {
   const std::string& output = c.args.outputPath;
   std::string folder = OutputWritePath(
       c, GetFolderPart(output) + StripExtension(GetFileNamePart(output)) + ".html5.files");
-  fs::MakeDir(folder);
+  if (!fs::MakeDir(folder)) NoteWriteFailure(folder);
   folder += "/";
   Settings().Html5FilesFolder = folder;
   for (const char* name : {"vantrelwum.min.js", "media.css"}) {
-    fs::CopyFile(c.header.installDir + name, folder + name, true);
+    // A player file the installation lacks is left out; one that cannot be written fails.
+    const std::string source = c.header.installDir + name;
+    if (!fs::CopyFile(source, folder + name, true) && fs::IsRegularFile(source)) {
+      NoteWriteFailure(folder + name);
+    }
   }
   if (c.header.workFolderGiven) {
     // The silence between the sounds of the HTML5 sound track.

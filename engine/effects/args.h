@@ -79,6 +79,10 @@ struct EffectGeneratorArgs {
   std::string fontName;
   int32_t styleBits = 0;
   uint16_t* finalCharacterId = nullptr;
+  // Where the restyle effects read the characters' records: the table of the text's own id (0:
+  // characterId's) from record glyphTableFirst on, as a paragraph is a run inside its text's.
+  uint16_t glyphTableKey = 0;
+  uint16_t glyphTableFirst = 0;
 };
 
 // Every generator: writes the animation's fragments and returns 0.

@@ -1,7 +1,7 @@
 // Bounce: the object drops under gravity and bounces three times, squashed at each impact,
-// drifting right, clipped on one side of a line. EaseIn: an entrance slides in from the left by the object's width, clipped to the box it will
-// occupy; an exit slides left by a fifth of the slide while it fades out. Masks are in slide
-// coordinates.
+// drifting right, clipped on one side of a line. EaseIn: an entrance slides in from the left by
+// the object's width, clipped to the box it will occupy; an exit slides left by a fifth of the
+// slide while it fades out. Masks are in slide coordinates.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -113,10 +113,16 @@ int32_t WriteEffectBounce(const EffectGeneratorArgs& a) {
                         uint32_t frames, double h, bool floorY) {
     const BounceStep st = b.At(k, h);
     int32_t y = static_cast<int32_t>(floorY ? std::floor(st.y) : std::trunc(st.y));
-    if (k + 1 >= frames) y = endY;
+    // The last step lands at the end position at full height: an entrance's last bounce is
+    // still squashed there, and nothing after it would stretch the object back.
+    double squash = st.s;
+    if (k + 1 >= frames) {
+      y = endY;
+      squash = 1.0;
+    }
     // A single frame shows the end state: no drift, the object at its own x.
     const int32_t x = frames < 2 ? a.x : static_cast<int32_t>(st.x);
-    swf::WritePlaceObject2MoveScale(pair, depth, 1.0, st.s, x, y);
+    swf::WritePlaceObject2MoveScale(pair, depth, 1.0, squash, x, y);
   };
   EffectSteps steps;
   steps.whole = [&](swf::MovieFilePair& pair, uint32_t i, uint32_t frames) {

@@ -94,6 +94,7 @@ EffectGeneratorArgs FormArgs(EffectForm form, const Pass& p, const EffectRequest
   };
   const auto restyle = [&] {
     g.backgroundColor = p.record->backgroundColor;
+    g.glyphTableKey = p.record->characterId;
     g.direction.clear();
     g.nextCharacterId = r.nextCharacterId;
     g.finalCharacterId = finalId;
@@ -243,7 +244,10 @@ void RunPass(Pass& p, const EffectRequest& r, driver::SlideObject& shape) {
     int32_t endColor = 0;
     uint16_t finalId = 0;
     row->generator(FormArgs(row->form, p, r, shape, &endX, &endY, &endColor, &finalId));
-    if (row->update == EffectRecordUpdate::FinalCharacterId) rec.finalCharacterId = finalId;
+    // A paragraph's copy is not its text's: the rejoin puts the whole text back at the end.
+    if (row->update == EffectRecordUpdate::FinalCharacterId && r.paragraph == 0) {
+      rec.finalCharacterId = finalId;
+    }
     ApplyVisibility(row->visibility, r, p.recordIndex);
     switch (row->update) {
       case EffectRecordUpdate::EndPosition:
@@ -384,6 +388,7 @@ int32_t EffectDispatch(const EffectRequest& r) {
       g.glyphCount = glyphs;
       g.firstGlyph = static_cast<uint16_t>(text->firstGlyph + before);
       g.depthBase = static_cast<uint16_t>(g.depthBase + 2 * before);
+      g.glyphTableFirst = before;
     }
     g.width = ScaledSize(text->width, text->scaleX);
     g.height = ScaledSize(text->height, text->scaleY);

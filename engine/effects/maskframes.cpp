@@ -96,6 +96,9 @@ int32_t WriteMaskedReveal(const EffectGeneratorArgs& a, MaskSequence sequence,
       case MaskSequence::MaskEveryFrame:
       case MaskSequence::PlaceThenMaskEveryFrame:
         if (i == 0 && entrance && sequence == MaskSequence::PlaceThenMaskEveryFrame) {
+          // Placed anew: the object already stands at its depth, where a second placement is
+          // refused.
+          swf::WriteRemoveObject2(pair, object);
           swf::WritePlaceObject2(pair, a.characterId, object, a.x, a.y, a.rotation, a.alpha);
         }
         if (i > 0) remove(pair, maskDepth);

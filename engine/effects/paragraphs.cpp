@@ -8,6 +8,7 @@
 #include "engine/effects/dispatcher.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/shaperecords.h"
+#include "platform/fs.h"
 
 namespace effects {
 namespace {
@@ -42,16 +43,22 @@ int32_t WriteParagraphSplit(const EffectRequest& r) {
   const uint16_t a = static_cast<uint16_t>(r.animationNumber + 1);
   const uint16_t base = EffectDepthBase(r.objectTable, uint32_t{r.objectIndex} + 1);
   const std::string saved = assembly::kTextBackgroundCopy;
-  assembly::CopyAnimFrameFragment(r.workFolder, a, 0, saved);
-  driver::RegisterTempFile(r.workFolder + saved, r.workFolder);
-  driver::RegisterTempFile(r.workFolder + saved + ".xml", r.workFolder);
+  // A paragraph animation without frames (a zero duration) wrote no frame 0: the exchange is
+  // all of it, and no earlier text's saved frame may follow it.
+  const bool generatorFrame =
+      platform::fs::IsRegularFile(r.workFolder + assembly::AnimFrameFragmentName(a, 0));
+  if (generatorFrame) {
+    assembly::CopyAnimFrameFragment(r.workFolder, a, 0, saved);
+    driver::RegisterTempFile(r.workFolder + saved, r.workFolder);
+    driver::RegisterTempFile(r.workFolder + saved + ".xml", r.workFolder);
+  }
   swf::MovieFilePair pair = assembly::CreateAnimFrameFragment(r.workFolder, a, 0);
   swf::WriteRemoveObject2(pair, static_cast<uint16_t>(base + 1));
   ForEachParagraph(*t, base, [&](uint16_t id, uint16_t depth) {
     swf::WritePlaceObject2(pair, id, depth, t->x, t->y, t->rotation, t->alpha);
   });
   swf::CloseMovieFilePair(pair);
-  assembly::AppendFileToAnimFrameFragment(r.workFolder, a, 0, saved);
+  if (generatorFrame) assembly::AppendFileToAnimFrameFragment(r.workFolder, a, 0, saved);
   return 0;
 }
 

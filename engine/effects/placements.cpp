@@ -23,9 +23,10 @@ void MoveShownOrHidden(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, u
   }
 }
 
-// The bold copy of glyph k sits on the free depth above it.
+// The bold copy of glyph k sits on the free depth below it, its own mask depth: the depth above
+// the last glyph is the next object's first one.
 uint16_t CopyDepth(const EffectGeneratorArgs& a, uint32_t k) {
-  return static_cast<uint16_t>(GlyphDepth(a, k) + 1u);
+  return static_cast<uint16_t>(GlyphDepth(a, k) - 1u);
 }
 
 struct Bulb {

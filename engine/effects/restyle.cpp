@@ -22,7 +22,7 @@ bool ReadRecords(const RestyleRequest& r, std::string& table) {
     driver::LogError("restyled text past character id 65535 is left out");
     return false;
   }
-  const size_t wanted = size_t{r.records} * swf::kGlyphRecordSize;
+  const size_t wanted = (size_t{r.firstRecord} + r.records) * swf::kGlyphRecordSize;
   if (!platform::fs::ReadFile(swf::GlyphTableFileName(r.workFolder, r.tableKey), table) ||
       table.size() < wanted) {
     driver::LogError("glyph table of text " + std::to_string(r.tableKey) +
@@ -45,8 +45,9 @@ bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& r) {
   const uint32_t font = *r.nextCharacterId;
   swf::CreateCodeTableFile(r.workFolder);
   for (uint32_t k = 1; k <= r.records; ++k) {
-    const swf::GlyphRecord g = swf::DecodeGlyphRecord(
-        reinterpret_cast<const uint8_t*>(table.data()) + (k - 1) * swf::kGlyphRecordSize);
+    const swf::GlyphRecord g =
+        swf::DecodeGlyphRecord(reinterpret_cast<const uint8_t*>(table.data()) +
+                               (size_t{r.firstRecord} + k - 1) * swf::kGlyphRecordSize);
     text::CharGlyph c;
     c.code = g.code;
     c.size = static_cast<uint32_t>(g.fontSize);
@@ -100,7 +101,8 @@ int32_t WriteRestyleEffect(const EffectGeneratorArgs& a, const RestyleEffectPlan
   if (plan.wholeOnlyForWholeUnits && a.glyphCount == 0 && a.textUnit != 0 && a.textUnit != 3)
     mode = BuildMode::Nothing;
   RestyleRequest request;
-  request.tableKey = a.characterId;
+  request.tableKey = a.glyphTableKey != 0 ? a.glyphTableKey : a.characterId;
+  request.firstRecord = a.glyphTableFirst;
   request.nextCharacterId = a.nextCharacterId;
   request.workFolder = a.workFolder;
   request.records = a.glyphCount;

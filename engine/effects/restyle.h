@@ -19,7 +19,8 @@ struct RestyleRequest {
   uint16_t tableKey = 0;  // the text's own character id
   uint16_t* nextCharacterId = nullptr;
   std::string workFolder;
-  uint16_t records = 0;  // the text's glyph count
+  uint16_t firstRecord = 0;  // records before the text's own (a paragraph's in its text)
+  uint16_t records = 0;      // the text's glyph count
   std::span<const text::GlyphBox> glyphBoxTable;
   uint16_t firstGlyph = 0;
   RestyleChange change = RestyleChange::Bold;

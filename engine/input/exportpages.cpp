@@ -399,7 +399,10 @@ int32_t ReadSlidePageNumber(const std::string& workFolder, const std::string& fi
 int32_t ReadAnimationTimings(const std::string& workFolder, const std::string& filesFolder,
                              int32_t page, std::span<double> table) {
   LineReader lines(kLineBuffer);
-  if (!lines.Open(PagePath(workFolder, filesFolder, page))) return -1;
+  const std::string path = PagePath(workFolder, filesFolder, page);
+  if (driver::LogIfTooLarge(path, driver::kMaxPageBytes, "export page") || !lines.Open(path)) {
+    return -1;
+  }
   constexpr std::string_view kMarker = "g_animEffectTimings=";
   std::string piece;
   while (lines.Next(piece)) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "platform/fs.h"
 
 namespace driver {
@@ -91,7 +92,11 @@ class ChunkReader {
  public:
   ChunkReader(size_t bufferSize, bool dropDrawingData)
       : lines_(bufferSize), dropDrawingData_(dropDrawingData) {}
-  bool Open(const std::string& path) { return lines_.Open(path); }
+  // A page above kMaxPageBytes is refused (logged) rather than read.
+  bool Open(const std::string& path) {
+    return !driver::LogIfTooLarge(path, driver::kMaxPageBytes, "export page") &&
+           lines_.Open(path);
+  }
   bool Next(std::string& chunk);  // false at end of file
 
  private:

@@ -14,6 +14,7 @@
 #include "engine/core/progresshooks.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/stagebuild.h"
 #include "engine/swf/bitmaps.h"
 #include "platform/fs.h"
@@ -93,7 +94,9 @@ void CopyGifPictureForHtml5(swf::MovieFilePair& pair, const std::string& work, u
   } else {
     std::snprintf(name, sizeof name, "%08d.jpg", n);
   }
-  platform::fs::CopyFile(work + "video.jpg", s.Html5FilesFolder + name, true);
+  if (!platform::fs::CopyFile(work + "video.jpg", s.Html5FilesFolder + name, true)) {
+    driver::NoteWriteFailure(s.Html5FilesFolder + name);
+  }
   char line[64];
   std::snprintf(line, sizeof line, "<jpg>%d,%d,%d</jpg>", n, tw, th);
   swf::WriteDisplayLine(pair, line);

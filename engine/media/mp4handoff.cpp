@@ -8,6 +8,7 @@
 #include "engine/core/progresshooks.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "platform/fs.h"
 #include "platform/media/video.h"
 #include "platform/process.h"
@@ -50,6 +51,10 @@ int32_t RunClipEncoder(const std::string& installFolder, const std::string& inpu
     driver::LogError("cannot start " + argv[0]);
     return 2;
   }
+  if (r.exitCode != 0) {
+    driver::LogError(argv[0] + " failed on " + input + " (exit " + std::to_string(r.exitCode) + ")");
+    return 1;
+  }
   return 0;
 }
 
@@ -74,7 +79,7 @@ void PrepareHtml5Video(const std::string& installFolder, const std::string& work
                        probe.error());
       return;
     }
-    platform::fs::CopyFile(moviePath, target, true);
+    if (!platform::fs::CopyFile(moviePath, target, true)) driver::NoteWriteFailure(target);
   } else if (other) {
     const std::string wmvPath = workFolder + "00000001.wmv";
     RunClipEncoder(installFolder, moviePath, wmvPath, target, width, height, 1, silencePath);

@@ -15,7 +15,8 @@ bool IsOtherMovieFileName(const std::string& path);  // ".avi", ".mpg", ".mov", 
 bool IsWmvFileName(const std::string& path);         // ".wmv"
 
 // Starts installFolder + "clipencoder" with the seven fields (width, height and mode as their low
-// 16 bits) and waits for it: 0 when it ran, 2 when it cannot be started.
+// 16 bits) and waits for it: 0 when it ran and succeeded, 1 when it failed (logged), 2 when it
+// cannot be started.
 int32_t RunClipEncoder(const std::string& installFolder, const std::string& input,
                        const std::string& intermediate, const std::string& output, int32_t width,
                        int32_t height, int32_t mode, const std::string& silence);

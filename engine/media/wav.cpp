@@ -8,6 +8,7 @@
 #include "engine/core/progresshooks.h"
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/swf/output.h"
 #include "platform/media/audio.h"
 
@@ -102,8 +103,9 @@ int32_t ReadConvertWrite(const std::string& source, const std::string& destinati
   const bool dialog = driver::Settings().SILENTMODE == 0;
   if (dialog) driver::ReportProgressText("SOUND CONVERT");
   int32_t result = 1;
-  if (LoadSource(source) && Convert(rate, channels) == 1 && WriteWavFile(destination) == 1) {
-    result = 0;
+  if (LoadSource(source) && Convert(rate, channels) == 1) {
+    result = WriteWavFile(destination) == 1 ? 0 : 2;
+    if (result == 2) driver::NoteWriteFailure(destination);
   }
   FreeSoundBuffers();
   if (dialog) driver::ReportProgressText("");
@@ -365,7 +367,7 @@ double AppendWavToTrack(const std::string& path, fs::File& track, uint16_t chann
       }
     }
   }
-  return WriteAll(track, out) ? length : 0.0;
+  return WriteAll(track, out) ? length : -1.0;
 }
 
 int32_t BuildHtml5SoundTrack(const std::vector<driver::Html5PlayItem>& playList,
@@ -379,11 +381,14 @@ int32_t BuildHtml5SoundTrack(const std::vector<driver::Html5PlayItem>& playList,
     double position = 0.0;
     std::string& sounds = driver::Settings().Html5SoundList;
     for (const driver::Html5PlayItem& item : playList) {
+      // A track cut short by a failed write is not a track: its header would claim the cut size.
+      const double length = AppendWavToTrack(item.silent ? silencePath : item.path, out, 2, 44100, 16);
+      if (length < 0.0) return 2;
       if (item.silent) {
-        position += AppendWavToTrack(silencePath, out, 2, 44100, 16);
+        position += length;
         continue;
       }
-      const double end = position + AppendWavToTrack(item.path, out, 2, 44100, 16);
+      const double end = position + length;
       sounds +=
           swf::Format("<snd>%d,%d,%.1f,%.1f</snd>\r\n", item.slide, item.number, position, end);
       position = end;
@@ -402,12 +407,17 @@ int32_t AddSoundToPlayList(const std::string& workFolder, const std::string& sou
   const std::string temp = workFolder + "movie44s.wav";
   driver::RegisterTempFile(temp, workFolder);
   fs::RemoveFile(temp);
-  if (ConvertWavFile(sourcePath, temp, 44100, 1) != 0) return 1;
+  const int32_t converted = ConvertWavFile(sourcePath, temp, 44100, 1);
+  if (converted != 0) {
+    // A write failure was noted by the writer.
+    if (converted == 1) driver::LogError("cannot convert the HTML5 sound " + sourcePath);
+    return 1;
+  }
   const std::string name = divided != 0 ? swf::Format("%04d%08d.wav", slideNumber, soundNumber)
                                         : swf::Format("%08d.wav", soundNumber);
   const std::string target = s.Html5FilesFolder + name;
   if (!fs::CopyFile(temp, target, true)) {
-    driver::LogError("cannot copy the HTML5 sound " + target);
+    driver::NoteWriteFailure(target);
     return 1;
   }
   s.Html5PlayList.push_back(driver::Html5PlayItem{});

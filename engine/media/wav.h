@@ -49,7 +49,8 @@ int32_t ConvertSoundBuffer(uint16_t rate, uint16_t channels);
 // The source to 16-bit PCM at its own rate and channels; 1 / 0.
 int32_t DecodeSoundBuffer();
 // Read (any audio; a name ending in ".wav" must be a sound RIFF WAVE file), convert, write, free:
-// 0 done, 1 failed (nothing written).
+// 0 done, 1 not read or converted (nothing written), 2 the write failed (noted as a write
+// failure of the conversion).
 int32_t ConvertWavFile(const std::string& source, const std::string& destination, uint16_t rate,
                        uint16_t channels);
 int32_t DecodeWavFile(const std::string& source, const std::string& destination);
@@ -72,7 +73,8 @@ int32_t WriteWavHeader(platform::fs::File& file, uint16_t channels, uint32_t rat
 // the file cannot be created, written or reopened.
 int32_t WriteSilentWav(const std::string& path, uint32_t seconds);
 // Appends a PCM WAV (11025, 22050 or 44100 Hz, 1-2 channels, 8 or 16 bits) to an open track in
-// the track's layout; its length in seconds, 0 when nothing was appended.
+// the track's layout; its length in seconds, 0 when nothing was appended, -1 when the write to the
+// track failed.
 double AppendWavToTrack(const std::string& path, platform::fs::File& track, uint16_t channels,
                         uint32_t rate, uint16_t bits);
 // Joins the play list into outPath (44100 Hz stereo) and appends one "<snd>" record per sound to

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/outputstage.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/player/escape.h"
 #include "engine/swf/output.h"
 #include "platform/codepage.h"
@@ -53,10 +54,10 @@ void ReportOutputFile(int32_t logSwitch, const std::string& logFolder, const std
 bool WritePage(const std::string& path, const std::string& text, int32_t logSwitch,
                const std::string& logFolder) {
   if (!driver::ReplaceFileContents(path, text)) {
-    driver::LogError("page cannot be created: " + path);
+    driver::NoteWriteFailure(driver::UnstagedPath(path));
     return false;
   }
-  ReportOutputFile(logSwitch, logFolder, path);
+  ReportOutputFile(logSwitch, logFolder, driver::UnstagedPath(path));
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/textconv.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/player/escape.h"
 #include "engine/swf/output.h"
 #include "platform/codepage.h"
@@ -19,7 +20,7 @@ constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\
 bool CreatePackageFile(const std::string& path, swf::OutputFile& out) {
   out.failed = false;
   if (out.file.Open(path, platform::fs::File::Mode::Write)) return true;
-  driver::LogError("HTML5 file cannot be created: " + path);
+  driver::NoteWriteFailure(path);
   return false;
 }
 

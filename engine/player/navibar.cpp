@@ -9,6 +9,7 @@
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/outputstage.h"
 #include "engine/core/utils.h"
 #include "engine/player/mediainsert.h"
 #include "engine/player/naviicons.h"
@@ -524,9 +525,22 @@ int32_t BuildNavigationBar(const NaviBarArgs& args) {
     assembly::CreateBeforeAnimSection(folder);
     assembly::CreateSymbolClassList(folder);
   }
+  // An older bar stands aside until the new one is whole: a bar that cannot be written or
+  // compiled leaves it as it was.
+  const std::string older = a.naviPath + ".older";
+  const bool hadOlder = platform::fs::IsRegularFile(a.naviPath);
+  if (hadOlder && !platform::fs::Rename(a.naviPath, older)) {
+    driver::LogError("control bar cannot be replaced: " + a.naviPath);
+    return 1;
+  }
+  const auto keepOlder = [&] {
+    platform::fs::RemoveFile(a.naviPath);
+    if (hadOlder) platform::fs::Rename(older, a.naviPath);
+  };
   swf::MovieFilePair pair = swf::CreateMovieFilePair(a.naviPath);
   if (!pair.MovieOpen()) {
     driver::LogError("control bar cannot be created: " + a.naviPath);
+    keepOlder();
     return 1;
   }
   const NaviLayout layout = ChooseNaviLayout(a.width, a.height, a.index != 0);
@@ -550,29 +564,30 @@ int32_t BuildNavigationBar(const NaviBarArgs& args) {
   if (frame1.MovieOpen()) swf::CloseMovieFilePair(frame1);
   if (failed) {
     driver::LogError("control bar cannot be written: " + a.naviPath);
-    platform::fs::RemoveFile(a.naviPath);
+    keepOlder();
     return 1;
   }
-  // A bar without its scripts is kept as written; the failure is the result.
-  bool scriptsFailed = false;
   if (!avm1 && headerLength > 0) {
     assembly::FrameScriptFlags flags{};
     if (assembly::SpliceAs3IntoMovie(a.installFolder, folder, a.naviPath,
                                      static_cast<uint32_t>(headerLength), &flags, ".AS", 0,
                                      "") != 0) {
+      // A bar without its scripts would not play: it is no output.
       driver::ShowAs3CompileFailedMessage();
-      scriptsFailed = true;
+      keepOlder();
+      return 1;
     }
   }
   swf::RewriteSwfHeader(a.naviPath, static_cast<int32_t>(layout.frameWidth),
                         static_cast<int32_t>(layout.frameHeight), a.frameRate, 1);
+  if (hadOlder) platform::fs::RemoveFile(older);
+  const std::string reported = driver::UnstagedPath(a.naviPath);
   if (settings.LANGUAGE == 0) {
-    driver::WriteLog(a.logSwitch, a.logFolder,
-                     platform::codepage::Ansi("出力ファイル:") + a.naviPath);
+    driver::WriteLog(a.logSwitch, a.logFolder, platform::codepage::Ansi("出力ファイル:") + reported);
   } else if (settings.LANGUAGE == 1) {
-    driver::WriteLog(a.logSwitch, a.logFolder, "outputfile:" + a.naviPath);
+    driver::WriteLog(a.logSwitch, a.logFolder, "outputfile:" + reported);
   }
-  return scriptsFailed ? 1 : 0;
+  return 0;
 }
 
 }  // namespace player

@@ -9,6 +9,7 @@
 #include "engine/core/textconv.h"
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/placementhold.h"
 #include "platform/fs.h"
 
 namespace player {
@@ -73,6 +74,8 @@ int32_t WriteSlideIndexSprite(swf::MovieFilePair& pair, const std::string& folde
     driver::LogError("slide index cannot be built: " + path);
     return 1;
   }
+  // Each item's first-frame dimming joins its placement (one placement per depth and frame).
+  if (!avm1) swf::HoldPlacementsEveryFrame(body);
   const auto n = static_cast<int32_t>(items.size());
   for (int32_t i = 0; i < n; ++i) {
     const NaviIndexItem& it = items[static_cast<size_t>(i)];
@@ -92,12 +95,15 @@ int32_t WriteSlideIndexSprite(swf::MovieFilePair& pair, const std::string& folde
       return dummy + ".addEventListener(MouseEvent." + event + ",on" + name + "_" + suffix +
              ");\r\n";
     };
+    // The item is a sprite of its up, over and down looks: it stands at its up look until the
+    // mouse moves over it.
     assembly::AppendLoadCompleteSection(
-        folder, child(name) + child(dummy) + child(hit) + listen("CLICK", "CLICK") +
-                    listen("MOUSE_UP", "UP") + listen("MOUSE_OUT", "OUT") +
-                    listen("MOUSE_OVER", "OVER") + listen("MOUSE_DOWN", "DOWN") + dummy +
-                    ".buttonMode=true;\r\n" + dummy + ".hitArea=" + hit + ";\r\n" + hit +
-                    ".visible=false;\r\n" + hit + ".mouseEnabled=false;\r\n");
+        folder, child(name) + name + ".gotoAndStop(1);\r\n" + child(dummy) + child(hit) +
+                    listen("CLICK", "CLICK") + listen("MOUSE_UP", "UP") +
+                    listen("MOUSE_OUT", "OUT") + listen("MOUSE_OVER", "OVER") +
+                    listen("MOUSE_DOWN", "DOWN") + dummy + ".buttonMode=true;\r\n" + dummy +
+                    ".hitArea=" + hit + ";\r\n" + hit + ".visible=false;\r\n" + hit +
+                    ".mouseEnabled=false;\r\n");
     assembly::AppendFunctionSection(
         folder, "public function on" + name + "_CLICK(e:Event):void{\r\n" +
                     "mainmc=loader_obj.content as MovieClip;\r\n" + "mainmc.nextlabel=\"" +

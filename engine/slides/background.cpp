@@ -10,6 +10,7 @@
 #include "engine/assembly/picutil.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/writefailure.h"
 #include "engine/core/objecttable.h"
 #include "engine/core/utils.h"
 #include "engine/input/descriptionlines.h"
@@ -27,8 +28,6 @@ namespace fs = platform::fs;
 
 namespace {
 
-// The background button stands at depth 2, under every object of the slide.
-constexpr int32_t kBackgroundButtonDepth = 2;
 // The slide movie's own clip rectangle, defined first in every slide movie.
 constexpr uint16_t kSlideMovieClipId = 1;
 
@@ -130,6 +129,7 @@ void ConvertBitmap(Conversion& c, BackgroundFiles& files) {
       LogError("BACKGROUND2 outside the work folder, slide without background: " + source);
       return;
     }
+    if (LogIfTooLarge(source, kMaxPictureBytes, "background picture")) return;
     if (!fs::CopyFile(source, copy, true)) {
       LogError("cannot read the background picture " + source);
       return;
@@ -201,21 +201,23 @@ void PlaceBackgroundButton(Conversion& c, uint16_t face, uint16_t hitId) {
   const std::string& folder = c.header.workFolder;
   const uint16_t buttonId = movie.nextCharacterId;
   const int32_t slide = static_cast<int32_t>(c.slideCounter);
+  // ActionScript 3: the button is placed with the slide's objects in the slide's first frame
+  // (its scripts go there too); placed now it would share its depth with the transition's masks.
+  const bool as3 = Settings().ScriptMode == 3;
+  assembly::FrameScriptFlags* flags = as3 ? nullptr : &movie.scriptFlags;
   if (hitId == 0) {
     assembly::WriteGotoLastLabelButton(movie.pair, face, slide, NextSlideNumber(c), buttonId,
-                                       folder, movie.frameCounter, &movie.scriptFlags,
+                                       folder, movie.frameCounter, flags,
                                        static_cast<int32_t>(c.header.division));
   } else {
     assembly::WriteBackgroundGotoLastLabelButton(movie.pair, face, hitId, slide, NextSlideNumber(c),
-                                                 buttonId, folder, movie.frameCounter,
-                                                 &movie.scriptFlags);
+                                                 buttonId, folder, movie.frameCounter, flags);
   }
-  if (Settings().ScriptMode == 3) {
+  if (as3) {
     const std::string name = assembly::ButtonInstanceName(buttonId);
-    swf::WritePlaceObject2Named(movie.pair, buttonId, kBackgroundButtonDepth, 0, 0, 0, name);
     std::string script = name + ".useHandCursor=false;\r\n";
     if (hitId != 0) script += name + ".hitArea=BGHITAREA;\r\n";
-    assembly::AddFrameScript(folder, script, movie.frameCounter, &movie.scriptFlags);
+    assembly::AppendBeforeAnimSection(folder, script);
   }
   SlideObject& record = c.slides.tables.objects[0];
   record.characterId = buttonId;
@@ -235,6 +237,7 @@ void PictureBackground(Conversion& c, const std::string& value) {
     LogError("background picture outside the work folder, slide without background: " + value);
     return;
   }
+  if (LogIfTooLarge(files.value, kMaxPictureBytes, "background picture")) return;
   // The conversions below write only files of the picture's own stem.
   const std::string stem = files.value.substr(0, files.value.size() - 3);
   for (const char* ending : {"jpe", "jpg", "bmp", "b24", "bmd", "bms", "wmf"}) {
@@ -275,7 +278,9 @@ void PictureBackground(Conversion& c, const std::string& value) {
       const std::string name =
           divided ? swf::Format("%04u%08u.jpg", c.slideCounter, static_cast<unsigned>(shapeId))
                   : swf::Format("%08u.jpg", static_cast<unsigned>(shapeId));
-      fs::CopyFile(files.value, Settings().Html5FilesFolder + name, true);
+      if (!fs::CopyFile(files.value, Settings().Html5FilesFolder + name, true)) {
+        NoteWriteFailure(Settings().Html5FilesFolder + name);
+      }
       swf::WriteDisplayLine(movie.pair, swf::Format("<jpg>%u,%u,%u</jpg>",
                                                     static_cast<unsigned>(shapeId), width, height));
       AppendJpgNumber(shapeId);
@@ -318,7 +323,10 @@ std::optional<PictureRequest> ForeseeBackground(const Conversion& c, std::string
   const DescriptionLine split = SplitDescriptionLine(line);
   if (split.key != "BACKGROUND" || c.header.backgroundTransparent != 0) return std::nullopt;
   const std::string path = ResolveBackgroundPath(c, split.value);
-  if (path.empty() || !path.ends_with("jpg") || !StaysInside(c, path)) return std::nullopt;
+  if (path.empty() || !path.ends_with("jpg") || !StaysInside(c, path) ||
+      fs::FileSize(path) > kMaxPictureBytes) {
+    return std::nullopt;
+  }
   return JpegResizeRequest(c, path);
 }
 

@@ -147,14 +147,21 @@ void MarkVideoStarts(StepWalk& w, const AnimationEntry& entry, int32_t frame) {
 }
 
 // The step's frames 1 .. frameCount - 1, each with the fragments of the entries running in it;
-// a squeezed step merges its frames from the squeeze length on into its last frame.
-void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size_t entryEnd) {
+// a squeezed step merges its frames from the squeeze length on into its last frame. An entry
+// whose frame 0 is not in the slide's initial state (a later animation of an object: a by-letter
+// effect after a whole one exchanges the text for its letters there) gets it in its start frame,
+// or with its frame 1 when it starts with the step.
+void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size_t entryEnd,
+                     const std::vector<bool>& initial) {
   const std::vector<AnimationEntry>& entries = w.c.slides.entries;
   const int32_t frames = step.frameCount;
   for (int32_t f = 1; f < frames && !w.c.failed; ++f) {
     for (size_t e = firstEntry; e < entryEnd; ++e) {
       const AnimationEntry& entry = entries[e];
       MarkVideoStarts(w, entry, f);
+      if (entry.frameCount != 0 && !initial[e] && f == std::max<int32_t>(entry.startOffset, 1)) {
+        AppendAnimationFrame(w.c, w.Movie(), static_cast<uint16_t>(e), 0, true);
+      }
       if (entry.startOffset < f && f < entry.startOffset + entry.frameCount) {
         AppendAnimationFrame(w.c, w.Movie(), static_cast<uint16_t>(e),
                              static_cast<uint16_t>(f - entry.startOffset));
@@ -164,6 +171,25 @@ void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size
       w.Close();
       ++w.slideFrames;
     }
+  }
+}
+
+// When a step starts, an earlier animation whose object a later step animates again ends here
+// (its end fragment, before the previous step's next-step tags), not after the slide's last step:
+// its letters or its copy would otherwise stand in the later animation's way, and its end state
+// would undo the later one's.
+void JoinEndsBeforeAnimatedAgain(StepWalk& w, size_t stepStart, std::vector<bool>& endJoined) {
+  const std::vector<AnimationEntry>& entries = w.c.slides.entries;
+  for (size_t e = 0; e < stepStart && e < entries.size(); ++e) {
+    if (endJoined[e] || entries[e].frameCount == 0) continue;
+    const auto again =
+        std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(stepStart), entries.end(),
+                     [&](const AnimationEntry& later) {
+                       return later.frameCount != 0 && later.objectKey == entries[e].objectKey;
+                     });
+    if (again == entries.end()) continue;
+    assembly::AppendAnimEndFragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
+    endJoined[e] = true;
   }
 }
 
@@ -242,6 +268,8 @@ void WriteBuildSteps(Conversion& c) {
   }
 
   const bool backgroundClicks = h.disableBackgroundClick == 0;
+  const std::vector<bool> initial = InitialStateEntries(run.steps, run.entries);
+  std::vector<bool> endJoined(run.entries.size(), false);
   const size_t entryCount = run.entries.size();
   size_t stepStart = 0;  // first entry of the current step
   size_t previousStart = 0, previousEnd = 0;
@@ -261,13 +289,14 @@ void WriteBuildSteps(Conversion& c) {
     if (onClick && !backgroundClicks && !w.timed) WriteStopAndLabel(w, false);
     MoveStatusBars(c, false, false);
     assembly::WriteFrameLabelBuildStep(w.Movie().pair, w.slide, static_cast<uint32_t>(g));
+    JoinEndsBeforeAnimatedAgain(w, stepStart, endJoined);
     if (g != 0) {
       for (size_t e = previousStart; e < previousEnd; ++e) {
         assembly::AppendAnimSp1Fragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
       }
     }
     if (backgroundClicks) WriteBackgroundButton(w, static_cast<uint32_t>(g + 1));
-    WriteStepFrames(w, step, stepStart, stepEnd);
+    WriteStepFrames(w, step, stepStart, stepEnd, initial);
     w.elapsed = static_cast<double>(w.slideFrames) / w.fps;
     previousStart = stepStart;
     previousEnd = stepEnd;
@@ -285,7 +314,7 @@ void WriteBuildSteps(Conversion& c) {
   }
 
   for (size_t e = 0; e < stepStart; ++e) {
-    if (run.entries[e].frameCount == 0) continue;
+    if (run.entries[e].frameCount == 0 || endJoined[e]) continue;
     assembly::AppendAnimEndFragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
   }
 

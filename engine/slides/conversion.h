@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assembly/aso.h"
 #include "engine/assembly/picconvert.h"
@@ -43,8 +44,8 @@ struct Conversion {
   bool cancelled = false;
   bool endNow = false;
   bool headerChecked = false;  // the required header keys were checked (first slide or end)
-  // A movie's ActionScript 3 could not be compiled or spliced: its movie is kept as written,
-  // the conversion's result is a failure.
+  // A movie's ActionScript 3 could not be compiled or spliced: the older outputs stay, the
+  // conversion's result is a failure.
   bool scriptsFailed = false;
 
   // Names the optional helper libraries are loaded by at PPTVERSION.
@@ -53,6 +54,9 @@ struct Conversion {
   // Work tables.
   assembly::AsoIndexArrays asoIndex;
   ConvertedSoundTable convertedSounds;
+  // The converted sounds an ActionScript 3 movie defines in a frame of its timeline (slide
+  // sounds) rather than in its first frame, where the sound classes are bound.
+  std::vector<uint16_t> timelineSounds;
   SlideRun slides;
 
   // The new outputs beside the output path until the conversion has succeeded (opened by the

@@ -174,28 +174,14 @@ void PlaceHotspots(Conversion& c, MovieContext& movie) {
   }
 }
 
-// The first frame of every animation that sets the slide's initial state: an animation whose
-// object no earlier animation touched, or one that starts together with the object's first
-// animation in the same step. The first frame of any other animation is not joined, but the
-// characters it defines (a restyled copy of a text, for one) are: its later frames place them.
+// The first frame of every animation that sets the slide's initial state. The first frame of any
+// other animation is joined where it starts, but the characters it defines (a restyled copy of a
+// text, for one) come here: earlier frames may place them.
 void AppendInitialStates(Conversion& c, MovieContext& movie) {
-  const std::vector<BuildStep>& steps = c.slides.steps;
   const std::vector<AnimationEntry>& entries = c.slides.entries;
-  std::vector<size_t> stepOf;
-  for (size_t g = 0; g < steps.size(); ++g) {
-    for (uint16_t k = 0; k < steps[g].entryCount && stepOf.size() < entries.size(); ++k) {
-      stepOf.push_back(g);
-    }
-  }
+  const std::vector<bool> initial = InitialStateEntries(c.slides.steps, entries);
   for (size_t e = 0; e < entries.size(); ++e) {
-    const AnimationEntry& entry = entries[e];
-    bool initial = false;
-    if (entry.frameCount != 0 && e < stepOf.size()) {
-      size_t a = 0;
-      while (a < e && entries[a].objectKey != entry.objectKey) ++a;
-      initial = a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
-    }
-    if (initial) {
+    if (initial[e]) {
       AppendAnimationFrame(c, movie, static_cast<uint16_t>(e), 0);
     } else {
       assembly::AppendAnimFrameDefinitions(movie.pair, static_cast<uint16_t>(e), 0,
@@ -206,14 +192,39 @@ void AppendInitialStates(Conversion& c, MovieContext& movie) {
 
 }  // namespace
 
+std::vector<bool> InitialStateEntries(std::span<const BuildStep> steps,
+                                      std::span<const AnimationEntry> entries) {
+  std::vector<size_t> stepOf;
+  for (size_t g = 0; g < steps.size(); ++g) {
+    for (uint16_t k = 0; k < steps[g].entryCount && stepOf.size() < entries.size(); ++k) {
+      stepOf.push_back(g);
+    }
+  }
+  std::vector<bool> initial(entries.size(), false);
+  for (size_t e = 0; e < entries.size() && e < stepOf.size(); ++e) {
+    const AnimationEntry& entry = entries[e];
+    const bool paragraph = entry.objectKey % 100 != 0;
+    if (entry.frameCount == 0 && !paragraph) continue;
+    size_t a = 0;
+    while (a < e && entries[a].objectKey != entry.objectKey) ++a;
+    initial[e] = a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
+  }
+  return initial;
+}
+
 uint16_t AdvanceDepthIndex(uint16_t depthIndex, uint16_t pieceCount) {
   const uint32_t step = pieceCount == 1 ? 2u : 2u * pieceCount - 2u;
   return static_cast<uint16_t>(depthIndex + step);
 }
 
-void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, uint16_t offset) {
+void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, uint16_t offset,
+                          bool definitionsGiven) {
   const std::string& folder = c.header.workFolder;
-  assembly::AppendAnimFrameFragment(movie.pair, entry, offset, folder);
+  if (definitionsGiven) {
+    assembly::AppendAnimFrameWithoutDefinitions(movie.pair, entry, offset, folder);
+  } else {
+    assembly::AppendAnimFrameFragment(movie.pair, entry, offset, folder);
+  }
   if (Settings().ScriptMode != 3) return;
   if (IsAnimScriptOffset(c.slides.animScriptRows, entry, offset) == 0) return;
   const uint16_t frame = movie.frameCounter;

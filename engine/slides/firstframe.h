@@ -3,11 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/slides/slidestate.h"
 
 namespace driver {
 
 struct Conversion;
 struct MovieContext;
+
+// Whether frame 0 of each entry goes into the slide's first frame as part of its initial state:
+// an entry whose object no earlier entry animates, or one that starts with the object's first
+// entry in the same step. A paragraph entry without frames counts too: its frame 0 exchanges the
+// whole text for its paragraphs. The frame 0 of any other entry with frames is joined where the
+// entry starts (the build steps).
+std::vector<bool> InitialStateEntries(std::span<const BuildStep> steps,
+                                      std::span<const AnimationEntry> entries);
 
 // Writes and closes the slide's first frame into the current movie (the slide movie of a divided
 // output, which switches to the main movie for the media clips and back).
@@ -19,7 +31,9 @@ uint16_t AdvanceDepthIndex(uint16_t depthIndex, uint16_t pieceCount);
 
 // Appends frame `offset` of animation entry `entry` to the movie's current frame and, in
 // ScriptMode 3, the entry's script of that offset to the frame's script (the frame's script file
-// made on first use). Used by the first frame and by the build steps.
-void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, uint16_t offset);
+// made on first use); `definitionsGiven`: the frame's definitions went in before and are left
+// out. Used by the first frame and by the build steps.
+void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, uint16_t offset,
+                          bool definitionsGiven = false);
 
 }  // namespace driver

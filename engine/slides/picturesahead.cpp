@@ -96,7 +96,12 @@ void PicturesAhead::Work() {
     lock.unlock();
     // The sources as they were read: the flow converts again if one has changed since.
     job->sources = StampsOf(job->request.sources);
-    job->outcome = job->request.run(job->request, job->temps);
+    try {
+      job->outcome = job->request.run(job->request, job->temps);
+    } catch (...) {
+      // Left to the flow, which converts it again and meets the failure where it is reported.
+      job->outcome = PictureOutcome{};
+    }
     job->steady = StampsOf(job->request.sources) == job->sources;
     lock.lock();
     job->state = State::Done;

@@ -114,9 +114,7 @@ uint16_t ButtonSound(Conversion& c, const ShapeMediaKeys& k, const std::string& 
   if (Settings().SILENTMODE == 0) ReportProgressText("SOUND CONVERT");
   media::SoundFileContext context = SoundContext(c);
   context.playList = playList;
-  const uint16_t id = media::DefineSoundFile(SoundDefinitionPair(c), file, context,
-                                             c.convertedSounds, c.movies.Current().nextCharacterId)
-                          .id;
+  const uint16_t id = DefineButtonSound(c, file, context).id;
   if (Settings().SILENTMODE == 0) ReportProgressText("");
   return id;
 }

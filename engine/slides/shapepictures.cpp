@@ -15,6 +15,7 @@
 #include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/writefailure.h"
 #include "engine/core/objecttable.h"
 #include "engine/core/progresshooks.h"
 #include "engine/core/utils.h"
@@ -257,7 +258,9 @@ void WriteHtml5Picture(Conversion& c, const ShapeValues& s, uint16_t pictureId, 
       c.header.division != 0
           ? swf::Format("%04u%08u.png", c.slideCounter, static_cast<unsigned>(pictureId))
           : swf::Format("%08u.png", static_cast<unsigned>(pictureId));
-  fs::CopyFile(source, Settings().Html5FilesFolder + name, true);
+  if (!fs::CopyFile(source, Settings().Html5FilesFolder + name, true)) {
+    NoteWriteFailure(Settings().Html5FilesFolder + name);
+  }
   swf::WriteDisplayLine(c.movies.Current().pair,
                         swf::Format("<png>%u,%u,%u</png>", static_cast<unsigned>(pictureId), w, h));
   AppendHtml5PngNumber(std::to_string(pictureId));
@@ -340,6 +343,14 @@ bool WriteNative(Conversion& c, const ShapeValues& s, ShapeBox& box) {
 bool WritePicture(Conversion& c, const ShapeValues& s, ShapeBox& box, int16_t cx, int16_t cy,
                   std::optional<TakenPicture>& taken,
                   const std::optional<PictureRequest>& request) {
+  // A picture too large to take is refused before anything reads it.
+  const std::string source = s.namesValid ? ResolveBackgroundPath(c, s.picture) : std::string();
+  if (!source.empty() && (LogIfTooLarge(source, kMaxPictureBytes, "shape picture") ||
+                          (s.pngTwin != source &&
+                           LogIfTooLarge(s.pngTwin, kMaxPictureBytes, "shape picture")))) {
+    WriteHitArea(c, box.w, box.h);
+    return false;
+  }
   if (WriteNative(c, s, box)) return true;
   MovieContext& movie = c.movies.Current();
   if (!s.namesValid || !s.writesInside) {
@@ -453,8 +464,9 @@ void CountItem(Conversion& c, const ShapeValues& s) {
   if (h.extraConv != 2 || s.picture.size() < 4) return;
   const std::string name = swf::Format("S%05u.", static_cast<unsigned>(c.slides.shapeItemCounter)) +
                            GetExtension(s.picture);
-  fs::CopyFile(ResolveBackgroundPath(c, s.picture),
-               ReplaceExtension(c.args.outputPath, "shapes") + "/" + name, true);
+  const std::string source = ResolveBackgroundPath(c, s.picture);
+  if (fs::FileSize(source) > kMaxPictureBytes) return;  // refused where the shape is written
+  fs::CopyFile(source, ReplaceExtension(c.args.outputPath, "shapes") + "/" + name, true);
 }
 
 }  // namespace
@@ -477,10 +489,15 @@ std::optional<PictureRequest> ShapePictureRequest(const Conversion& c, const Sha
   if (!s.namesValid || !s.writesInside || s.picture == "INVISIBLE" || s.soundHide != 0) {
     return std::nullopt;
   }
+  // Refused (and logged) where the shape is written.
+  const std::string source = ResolveBackgroundPath(c, s.picture);
+  if (fs::FileSize(source) > kMaxPictureBytes || fs::FileSize(s.pngTwin) > kMaxPictureBytes) {
+    return std::nullopt;
+  }
   const HeaderOptions& h = c.header;
   PictureRequest r;
   r.run = &RunShapePicture;
-  r.sources = {ResolveBackgroundPath(c, s.picture), s.pngTwin};
+  r.sources = {source, s.pngTwin};
   r.targets = {s.pngTwin, s.jpeg, s.mask, s.colour, s.xPng};
   r.texts = {s.picture, s.type, s.fillFormat};
   r.numbers = {h.pptVersion,          h.emf2Jpeg,     c.args.jpegQuality, s.lineColor,

@@ -56,6 +56,23 @@ media::SoundFileContext SoundContext(const Conversion& c) {
   return context;
 }
 
+media::SoundDefinition DefineButtonSound(Conversion& c, const std::string& file,
+                                         const media::SoundFileContext& context) {
+  // A button plays its sound through the sound's class, bound in the movie's first frame: a file
+  // a slide sound defined in a later frame is defined again in the first frame, and later uses
+  // take that one.
+  const uint16_t known = FindConvertedSound(file, c.convertedSounds);
+  const auto timeline = std::find(c.timelineSounds.begin(), c.timelineSounds.end(), known);
+  if (known != 0 && timeline != c.timelineSounds.end()) {
+    c.timelineSounds.erase(timeline);
+    for (ConvertedSound& record : c.convertedSounds) {
+      if (record.soundId == known && record.path == file) record = ConvertedSound{};
+    }
+  }
+  return media::DefineSoundFile(SoundDefinitionPair(c), file, context, c.convertedSounds,
+                                c.movies.Current().nextCharacterId);
+}
+
 media::SoundDefinition DefineNamedSound(Conversion& c, const std::string& soundName) {
   if (soundName.empty()) return {};
   ProgressNote note;
@@ -64,8 +81,7 @@ media::SoundDefinition DefineNamedSound(Conversion& c, const std::string& soundN
     LogError("sound not found: " + soundName);
     return {};
   }
-  return media::DefineSoundFile(SoundDefinitionPair(c), file, SoundContext(c), c.convertedSounds,
-                                c.movies.Current().nextCharacterId);
+  return DefineButtonSound(c, file, SoundContext(c));
 }
 
 void WriteSlideSound(Conversion& c) {
@@ -87,6 +103,7 @@ void WriteSlideSound(Conversion& c) {
   const media::SoundDefinition sound =
       media::DefineSoundFile(movie.pair, file, context, c.convertedSounds, movie.nextCharacterId);
   if (sound.id == 0) return;
+  if (sound.fresh && Settings().ScriptMode == 3) c.timelineSounds.push_back(sound.id);
   if (video) {
     // The video lays the sound on its own track from where the slide starts.
     const uint16_t n = AddVideoSound(c, file, media::SoundHundredths(sound.samples, h.samplingRate));

@@ -14,6 +14,10 @@ namespace driver {
 // The pair a DefineSound of the current movie is written to.
 swf::MovieFilePair& SoundDefinitionPair(Conversion& c);
 media::SoundFileContext SoundContext(const Conversion& c);
+// A sound file a button plays (converted-sound table), defined where the button's sound class can
+// be bound to it.
+media::SoundDefinition DefineButtonSound(Conversion& c, const std::string& file,
+                                         const media::SoundFileContext& context);
 // A link or button sound by its name in the description file: located in the web-page export
 // and defined once per conversion (progress text "SOUND CONVERT" in dialog mode); 0 when it is
 // not found or cannot be decoded.

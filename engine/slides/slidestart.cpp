@@ -27,6 +27,7 @@
 #include "engine/slides/slidekeys.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/header.h"
+#include "engine/swf/placementhold.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/transitions/clipmask.h"
 #include "platform/fs.h"
@@ -89,6 +90,7 @@ int32_t OpenSlideMovie(Conversion& c) {
   run.slideAs3SplicePoint = -1;
   if (s.ScriptMode == 3) {
     run.slideAs3SplicePoint = movie.pair.movie.file.Tell();
+    swf::HoldPlacementsEveryFrame(movie.pair);
     assembly::CreateOtherClassSection(work);
     assembly::CreatePackageSection(work, path);
     assembly::CreateClassSection(work);
@@ -124,6 +126,7 @@ int32_t OpenSlideMovie(Conversion& c) {
                               &movie.scriptFlags);
 
   c.convertedSounds.fill(ConvertedSound{});
+  c.timelineSounds.clear();
   SwitchToMainMovie(c.movies);
   return 0;
 }
@@ -160,6 +163,7 @@ void ResetSlideState(Conversion& c) {
   // The fragments of the previous slide's animations end with it: a generator that writes fewer
   // frames (or none) under the same numbers leaves none of them to be joined again.
   assembly::DeleteAnimFragments(h.workFolder, 0, 0xFFFF);
+  assembly::DeleteTextBackgroundCopy(h.workFolder);
   run.animScriptRows = {};
   run.steps.clear();
   run.entries.clear();

@@ -33,6 +33,7 @@ struct OutputFile {
 // Placements kept back until the frame ends, one per depth (see placementhold.h).
 struct PlacementHold {
   bool on = false;
+  bool everyFrame = false;                      // on again after each ShowFrame
   std::vector<std::pair<int32_t, Bytes>> tags;  // depth, PlaceObject2 body; in order
 };
 

@@ -138,6 +138,37 @@ Bytes MergePlaceObject2(const Bytes& first, const Bytes& second) {
 
 void HoldPlacementsToFrameEnd(MovieFilePair& pair) { pair.hold.on = true; }
 
+void HoldPlacementsEveryFrame(MovieFilePair& pair) {
+  pair.hold.on = true;
+  pair.hold.everyFrame = true;
+}
+
+int32_t WriteTagStream(MovieFilePair& pair, const Bytes& stream) {
+  size_t at = 0;
+  while (at + 2 <= stream.size()) {
+    const uint32_t head = stream[at] | (stream[at + 1] << 8);
+    const auto code = static_cast<uint16_t>(head >> 6);
+    size_t length = head & 0x3F, start = at + 2;
+    if (length == 0x3F) {
+      if (start + 4 > stream.size()) break;
+      length = stream[start] | (stream[start + 1] << 8) | (stream[start + 2] << 16) |
+               (static_cast<size_t>(stream[start + 3]) << 24);
+      start += 4;
+    }
+    if (start + length > stream.size()) break;
+    const Bytes body(stream.begin() + static_cast<std::ptrdiff_t>(start),
+                     stream.begin() + static_cast<std::ptrdiff_t>(start + length));
+    if (!TakenByPlacementHold(pair, code, body)) {
+      // Written as it came (its own header form), so a fragment's bytes pass unchanged.
+      if (int32_t rc = WriteRaw(pair.movie, stream.data() + at, start + length - at); rc != 0)
+        return rc;
+    }
+    at = start + length;
+  }
+  if (at < stream.size()) return WriteRaw(pair.movie, stream.data() + at, stream.size() - at);
+  return 0;
+}
+
 bool TakenByPlacementHold(MovieFilePair& pair, uint16_t code, const Bytes& body) {
   if (!pair.hold.on) return false;
   if (code == kTagPlaceObject2) {
@@ -156,14 +187,16 @@ bool TakenByPlacementHold(MovieFilePair& pair, uint16_t code, const Bytes& body)
     pair.hold.tags[*held].second = std::move(merged);
     return true;
   }
-  if (code == kTagRemoveObject2) {
-    // The removal follows what was placed at its depth before it.
-    if (const auto held = HeldAt(pair, DepthOf(body, 0))) FlushDepth(pair, *held);
+  // A removal or another kind of placement follows what was placed at its depth before it.
+  const int32_t depthAt = code == kTagRemoveObject2 ? 0 : code == kTagPlaceObject3 ? 2 : -1;
+  if (depthAt >= 0) {
+    if (const auto held = HeldAt(pair, DepthOf(body, static_cast<size_t>(depthAt))))
+      FlushDepth(pair, *held);
     return false;
   }
   if (code == kTagShowFrame || code == kTagEnd) {
     while (!pair.hold.tags.empty()) FlushDepth(pair, 0);
-    pair.hold.on = false;
+    pair.hold.on = pair.hold.everyFrame && code == kTagShowFrame;
   }
   return false;
 }

@@ -31,6 +31,30 @@ uint32_t Le32(std::string_view b, size_t at) {
   return static_cast<uint32_t>(Le16(b, at)) | static_cast<uint32_t>(Le16(b, at + 2)) << 16;
 }
 
+// What drawing a metafile may cost grows with the file: its picture, and every bitmap inside it,
+// may hold a slide's worth of pixels plus kPixelsPerByte per byte of the file, so a file of a
+// hundred bytes cannot ask for the largest picture there is.
+constexpr int64_t kBasePixels = int64_t{1} << 22;  // 2048 x 2048
+constexpr int64_t kPixelsPerByte = 4096;
+
+int64_t PixelBudget(size_t bytes) {
+  return std::min<int64_t>(kMaxPixels, kBasePixels + static_cast<int64_t>(bytes) * kPixelsPerByte);
+}
+
+[[maybe_unused]] bool WithinBudget(int64_t width, int64_t height, size_t bytes) {
+  return SizeAllowed(width, height) && width * height <= PixelBudget(bytes);
+}
+
+// The pixels a device-independent bitmap's header at `at` declares; -1 when it does not fit in
+// the bytes.
+int64_t DeclaredPixels(std::string_view b, size_t at) {
+  if (at > b.size() || b.size() - at < 12) return -1;
+  if (Le32(b, at) == 12) return int64_t{Le16(b, at + 4)} * Le16(b, at + 6);
+  const int64_t width = static_cast<int32_t>(Le32(b, at + 4));
+  const int64_t height = static_cast<int32_t>(Le32(b, at + 8));
+  return (width < 0 ? -width : width) * (height < 0 ? -height : height);
+}
+
 // Where the standard header starts, or npos when the bytes are no WMF.
 size_t HeaderStart(std::string_view b) {
   size_t at = 0;
@@ -148,6 +172,83 @@ class Player {
 
 #endif  // QOV_HAVE_LIBWMF
 
+// Every bitmap the WMF's records carry declares no more pixels than the file's budget (the
+// player decodes them at that size); the records are walked as the player walks them.
+[[maybe_unused]] bool WmfBitmapsWithinBudget(std::string_view b, size_t header) {
+  const int64_t budget = PixelBudget(b.size());
+  size_t at = header + size_t{2} * Le16(b, header + 2);
+  while (at + 6 <= b.size()) {
+    const uint32_t words = Le32(b, at);
+    const uint16_t function = Le16(b, at + 4);
+    if (function == 0 || words < 3 || words > (b.size() - at) / 2) break;
+    size_t dib = 0;  // the bitmap header's offset in the record; 0 for none
+    switch (function) {
+      case 0x0940:  // DIBBITBLT: a record of 12 words has no bitmap
+        dib = words > 12 ? 22 : 0;
+        break;
+      case 0x0B41:  // DIBSTRETCHBLT: a record of 14 words has no bitmap
+        dib = words > 14 ? 26 : 0;
+        break;
+      case 0x0F43:  // STRETCHDIB
+        dib = 28;
+        break;
+      case 0x0D33:  // SETDIBTODEV
+        dib = 24;
+        break;
+      case 0x0142:  // DIBCREATEPATTERNBRUSH
+        dib = 10;
+        break;
+      default:
+        break;
+    }
+    if (dib != 0 && DeclaredPixels(b.substr(at, size_t{words} * 2), dib) > budget) return false;
+    at += size_t{words} * 2;
+  }
+  return true;
+}
+
+// The same for an EMF's bitmap records, whose bitmap header lies at an offset the record gives.
+[[maybe_unused]] bool EmfBitmapsWithinBudget(std::string_view b) {
+  const int64_t budget = PixelBudget(b.size());
+  size_t at = 0;
+  while (at + 8 <= b.size()) {
+    const uint32_t type = Le32(b, at);
+    const uint32_t size = Le32(b, at + 4);
+    if (size < 8 || size % 4 != 0 || size > b.size() - at) break;
+    size_t field = 0;  // where the record keeps its bitmap header's offset
+    switch (type) {
+      case 76:   // BITBLT
+      case 77:   // STRETCHBLT
+      case 78:   // MASKBLT
+      case 114:  // ALPHABLEND
+      case 116:  // TRANSPARENTBLT
+        field = 84;
+        break;
+      case 79:  // PLGBLT
+        field = 96;
+        break;
+      case 80:  // SETDIBITSTODEVICE
+      case 81:  // STRETCHDIBITS
+        field = 48;
+        break;
+      case 93:  // CREATEMONOBRUSH
+      case 94:  // CREATEDIBPATTERNBRUSHPT
+        field = 16;
+        break;
+      default:
+        break;
+    }
+    const std::string_view record = b.substr(at, size);
+    if (field != 0 && field + 4 <= size) {
+      const uint32_t offset = Le32(record, field);
+      if (offset != 0 && DeclaredPixels(record, offset) > budget) return false;
+    }
+    if (type == 14) break;  // EOF
+    at += size;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsWmf(std::string_view bytes) { return HeaderStart(bytes) != std::string_view::npos; }
@@ -160,6 +261,7 @@ DecodeResult RenderWmf(std::string_view bytes, Image& out) {
   const size_t header = HeaderStart(bytes);
   if (header == std::string_view::npos) return DecodeResult::kBad;
 #if defined(QOV_HAVE_LIBWMF) && defined(QOV_HAVE_VECTOR)
+  if (!WmfBitmapsWithinBudget(bytes, header)) return DecodeResult::kBad;
   const std::string bounded = WithBoundedMaxRecord(bytes, header);
   bytes = bounded;
   Frame frame;
@@ -172,7 +274,7 @@ DecodeResult RenderWmf(std::string_view bytes, Image& out) {
   }
   // An empty box (nothing drawn) would divide by zero when points are placed.
   if (!(frame.box.BR.x > frame.box.TL.x && frame.box.BR.y > frame.box.TL.y) ||
-      !SizeAllowed(frame.width, frame.height)) {
+      !WithinBudget(frame.width, frame.height, bytes.size())) {
     return DecodeResult::kBad;
   }
   std::string svg;
@@ -195,8 +297,9 @@ DecodeResult RenderEmf(std::string_view bytes, Image& out) {
   const double bottom = static_cast<int32_t>(Le32(bytes, 36));
   const double width = std::round((right - left) * 96 / 2540);
   const double height = std::round((bottom - top) * 96 / 2540);
-  if (!(width >= 1 && height >= 1) || !SizeAllowed(static_cast<int64_t>(width),
-                                                    static_cast<int64_t>(height))) {
+  if (!(width >= 1 && height >= 1) ||
+      !WithinBudget(static_cast<int64_t>(width), static_cast<int64_t>(height), bytes.size()) ||
+      !EmfBitmapsWithinBudget(bytes)) {
     return DecodeResult::kBad;
   }
   // The converter reads the records as the file's header counts them: a header that claims more

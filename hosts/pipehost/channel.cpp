@@ -19,6 +19,10 @@ bool ReceiveBlock(platform::ipc::LocalConnection& connection, std::string& text)
   text.clear();
   std::string block;
   if (!connection.Receive(kBlockSize, block)) return false;
+  if (block.size() != kBlockSize) {
+    errno = ECONNABORTED;
+    return false;
+  }
   text.assign(block.data(), std::strlen(block.c_str()));
   return true;
 }

@@ -18,7 +18,8 @@ inline constexpr size_t kBlockSize = 65536;
 bool SendBlock(platform::ipc::LocalConnection& connection, const std::string& text);
 
 // Reads until a whole block arrived or the peer ended; text is what came up to the first zero
-// byte. False (errno set) when nothing came or reading failed.
+// byte. False (errno set) when nothing came, reading failed, or the peer ended before the block
+// was whole (ECONNABORTED: a block cut short is no request or reply).
 bool ReceiveBlock(platform::ipc::LocalConnection& connection, std::string& text);
 
 }  // namespace pipehost

@@ -164,6 +164,8 @@ int32_t RunServer(const std::string& workFolder) {
       if (errno == ETIMEDOUT) {
         Print("PipeIN request not complete within " + std::to_string(requestLimitMs) +
               " ms, connection dropped\r\n");
+      } else if (errno == ECONNABORTED) {
+        Print("PipeIN request cut short by the client, connection dropped\r\n");
       } else {
         Print("PipeIN read failed\r\n" + FormatLastError() + "\r\n");
       }
@@ -214,13 +216,11 @@ void SaveReplyFile(std::string_view workFolder, std::string_view text) {
 }
 
 int32_t RunPipeHost(int argc, char** argv) {
-  // The command line comes in the system's UTF-8; the engine takes ANSI texts. Words that are
-  // not UTF-8 are taken as they are.
+  // The command line comes in the system's UTF-8; the engine takes ANSI texts. A word without an
+  // ANSI form is refused by name: a substitute would name another folder or file.
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    std::string ansi;
-    args.push_back(platform::codepage::Utf8ToAnsi(argv[i], ansi) ? ansi : std::string(argv[i]));
-  }
+  if (!platform::codepage::ArgumentsToAnsi(argc, argv, "pipehost", args)) return 1;
+  args.insert(args.begin(), argc > 0 ? std::string(argv[0]) : std::string("pipehost"));
   if (args.size() == 2 && args[1] == "SHUTDOWN") return RunShutdownClient();
   const std::string workFolder = args.size() > 1 ? args[1] : "";
   Print("tempdir=" + workFolder + "\r\n");

@@ -418,8 +418,10 @@ TEST_F(SlideBackground, ClickButtonOverTheBackground) {
   }
 }
 
-// ActionScript 3: the button is the instance "S%05d" at depth 2 and its frame script turns the
-// hand cursor off (and, over a transparent background, sets the hit area).
+// ActionScript 3: the button is the instance "S%05d" that the slide's first frame places at depth
+// 2; its scripts (the click handler, the hand cursor off and, over a transparent background, the
+// hit area) wait for that frame in the before-animation section. Nothing is placed when the
+// background is read: the transition into the slide takes depth 2 for its masks before then.
 TEST_F(SlideBackground, ScriptModeThreeNamesTheButtonInstance) {
   for (const bool transparent : {false, true}) {
     SCOPED_TRACE(transparent ? "transparent" : "picture");
@@ -428,6 +430,7 @@ TEST_F(SlideBackground, ScriptModeThreeNamesTheButtonInstance) {
     const std::string path = run.Work("slide00000001.jpg");
     WriteAll(path, EncodeJpeg(Solid(40, 30, 0, 0, 200)));
     run.BeginSlide();
+    ASSERT_EQ(assembly::CreateBeforeAnimSection(run.root.work()), 0);
     run.c->slides.transparentBackgroundId = 11;
     run.c->slides.maskId = 1;
     run.Main().nextCharacterId = transparent ? 12 : 10;
@@ -436,21 +439,18 @@ TEST_F(SlideBackground, ScriptModeThreeNamesTheButtonInstance) {
     EXPECT_EQ(run.Record0().characterId, 12);
     EXPECT_EQ(run.Record0().kind, kObjectBackgroundButton);
     EXPECT_EQ(run.Main().nextCharacterId, 13);
-    const std::string script =
-        ReadAll(assembly::SectionPath(run.root.work(), assembly::FrameScriptName(frame)));
+    const std::string script = ReadAll(assembly::SectionPath(run.root.work(), "BEFOREANIM"));
     std::string expected = "S00012.useHandCursor=false;\r\n";
     if (transparent) expected += "S00012.hitArea=BGHITAREA;\r\n";
+    EXPECT_NE(script.find("S00012.addEventListener(MouseEvent.CLICK,"), npos) << script;
     EXPECT_NE(script.find(expected), npos) << script;
+    EXPECT_EQ(ReadAll(assembly::SectionPath(run.root.work(), assembly::FrameScriptName(frame)))
+                  .find("S00012"),
+              npos);
     Settings().ScriptMode = 1;
 
     const std::vector<swftest::Tag> tags = run.RawMainTags();
-    const auto places = TagsOf(tags, swftest::kTagPlaceObject2);
-    ASSERT_EQ(places.size(), 1u);
-    const auto place = swftest::DecodePlaceObject2(*places[0]);
-    ASSERT_TRUE(place.ok()) << place.error;
-    EXPECT_EQ(place.value.characterId, 12);
-    EXPECT_EQ(place.value.depth, 2);
-    EXPECT_EQ(place.value.name, "S00012");
+    EXPECT_EQ(TagsOf(tags, swftest::kTagPlaceObject2).size(), 0u);
     EXPECT_EQ(TagsOf(tags, swftest::kTagDefineSprite).size(), 1u);
     EXPECT_EQ(TagsOf(tags, swftest::kTagDefineBitsJpeg2).size(), transparent ? 0u : 1u);
   }

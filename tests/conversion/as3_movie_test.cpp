@@ -48,13 +48,16 @@ struct Converted {
   MovieView view;
 };
 
-Converted ConvertExample(bool example, const LineEdit& edit, const std::string& install) {
+// older: the bytes of a movie that stands at the output before the conversion ("" for none).
+Converted ConvertExample(bool example, const LineEdit& edit, const std::string& install,
+                         const swftest::Bytes& older = {}) {
   Root root;
   if (example) {
     InstallExample(root, install, edit);
   } else {
     InstallFixture(root, "single", edit);
   }
+  if (!older.empty()) WriteAll(root / "deck.swf", std::string(older.begin(), older.end()));
   Converted c;
   c.result = Convert(root, root / "deck.swf", 0, 0);
   c.log = root.log();
@@ -127,9 +130,9 @@ TEST_F(As3Movie, RealCompilerClassSplicedAfterTheFirstFrame) {
   }
 }
 
-// Without Java the movie keeps every frame, has no script tags, and the failure is logged in
-// every progress mode; the conversion's result is a failure (1).
-TEST_F(As3Movie, WithoutJavaEveryFrameStaysAndTheFailureIsLogged) {
+// Without Java the failure is logged in every progress mode and the conversion's result is a
+// failure (1); the older movie at the output stays as it was, and the log names no output.
+TEST_F(As3Movie, WithoutJavaTheOlderMovieStaysAndTheFailureIsLogged) {
   testsupport::TempFolder empty("nojava");
   testsupport::ScopedEnv path("PATH", empty.path());
   const std::string install = empty.folder();
@@ -164,7 +167,7 @@ TEST_F(As3Movie, WithoutJavaEveryFrameStaysAndTheFailureIsLogged) {
     }
     platform::ui::MessageRecorder recorder;
     platform::ui::SetEchoToStandardError(false);
-    const Converted failed = ConvertExample(false, edit, install);
+    const Converted failed = ConvertExample(false, edit, install, avm1.view.movie.data);
     platform::ui::SetEchoToStandardError(true);
     if (c.mode == 0) DestroyProgress();
     if (c.mode == 2) DestroyProgressExt();
@@ -176,11 +179,12 @@ TEST_F(As3Movie, WithoutJavaEveryFrameStaysAndTheFailureIsLogged) {
     }
     EXPECT_EQ(failed.result, 1) << failed.log;
     EXPECT_EQ(CountOf(failed.log, c.logged), 1u) << failed.log;
+    for (const std::string& named :
+         {std::string("outputfile:"), platform::codepage::Ansi("出力ファイル:")}) {
+      EXPECT_EQ(failed.log.find(named), npos) << failed.log;
+    }
     ASSERT_TRUE(failed.view.error.empty()) << failed.view.error;
-    EXPECT_EQ(failed.view.movie.header.version, 9);
-    EXPECT_EQ(failed.view.TagsOf(swftest::kTagDoAbc).size(), 0u);
-    EXPECT_EQ(failed.view.TagsOf(swftest::kTagSymbolClass).size(), 0u);
-    ExpectSameTimeline(failed.view, avm1.view);
+    EXPECT_TRUE(failed.view.movie.data == avm1.view.movie.data) << "the older movie was replaced";
   }
 }
 

@@ -5,7 +5,9 @@
 // effects' target colour, blue. Shared by the conversion test and the real player's test.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 
 namespace effect_deck {
 
-enum class Object { Rect, Outlined, Text };
+// Paragraphs: a text of two paragraphs, "AB" over "CD". TwoTexts: the text and a second one,
+// "EF" at (120, 160), the text part of z-order 3 (its animations name ANIMATIONZORDER:3).
+enum class Object { Rect, Outlined, Text, Paragraphs, TwoTexts };
 
 constexpr int kEntrance = 8, kExit = 5;
 constexpr int kWidth = 320, kHeight = 240;
@@ -28,9 +32,11 @@ struct Row {
   const char* duration = "0.5";
   const char* second = nullptr;  // a second click animation of the same object
   bool sound = false;            // the animation starts the export's "chime.wav"
+  // Further animations after those, each its keys (z-order 1 unless one is given).
+  std::vector<std::vector<std::string>> more = {};
 };
 
-constexpr Object R = Object::Rect, O = Object::Outlined, T = Object::Text;
+constexpr Object R = Object::Rect, O = Object::Outlined, T = Object::Text, P = Object::Paragraphs;
 
 // Every effect of the deck, a row each (the last ones take a text by character or by word, or
 // start a sound). Half a second at 12 frames per second: F = 6 frames
@@ -121,8 +127,28 @@ inline Row RowOf(const std::string& effect) {
   return Row{};
 }
 
-// One slide per row, numbered from 1 in the order given.
-inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows) {
+// The id a defining tag gives its character (its body's first two bytes).
+inline bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
+  static const std::set<uint16_t> kDefining = {
+      swftest::kTagDefineShape,        swftest::kTagDefineBits,
+      swftest::kTagDefineButton,       swftest::kTagDefineFont,
+      swftest::kTagDefineText,         swftest::kTagDefineSound,
+      swftest::kTagDefineBitsLossless, swftest::kTagDefineBitsJpeg2,
+      swftest::kTagDefineShape2,       swftest::kTagDefineShape3,
+      swftest::kTagDefineText2,        swftest::kTagDefineButton2,
+      swftest::kTagDefineBitsJpeg3,    swftest::kTagDefineBitsLossless2,
+      swftest::kTagDefineEditText,     swftest::kTagDefineSprite,
+      swftest::kTagDefineMorphShape,   swftest::kTagDefineFont2,
+      swftest::kTagDefineShape4,       swftest::kTagDefineBitsJpeg4};
+  if (kDefining.count(tag.code) == 0 || tag.body.size() < 2) return false;
+  id = static_cast<uint16_t>(tag.body[0] | tag.body[1] << 8);
+  return true;
+}
+
+// One slide per row, numbered from 1 in the order given. Each "KEY:value" of `settings` takes
+// the place of the deck's own line of that key (or is added).
+inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>& rows,
+                      const std::vector<std::string>& settings = {}) {
   const std::string w = root.work();
   ASSERT_TRUE(testsupport::WriteTestJpeg(w + "white.jpg", kWidth, kHeight, [](int, int) {
     return testsupport::Rgb{255, 255, 255};
@@ -134,6 +160,16 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
                                     "SIZEWIDTH:320",  "SIZEHEIGHT:240",
                                     "FLASHVERSION:0", "SLIDECOUNT:" + std::to_string(rows.size()),
                                     "DEBUG:0",        "DIVISION:0"};
+  for (const std::string& setting : settings) {
+    const std::string key = setting.substr(0, setting.find(':') + 1);
+    const auto own = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& l) { return l.starts_with(key); });
+    if (own != lines.end()) {
+      *own = setting;
+    } else {
+      lines.insert(lines.end() - 1, setting);  // DIVISION, which opens the movie, stays last
+    }
+  }
   std::filesystem::create_directories(w + "convert.files");
   // The colour each preset animates to, in the page's own form.
   std::string page = "<html>\n";
@@ -164,17 +200,32 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
     }
     conversion_test::WriteAll(w + name, slidePage);
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(s), "BACKGROUND:" + w + "white.jpg"});
-    if (row.object == Object::Text) {
-      lines.insert(lines.end(), {"STRINGSTART", "STRINGZORDER:2", "STRINGLEFT:120", "STRINGTOP:100",
-                                 "STRINGWIDTH:80", "STRINGHEIGHT:40"});
-      for (int k = 0; k < 2; ++k) {
-        lines.insert(lines.end(),
-                     {std::string("CHAR:") + static_cast<char>('A' + k),
-                      "ASCII:" + std::to_string('A' + k), "FONTNAME:Arial", "FONTSIZE:24",
-                      "COLOR:255", "CHARTOP:106", "CHARLEFT:" + std::to_string(130 + 16 * k),
-                      "CHARHEIGHT:28", "CHARWIDTH:16", "CHAREND"});
+    // A text of letters from `first`, each two a word; two lines are two paragraphs.
+    const auto text = [&lines](int z, int top, char first, int paragraphs) {
+      lines.insert(lines.end(),
+                   {"STRINGSTART", "STRINGZORDER:" + std::to_string(z), "STRINGLEFT:120",
+                    "STRINGTOP:" + std::to_string(top), "STRINGWIDTH:80",
+                    "STRINGHEIGHT:" + std::to_string(40 * paragraphs)});
+      for (int p = 0; p < paragraphs; ++p) {
+        if (p > 0) lines.push_back("PARAGRAPH");
+        for (int k = 0; k < 2; ++k) {
+          const char letter = static_cast<char>(first + 2 * p + k);
+          lines.insert(
+              lines.end(),
+              {std::string("CHAR:") + letter, "ASCII:" + std::to_string(letter), "FONTNAME:Arial",
+               "FONTSIZE:24", "COLOR:255", "CHARTOP:" + std::to_string(top + 6 + 40 * p),
+               "CHARLEFT:" + std::to_string(130 + 16 * k), "CHARHEIGHT:28", "CHARWIDTH:16",
+               "CHAREND"});
+        }
+        lines.push_back("WORDEND");
       }
       lines.push_back("STRINGEND");
+    };
+    if (row.object == Object::Text || row.object == Object::TwoTexts) {
+      text(2, 100, 'A', 1);
+      if (row.object == Object::TwoTexts) text(4, 160, 'E', 1);
+    } else if (row.object == Object::Paragraphs) {
+      text(2, 100, 'A', 2);
     } else {
       lines.insert(
           lines.end(),
@@ -200,6 +251,16 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
                    {"ANIMATION:2", "ANIMATIONZORDER:1", "ANIMATIONSHAPEID:2",
                     std::string("ANIMATIONEFFECT:") + row.second, "ANIMATIONBTYPE:8",
                     "ANIMATIONDURATION:1", "ANIMATIONTRIGGER:OnPageClick", "ANIMATIONEND"});
+    }
+    for (size_t m = 0; m < row.more.size(); ++m) {
+      const std::vector<std::string>& keys = row.more[m];
+      lines.push_back("ANIMATION:" + std::to_string(m + (row.second != nullptr ? 3 : 2)));
+      const bool zGiven = std::any_of(keys.begin(), keys.end(), [](const std::string& k) {
+        return k.starts_with("ANIMATIONZORDER:");
+      });
+      if (!zGiven) lines.push_back("ANIMATIONZORDER:1");
+      lines.insert(lines.end(), keys.begin(), keys.end());
+      lines.push_back("ANIMATIONEND");
     }
     lines.insert(lines.end(), {"ANIMATIONALLEND", "SLIDEEND"});
   }

@@ -21,28 +21,11 @@
 namespace {
 
 using conversion_test::MovieView;
+using effect_deck::DefinedId;
 using effect_deck::kEntrance;
 using effect_deck::Object;
 using effect_deck::Row;
 using effect_deck::Rows;
-
-// The id a defining tag gives its character (its body's first two bytes).
-bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
-  static const std::set<uint16_t> kDefining = {
-      swftest::kTagDefineShape,        swftest::kTagDefineBits,
-      swftest::kTagDefineButton,       swftest::kTagDefineFont,
-      swftest::kTagDefineText,         swftest::kTagDefineSound,
-      swftest::kTagDefineBitsLossless, swftest::kTagDefineBitsJpeg2,
-      swftest::kTagDefineShape2,       swftest::kTagDefineShape3,
-      swftest::kTagDefineText2,        swftest::kTagDefineButton2,
-      swftest::kTagDefineBitsJpeg3,    swftest::kTagDefineBitsLossless2,
-      swftest::kTagDefineEditText,     swftest::kTagDefineSprite,
-      swftest::kTagDefineMorphShape,   swftest::kTagDefineFont2,
-      swftest::kTagDefineShape4,       swftest::kTagDefineBitsJpeg4};
-  if (kDefining.count(tag.code) == 0 || tag.body.size() < 2) return false;
-  id = static_cast<uint16_t>(tag.body[0] | tag.body[1] << 8);
-  return true;
-}
 
 // The first placement (frame index, id) of a character no earlier tag defined; none: id 0.
 std::pair<int, uint16_t> PlacedBeforeDefined(const MovieView& view) {
@@ -130,6 +113,13 @@ std::map<uint16_t, std::pair<int32_t, int32_t>> PositionsAt(const MovieView& vie
   return at;
 }
 
+// The movie plays as written: no placement refused at a taken depth, no empty depth moved, no id
+// defined twice (the movie check's played rules).
+void ExpectWholeDisplayList(const MovieView& view) {
+  for (const std::string& fault : swftest::MovieFaults(view.movie, swftest::MovieRules::kPlayed))
+    ADD_FAILURE() << fault;
+}
+
 class EffectDeck : public entry_test::SettingsGuard {
  protected:
   void SetUp() override {
@@ -147,6 +137,7 @@ class EffectDeck : public entry_test::SettingsGuard {
     EXPECT_TRUE(swftest::SwfParserAvailable()) << "swfparser missing (python3-yaswfp)";
     const swftest::SwfParserResult parsed = swftest::RunSwfParser(movie);
     EXPECT_TRUE(parsed.ok) << parsed.problem;
+    if (view.error.empty()) ExpectWholeDisplayList(view);
     return view;
   }
 
@@ -311,6 +302,148 @@ TEST_F(EffectDeck, RestyleAfterAnEntranceBringsItsCopyInTheSlidesFirstFrame) {
     }
   }
   EXPECT_TRUE(placed);
+}
+
+// ---- Effect sequences: a paragraph, a second effect of one text, two texts side by side ----
+
+// A paragraph animation's keys: its number, its effect and its length, on a click.
+std::vector<std::string> ParagraphKeys(int paragraph, const std::string& effect,
+                                       const std::string& duration, int buildType = kEntrance) {
+  return {"ANIMATIONPARAGRAPH:" + std::to_string(paragraph),
+          "ANIMATIONEFFECT:" + effect,
+          "ANIMATIONTEXTUNIT:Paragraph",
+          "ANIMATIONBTYPE:" + std::to_string(buildType),
+          "ANIMATIONDURATION:" + duration,
+          "ANIMATIONTRIGGER:OnPageClick"};
+}
+
+// A Bounce entrance lands at full height: its last step is not left squashed.
+TEST_F(EffectDeck, BounceEntranceLandsAtFullHeight) {
+  const MovieView view = Convert({effect_deck::RowOf("Bounce")});
+  ASSERT_TRUE(view.error.empty());
+  const auto [first, last] = SlideFrames(view, 1);
+  swftest::PlaceObject landed;
+  for (int f = first; f <= last; ++f) {
+    for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version).value;
+      if (place.hasMatrix && place.matrix.hasScale) landed = place;
+    }
+  }
+  EXPECT_EQ(landed.matrix.translateY, effect_deck::kTop * 20);
+  EXPECT_EQ(landed.matrix.scaleY, 65536) << "the object ends squashed";
+}
+
+// Paragraph 1 with the "until the end" duration (no frames) still exchanges the text for its
+// paragraphs, so that paragraph 2's Fade moves its own character; and the split a slide before
+// (a Wipe by paragraph) is not joined again.
+TEST_F(EffectDeck, ParagraphWithoutFramesStillSplitsItsText) {
+  Row wipe{"Wipe",
+           Object::Paragraphs,
+           kEntrance,
+           {"ANIMATIONPARAGRAPH:1", "ANIMATIONTEXTUNIT:Paragraph"},
+           0};
+  wipe.more = {ParagraphKeys(2, "Wipe", "0.5")};
+  Row endless{"Fade",    Object::Paragraphs,
+              kEntrance, {"ANIMATIONPARAGRAPH:1", "ANIMATIONTEXTUNIT:Paragraph"},
+              0,         "3.402823E+38"};
+  endless.more = {ParagraphKeys(2, "Fade", "0.5")};
+  const MovieView view = Convert({wipe, endless});
+  ASSERT_TRUE(view.error.empty());
+  EXPECT_EQ(root_.log().find("cannot copy"), std::string::npos) << root_.log();
+  // Slide 2's first frame holds the paragraphs: two characters placed after a removal.
+  const int start = view.FrameOf("2.0");
+  ASSERT_GE(start, 0);
+  std::set<uint16_t> placed;
+  for (const auto& place : conversion_test::Placements(view.frames[static_cast<size_t>(start + 1)],
+                                                       view.movie.header.version)) {
+    placed.insert(place.characterId);
+  }
+  EXPECT_GE(placed.size(), 4u) << "background, text and two paragraphs";
+}
+
+// A by-word or by-letter effect after a whole-object one of the same text starts from the text's
+// letters: the letters are placed where it starts, and its steps move them.
+TEST_F(EffectDeck, LetterOrWordEffectAfterAWholeOneStartsFromTheLetters) {
+  Row checker{"Fade", Object::Text, kEntrance, {}, 0};
+  checker.more = {{"ANIMATIONEFFECT:Checkerboard", "ANIMATIONBTYPE:5", "ANIMATIONDIR:Across",
+                   "ANIMATIONTEXTUNIT:Word", "ANIMATIONDURATION:0.5",
+                   "ANIMATIONTRIGGER:AfterPrevious"}};
+  Row wave{"Fade", Object::Text, kEntrance, {}, 0};
+  wave.more = {{"ANIMATIONEFFECT:Wave", "ANIMATIONBTYPE:5", "ANIMATIONTEXTUNIT:Character",
+                "ANIMATIONDURATION:1", "ANIMATIONTRIGGER:AfterPrevious"}};
+  const MovieView view = Convert({checker, wave});
+  ASSERT_TRUE(view.error.empty());
+  // The letters (the text's own id + 1 and + 2) are placed after the Fade's step began.
+  for (size_t s = 1; s <= 2; ++s) {
+    SCOPED_TRACE(s);
+    const auto [first, last] = SlideFrames(view, s);
+    uint16_t text = 0;
+    std::set<uint16_t> letters;
+    for (int f = first; f <= last; ++f) {
+      for (const auto& place : conversion_test::Placements(view.frames[static_cast<size_t>(f)],
+                                                           view.movie.header.version)) {
+        // The text stands at depth 4 (the background at 2, the mask depth 3 below the text).
+        if (f == first + 1 && place.depth == 4) text = place.characterId;
+        if (f > view.FrameOf(std::to_string(s) + ".1")) letters.insert(place.characterId);
+      }
+    }
+    ASSERT_NE(text, 0);
+    EXPECT_EQ(letters.count(static_cast<uint16_t>(text + 1)), 1u);
+    EXPECT_EQ(letters.count(static_cast<uint16_t>(text + 2)), 1u);
+  }
+}
+
+// BoldFlash's copies stay within their own text's depths: the next text's letter masks (a Wipe by
+// character) are placed where they belong.
+TEST_F(EffectDeck, BoldFlashCopiesLeaveTheNextTextsDepths) {
+  Row bold{"BoldFlash", Object::TwoTexts, kEntrance, {}, 0};
+  bold.more = {{"ANIMATIONZORDER:3", "ANIMATIONEFFECT:Wipe", "ANIMATIONBTYPE:8",
+                "ANIMATIONDIR:Left", "ANIMATIONTEXTUNIT:Character", "ANIMATIONDURATION:0.5",
+                "ANIMATIONTRIGGER:OnPageClick"}};
+  const MovieView view = Convert({bold});
+  ASSERT_TRUE(view.error.empty());
+}
+
+// The restyle effects by paragraph read the paragraph's records from its text's glyph table and
+// show the copy: no complaint in the log, the copy defined and placed.
+TEST_F(EffectDeck, RestyleByParagraphMakesTheParagraphsCopy) {
+  const std::vector<std::pair<const char*, std::string>> effects = {
+      {"StyleEmphasis", ""},
+      {"BoldReveal", ""},
+      {"ChangeFont", "ANIMATIONTO:DejaVu Serif"},
+      {"ChangeFontStyle", "ANIMATIONITALIC:ON"},
+      {"BrushOnUnderline", ""}};
+  std::vector<Row> rows;
+  for (const auto& [effect, extra] : effects) {
+    Row row{effect,
+            Object::Paragraphs,
+            kEntrance,
+            {"ANIMATIONPARAGRAPH:2", "ANIMATIONTEXTUNIT:Paragraph"},
+            0};
+    if (!extra.empty()) row.keys.push_back(extra);
+    rows.push_back(row);
+  }
+  const MovieView view = Convert(rows);
+  ASSERT_TRUE(view.error.empty());
+  EXPECT_EQ(root_.log().find("glyph table of text"), std::string::npos) << root_.log();
+  // The copy's font comes with the animation's first frame, after the slide's own definitions,
+  // and its whole text (the font's id + 1) takes the paragraph's place.
+  for (size_t s = 1; s <= rows.size(); ++s) {
+    SCOPED_TRACE(rows[s - 1].effect);
+    const auto [first, last] = SlideFrames(view, s);
+    const auto fonts = TagsBetween(view, {first + 1, last}, swftest::kTagDefineFont2);
+    ASSERT_EQ(fonts.size(), 1u);
+    const uint16_t copy = static_cast<uint16_t>(swftest::DecodeDefineFont2(*fonts[0]).value.id + 1);
+    bool placed = false;
+    for (int f = first; f <= last; ++f) {
+      for (const auto& place : conversion_test::Placements(view.frames[static_cast<size_t>(f)],
+                                                           view.movie.header.version)) {
+        placed |= place.characterId == copy;
+      }
+    }
+    EXPECT_TRUE(placed) << "copy " << copy;
+  }
 }
 
 }  // namespace

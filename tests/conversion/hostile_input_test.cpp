@@ -1,7 +1,7 @@
 // Input that is not a plain file of the work folder: a FIFO, a device, a folder, a socket, a file
-// elsewhere named outright, by "..", or reached through a symlink. Named by the description file
-// as a background or a shape picture, by the export as a slide sound, or standing as the export
-// page itself, each is refused at once with an ERRORINFO line naming it; nothing of it reaches the
+// elsewhere named outright, by "..", or reached through a symlink, or a file too large to take.
+// Named by the description file as a background or a shape picture, by the export as a slide
+// sound, or standing as the export page itself, each is refused at once with an ERRORINFO line naming it; nothing of it reaches the
 // outputs and the rest of the deck is converted.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kMarker = "OUTSIDE-BYTES-7f3a9c";
 
 enum class Role { Background, ShapePicture, SlideSound, ExportPage };
-enum class Kind { Fifo, DevZero, Folder, Socket, Passwd, DotDot, SymlinkOut };
+enum class Kind { Fifo, DevZero, Folder, Socket, Passwd, DotDot, SymlinkOut, Huge };
 
 const char* RoleName(Role r) {
   switch (r) {
@@ -60,6 +60,8 @@ const char* KindName(Kind k) {
       return "../x";
     case Kind::SymlinkOut:
       return "symlink out";
+    case Kind::Huge:
+      return "valid file followed by zeros past the size limit";
   }
   return "";
 }
@@ -105,6 +107,11 @@ void Plant(Kind kind, const std::string& at, const std::string& outside) {
       fs::create_symlink(outside, at);
       break;
     case Kind::DotDot:
+      break;
+    case Kind::Huge:
+      // Sparse: the zeros cost no disk, and a reader that takes the file whole shows.
+      fs::copy_file(outside, at);
+      fs::resize_file(at, (uint64_t{256} << 20) + 1);
       break;
   }
 }
@@ -244,7 +251,9 @@ TEST(HostileInput, RefusedWithItsLineAndTheRestOfTheDeckConverted) {
   }
   for (Role role : {Role::Background, Role::ShapePicture, Role::SlideSound, Role::ExportPage}) {
     for (Kind kind : {Kind::Fifo, Kind::DevZero, Kind::Folder, Kind::Socket, Kind::Passwd,
-                      Kind::DotDot, Kind::SymlinkOut}) {
+                      Kind::DotDot, Kind::SymlinkOut, Kind::Huge}) {
+      // The sound readers' own limit is tested with them.
+      if (kind == Kind::Huge && role == Role::SlideSound) continue;
       SCOPED_TRACE(std::string(KindName(kind)) + " as " + RoleName(role));
       Root root;
       Names names;

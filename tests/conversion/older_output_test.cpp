@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,6 +312,224 @@ TEST_F(OlderOutput, StageOfAKilledConversionIsRemovedByTheNextOneAndByDeltemp) {
     }
     EXPECT_EQ(StagesIn(root), std::vector<std::string>{});
   }
+}
+
+// The outputs as a listing that another run of the same conversion gives again: the pages' date
+// queries (the movie's time) left out.
+std::map<std::string, std::string> Comparable(const Root& root) {
+  std::map<std::string, std::string> entries = Outputs(root);
+  for (auto& [name, bytes] : entries) {
+    for (size_t at = bytes.find("?date="); at != npos; at = bytes.find("?date=", at)) {
+      bytes.erase(at, 6 + 14);
+    }
+  }
+  return entries;
+}
+
+// Puts the outputs of a listing back in place of whatever stands beside the work folder.
+void RestoreOutputs(const Root& root, const std::map<std::string, std::string>& entries) {
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "work" && name != "logs") std::filesystem::remove_all(entry.path());
+  }
+  for (const auto& [name, bytes] : entries) {
+    if (bytes == "(folder)") {
+      std::filesystem::create_directories(root / name);
+    } else {
+      WriteAll(root / name, bytes);
+    }
+  }
+}
+
+// The older deck has two slides, the newer one: they differ in files and in bytes.
+void InstallNewerDeck(const Root& root, uint32_t division) {
+  InstallDeck(root, division, [](std::vector<std::string>& lines) {
+    DropSlide(lines, 2);
+    SetKey(lines, "SLIDECOUNT", "1");
+  });
+}
+
+// Converts in a child with the commit hook set; the child's wait status.
+int ConvertInChild(const Root& root, const std::string& output, const std::string& signalAt) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!signalAt.empty()) ::setenv("QOV_TEST_COMMIT_SIGNAL", signalAt.c_str(), 1);
+    ::_exit(ConvertWithPages(root, output));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// deltemp in a child with the commit hook set; the child's wait status.
+int DeltempInChild(const Root& root, const std::string& signalAt) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("QOV_TEST_COMMIT_SIGNAL", signalAt.c_str(), 1);
+    deltemp(root.description().c_str());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+// A conversion killed at each change its commit makes in the output folder (the stage marked
+// committed, the older package set aside, the new one moved in, each movie and page, the clean-up)
+// leaves the older outputs or the newer ones, whole, once deltemp or the next conversion ran;
+// so does a deltemp killed while it finishes such a commit. Nothing hidden is left.
+TEST_F(OlderOutput, KilledAtEachStepOfTheCommitLeavesTheOlderOrTheNewerOutputs) {
+  int points = 0, mixedBeforeRecovery = 0;
+  for (uint32_t division : {0u, 2u}) {
+    Root root;
+    const std::string output = root / "deck.swf";
+    InstallDeck(root, division);
+    ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    const std::map<std::string, std::string> older = Comparable(root);
+    InstallNewerDeck(root, division);
+    ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    const std::map<std::string, std::string> newer = Comparable(root);
+    ASSERT_NE(older, newer);
+
+    bool committed = false;
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE("DIVISION " + std::to_string(division) + ", killed at " + std::to_string(at));
+      RestoreOutputs(root, older);
+      InstallNewerDeck(root, division);
+      const int status = ConvertInChild(root, output, std::to_string(at));
+      if (!Killed(status)) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(Comparable(root), newer);
+        EXPECT_GT(at, 4);
+        break;
+      }
+      ++points;
+      const std::map<std::string, std::string> left = Comparable(root);
+      std::map<std::string, std::string> shown = left;
+      std::erase_if(shown, [](const auto& e) { return e.first[0] == '.'; });
+      if (shown != older && shown != newer) ++mixedBeforeRecovery;
+      // At one point the commit is finished by deltemp, killed first at each of its own points.
+      if (at == 4) {
+        for (int again = 1; Killed(DeltempInChild(root, std::to_string(again))); ++again) ++points;
+      }
+      if (at % 2 == 0) {
+        deltemp(root.description().c_str());
+      } else {
+        // The next conversion finishes or drops what the killed one left, then lands whole.
+        InstallDeck(root, division);
+        ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+        EXPECT_EQ(Comparable(root), older);
+        continue;
+      }
+      const std::map<std::string, std::string> after = Comparable(root);
+      // Once the stage is marked committed (the first change), only the newer outputs can land.
+      if (after == newer) committed = true;
+      EXPECT_TRUE(after == (committed ? newer : older))
+          << "left: " << ::testing::PrintToString(Changed(older, after));
+    }
+  }
+  std::printf("kill points: %d, mixed until recovered: %d\n", points, mixedBeforeRecovery);
+}
+
+// A second conversion into the same output, started while the first is stopped at a chosen
+// change of its commit, waits for that commit to end; then its own outputs land whole.
+TEST_F(OlderOutput, CommitsIntoOneOutputWaitForEachOther) {
+  Root root;
+  const std::string output = root / "deck.swf";
+  InstallDeck(root, 0);
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  const std::map<std::string, std::string> older = Comparable(root);
+  Root other;
+  InstallNewerDeck(other, 0);
+  ASSERT_EQ(ConvertWithPages(other, output), 0) << other.log();
+  const std::map<std::string, std::string> newer = Comparable(root);
+  ASSERT_NE(older, newer);
+
+  int races = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("first stopped at " + std::to_string(at));
+    RestoreOutputs(root, older);
+    InstallDeck(root, 0);
+    InstallNewerDeck(other, 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+      ::setenv("QOV_TEST_COMMIT_SIGNAL", (std::to_string(at) + ",STOP").c_str(), 1);
+      ::_exit(ConvertWithPages(root, output));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_GT(at, 4);
+      break;
+    }
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    ++races;
+    const pid_t second = ::fork();
+    if (second == 0) ::_exit(ConvertWithPages(other, output));
+    ::usleep(150000);
+    EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "the second did not wait";
+    ::kill(first, SIGCONT);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Comparable(root), newer)
+        << ::testing::PrintToString(Changed(newer, Comparable(root)));
+  }
+  std::printf("races: %d\n", races);
+}
+
+// The log is written from the start: a conversion killed on the way leaves the lines it logged,
+// and one that ends by an exception (here: out of memory while its background picture is read)
+// logs why.
+TEST_F(OlderOutput, ConversionThatDiesLeavesItsLog) {
+  {
+    SCOPED_TRACE("killed");
+    Root root;
+    InstallDeck(root, 0, [](std::vector<std::string>& lines) { SetKey(lines, "SILENTMODE", "0"); });
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CreateProgress(1);
+      driver::SetProgressObserver([](const driver::ProgressDialog& d) {
+        if (d.slide == 2) ::raise(SIGKILL);
+      });
+      ConvertWithPages(root, root / "deck.swf");
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(Killed(status)) << status;
+    EXPECT_NE(root.log().find("conversion started: " + root.description()), npos) << root.log();
+  }
+#ifdef QOV_SANITIZE_BUILD
+  GTEST_SKIP() << "the address space limit does not hold under the address sanitizer";
+#else
+  SCOPED_TRACE("out of memory");
+  Root root;
+  InstallDeck(root, 0);
+  // A picture below the size limit, larger than what the process may still take.
+  const std::string background = root.work() + "slide00000001.jpg";
+  std::filesystem::resize_file(background, uint64_t{200} << 20);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("QOV_PICTURE_WORKERS", "0", 1);
+    std::string statm = ReadAll("/proc/self/statm");
+    const uint64_t pages = std::stoull(statm);
+    const rlimit limit{pages * 4096 + (uint64_t{120} << 20), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &limit);
+    ::_exit(ConvertWithPages(root, root / "deck.swf"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << root.log();
+  EXPECT_NE(ErrorLineWith(root.log(), "the conversion stopped"), "") << root.log();
+  EXPECT_EQ(StagesIn(root), std::vector<std::string>{});
+#endif
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // on every slide that names them), the page's background sound as a fallback, the HTML5 sound
 // track, refused sound files, and a shape's sound clip over two slides of a divided output.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,62 @@ TEST_F(Sounds, Html5SoundTrackListsEverySoundInPlayOrder) {
   // Silence, 1 s, silence, 0.5 s (11025 Hz frames four times), silence, as 44100 Hz stereo.
   EXPECT_EQ(std::filesystem::file_size(folder + "1.wav"),
             46u + 44100u * 4 * 15 + 44100u * 4 + 5512u * 4 * 4);
+}
+
+// The HTML5 sound files that cannot be written fail the conversion, and the older package stays:
+// the sound track cut by a file size limit, a sound that cannot be written into the work folder,
+// and an M4A encoder that fails.
+TEST_F(Sounds, Html5SoundWriteFailuresFailTheConversion) {
+  const struct {
+    const char* what;
+    const char* failing;  // the path in the ERRORINFO line, below the root
+  } cases[] = {{"track past the file size limit", "1.wav"},
+               {"work copy cannot be written", "work/movie44s.wav"},
+               {"encoder fails", "1.m4a"}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Root root;
+    Install(root);
+    WriteAll(root.work() + "vantrelwum.min.js", "//\n");
+    WriteAll(root.work() + "media.css", "/**/\n");
+    Describe(root, Header(root, {"HTML5:1"}), {"tone", "nothere", ""});
+    ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
+    const std::string older = ReadAll(root / "deck.html5.files/config.xml");
+    std::filesystem::remove(root.logs() + "logfile.txt");
+    // The first conversion cleaned its work folder.
+    Install(root);
+    Describe(root, Header(root, {"HTML5:1"}), {"tone", "nothere", ""});
+
+    const std::string failing = std::string(t.failing) == "work/movie44s.wav"
+                                    ? root.work() + "movie44s.wav"
+                                    : root / ("deck.html5.files/" + std::string(t.failing));
+    int32_t rc = 0;
+    if (std::string(t.failing) == "1.wav") {
+      // 1 MiB: the silence and the sounds fit, the joined track (2.8 MB) does not.
+      rlimit saved{};
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = saved;
+      small.rlim_cur = 1 << 20;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+      rc = root.Run(root / "deck.swf");
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, savedHandler);
+    } else {
+      if (std::string(t.failing) == "1.m4a") {
+        WriteAll(root.work() + "clipencoder", "#!/bin/sh\nexit 2\n");
+        std::filesystem::permissions(root.work() + "clipencoder",
+                                     std::filesystem::perms::owner_all);
+      } else {
+        std::filesystem::create_directory(failing);  // stands where the file would go
+      }
+      rc = root.Run(root / "deck.swf");
+    }
+    EXPECT_EQ(rc, 1) << root.log();
+    EXPECT_NE(ErrorLineWith(root.log(), "cannot write "), "") << root.log();
+    EXPECT_NE(root.log().find(std::string(t.failing)), npos) << root.log();
+    EXPECT_EQ(ReadAll(root / "deck.html5.files/config.xml"), older);
+  }
 }
 
 TEST_F(Sounds, RefusedSoundFilesLeaveNoTags) {

@@ -175,17 +175,24 @@ TEST_F(Surroundings, As3Deck) {
   CheckDeck(true, install);
 }
 
-TEST_F(Surroundings, UnwritableBarFailsAndKeepsMovie) {
+// A bar that cannot be written fails the conversion like any output: nothing of it lands, and an
+// older movie stays as it was.
+TEST_F(Surroundings, UnwritableBarFailsAndKeepsTheOlderMovie) {
   Root root;
+  WritePictures(root, false);
+  InstallFixture(root, "single");
+  const std::string movie = root / "deck.swf";
+  ASSERT_EQ(stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0), 0)
+      << root.log();
+  const std::string older = ReadAll(movie);
   WritePictures(root, false);
   InstallFixture(root, "single", [](std::vector<std::string>& lines) {
     SetKey(lines, "NAVI", "1");
   });
   std::filesystem::create_directory(root / "deck_navi.swf");  // a folder in the bar's place
-  const std::string movie = root / "deck.swf";
   // Host pages asked for: none is written, since each would show the missing bar.
   EXPECT_EQ(stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 0, 1, 0, 0, 0), 1);
-  EXPECT_TRUE(Exists(root / "deck.swf"));
+  EXPECT_EQ(ReadAll(movie), older);
   EXPECT_NE(root.log().find("ERRORINFO:control bar cannot be created"), npos);
   EXPECT_NE(root.log().find("ERRORINFO:host pages not written"), npos);
   for (const char* page : {"deck_navi.html", "deck_navi.js", "deck_navi.html5.html", "deck.html"}) {

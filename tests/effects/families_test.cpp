@@ -359,15 +359,16 @@ TEST(Placements, WorkedSteps) {
   EXPECT_EQ(blink.At(2)[0], "Move 1 -80,-40");
   EXPECT_EQ(blink.At(3)[0], "Move 1 100,100");
 
-  GenRun bold(11);  // the copy shifted at 5 and 6 only
+  GenRun bold(11);  // the copy shifted at 5 and 6 only, each below its glyph (5, 7, 9)
   bold.Text(1);
+  bold.a.depthBase = 4;
   bold.a.unitDelay = 0.0;
   effects::WriteEffectBoldFlash(bold.a);
-  EXPECT_EQ(bold.At(0)[2], "Place 2 100,100");
-  EXPECT_EQ(bold.At(4)[0], "Move 2 100,100 s65536,65536 r0,0");
-  EXPECT_EQ(bold.At(5)[0], "Move 2 101,100 s65536,65536 r0,0");
-  EXPECT_EQ(bold.At(7)[0], "Move 2 100,100 s65536,65536 r0,0");
-  EXPECT_EQ(bold.End().back(), "Remove 6");
+  EXPECT_EQ(bold.At(0)[2], "Place 4 100,100");
+  EXPECT_EQ(bold.At(4)[0], "Move 4 100,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.At(5)[0], "Move 4 101,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.At(7)[0], "Move 4 100,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.End().back(), "Remove 8");
 
   GenRun once(5);  // an exit: hidden at 1, shown at 2 and 3, hidden at 4 and after
   once.a.glyphCount = 1;
@@ -486,7 +487,7 @@ TEST(Dissolve, CellGridsShuffleAndFrames) {
   for (const auto& c : cells) seen.insert({c.x1, c.y1});
   EXPECT_EQ(seen.size(), 375u);
 
-  GenRun in(11);  // entrance: placed, ten masks, the last frame unmasked
+  GenRun in(11);  // entrance: placed anew, ten masks, the last frame unmasked
   uint16_t next = 500;
   in.a.nextCharacterId = &next;
   in.a.depthBase = 2;
@@ -494,7 +495,7 @@ TEST(Dissolve, CellGridsShuffleAndFrames) {
   in.a.width = 100;
   in.a.height = 60;
   effects::WriteEffectDissolve(in.a);
-  EXPECT_EQ(in.At(0), (Tags{"Place 3 100,100", "Shape 500", "Mask 500 2 3"}));
+  EXPECT_EQ(in.At(0), (Tags{"Remove 3", "Place 3 100,100", "Shape 500", "Mask 500 2 3"}));
   EXPECT_EQ(in.At(10), (Tags{"Remove 2"}));
   EXPECT_EQ(next, 510);
 
@@ -575,6 +576,16 @@ TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
   one.LargeSlide();
   effects::WriteEffectBounce(one.a);
   EXPECT_EQ(one.At(0)[2], "Move 1 100,100 s65536,65536 r0,0");
+
+  // Six frames: the last step falls in the third impact's squash and still lands at full height.
+  GenRun six(6);
+  six.a.nextCharacterId = &next;
+  six.a.buildType = 8;
+  six.LargeSlide();
+  effects::WriteEffectBounce(six.a);
+  const Tags last = six.At(5);
+  ASSERT_EQ(last.size(), 5u);
+  EXPECT_EQ(last[3], "Move 1 100,100 s65536,65536 r0,0");
 }
 
 TEST(Bounce, ByWordEachGlyphMaskedFromItsOwnBottom) {

@@ -228,20 +228,16 @@ TEST_F(EndConversion, OutputLineFollowsTheLanguage) {
   }
 }
 
-TEST_F(EndConversion, ActionScript3MovieGetsItsClassNumbersAndKeepsItsFramesWithoutACompiler) {
-  // The install folder has no compiler, so the compilation fails: the movie keeps every frame,
-  // and the conversion's result is a failure.
+TEST_F(EndConversion, ActionScript3MovieGetsItsClassNumbersAndIsNoOutputWithoutACompiler) {
+  // The install folder has no compiler, so the compilation fails: the conversion's result is a
+  // failure, the movie without its scripts is not written out nor named as an output.
   Describe({"LANGUAGE:1", "FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(),
             "DEBUG:1"});
   ASSERT_EQ(Run(0, 0, 0), 1) << root.log();
   ASSERT_EQ(Settings().ScriptMode, 3);
-  const swftest::Movie movie = Decode(Output());
-  EXPECT_EQ(movie.header.version, 9);
-  EXPECT_EQ(movie.header.fileLength, std::filesystem::file_size(Output()));
-  EXPECT_EQ(movie.header.frameCount, 2);
-  std::vector<uint16_t> codes = TagCodes(movie);
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), kShowFrame), 2);
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), uint16_t{82}), 0);  // no DoABC
+  EXPECT_FALSE(std::filesystem::exists(Output()));
+  EXPECT_EQ(root.log().find("outputfile:"), npos) << root.log();
+  EXPECT_NE(root.log().find("ERRORINFO:Compiling AS3 failed."), npos) << root.log();
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
   EXPECT_NE(source.find("stopcount=0;\r\n"), npos) << source;
   EXPECT_NE(source.find("slidewidth=800;\r\n"), npos) << source;

@@ -2,7 +2,8 @@
 // one slide per effect (a red 80 x 40 rectangle at (120, 100) on white, see effect_deck.h), each
 // slide stopped at its final state and a few points of the picture read: entrances in place,
 // exits gone, a quarter turn about the centre, the end of a motion path, half opacity, the blue of
-// the colour effects, a box twice as high, a box 1.5 times as large.
+// the colour effects, a box twice as high, a box 1.5 times as large, a Bounce landed at full
+// height; and the letters of a text taken away one after another after a whole-text Fade.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,6 +51,8 @@ const std::vector<Check>& Checks() {
       // 1.5 times about the centre: x 100..220, y 90..150.
       {"GrowShrink", {{106, 120, kRed}, {214, 120, kRed}, {160, 94, kRed}, {94, 120, kWhite}}},
       {"FlashOnce", {{160, 120, kWhite}}},
+      // Landed at full height: its bottom rows too.
+      {"Bounce", {{160, 103, kRed}, {160, 137, kRed}}},
   };
   return checks;
 }
@@ -72,16 +75,27 @@ bool Near(const Bitmap& picture, const Point& p, std::string& seen) {
 
 class EffectsLive : public liveplayer::LiveConversion {};
 
-// The pixels of the text's box (x 120..200, y 100..140) drawn in ink: far from the white ground.
-int InkIn(const Bitmap& picture) {
+// The pixels of a box drawn in ink: far from the white ground.
+int InkIn(const Bitmap& picture, int left, int top, int width, int height) {
   int ink = 0;
-  for (int y = effect_deck::kTop; y < effect_deck::kTop + effect_deck::kObjectHeight; ++y) {
-    for (int x = effect_deck::kLeft; x < effect_deck::kLeft + effect_deck::kObjectWidth; ++x) {
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
       const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + x) * 3;
       if (picture.rgb[i + 1] < 128) ++ink;
     }
   }
   return ink;
+}
+
+// The text's box (x 120..200, y 100..140).
+int InkIn(const Bitmap& picture) {
+  return InkIn(picture, effect_deck::kLeft, effect_deck::kTop, effect_deck::kObjectWidth,
+               effect_deck::kObjectHeight);
+}
+
+// Letter k of the two-line text "AB" over "CD" (16 x 28 each from (130, 106), 40 apart).
+int LetterInk(const Bitmap& picture, int k) {
+  return InkIn(picture, 130 + 16 * (k % 2), 106 + 40 * (k / 2), 16, 28);
 }
 
 TEST_F(EffectsLive, EachObjectAfterItsClick) {
@@ -95,6 +109,10 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
   // Last, a text made bold until the end of the slide.
   rows.push_back({"BoldReveal", effect_deck::Object::Text, effect_deck::kEntrance, {}, 0});
   rows.back().duration = kToTheEnd;
+  // Then a text faded in as a whole and taken away letter by letter, one every 6 frames.
+  rows.push_back({"Fade", effect_deck::Object::Paragraphs, effect_deck::kEntrance, {}, 0});
+  rows.back().more = {{"ANIMATIONEFFECT:Appear", "ANIMATIONBTYPE:5", "ANIMATIONTEXTUNIT:Character",
+                       "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:AfterPrevious"}};
   conversion_test::Root root;
   effect_deck::WriteDeck(root, rows);
   const std::string movie = root / "deck.swf";
@@ -115,7 +133,7 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
   }
   // The bold text: clearly more ink after its click than at the click's stop, where it is regular
   // (measured 267 against 171 pixels).
-  const std::string bold = std::to_string(rows.size());
+  const std::string bold = std::to_string(rows.size() - 1);
   const conversion_test::MovieView view = conversion_test::ReadMovie(movie);
   std::string stop;
   for (int f = view.FrameOf(bold + ".0"); f >= 0 && f < view.FrameOf(bold + ".1"); ++f) {
@@ -130,6 +148,23 @@ TEST_F(EffectsLive, EachObjectAfterItsClick) {
   EXPECT_GT(InkIn(regular), 100) << "the text before its click";
   EXPECT_GT(InkIn(after) * 10, InkIn(regular) * 13)
       << "BoldReveal ink " << InkIn(after) << " against regular " << InkIn(regular);
+
+  // The letters leave in turn after the Fade: A three frames into the second step, B six frames
+  // later, while the others stay.
+  const int steps = view.FrameOf(std::to_string(rows.size()) + ".2");
+  ASSERT_GT(steps, 0);
+  const std::vector<std::vector<bool>> shownAt = {{false, true, true, true},
+                                                  {false, false, true, true}};
+  for (size_t i = 0; i < shownAt.size(); ++i) {
+    Bitmap letters;
+    const int frame = steps + 3 + 6 * static_cast<int>(i);
+    ASSERT_TRUE(session.RenderAtFrame(movie, frame, letters)) << session.player().Error();
+    for (int k = 0; k < 4; ++k) {
+      const int ink = LetterInk(letters, k);
+      EXPECT_EQ(ink > 30, shownAt[i][static_cast<size_t>(k)])
+          << "frame " << frame << ", letter " << k << ": ink " << ink;
+    }
+  }
 }
 
 }  // namespace effects_live

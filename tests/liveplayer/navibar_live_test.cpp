@@ -114,15 +114,18 @@ void ClickFor(testsupport::PlayerSession& session, int32_t x, int32_t y, int sli
       << "slide " << slide << " after " << what << ", shown " << ShownSlide(shown);
 }
 
+// The index panel's first items (untouched: each at its up look).
+Bitmap IndexItems(const Bitmap& b) { return testsupport::Crop(b, 12, 30, 220, 160); }
+
 // The bar of one back end in the running session: each button shows its slide, and slide 2
-// stays (the main movie does not play on past it).
-void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
+// stays (the main movie does not play on past it). start gets the bar as slide 1 first shows.
+void CheckBar(testsupport::PlayerSession& session, const std::string& bar, Bitmap& start) {
   ASSERT_TRUE(conversion_test::Exists(bar));
   ASSERT_TRUE(session.LoadPlain(bar)) << session.player().Error();
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShowsSlide(b, 1); }, 25000, shown))
       << "slide 1 after the loading screen, shown " << ShownSlide(shown);
-  const Bitmap start = shown;
+  start = shown;
   ClickFor(session, kNextX, kRowY, 2, "next");
   EXPECT_FALSE(session.PaintUntil([](const Bitmap& b) { return !ShowsSlide(b, 2); }, 1500, shown))
       << "slide 2 left by itself, shown " << ShownSlide(shown);
@@ -186,16 +189,19 @@ TEST(NaviBarLive, LoadingNextAndIndexInBothBackEnds) {
   const std::string as3 = install.empty() ? std::string() : ConvertDeck(as3Root, true, install);
   testsupport::PlayerSession session(kBarWidth, kBarHeight);
   ASSERT_TRUE(session.ok());
+  Bitmap avm1Start, as3Start;
   {
     SCOPED_TRACE("AVM1");
-    CheckBar(session, avm1);
+    CheckBar(session, avm1, avm1Start);
   }
   if (install.empty()) {
     if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler";
     GTEST_SKIP() << "skipped: no AS3 compiler";
   }
   SCOPED_TRACE("ActionScript 3");
-  CheckBar(session, as3);
+  CheckBar(session, as3, as3Start);
+  // The index items look alike in both before the mouse comes near them.
+  EXPECT_GE(testsupport::Psnr(IndexItems(as3Start), IndexItems(avm1Start)), 30);
 }
 
 }  // namespace navibar_live

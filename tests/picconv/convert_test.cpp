@@ -433,6 +433,63 @@ TEST(PicconvMetafile, EmfDrawsInItsFrame) {
   }
 }
 
+// A metafile's picture, and each bitmap its records carry, may hold a slide's worth of pixels
+// (2048 x 2048) and more the larger the file is: a file of a hundred bytes asking for a picture of
+// 8000 x 8000 is refused (drawing it took seconds and most of a gigabyte), one of a whole slide
+// is drawn.
+TEST(PicconvMetafile, SmallFileCannotAskForAHugePicture) {
+  const auto& e = BoundPicconv();
+  const std::string fill = WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}) + WmfRecord(0x012D, {0});
+  // A STRETCHDIB record whose bitmap header declares width x height pixels and holds none.
+  auto stretchDib = [](uint32_t width, uint32_t height) {
+    std::vector<uint16_t> words = {0x0020, 0x00CC, 0, 10, 10, 0, 0, 10, 10, 0, 0,
+                                   40,     0,      static_cast<uint16_t>(width),
+                                   static_cast<uint16_t>(width >> 16),
+                                   static_cast<uint16_t>(height),
+                                   static_cast<uint16_t>(height >> 16),
+                                   1,      24,     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return WmfRecord(0x0F43, words);
+  };
+  const std::string end = WmfRecord(0x0000, {});
+  const struct {
+    const char* what;
+    std::string wmf;
+    bool drawn;
+  } cases[] = {
+      {"8000 x 8000 picture", testsupport::PlaceableWmf(
+                                  8000, 8000, fill + WmfRecord(0x041B, {8000, 8000, 0, 0}) + end, 1),
+       false},
+      {"bitmap of 30000 x 30000 in a 100 x 50 picture",
+       testsupport::PlaceableWmf(100, 50, stretchDib(30000, 30000) + end, 0), false},
+      {"1920 x 1080 picture",
+       testsupport::PlaceableWmf(1920, 1080, fill + WmfRecord(0x041B, {1080, 1920, 0, 0}) + end, 1),
+       true},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    TestDir dir;
+    WriteAll(dir / "s.wmf", t.wmf);
+    int32_t w = 0, h = 0;
+    const int32_t rc = e.wmf2jpg(&w, &h, (dir / "s.wmf").c_str(), (dir / "s.jpg").c_str(),
+                                 (dir / "s.bmp").c_str(), 0, 80, (dir / "s.bms").c_str(), 1);
+    EXPECT_EQ(rc == 0, t.drawn) << rc;
+    EXPECT_EQ(std::filesystem::exists(dir / "s.jpg"), t.drawn);
+  }
+  // An EMF whose frame asks for 8000 x 8000 pixels (the frame in hundredths of a millimetre).
+  TestDir dir;
+  std::string emf = testsupport::TestEmf(50, 30, testsupport::EmfRecord(43, {10, 5, 40, 25}), 1);
+  const uint32_t side = 8000 * 2540 / 96;
+  for (int i = 0; i < 4; ++i) {
+    emf[32 + i] = static_cast<char>((side >> (8 * i)) & 0xFF);
+    emf[36 + i] = static_cast<char>((side >> (8 * i)) & 0xFF);
+  }
+  WriteAll(dir / "s.emf", emf);
+  int32_t w = 0, h = 0;
+  EXPECT_NE(e.emf2jpg(&w, &h, (dir / "s.emf").c_str(), (dir / "s.jpg").c_str(),
+                      (dir / "s.bmp").c_str(), 0, 80, (dir / "s.bms").c_str(), 1),
+            0);
+}
+
 // ---- Refused inputs ----
 
 TEST(PicconvRefused, BadInputsFailAndLeaveNoOutput) {
@@ -535,3 +592,4 @@ TEST(PicconvRefused, NullArgumentsAreRefused) {
 }
 
 }  // namespace
+

@@ -221,6 +221,24 @@ TEST_F(PipeHostTest, StalledClientsAreDroppedWhileTheNextIsServed) {
   EXPECT_EQ(Shutdown(), 0);
 }
 
+// A client that ends while its block is still short (cut off, not stalled) is dropped as well:
+// its part of a request is never dispatched, and the server goes on serving.
+TEST_F(PipeHostTest, ClientThatEndsMidRequestIsDropped) {
+  StartServer();
+  for (const char* part : {"stagebuild,/x,/y,80", "CheckDES,,,,,,,,,,"}) {
+    platform::ipc::LocalConnection cut;
+    ASSERT_TRUE(cut.Connect("VANTRELQOV"));
+    ASSERT_TRUE(cut.Send(part));
+    ASSERT_TRUE(cut.Close());
+  }
+  ASSERT_EQ(Call("CheckDES"), 0) << ServerLog();
+  EXPECT_EQ(Reply(), "0\r\n" + Repeat(kFiller, 20));
+  const std::string dropped = "PipeIN request cut short by the client, connection dropped\r\n";
+  EXPECT_EQ(testsupport::CountOf(ServerLog(), dropped), 2u) << ServerLog();
+  EXPECT_EQ(ServerLog().find("Receive Data from pipe:stagebuild"), std::string::npos);
+  EXPECT_EQ(Shutdown(), 0);
+}
+
 TEST_F(PipeHostTest, EngineThatCannotBeLoadedOrBoundIsReported) {
   // A copy of the program in a folder without the engine.
   const std::string alone = root_ + "/alone";

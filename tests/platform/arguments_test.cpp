@@ -57,6 +57,11 @@ TEST(ProgramArguments, NameWithoutAnsiFormIsRefusedByName) {
        {dir / "in.avi", dir / "mid.avi", folder + "/out.mp4", "320", "240", "0", ""},
        folder + "/out.mp4"},
       {"qov", {"CONVERT", folder}, folder},
+      // The pipe host's client: as its work folder or as a field of its call.
+      {"pipehost", {folder + "/", "CheckDES", "", "", "", "", "", "", "", "", "", ""}, folder + "/"},
+      {"pipehost",
+       {dir.folder(), "SetFileName", folder + "/a.as", "", "", "", "", "", "", "", "", ""},
+       folder + "/a.as"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/writefailure.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "player_test_support.h"
@@ -289,8 +290,10 @@ TEST_F(HostPagesTest, PageThatCannotBeCreatedStopsBeforeTheScript) {
   EXPECT_EQ(WriteFlashHostPage(request), 1);
   EXPECT_FALSE(fs::exists(out + "deck.js"));
   EXPECT_TRUE(fs::exists(out + "deck.html5.html"));  // written before, and kept
-  EXPECT_NE(LogText().find("ERRORINFO:page cannot be created: " + out + "deck.html"),
-            std::string::npos);
+  // A page that cannot be written fails the conversion.
+  EXPECT_NE(LogText().find("ERRORINFO:cannot write " + out + "deck.html"), std::string::npos);
+  EXPECT_TRUE(driver::WriteFailureNoted());
+  driver::ForgetWriteFailures();
 
   fs::create_directory(out + "deck-call.htm");
   EXPECT_EQ(WritePopupCallPage(request.hostedMoviePath, "t", 1, 1, 1, keys.logDir), 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/writefailure.h"
 #include "platform/codepage.h"
 #include "platform/system.h"
 #include "player_test_support.h"
@@ -149,7 +150,11 @@ TEST_F(Html5ConfigTest, MissingFolderWritesNothing) {
   WriteConfigXml(0, 0, 0, 0, 0);
   WriteSlideListXml({}, 0);
   EXPECT_FALSE(fs::exists(dir.folder() + "missing"));
-  EXPECT_NE(LogText().find("ERRORINFO:HTML5 file cannot be created:"), std::string::npos);
+  // A package file that cannot be created fails the conversion.
+  EXPECT_NE(LogText().find("ERRORINFO:cannot write " + dir.folder() + "missing/config.xml"),
+            std::string::npos);
+  EXPECT_TRUE(driver::WriteFailureNoted());
+  driver::ForgetWriteFailures();
 }
 
 }  // namespace

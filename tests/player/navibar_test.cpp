@@ -1,6 +1,9 @@
 // The control-bar movie's pieces with their worked values, and the whole bar's layout.
+#include "engine/player/navibar.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,11 +11,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/tempfiles.h"
-#include "engine/player/navibar.h"
 #include "engine/player/naviicons.h"
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/output.h"
+#include "platform/fs.h"
 #include "tests/player/player_test_support.h"
 #include "tests/support/swfdecode.h"
 
@@ -46,6 +49,17 @@ class NaviTest : public PlayerTest {
     auto tags = swftest::ParseTags(bytes);
     EXPECT_TRUE(tags.ok()) << tags.error;
     return tags.value;
+  }
+  // A 640 x 480 show of two slides whose bar is written beside it in the folder.
+  NaviBarArgs BarArgs() const {
+    NaviBarArgs a;
+    a.naviPath = folder + "show_navi.swf";
+    a.mainPath = folder + "show.swf";
+    a.workFolder = folder;
+    a.slideCount = 2;
+    a.movieWidth = 640;
+    a.movieHeight = 480;
+    return a;
   }
   std::string folder;
 };
@@ -366,6 +380,32 @@ TEST_F(NaviTest, IndexSpriteFrames) {
   EXPECT_EQ(alphas[3], (std::vector<int>{192, 256}));
 }
 
+// ActionScript 3: each item, its dummy and its hit area are placed named in the first frame, the
+// item dimmed in the same placement (the player keeps one placement per depth and frame).
+TEST_F(NaviTest, IndexSpriteFirstFrameInActionScript3) {
+  driver::Settings().ScriptMode = 3;
+  const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 1}, {11, 14, 15, 4, 40, 3}};
+  const auto tags =
+      TagsOf([&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20); });
+  auto sprite = swftest::DecodeDefineSprite(tags[0]);
+  ASSERT_TRUE(sprite.ok());
+  std::vector<swftest::PlaceObject> first;
+  for (const auto& t : sprite.value.tags) {
+    if (t.code == 1) break;
+    if (t.code == 26) first.push_back(swftest::DecodePlaceObject2(t, 9).value);
+  }
+  ASSERT_EQ(first.size(), 6u);
+  std::sort(first.begin(), first.end(),
+            [](const auto& a, const auto& b) { return a.depth < b.depth; });
+  for (size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(first[i].depth, i + 1);
+    EXPECT_TRUE(first[i].hasCharacter && !first[i].move);
+    EXPECT_FALSE(first[i].name.empty());
+    EXPECT_EQ(first[i].cxform.alphaMult, i < 2 ? 192 : 256);
+  }
+}
+
 TEST(NaviLayoutTest, PresetsOffsetsAndSteps) {
   struct Case {
     uint32_t w, h;
@@ -395,16 +435,32 @@ TEST(NaviLayoutTest, PresetsOffsetsAndSteps) {
   EXPECT_EQ(NaviScrollStep(0), 2);
 }
 
+// An ActionScript 3 bar whose scripts cannot be compiled (no compiler in the install folder) is
+// no output: the older bar stays byte for byte and the log names no output file.
+TEST_F(NaviTest, FailedCompileKeepsTheOlderBar) {
+  driver::Settings().ScriptMode = 3;
+  driver::Settings().SwfVersion = 9;
+  driver::Settings().LANGUAGE = 1;
+  NaviBarArgs a = BarArgs();
+  a.installFolder = folder;
+  a.logSwitch = 1;
+  a.logFolder = folder;
+  const std::string older = "FWS older bar";
+  ASSERT_TRUE(platform::fs::WriteFile(a.naviPath, older));
+  EXPECT_EQ(BuildNavigationBar(a), 1);
+  std::string now;
+  EXPECT_TRUE(platform::fs::ReadFile(a.naviPath, now));
+  EXPECT_EQ(now, older);
+  EXPECT_FALSE(platform::fs::IsRegularFile(a.naviPath + ".older"));
+  std::string log;
+  platform::fs::ReadFile(folder + "logfile.txt", log);
+  EXPECT_EQ(log.find("outputfile:"), std::string::npos) << log;
+}
+
 // The worked list of a 600 x 320 bar without index or pictures (AVM1): ids and depths.
 TEST_F(NaviTest, WorkedIdsAndDepths) {
   driver::Settings().SwfVersion = 6;
-  NaviBarArgs a;
-  a.naviPath = folder + "show_navi.swf";
-  a.mainPath = folder + "show.swf";
-  a.workFolder = folder;
-  a.slideCount = 2;
-  a.movieWidth = 640;
-  a.movieHeight = 480;
+  const NaviBarArgs a = BarArgs();
   ASSERT_EQ(BuildNavigationBar(a), 0);
   auto movie = swftest::ParseMovieFile(a.naviPath);
   ASSERT_TRUE(movie.ok()) << movie.error;

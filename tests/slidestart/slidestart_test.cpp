@@ -441,7 +441,8 @@ TEST_F(SlideStart, TransparentBackgroundGetsAHitAreaOnlyInActionScript3) {
     if (as3) extra.insert(extra.begin(), {"FLASHVERSION:1", "ASVERSION:1"});
     auto c = Start(extra);
     ASSERT_EQ(Settings().ScriptMode, as3 ? 3 : 1);
-    entry_test::Feed(*c, {"SLIDENUM:1"});
+    // The slide's frames closed: an ActionScript 3 frame writes its placements at its end.
+    entry_test::Feed(*c, {"SLIDENUM:1", "SLIDEEND"});
     ASSERT_FALSE(c->Stopped()) << root->log();
 
     const std::vector<swftest::Tag> tags = PlaceholderMovieTags(Output());

@@ -93,4 +93,33 @@ TEST(PlacementHold, ARemovalOfAHeldDepthComesAfterItsPlacement) {
   EXPECT_EQ(tags[1].code, swf::kTagRemoveObject2);
 }
 
+// An ActionScript 3 timeline: every frame keeps one placement per depth, the placements that a
+// fragment (an animation frame's tags, written elsewhere) brings among them.
+TEST(PlacementHold, EveryFrameHeldAndAFragmentsPlacementsJoinTheFrames) {
+  const auto tags = Tags([](swf::MovieFilePair& pair) {
+    swf::HoldPlacementsEveryFrame(pair);
+    for (int frame = 0; frame < 2; ++frame) {
+      swf::WritePlaceObject2(pair, static_cast<uint16_t>(81 + frame), 4 + frame, 0, 0, 0, 255);
+      swf::Bytes fragment;
+      // A move to no colour at all (multipliers of 0 bits).
+      swf::WriteTag(fragment, swf::kTagPlaceObject2,
+                    {0x09, static_cast<uint8_t>(4 + frame), 0, 0x40});
+      swf::WriteTag(fragment, swf::kTagFrameLabel, {'x', 0});
+      if (int32_t rc = swf::WriteTagStream(pair, fragment); rc != 0) return rc;
+      swf::WriteShowFrame(pair);
+    }
+    return 0;
+  });
+  ASSERT_EQ(tags.size(), 6u);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(tags[3 * frame].code, swf::kTagFrameLabel);
+    const swftest::PlaceObject p = Place(tags[3 * frame + 1]);
+    EXPECT_EQ(p.depth, 4 + frame);
+    EXPECT_EQ(p.characterId, 81 + frame);
+    EXPECT_TRUE(p.hasCxform);
+    EXPECT_EQ(tags[3 * frame + 2].code, swf::kTagShowFrame);
+  }
+}
+
 }  // namespace
