@@ -384,7 +384,9 @@ TEST_F(EffectDeck, LetterOrWordEffectAfterAWholeOneStartsFromTheLetters) {
       for (const auto& place : conversion_test::Placements(view.frames[static_cast<size_t>(f)],
                                                            view.movie.header.version)) {
         // The text stands at depth 4 (the background at 2, the mask depth 3 below the text).
-        if (f == first + 1 && place.depth == 4) text = place.characterId;
+        // The first slide comes in its label's frame (no old slide to cut from), the others
+        // in the frame after it.
+        if (f == first + (s == 1 ? 0 : 1) && place.depth == 4) text = place.characterId;
         if (f > view.FrameOf(std::to_string(s) + ".1")) letters.insert(place.characterId);
       }
     }
