@@ -28,7 +28,8 @@ namespace {
 
 // Windows face names (UTF-8) and the installed families that stand in for them. The Japanese
 // default faces go to the IPA fonts (proportional to proportional, fixed to fixed), the core
-// faces to the metric-compatible Liberation fonts.
+// faces to the metric-compatible Liberation fonts, the Chinese faces (simplified and
+// traditional) to WenQuanYi Zen Hei.
 struct Alias {
   const char* face;
   const char* family;
@@ -46,6 +47,13 @@ constexpr Alias kAliases[] = {
     {"MS Mincho", "IPAMincho"},
     {"ＭＳ Ｐ明朝", "IPAPMincho"},
     {"MS PMincho", "IPAPMincho"},
+    {"SimSun", "WenQuanYi Zen Hei"},
+    {"NSimSun", "WenQuanYi Zen Hei"},
+    {"SimHei", "WenQuanYi Zen Hei"},
+    {"Microsoft YaHei", "WenQuanYi Zen Hei"},
+    {"PMingLiU", "WenQuanYi Zen Hei"},
+    {"MingLiU", "WenQuanYi Zen Hei"},
+    {"Microsoft JhengHei", "WenQuanYi Zen Hei"},
     {"Times New Roman", "Liberation Serif"},
     {"Arial", "Liberation Sans"},
     {"Courier New", "Liberation Mono"},
@@ -262,6 +270,30 @@ bool IsFaceInstalled(std::string_view faceName) {
   std::lock_guard<std::mutex> hold(memo.lock);
   memo.installed[key] = installed;
   return installed;
+}
+
+std::string FamilyWithCharacter(uint32_t code) {
+  FcConfig* config = OurConfig();
+  if (config == nullptr) return {};
+  Pattern pattern(FcPatternCreate());
+  std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> chars(FcCharSetCreate(),
+                                                                 &FcCharSetDestroy);
+  if (!pattern || !chars || !FcCharSetAddChar(chars.get(), code)) return {};
+  FcPatternAddString(pattern.get(), FC_FONTFORMAT, Fc("TrueType"));
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, chars.get());
+  ObjectSet objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+  if (!objects) return {};
+  FontSet fonts(FcFontList(config, pattern.get(), objects.get()));
+  std::set<std::string> names;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
+    const std::string utf8 = reinterpret_cast<const char*>(name);
+    std::string ansi, back;
+    if (utf8.empty() || !codepage::Utf8ToAnsi(utf8, ansi)) continue;
+    if (codepage::AnsiToUtf8(ansi, back) && back == utf8) names.insert(ansi);
+  }
+  return names.empty() ? std::string() : *names.begin();
 }
 
 std::vector<std::string> TrueTypeFamilies() {

@@ -35,6 +35,11 @@ bool ResolveFace(std::string_view faceName, bool bold, bool italic, FaceLocation
 // alias table; false for an empty name.
 bool IsFaceInstalled(std::string_view faceName);
 
+// The first family name (ANSI, by its bytes) of the installed TrueType fonts that hold the
+// UTF-16 code, as GDI's font linking finds one for a character the chosen face lacks; empty when
+// none does.
+std::string FamilyWithCharacter(uint32_t code);
+
 // Every family name (ANSI) of the installed TrueType fonts, sorted by their bytes, each once.
 // Names with no exact ANSI form are left out.
 std::vector<std::string> TrueTypeFamilies();

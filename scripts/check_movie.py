@@ -5,7 +5,7 @@
 
 Passes when /usr/bin/swfparser reads every tag of MOVIE (exit code 0, no traceback, no tag it
 failed to parse, fonts read as naming a language it knows; a DoAction it fails on only for a
-push of undefined, a value type it lacks, counts as read), the main timeline carries exactly
+push of undefined, a value type it lacks, and a device font of no glyphs count as read), the main timeline carries exactly
 the labels "1.0" .. "N.0", one per slide, and the movie check passes it: the build's program
 `moviecheck` (PROGRAM, else $QOV_MOVIECHECK, else build/moviecheck of this repository; built by
 `bash scripts/build.sh build --target moviecheck`), which holds the movie to what a player does
@@ -80,6 +80,17 @@ def sound_but_for_undefined(tag, version):
     return type(tags[0]).__name__ != "FailingObject"
 
 
+def device_font(tag):
+    """True for a DefineFont2 of no glyphs and no layout, a device font such as the loading
+    screen's "_typewriter": its body ends after the glyph count, which yaswfp 0.9.3 reads on
+    into a code table offset it lacks."""
+    body = tag.raw_payload
+    if len(body) < 5 or body[2] & 0x80:
+        return False
+    end = 5 + body[4]
+    return len(body) == end + 2 and body[end:end + 2] == b"\0\0"
+
+
 def all_tags(tags):
     for tag in tags:
         yield tag
@@ -138,6 +149,8 @@ def check(path, slides, program=None):
     try:
         run = subprocess.run([SWFPARSER, "-e", copy], capture_output=True, text=True,
                              errors="replace", timeout=600)
+        fonts = [t for t in all_tags(swfparser.parsefile(copy).tags)
+                 if type(t).__name__ == "FailingObject" and t.name == "DefineFont2"]
     finally:
         os.unlink(copy)
     text = run.stdout + run.stderr
@@ -153,6 +166,8 @@ def check(path, slides, program=None):
     if all(sound_but_for_undefined(t, movie.header.Version) for t in all_tags(movie.tags)
            if type(t).__name__ == "FailingObject" and t.name == "DoAction"):
         failing.discard("DoAction")
+    if all(device_font(t) for t in fonts):
+        failing.discard("DefineFont2")
     if failing:
         problems.append("swfparser could not parse: " + ", ".join(sorted(failing)))
     labels = [t.Name for t in movie.tags if getattr(t, "name", "") == "FrameLabel"]

@@ -118,7 +118,8 @@ fi
 client_pid=$!
 shown=0
 while kill -0 "$client_pid" 2>/dev/null; do
-  done_slides=$(find "$work" -maxdepth 1 -name '[0-9][0-9][0-9][0-9].END' | wc -l)
+  # The engine adds and removes work files meanwhile: one that goes while find reads is no fault.
+  done_slides=$(find "$work" -maxdepth 1 -name '[0-9][0-9][0-9][0-9].END' 2>/dev/null | wc -l || true)
   while [ "$shown" -lt "$done_slides" ] && [ "$shown" -lt "$slides" ]; do
     shown=$((shown + 1))
     echo "converting slide $shown of $slides"

@@ -93,9 +93,20 @@ int32_t WriteSingleRecordButton(swf::MovieFilePair& pair, int32_t characterId, i
   return WriteDefineButton(pair, buttonId, records, actions);
 }
 
+// The HTML5 player has no mouse-over behaviours: to it a button without a click line is its
+// character, as the ActionScript 3 form's one-frame sprite of the character shows it.
+void WriteShowOnlyLines(swf::MovieFilePair& pair, int32_t characterId, int32_t buttonId) {
+  if (!swf::DisplayListOn()) return;
+  swf::WriteDisplayLine(pair, swf::Format("<sprite id=\"%u\" count=\"1\">", Id(buttonId)));
+  swf::WriteDisplayLine(pair, swf::Format("<po>1,%u,0,0,,,0,255</po>", Id(characterId)));
+  swf::WriteDisplayLine(pair, "<showframe/>");
+  swf::WriteDisplayLine(pair, "</sprite>");
+}
+
 // DefineButton2 with one record and one IdleToOverUp condition.
 int32_t WriteOverButton(swf::MovieFilePair& pair, int32_t characterId, int32_t buttonId,
                         const swf::Bytes& actions) {
+  WriteShowOnlyLines(pair, characterId, buttonId);
   swf::Bytes records;
   ButtonRecord(records, kAllStates, characterId, true);
   swf::WriteU8(records, 0);
@@ -122,23 +133,6 @@ int32_t WriteButtonSound(swf::MovieFilePair& pair, int32_t buttonId, int32_t ove
   }
   return swf::WriteTag(pair, swf::kTagDefineButtonSound, body);
 }
-
-// Keeps writes out of the display list while the face sprite of a button is written.
-class DisplayListPause {
- public:
-  DisplayListPause() : saved_(driver::Settings().DisplayListEnabled) {
-    driver::DisableDisplayList();
-  }
-  ~DisplayListPause() {
-    driver::RestoreDisplayList();
-    driver::Settings().DisplayListEnabled = saved_;
-  }
-  DisplayListPause(const DisplayListPause&) = delete;
-  DisplayListPause& operator=(const DisplayListPause&) = delete;
-
- private:
-  int32_t saved_;
-};
 
 std::string QuotedCall(const char* head, const std::string& text, const char* tail) {
   return head + EscapeAs3String(text) + tail;
@@ -284,7 +278,7 @@ int32_t WriteLastLabelButton(swf::MovieFilePair& pair, int32_t shownId, int32_t 
     return WriteDefineButton(pair, buttonId, records, actions);
   }
   {
-    DisplayListPause pause;
+    driver::DisplayListPause pause;
     WriteCharacterSprite(pair, folder, Id(shownId), Id(buttonId));
   }
   const std::string body = QuotedCall("gotoAndPlay(\"", label, "\");");
@@ -330,7 +324,7 @@ int32_t WritePlayButton(swf::MovieFilePair& pair, int32_t characterId, int32_t b
     return WriteSingleRecordButton(pair, characterId, buttonId, actions);
   }
   {
-    DisplayListPause pause;
+    driver::DisplayListPause pause;
     WriteCharacterSprite(pair, folder, Id(characterId), Id(buttonId));
   }
   AddButtonHandlerToFrame(folder, "play();", instanceName, frame, flags, kButtonClick, "");
@@ -473,6 +467,7 @@ int32_t AddOverLinkScript(const std::string& folder, int32_t spriteId, const std
 
 int32_t WritePlainButton(swf::MovieFilePair& pair, int32_t characterId, int32_t buttonId) {
   if (AsOptionSet() || driver::Settings().ScriptMode == 3) return 0;
+  WriteShowOnlyLines(pair, characterId, buttonId);
   return WriteSingleRecordButton(pair, characterId, buttonId, {});
 }
 

@@ -10,7 +10,10 @@
 // Order of work: the "<btn>" display line of the click behaviours first (display list on, both
 // modes); then AsOption 1 suppresses the rest (the mouse-over and plain writers test it before
 // anything; the ActionScript-3-only writers not at all). Ids, slides and steps are written as
-// their low 16 bits. Results: 0 or the first nonzero write result; the ActionScript 3 paths 0.
+// their low 16 bits. The AVM1 buttons without a click line (mouse-over and plain) write the
+// display lines of the one-frame sprite that the ActionScript 3 form makes of their character,
+// so the HTML5 player shows the character. Results: 0 or the first nonzero write result; the
+// ActionScript 3 paths 0.
 // Texts a button cannot hold (a jump label or slide-end label over 11 characters, a link target
 // over 19, an address whose UTF-8 form exceeds 1023 bytes) are refused: logged, 1, nothing
 // written.

@@ -56,6 +56,13 @@ uint16_t DefineToggle(swf::MovieFilePair& pair, bool clickToggle, uint32_t w, ui
   return static_cast<uint16_t>(hit + 1);
 }
 
+// The AVM1 click toggle over a clip: the HTML5 player has no such button (nor the ActionScript 3
+// form), so its placement stays out of the display list.
+void PlaceToggle(swf::MovieFilePair& body, uint16_t button) {
+  driver::DisplayListPause pause;
+  swf::WritePlaceObject2(body, button, 2, 0, 0, 0, 255);
+}
+
 // Closes the body and wraps it; the sprite id or 0.
 uint16_t Wrap(swf::MovieFilePair& pair, swf::MovieFilePair& body, const std::string& folder,
               uint16_t spriteId, uint32_t frames) {
@@ -235,7 +242,7 @@ uint16_t WriteVideoClipSprite(swf::MovieFilePair& pair, const std::string& folde
   bool placed = false;
   for (int32_t i = 0; i < n; ++i) {
     const uint16_t f = static_cast<uint16_t>(i);
-    if (i == 0 && button != 0) swf::WritePlaceObject2(body, button, 2, 0, 0, 0, 255);
+    if (i == 0 && button != 0) PlaceToggle(body, button);
     if (i == 0 && clip.table != nullptr) {
       if (counted) {
         plays ? WriteClipStartCountScript(folder, body, c, clip.repeatCount, f)
@@ -263,6 +270,8 @@ uint16_t WriteVideoClipSprite(swf::MovieFilePair& pair, const std::string& folde
     }
     const uint16_t id = clip.frames[static_cast<size_t>(i)];
     if (id != 0) {
+      // The HTML5 player shows the movie as its own video: the grabbed frames have no copies.
+      driver::DisplayListPause pause;
       if (placed) swf::WriteRemoveObject2(body, 1);
       PlacePicture(body, id);
       placed = true;
@@ -290,7 +299,7 @@ uint16_t WriteSoundClipSprite(swf::MovieFilePair& pair, const std::string& folde
   const uint16_t spriteId = idCounter;
   idCounter = static_cast<uint16_t>(idCounter + 1);
   const std::string c = swf::Format("s%u", static_cast<unsigned>(clip.soundNumber));
-  if (button != 0) swf::WritePlaceObject2(body, button, 2, 0, 0, 0, 255);
+  if (button != 0) PlaceToggle(body, button);
   if (clip.iconId != 0) swf::WritePlaceObject2(body, clip.iconId, 1, 0, 0, 0, 255);
   (!clip.stopVariant && clip.playOnEntry) ? WriteClipStartScript(folder, body, c, 0)
                                           : WriteClipStartStoppedScript(folder, body, c, 0);

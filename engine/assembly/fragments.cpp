@@ -224,7 +224,8 @@ int32_t AppendFramePart(swf::MovieFilePair& pair, uint16_t animation, uint16_t f
   std::string stream;
   if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, stream)) return 0;
   const std::string tags = DefinitionTags(stream, definitions);
-  if (!tags.empty() && swf::WriteRaw(pair.movie, tags.data(), tags.size()) != 0) {
+  // Tag by tag, so that a placement hold takes the part's placements (the same bytes without one).
+  if (!tags.empty() && swf::WriteTagStream(pair, swf::Bytes(tags.begin(), tags.end())) != 0) {
     driver::LogError("cannot append part of " + path);
     return 1;
   }

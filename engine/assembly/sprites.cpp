@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/shaperecords.h"
+#include "engine/swf/placementhold.h"
 #include "platform/fs.h"
 
 namespace assembly {
@@ -34,6 +35,8 @@ int32_t BuildSprite(swf::MovieFilePair& pair, const std::string& folder, uint16_
     swf::CloseMovieFilePair(body);
     return 1;
   }
+  // An ActionScript 3 player keeps one placement per depth in a sprite's frame too.
+  if (driver::Settings().ScriptMode == 3) swf::HoldPlacementsEveryFrame(body);
   place(body);
   if (showFrame) swf::WriteShowFrame(body);
   swf::WriteEndTag(body);

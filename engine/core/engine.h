@@ -58,6 +58,18 @@ void ResetSettingsForConversion();
 void DisableDisplayList();
 void RestoreDisplayList();
 
+// Keeps writes out of the HTML5 display list while it lives; the switch goes back to what it was.
+class DisplayListPause {
+ public:
+  DisplayListPause() : saved_(Settings().DisplayListEnabled) { DisableDisplayList(); }
+  ~DisplayListPause() { Settings().DisplayListEnabled = saved_; }
+  DisplayListPause(const DisplayListPause&) = delete;
+  DisplayListPause& operator=(const DisplayListPause&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
 // Sets DefaultFontName from an ANSI text, cut to at most 79 bytes on a character boundary.
 void SetDefaultFontName(const std::string& name);
 

@@ -212,6 +212,14 @@ uint16_t FindConvertedSound(std::string_view path, const ConvertedSoundTable& ta
   return 0;
 }
 
+ConvertedSound* ConvertedSoundRecord(std::string_view path, ConvertedSoundTable& table) {
+  if (path.empty()) return nullptr;
+  for (ConvertedSound& record : table) {
+    if (record.path == path) return &record;
+  }
+  return nullptr;
+}
+
 int32_t AddConvertedSound(uint16_t soundId, std::string_view path, ConvertedSoundTable& table) {
   for (ConvertedSound& record : table) {
     if (record.path.empty()) {
@@ -225,6 +233,12 @@ int32_t AddConvertedSound(uint16_t soundId, std::string_view path, ConvertedSoun
 
 void AppendHtml5PngNumber(std::string_view number) {
   std::string& list = Settings().Html5PngList;
+  if (!list.empty()) list += ",";
+  list += number;
+}
+
+void AppendHtml5JpgNumber(std::string_view number) {
+  std::string& list = Settings().Html5JpgList;
   if (!list.empty()) list += ",";
   list += number;
 }

@@ -66,15 +66,20 @@ int32_t IsAnimScriptOffset(const AnimScriptRows& rows, uint32_t row, uint32_t of
 struct ConvertedSound {
   uint16_t soundId = 0;
   std::string path;
+  bool inPlayList = false;  // handed to the HTML5 play list
 };
 inline constexpr size_t kConvertedSoundCount = 1000;
 using ConvertedSoundTable = std::array<ConvertedSound, kConvertedSoundCount>;
 uint16_t FindConvertedSound(std::string_view path, const ConvertedSoundTable& table);
+// The file's record; nullptr when it was not converted.
+ConvertedSound* ConvertedSoundRecord(std::string_view path, ConvertedSoundTable& table);
 // Stores both in the first free record; 1 when the table is full (nothing stored).
 int32_t AddConvertedSound(uint16_t soundId, std::string_view path, ConvertedSoundTable& table);
 
 // Html5PngList := number, or list + "," + number.
 void AppendHtml5PngNumber(std::string_view number);
+// Html5JpgList likewise.
+void AppendHtml5JpgNumber(std::string_view number);
 
 // ---- Registry and system ----
 // The machine-wide value "Language" under "SOFTWARE\Vantrel\QOV"; 0 when missing.

@@ -49,6 +49,16 @@ uint32_t RecordedSlides(const Conversion& c) {
   return std::min({static_cast<uint32_t>(Settings().SLIDECOUNT), c.slideCounter, kSlideTableSize});
 }
 
+// The players number frames from 1 where the driver counts them from 0: a slide's first frame
+// for the control bar's slider is its counted start + 1. One frame earlier lies the frame before
+// the slide (a slide movie's start script, or the previous slide's end), whose scripts jump away
+// when the knob sends the movie there.
+std::vector<uint16_t> SliderFirstFrames(const std::vector<uint16_t>& starts) {
+  std::vector<uint16_t> out(starts);
+  for (uint16_t& frame : out) frame = static_cast<uint16_t>(frame + 1);
+  return out;
+}
+
 // The ActionScript 3 class gets every slide's frame range and the show's numbers, then is
 // compiled and spliced into the movie.
 void FinishAs3Movie(Conversion& c) {
@@ -59,7 +69,8 @@ void FinishAs3Movie(Conversion& c) {
   const std::vector<uint16_t>& starts =
       h.division == 0 ? marks.slideStartFrame : marks.mainStartFrame;
   const std::vector<uint32_t> registrationFrames(starts.begin(), starts.begin() + slides);
-  assembly::AddSlideFrameRangeScripts(h.workFolder, marks.slideStartFrame, marks.slideEndFrame,
+  assembly::AddSlideFrameRangeScripts(h.workFolder, SliderFirstFrames(marks.slideStartFrame),
+                                      marks.slideEndFrame,
                                       registrationFrames, slides, &main.scriptFlags);
   assembly::AppendClassSection(h.workFolder,
                                "stopcount=" + std::to_string(c.slides.stopCount) + ";\r\n");
@@ -90,7 +101,8 @@ void PatchRecordedScripts(Conversion& c) {
       slides = i;
     }
   }
-  assembly::PatchSlideFrameRanges(path, run.frameRangeOffsets, run.marks.slideStartFrame,
+  assembly::PatchSlideFrameRanges(path, run.frameRangeOffsets,
+                                  SliderFirstFrames(run.marks.slideStartFrame),
                                   run.marks.slideEndFrame, slides);
   if (run.stopCountOffset >= 0 && run.stopCountOffset <= UINT32_MAX) {
     assembly::PatchStopCount(path, static_cast<uint32_t>(run.stopCountOffset),

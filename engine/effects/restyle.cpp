@@ -44,6 +44,8 @@ bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& r) {
   if (!ReadRecords(r, table)) return false;
   const uint32_t font = *r.nextCharacterId;
   swf::CreateCodeTableFile(r.workFolder);
+  // The HTML5 player knows a text, its characters after it, by its block: the copy is one too.
+  if (swf::DisplayListOn()) swf::WriteDisplayLine(pair, "<string>");
   for (uint32_t k = 1; k <= r.records; ++k) {
     const swf::GlyphRecord g =
         swf::DecodeGlyphRecord(reinterpret_cast<const uint8_t*>(table.data()) +
@@ -90,6 +92,13 @@ bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& r) {
     text::WriteCharGlyph(pair, c);
   }
   text::WriteFontAndText(pair, r.records, r.workFolder, {}, static_cast<uint16_t>(font));
+  if (swf::DisplayListOn()) {
+    for (const char* line : {"<paragraph>0</paragraph>", "<paracount></paracount>"})
+      swf::WriteDisplayLine(pair, line);
+    swf::WriteDisplayLine(pair,
+                          swf::Format("<id>%u</id>", static_cast<unsigned>((font + 1) & 0xFFFF)));
+    swf::WriteDisplayLine(pair, "</string>");
+  }
   *r.nextCharacterId = static_cast<uint16_t>(font + r.records + 2u);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/media/soundfiles.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
 #include "engine/media/soundtags.h"
@@ -8,16 +9,43 @@
 
 namespace media {
 
+namespace {
+
+// The HTML5 player plays a sound from the package's sound track, so a sound that a display line
+// starts must be in it, once: a sound first defined for a use without a line (a mouse-over) is
+// handed at its first use with one. The decoded work file is made again when it was overwritten.
+void HandToPlayList(const std::string& file, const std::string& work, bool decoded,
+                    const SoundFileContext& context, driver::ConvertedSound* record, uint16_t id) {
+  if (!context.playList || driver::Settings().DisplayListEnabled == 0) return;
+  if (record != nullptr && record->inPlayList) return;
+  if (!decoded) {
+    platform::fs::RemoveFile(work);
+    if (DecodeWavFile(file, work) != 0) {
+      driver::LogError("sound left out of the HTML5 package, it cannot be decoded: " + file);
+      return;
+    }
+  }
+  if (AddSoundToPlayList(context.workFolder, work, context.divided, context.slide, id) != 0) return;
+  if (record != nullptr) record->inPlayList = true;
+}
+
+}  // namespace
+
 SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& file,
                                 const SoundFileContext& context, driver::ConvertedSoundTable& table,
                                 uint16_t& nextId) {
   SoundDefinition result;
   if (file.empty()) return result;
-  if (!context.defineAgain) {
-    result.id = driver::FindConvertedSound(file, table);
-    if (result.id != 0) return result;
-  }
   const std::string work = context.workFolder + "movie1.wav";
+  if (!context.defineAgain) {
+    driver::ConvertedSound* known = driver::ConvertedSoundRecord(file, table);
+    if (known != nullptr && known->soundId != 0) {
+      result.id = known->soundId;
+      driver::RegisterTempFile(work, context.workFolder);
+      HandToPlayList(file, work, false, context, known, result.id);
+      return result;
+    }
+  }
   driver::RegisterTempFile(work, context.workFolder);
   platform::fs::RemoveFile(work);
   if (DecodeWavFile(file, work) != 0 || ReadWavFile(work) != 1 ||
@@ -39,9 +67,11 @@ SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& fil
     driver::Log("converted-sound table full: " + file + " will be defined again when used again");
   }
   ++nextId;
-  if (context.playList) {
-    AddSoundToPlayList(context.workFolder, work, context.divided, context.slide, result.id);
+  driver::ConvertedSound* record = nullptr;
+  for (driver::ConvertedSound& r : table) {
+    if (r.soundId == result.id && r.path == file) record = &r;
   }
+  HandToPlayList(file, work, true, context, record, result.id);
   return result;
 }
 

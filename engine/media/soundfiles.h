@@ -17,7 +17,7 @@ struct SoundFileContext {
   int32_t divided = 0;          // DIVISION, for the HTML5 sound names
   uint16_t slide = 0;
   bool defineAgain = false;  // define even a file converted before (the video route)
-  bool playList = true;      // hand a new sound to the HTML5 play list
+  bool playList = true;      // a use the HTML5 player plays: the sound enters its play list
 };
 
 struct SoundDefinition {
@@ -32,7 +32,8 @@ uint32_t SoundHundredths(uint32_t samples, uint32_t rate);
 
 // The file's DefineSound id: the table's when it was converted before; else the file decoded to
 // the work folder's "movie1.wav", converted to mono at the sample rate and defined into pair with
-// nextId (which then advances), recorded in the table and handed to the HTML5 play list. A file
+// nextId (which then advances) and recorded in the table. A use with playList hands the sound to
+// the HTML5 play list once, at its first such use, even when an earlier use defined it. A file
 // that cannot be decoded or converted is logged ("ERRORINFO:" with the file) and gives id 0.
 SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& file,
                                 const SoundFileContext& context, driver::ConvertedSoundTable& table,

@@ -4,8 +4,10 @@
 #include <functional>
 
 #include "engine/assembly/timelinescripts.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/placementhold.h"
 #include "engine/transitions/clipmask.h"
 #include "engine/transitions/edgepoint.h"
 #include "engine/transitions/sweep.h"
@@ -31,6 +33,9 @@ int32_t WriteAnimation(const std::string& workFolder, uint16_t pictureId, int32_
                      kLoadingAnimStreamName);
     return 1;
   }
+  // An ActionScript 3 player keeps one placement per depth in a frame: the picture's placement
+  // and the first step's move of it become one.
+  if (driver::Settings().ScriptMode == 3) swf::HoldPlacementsEveryFrame(stream);
   swf::WritePlaceObject2(stream, pictureId, pictureDepth, 0, 0, 0, 255);
   assembly::WriteStopAction(stream);
   for (int32_t i = 0; i <= kLastStep; ++i) {

@@ -31,12 +31,6 @@ namespace {
 // The slide movie's own clip rectangle, defined first in every slide movie.
 constexpr uint16_t kSlideMovieClipId = 1;
 
-void AppendJpgNumber(uint32_t number) {
-  std::string& list = Settings().Html5JpgList;
-  if (!list.empty()) list += ",";
-  list += std::to_string(number);
-}
-
 // The next slide's number for the background button; 0 on the last slide.
 int32_t NextSlideNumber(const Conversion& c) {
   return c.slideCounter == c.header.slideCount ? 0 : static_cast<int32_t>(c.slideCounter + 1);
@@ -269,7 +263,7 @@ void PictureBackground(Conversion& c, const std::string& value) {
   if (face != 0) {
     if (displayList) {
       swf::WriteDisplayLine(movie.pair, swf::Format("<jpg>%d,%u,%u</jpg>", face, width, height));
-      AppendJpgNumber(face);
+      AppendHtml5JpgNumber(std::to_string(face));
     }
   } else {
     const uint16_t id = movie.nextCharacterId;
@@ -283,7 +277,7 @@ void PictureBackground(Conversion& c, const std::string& value) {
       }
       swf::WriteDisplayLine(movie.pair, swf::Format("<jpg>%u,%u,%u</jpg>",
                                                     static_cast<unsigned>(shapeId), width, height));
-      AppendJpgNumber(shapeId);
+      AppendHtml5JpgNumber(std::to_string(shapeId));
     }
     // A picture the movie does not hold is never placed: the slide goes without background.
     if (WriteBackgroundPicture(c, files, id) != 0) return;

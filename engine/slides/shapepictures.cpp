@@ -248,22 +248,32 @@ int32_t ConvertShapePicture(Conversion& c, Attempt& a, bool& recentre,
   return rc;
 }
 
-// The HTML5 copy of a defined picture (id + 1): the x-PNG when it exists, else the PNG twin.
+// The HTML5 copy of a defined picture (id + 1): the x-PNG when it exists, else the PNG twin. A
+// picture that has neither (a metafile converted after its PNG twin failed) goes as the JPEG the
+// movie took, so that the player still draws what the movie places.
 void WriteHtml5Picture(Conversion& c, const ShapeValues& s, uint16_t pictureId, uint32_t w,
                        uint32_t h) {
   if (Settings().DisplayListEnabled == 0) return;
-  const std::string source = FileExists(s.xPng) != 0 ? s.xPng : s.pngTwin;
+  std::string source = FileExists(s.xPng) != 0 ? s.xPng : s.pngTwin;
+  const bool png = FileExists(source) != 0;
+  if (!png) source = s.jpeg;
   if (FileExists(source) == 0) return;
+  const char* kind = png ? "png" : "jpg";
   const std::string name =
       c.header.division != 0
-          ? swf::Format("%04u%08u.png", c.slideCounter, static_cast<unsigned>(pictureId))
-          : swf::Format("%08u.png", static_cast<unsigned>(pictureId));
+          ? swf::Format("%04u%08u.%s", c.slideCounter, static_cast<unsigned>(pictureId), kind)
+          : swf::Format("%08u.%s", static_cast<unsigned>(pictureId), kind);
   if (!fs::CopyFile(source, Settings().Html5FilesFolder + name, true)) {
     NoteWriteFailure(Settings().Html5FilesFolder + name);
   }
-  swf::WriteDisplayLine(c.movies.Current().pair,
-                        swf::Format("<png>%u,%u,%u</png>", static_cast<unsigned>(pictureId), w, h));
-  AppendHtml5PngNumber(std::to_string(pictureId));
+  swf::WriteDisplayLine(
+      c.movies.Current().pair,
+      swf::Format("<%s>%u,%u,%u</%s>", kind, static_cast<unsigned>(pictureId), w, h, kind));
+  if (png) {
+    AppendHtml5PngNumber(std::to_string(pictureId));
+  } else {
+    AppendHtml5JpgNumber(std::to_string(pictureId));
+  }
 }
 
 // The bitmap (id) and its shape (id + 1) by the alpha flag and IMAGETYPE. 0 when written.

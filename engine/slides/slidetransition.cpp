@@ -346,9 +346,11 @@ void WriteLoadersAfterTransition(Conversion& c) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
         // The playing copy is the one that takes the slide's clicks.
+        // It is also the one the control bar moves and reads ("mainloader.content").
         const std::string loader = assembly::LoaderVariableName(run.loaderCount);
-        assembly::AddFrameScript(folder, loader + ".mouseChildren=true;\r\n", main.frameCounter,
-                                 &main.scriptFlags);
+        assembly::AddFrameScript(folder,
+                                 loader + ".mouseChildren=true;\r\nmainloader=" + loader + ";\r\n",
+                                 main.frameCounter, &main.scriptFlags);
         playTarget = loader + ".content";
       }
       assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,

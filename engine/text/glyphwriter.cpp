@@ -48,6 +48,17 @@ std::set<std::string>& MissingFaces() {
   return faces;
 }
 
+// Characters already reported as in no installed font in this conversion.
+std::set<uint32_t>& MissingCharacters() {
+  static std::set<uint32_t> codes;
+  return codes;
+}
+
+// A printing character the selected font has no glyph for (it would draw its empty box).
+bool LacksCharacter(const fonts::DeviceContext& dc, uint32_t code) {
+  return code > 32 && fonts::GlyphIndexOf(dc, code) == 0;
+}
+
 int16_t Field16(double value, const char* what) {
   return static_cast<int16_t>(swf::SignedField(swf::TruncateToInt64(value), 16, what));
 }
@@ -328,6 +339,7 @@ int32_t WriteCharGlyph(swf::MovieFilePair& pair, const CharGlyph& g) {
   const ScriptShift shift = ScriptShiftOf(g, scriptTurned);
   // 8. Outline lookup, smaller sizes and the default face on failure.
   int32_t pointSize = kFullPointSize;
+  bool linked = false;  // a font holding the character was looked for
   fonts::DeviceContext dc;
   std::vector<uint8_t> outline;
   uint32_t outlineSize = 0;
@@ -339,7 +351,20 @@ int32_t WriteCharGlyph(swf::MovieFilePair& pair, const CharGlyph& g) {
     font.italic = (g.style & kStyleItalic) != 0;
     font.escapement = rotation;
     outlineSize = fonts::kGdiError;
-    if (dc.SelectFont(font)) {
+    const bool selected = dc.SelectFont(font);
+    if (selected && !linked && LacksCharacter(dc, code)) {
+      // As GDI links fonts: the character from an installed font that has it.
+      linked = true;
+      const std::string other = fonts::FamilyWithCharacter(code);
+      if (!other.empty()) {
+        face = (atFace ? "@" : "") + other;
+        continue;
+      }
+      if (MissingCharacters().insert(code).second) {
+        driver::LogError(swf::Format("no installed font has the character U+%04X", code));
+      }
+    }
+    if (selected) {
       const uint32_t index = GetGlyphIndex(&dc, face.c_str(), code);
       outlineSize = fonts::GetGlyphOutline(dc, code, index, outline);
     }
@@ -411,7 +436,10 @@ int32_t WriteCharGlyph(swf::MovieFilePair& pair, const CharGlyph& g) {
   return r;
 }
 
-void ForgetMissingFaces() { MissingFaces().clear(); }
+void ForgetMissingFaces() {
+  MissingFaces().clear();
+  MissingCharacters().clear();
+}
 
 int32_t WriteCharGlyphNoLine(swf::MovieFilePair& pair, const CharGlyph& glyph) {
   CharGlyph g = glyph;

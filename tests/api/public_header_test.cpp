@@ -41,6 +41,18 @@ TEST(PublicHeader, EveryEntryIsExportedByName) {
   dlclose(engine);
 }
 
+// Hosts dlclose the engine and then exit: it must stay mapped, or what it left registered for
+// the exit calls into unmapped memory (the hosts died of SIGSEGV at exit).
+TEST(PublicHeader, TheLibraryIsNeverUnloaded) {
+  testsupport::TempFolder temp("nodelete");
+  platform::process::Options options;
+  options.stdoutFile = temp / "dynamic.txt";
+  const auto result = platform::process::Run(
+      {"readelf", "-d", QOV_BINARY_DIR "/libstagebuild.so"}, options, 60000);
+  ASSERT_TRUE(result.started && result.exitCode == 0) << "readelf failed";
+  EXPECT_NE(testsupport::ReadAll(temp / "dynamic.txt").find("NODELETE"), std::string::npos);
+}
+
 // The library's dynamic symbol table holds the entry points and nothing else: the engine's C++
 // internals stay inside it.
 TEST(PublicHeader, TheLibraryExportsTheEntriesOnly) {
@@ -77,11 +89,14 @@ TEST(PublicHeader, ACProgramCompilesLinksAndRuns) {
                         "  printf(\"%s\\n\", name);\n"
                         "  return name[0] != 0 && CheckProgress() == 0 ? 0 : 1;\n"
                         "}\n");
-  const auto compiled = platform::process::Run(
-      {"gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", "-I", QOV_SOURCE_DIR,
-       temp / "main.c", "-o", temp / "main", "-L", QOV_BINARY_DIR, "-lstagebuild",
-       "-Wl,-rpath," QOV_BINARY_DIR},
-      {}, 120000);
+  std::vector<std::string> gcc = {"gcc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror",
+                                  "-I", QOV_SOURCE_DIR, temp / "main.c", "-o", temp / "main",
+                                  "-L", QOV_BINARY_DIR, "-lstagebuild", "-Wl,-rpath," QOV_BINARY_DIR};
+#ifdef QOV_SANITIZE_BUILD
+  // A sanitized library needs its runtime first in the program that loads it.
+  gcc.push_back("-fsanitize=address,undefined");
+#endif
+  const auto compiled = platform::process::Run(gcc, {}, 120000);
   ASSERT_TRUE(compiled.started && compiled.exitCode == 0) << "gcc failed on engine/stagebuild.h";
   const auto ran = platform::process::Run({temp / "main"}, {}, 60000);
   EXPECT_TRUE(ran.started && ran.exitCode == 0);

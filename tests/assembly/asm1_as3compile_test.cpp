@@ -181,7 +181,8 @@ TEST_F(Asm1Compile, ScriptedSessionMatchesGoldenAndSplices) {
   auto decoded = swftest::ParseMovieFile(movie_);
   ASSERT_TRUE(decoded.ok()) << decoded.error;
   const swftest::Movie& mv = decoded.value;
-  EXPECT_EQ(swftest::CheckMovie(mv), "");
+  // The stand-in compiler's ABC is no byte code: the tags only.
+  EXPECT_EQ(swftest::CheckMovie(mv, swftest::MovieRules::kTags), "");
   using namespace swftest;
   EXPECT_EQ(TagCodes(mv),
             (std::vector<uint16_t>{kTagFileAttributes, kTagFrameLabel, kTagDoAbc, kTagSymbolClass,

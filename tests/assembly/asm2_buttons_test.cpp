@@ -46,6 +46,11 @@ class Asm2Buttons : public asm2::WorkFolderTest {
 
 using Texts = std::vector<std::string>;
 
+// The display lines of an AVM1 button (6) of character 5 without a click line: the one-frame
+// sprite of the character, as the ActionScript 3 form writes it.
+constexpr const char* kShowOnlyLines =
+    "<sprite id=\"6\" count=\"1\">\r\n<po>1,5,0,0,,,0,255</po>\r\n<showframe/>\r\n</sprite>\r\n";
+
 TEST_F(Asm2Buttons, Avm1ClickButtons) {
   struct Case {
     const char* name;
@@ -125,10 +130,11 @@ TEST_F(Asm2Buttons, Avm1ClickButtons) {
        "<btn>6,5,link,http://example.com/a,_blank</btn>\r\n",
        {{0x0F, 5}},
        {"GetURL http://example.com/a _blank"}},
+      // No click line: the HTML5 player shows the character, as the ActionScript 3 sprite does.
       {"plain",
        [](P p, auto&, auto) { return assembly::WritePlainButton(p, 5, 6); },
        15,
-       "",
+       kShowOnlyLines,
        {{0x0F, 5}},
        {}},
   };
@@ -150,11 +156,12 @@ TEST_F(Asm2Buttons, Avm1ClickButtons) {
     }
     EXPECT_EQ(ActionTexts(button.actions), c.actions);
 
-    // With the user's actions the click writers keep only their display line.
+    // With the user's actions the click writers keep only their display line; the plain
+    // button is not made at all.
     SetMode(1, 1, true);
     ASSERT_EQ(Capture([&](P p) { return c.write(p, folder_, flags_.get()); }), 0);
     EXPECT_TRUE(movie_.empty());
-    EXPECT_EQ(lines_, c.line);
+    EXPECT_EQ(lines_, std::string(c.line) == kShowOnlyLines ? "" : c.line);
   }
 }
 
@@ -186,7 +193,8 @@ TEST_F(Asm2Buttons, Avm1OverButtons) {
     SCOPED_TRACE(c.name);
     SetMode(1, 0, true);
     ASSERT_EQ(Capture(c.write), 0);
-    EXPECT_EQ(lines_, "");  // mouse-over writers have no display line
+    // The HTML5 player has no mouse-over: the button is its character to it.
+    EXPECT_EQ(lines_, kShowOnlyLines);
     auto button = Button(swftest::kTagDefineButton2);
     EXPECT_EQ(length_, c.length);
     EXPECT_EQ(button.id, 6);

@@ -124,7 +124,8 @@ class Slides {
     EXPECT_EQ(FinishConversion(*c), 0) << root.log();
     auto movie = swftest::ParseMovieFile(Output());
     EXPECT_TRUE(movie.ok()) << movie.error;
-    EXPECT_EQ(swftest::CheckMovie(movie.value), "");
+    // The slides placed nothing of what the movie's end moves: the tags only.
+    EXPECT_EQ(swftest::CheckMovie(movie.value, swftest::MovieRules::kTags), "");
     return movie.value;
   }
 

@@ -127,8 +127,8 @@ class EffectDeck : public entry_test::SettingsGuard {
     driver::ResetProgressForLoad();
   }
 
-  MovieView Convert(const std::vector<Row>& rows) {
-    effect_deck::WriteDeck(root_, rows);
+  MovieView Convert(const std::vector<Row>& rows, const std::vector<std::string>& settings = {}) {
+    effect_deck::WriteDeck(root_, rows, settings);
     const std::string movie = root_ / "deck.swf";
     EXPECT_EQ(conversion_test::Convert(root_, movie, 0, 0), 0) << root_.log();
     MovieView view = conversion_test::ReadMovie(movie);
@@ -264,6 +264,19 @@ TEST_F(EffectDeck, DefinitionsOfOneSlideStayOnIt) {
       }
     }
   }
+}
+
+// The text effects with HTML5 on: the letters, words and bold copies their frames place are
+// defined in the package (the root's package check), as the whole texts are.
+TEST_F(EffectDeck, Html5PackageDefinesTheTextPiecesItPlaces) {
+  std::vector<Row> rows;
+  for (const Row& row : Rows()) {
+    if (row.object == Object::Text) rows.push_back(row);
+  }
+  ASSERT_GE(rows.size(), 10u);
+  const MovieView view = Convert(rows, {"HTML5:1"});
+  ASSERT_TRUE(view.error.empty());
+  EXPECT_TRUE(conversion_test::Exists(root_ / "deck.html5.files/0001.xml"));
 }
 
 TEST_F(EffectDeck, RestyleAfterAnEntranceBringsItsCopyInTheSlidesFirstFrame) {

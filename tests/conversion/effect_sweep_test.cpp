@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -87,36 +86,13 @@ class EffectSweep : public entry_test::SettingsGuard {
         faults.push_back(file.path().filename().string() + ": " + view.error);
         continue;
       }
-      // The ActionScript 3 writer still gives an effect's start state a second placement in its
-      // object's frame (the player keeps one); until it holds one placement per depth per frame
-      // that rule, and a move of a depth it emptied, are counted apart.
-      std::set<std::string> queued;
       for (const std::string& fault :
            swftest::MovieFaults(view.movie, swftest::MovieRules::kPlayed)) {
-        const std::string kSecond = " is a second placement at depth ", kEmpty = " moves depth ";
-        const auto depthAfter = [&](const std::string& words, char end) {
-          const size_t at = fault.find(words);
-          if (at == std::string::npos) return std::string();
-          const size_t from = at + words.size();
-          return fault.substr(from, fault.find(end, from) - from);
-        };
-        const std::string second = depthAfter(kSecond, ' '), empty = depthAfter(kEmpty, ',');
-        if (!second.empty()) {
-          queued.insert(second);
-          ++secondPlacements_;
-          continue;
-        }
-        if (!empty.empty() && queued.count(empty) != 0) {
-          ++secondPlacements_;
-          continue;
-        }
         faults.push_back(file.path().filename().string() + ": " + fault);
       }
     }
     return faults;
   }
-
-  size_t secondPlacements_ = 0;
 
   // Both orders in the undivided and the divided form; the faults found, at most 20 shown. A
   // divided ActionScript 3 show compiles a class per slide (seconds each): it takes every 21st
@@ -142,7 +118,6 @@ TEST_F(EffectSweep, EveryNameBothOrdersAvm1) { Sweep(false, ""); }
 TEST_F(EffectSweep, EveryNameBothOrdersActionScript3) {
   QOV_NEED_AS3_COMPILER(install);
   Sweep(true, install);
-  RecordProperty("second_placements", static_cast<int>(secondPlacements_));
 }
 
 }  // namespace

@@ -271,6 +271,27 @@ std::vector<std::string> StagesIn(const Root& root) {
   return out;
 }
 
+bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+
+// A child process converts the deck (silent mode off, so progress is reported) into `output` and
+// is killed once slide 2 has started.
+void ConvertKilledAtSlide2(const Root& root, const std::string& output) {
+  InstallDeck(root, 0, [](std::vector<std::string>& lines) { SetKey(lines, "SILENTMODE", "0"); });
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CreateProgress(1);
+    driver::SetProgressObserver([](const driver::ProgressDialog& d) {
+      if (d.slide == 2) ::raise(SIGKILL);
+    });
+    ConvertWithPages(root, output);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(Killed(status)) << status;
+}
+
 TEST_F(OlderOutput, StageOfAKilledConversionIsRemovedByTheNextOneAndByDeltemp) {
   for (const bool byDeltemp : {false, true}) {
     SCOPED_TRACE(byDeltemp ? "deltemp" : "next conversion");
@@ -281,21 +302,7 @@ TEST_F(OlderOutput, StageOfAKilledConversionIsRemovedByTheNextOneAndByDeltemp) {
     const std::map<std::string, std::string> good = Outputs(root);
     ASSERT_EQ(StagesIn(root), std::vector<std::string>{});
 
-    // A child converts and is killed once slide 2 has started.
-    InstallDeck(root, 0, [](std::vector<std::string>& lines) { SetKey(lines, "SILENTMODE", "0"); });
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      CreateProgress(1);
-      driver::SetProgressObserver([](const driver::ProgressDialog& d) {
-        if (d.slide == 2) ::raise(SIGKILL);
-      });
-      ConvertWithPages(root, output);
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_NO_FATAL_FAILURE(ConvertKilledAtSlide2(root, output));
     // What the kill left: its stage, and the older outputs as they were.
     ASSERT_EQ(StagesIn(root).size(), 1u);
     std::map<std::string, std::string> now = Outputs(root);
@@ -373,8 +380,6 @@ int DeltempInChild(const Root& root, const std::string& signalAt) {
   ::waitpid(child, &status, 0);
   return status;
 }
-
-bool Killed(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
 
 // A conversion killed at each change its commit makes in the output folder (the stage marked
 // committed, the older package set aside, the new one moved in, each movie and page, the clean-up)
@@ -489,20 +494,7 @@ TEST_F(OlderOutput, ConversionThatDiesLeavesItsLog) {
   {
     SCOPED_TRACE("killed");
     Root root;
-    InstallDeck(root, 0, [](std::vector<std::string>& lines) { SetKey(lines, "SILENTMODE", "0"); });
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      CreateProgress(1);
-      driver::SetProgressObserver([](const driver::ProgressDialog& d) {
-        if (d.slide == 2) ::raise(SIGKILL);
-      });
-      ConvertWithPages(root, root / "deck.swf");
-      ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(Killed(status)) << status;
+    ASSERT_NO_FATAL_FAILURE(ConvertKilledAtSlide2(root, root / "deck.swf"));
     EXPECT_NE(root.log().find("conversion started: " + root.description()), npos) << root.log();
   }
 #ifdef QOV_SANITIZE_BUILD

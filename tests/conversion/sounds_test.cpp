@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/shapemedia.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/conversion/shared_buttons_deck.h"
 #include "tests/entry/entry_util.h"
 #include "tests/support/files.h"
 #include "tests/support/hexbytes.h"
@@ -412,6 +415,59 @@ TEST_F(Sounds, DividedMediaEntryWithMovieAndSoundIsPlacedOnce) {
     }
   }
   EXPECT_EQ(names, std::vector<std::string>{"s1"});
+}
+
+// The HTML5 player plays a sound from the package's sound track: a sound first used as a
+// mouse-over sound (which the player does not play) enters the package at its first use that a
+// display line starts, on a later slide, by a shape's click, a text's click or the slide itself.
+TEST(SoundsInThePackage, OverSoundFirstThenALaterUseEntersTheTrack) {
+  const std::vector<std::string> invisible = {"SHAPE:INVISIBLE", "SHAPELEFT:100", "SHAPETOP:400",
+                                              "SHAPEWIDTH:200", "SHAPEHEIGHT:100"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> slide2;  // added to slide 2; its sound line's id is checked
+  };
+  std::vector<std::string> click = invisible;
+  click.insert(click.end(), {"SHAPECLICKSOUND:chime", "SHAPEZORDER:8", "SHAPEEND"});
+  std::vector<std::string> text =
+      shared_buttons_deck::Text(10, 100, 340, {{'A', "CHARCLICKSOUND:chime"}});
+  const Case cases[] = {{"shape click", click}, {"text click", text}, {"slide sound", {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Root root;
+    InstallExample(root, QOV_AS3_INSTALL, [&](std::vector<std::string>& lines) {
+      lines.erase(std::remove(lines.begin(), lines.end(), std::string("SLIDESOUND:chime")),
+                  lines.end());
+      std::vector<std::string> over = invisible;
+      over.insert(over.end(), {"SHAPEOVERSOUND:chime", "SHAPEZORDER:8", "SHAPEEND"});
+      shared_buttons_deck::AddBeforeSlideEnd(lines, 1, over);
+      if (k.slide2.empty()) {
+        AddSlideLine(lines, 2, "SLIDESOUND:chime");
+      } else {
+        shared_buttons_deck::AddBeforeSlideEnd(lines, 2, k.slide2);
+      }
+    });
+    WriteAll(root.work() + "convert.files/slide0002.htm",
+             ReadAll(root.work() + "convert.files/slide0001.htm"));
+    ASSERT_EQ(Convert(root, root / "deck.swf", 0, 0), 0) << root.log();
+    EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
+    const std::string folder = root / "deck.html5.files/";
+    const std::string data = ReadAll(folder + "0002.xml");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        data, m, std::regex(R"(<btn>\d+,\d+,sound,2,(\d+)</btn>|<act>startsound,(\d+),)")))
+        << data;
+    const std::string id = m[1].matched ? m[1].str() : m[2].str();
+    char name[16];
+    std::snprintf(name, sizeof name, "%08d.wav", std::stoi(id));
+    EXPECT_TRUE(Exists(folder + name)) << name;
+    EXPECT_TRUE(Exists(folder + "1.wav"));
+    const std::string config = ReadAll(folder + "config.xml");
+    EXPECT_NE(config.find("<sound>1.wav</sound>"), npos) << config;
+    EXPECT_NE(config.find("<snd>2," + id + ","), npos) << config;
+    // Once: the over sound of slide 1 added nothing.
+    EXPECT_EQ(testsupport::CountOf(config, "<snd>"), 1u) << config;
+  }
 }
 
 }  // namespace

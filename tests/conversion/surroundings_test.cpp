@@ -167,11 +167,7 @@ void CheckDeck(bool as3, const std::string& install) {
 TEST_F(Surroundings, Avm1Deck) { CheckDeck(false, ""); }
 
 TEST_F(Surroundings, As3Deck) {
-  const std::string install = testsupport::As3InstallFolder();
-  if (install.empty()) {
-    if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler";
-    GTEST_SKIP() << "skipped: no AS3 compiler";
-  }
+  QOV_NEED_AS3_COMPILER(install);
   CheckDeck(true, install);
 }
 

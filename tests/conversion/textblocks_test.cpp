@@ -197,6 +197,44 @@ TEST_F(TextBlocks, BulletTakesTheBuildersWidthAndFace) {
   EXPECT_EQ(f.boxes.front().right - f.boxes.front().left, 20);
 }
 
+// A character the text's face lacks is drawn from an installed font that has it (the simplified
+// Chinese 车 in a Japanese face, from the Chinese font of the set-up); one no font has is named
+// once in the log, however often it comes.
+TEST_F(TextBlocks, CharactersOutsideTheFaceComeFromAFontThatHasThemOrAreLogged) {
+  Root root;
+  std::vector<std::string> lines = {"TEMPDIR:" + root.work(), "LOGFILE:1", "LOGDIR:" + root.logs(),
+                                    "SIZEWIDTH:320", "SIZEHEIGHT:240", "SLIDECOUNT:1",
+                                    "DIVISION:0", "SLIDENUM:1", "STRINGSTART", "STRINGZORDER:2",
+                                    "STRINGLEFT:10", "STRINGTOP:10", "STRINGWIDTH:200",
+                                    "STRINGHEIGHT:40"};
+  int left = 12;
+  for (const uint32_t code : {0x8F66u, 0x0378u, 0x0378u}) {
+    lines.insert(lines.end(), {"CHAR:?", "ASCII:" + std::to_string(code),
+                               "FONTNAME:\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4"
+                               "\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
+                               "FONTSIZE:24", "COLOR:0", "CHARTOP:12",
+                               "CHARLEFT:" + std::to_string(left), "CHARHEIGHT:28", "CHARWIDTH:24",
+                               "CHAREND"});
+    left += 24;
+  }
+  lines.insert(lines.end(), {"STRINGEND", "SLIDEEND"});
+  root.Describe(lines);
+  ASSERT_EQ(root.Run(root / "out.swf"), 0) << root.log();
+  const std::string log = root.log();
+  EXPECT_EQ(testsupport::CountOf(log, "ERRORINFO:no installed font has the character U+0378"), 1u)
+      << log;
+  EXPECT_EQ(log.find("U+8F66"), npos) << log;
+  // The glyph of 车 has contours (from a font that has it), not a font's empty box: the font
+  // of the block holds two glyphs, the box of U+0378 drawn once.
+  const conversion_test::MovieView view = conversion_test::ReadMovie(root / "out.swf");
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  const auto fonts = view.TagsOf(swftest::kTagDefineFont2);
+  ASSERT_EQ(fonts.size(), 1u);
+  const auto font = swftest::DecodeDefineFont2(*fonts[0]);
+  ASSERT_TRUE(font.ok()) << font.error;
+  EXPECT_EQ(font.value.codes, (std::vector<uint16_t>{0x8F66, 0x0378}));
+}
+
 // Bad input: each fault is one ERRORINFO line, the conversion still gives 0 and a movie every
 // reader accepts, and the other texts keep their glyphs.
 TEST_F(TextBlocks, BadTextInputIsLoggedAndTheMovieStaysSound) {

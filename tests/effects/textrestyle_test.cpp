@@ -202,9 +202,11 @@ TEST(TextRestyles, CopiesTakeTheirFaceAndStyleBits) {
     WriteTable(run, 3, c.recordStyle);
     c.generate(run.a);
     const std::vector<std::string> lines = run.Lines(0);
-    ASSERT_FALSE(lines.empty()) << i;
-    EXPECT_NE(lines[0].find(std::string("<cha><val>65,") + c.cha), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("," + styles[i] + "</val>"), std::string::npos) << lines[0];
+    // The copy is a text block of its own to the HTML5 player: its characters, then its id.
+    ASSERT_GE(lines.size(), 2u) << i;
+    EXPECT_EQ(lines[0], "<string>");
+    EXPECT_NE(lines[1].find(std::string("<cha><val>65,") + c.cha), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("," + styles[i] + "</val>"), std::string::npos) << lines[1];
     bool found = false;
     for (const swftest::Tag& tag : run.Raw(0)) {
       if (tag.code == swftest::kTagDefineFont2) {

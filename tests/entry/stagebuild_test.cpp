@@ -48,9 +48,10 @@ bool HeldOpen(const std::string& path) {
 }
 
 // A finished movie: the independent decoder reads it; its header gives the real length, the stage
-// size and the frame count of its ShowFrame tags.
+// size and the frame count of its ShowFrame tags; it passes the movie check's rules.
 void ExpectFinishedMovie(const std::string& moviePath, uint8_t version, int32_t width,
-                         int32_t height, uint16_t frames) {
+                         int32_t height, uint16_t frames,
+                         swftest::MovieRules rules = swftest::MovieRules::kPlayed) {
   const auto movie = swftest::ParseMovieFile(moviePath);
   ASSERT_TRUE(movie.ok()) << movie.error << " " << moviePath;
   const swftest::Header& h = movie.value.header;
@@ -61,7 +62,7 @@ void ExpectFinishedMovie(const std::string& moviePath, uint8_t version, int32_t 
   EXPECT_EQ(h.frame.xMax, width * 20);
   EXPECT_EQ(h.frame.yMax, height * 20);
   EXPECT_EQ(h.frameCount, frames);
-  EXPECT_EQ(swftest::CheckMovie(movie.value), "");
+  EXPECT_EQ(swftest::CheckMovie(movie.value, rules), "");
 }
 
 class Stagebuild : public entry_test::SettingsGuard {
@@ -366,8 +367,9 @@ TEST_F(Stagebuild, DividedMovieFixture) {
   ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
   // The selection leaves the main movie out: it is written to the work folder and listed.
   EXPECT_FALSE(Exists(root / "deck.swf"));
-  // Divided: 9 closing frames per slide, then "END" and the final frame.
-  ExpectFinishedMovie(root.work() + "convert.swf", 9, 640, 480, 20);
+  // Divided: 9 closing frames per slide, then "END" and the final frame. The description names
+  // two slides and holds none: their frames move a holder no slide placed (the tags only).
+  ExpectFinishedMovie(root.work() + "convert.swf", 9, 640, 480, 20, swftest::MovieRules::kTags);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convert.swf", root.work()), 0);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convertsub.swf", root.work()), 0);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convert.txt", root.work()), 0);

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "tests/liveplayer/formcompare.h"
 #include "tests/support/files.h"
 #include "tests/support/fontrender.h"
 #include "tests/support/framegrabcheck.h"
@@ -23,6 +24,17 @@
 
 namespace liveplayer {
 
+using formcompare::ClickAndWatch;
+using formcompare::Distinct;
+using formcompare::Heard;
+using formcompare::kMatchDb;
+using formcompare::kQuarter;
+using formcompare::ListenUntilQuiet;
+using formcompare::Loudness;
+using formcompare::ParseHeard;
+using formcompare::PlainWhite;
+using formcompare::Quarter;
+using formcompare::Sounds;
 using testsupport::Bitmap;
 using testsupport::Rgb;
 namespace fgc = testsupport::framegrabcheck;
@@ -255,9 +267,6 @@ struct ExampleShow {
   std::vector<Bitmap> sources;
   testsupport::PlayerSession session{kWidth, kHeight};
 };
-
-using testsupport::Heard;
-using testsupport::ParseHeard;
 
 // Slide 1's text lines as they should read: each from its first character's cell (left, top,
 // height, FONTSIZE in the description file), Latin in Arial, the rest in ＭＳ Ｐゴシック.
@@ -518,50 +527,8 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
 // ---- The example deck in its four forms, frame by frame ----
 
 // The player's clock is held and moved one frame (15 per second) at a time; each frame is painted
-// at a quarter of the view's size.
-constexpr int32_t kQuarter = 4;
+// at a quarter of the view's size (formcompare.h).
 constexpr double kFrameMs = 1000.0 / 15 + 0.0001;  // a hair over 1/15 s: one frame per step
-// Pictures of one frame sequence within this PSNR (quarter size) are the same picture...
-constexpr double kSameDb = 40;
-// ... and a form's picture matches the single ActionScript 1 movie's within this one.
-constexpr double kMatchDb = 30;
-
-bool PlainWhite(const Bitmap& picture) {
-  return std::all_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t v) { return v >= 250; });
-}
-
-// A picture scaled down like the player's quarter paints (the mean of each 4 x 4 block).
-Bitmap Quarter(const Bitmap& full) {
-  Bitmap out;
-  out.width = full.width / kQuarter;
-  out.height = full.height / kQuarter;
-  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-  for (int32_t y = 0; y < out.height; ++y) {
-    for (int32_t x = 0; x < out.width; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int dy = 0; dy < kQuarter; ++dy) {
-          for (int dx = 0; dx < kQuarter; ++dx) {
-            sum += full.rgb[(static_cast<size_t>(y * kQuarter + dy) * full.width + x * kQuarter +
-                             dx) * 3 + c];
-          }
-        }
-        out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
-            static_cast<uint8_t>(sum / (kQuarter * kQuarter));
-      }
-    }
-  }
-  return out;
-}
-
-// The distinct pictures of a frame sequence, in order: a frame like the one before it is dropped.
-std::vector<Bitmap> Distinct(const std::vector<Bitmap>& frames) {
-  std::vector<Bitmap> out;
-  for (const Bitmap& f : frames) {
-    if (out.empty() || testsupport::Psnr(out.back(), f) < kSameDb) out.push_back(f);
-  }
-  return out;
-}
 
 // What a form showed: per slide change, the frames from the click to where the new slide stands.
 struct FormRun {
@@ -583,18 +550,7 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
   auto& player = session.player();
   EXPECT_TRUE(session.LoadPlain(movie)) << player.Error();
   // The sound of slide 1: heard from the load on, until 6 s have passed without a sound after it.
-  for (int chunk = 0; chunk < 8; ++chunk) {
-    std::string json;
-    EXPECT_TRUE(player.Listen(2500, 40, json)) << player.Error();
-    const double offset = run.heard.empty() ? 0 : run.heard.back().ms + 40;
-    for (Heard h : ParseHeard(json)) {
-      h.ms += offset;
-      run.heard.push_back(h);
-    }
-    const auto last = std::find_if(run.heard.rbegin(), run.heard.rend(),
-                                   [](const Heard& h) { return h.rms > 0.02; });
-    if (last != run.heard.rend() && run.heard.back().ms - last->ms > 6000) break;
-  }
+  run.heard = ListenUntilQuiet(player);
   Bitmap shown;
   const auto slide1 = [&](const Bitmap& p) {
     return Shows(p, sources[0], kTextBottom, kHeight);
@@ -606,30 +562,8 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
   EXPECT_TRUE(player.HoldClock(true)) << player.Error();
   for (int i = 0; i < 45; ++i) EXPECT_TRUE(player.Step(kFrameMs));
 
-  // From a click until the picture, changed, has stood still for four frames (at most 80
-  // frames; a divided show first loads the new slide), or 20 frames when nothing is to change.
   const auto sample = [&](int32_t x, int32_t y, bool changes) {
-    std::vector<Bitmap> frames;
-    Bitmap before;
-    EXPECT_TRUE(player.PaintScaled(before, kQuarter)) << player.Error();
-    EXPECT_TRUE(player.Click(x, y)) << player.Error();
-    bool changed = false;
-    int still = 0;
-    for (int i = 0; i <= (changes ? 80 : 20) && still < 4; ++i) {
-      if (i > 0) {
-        EXPECT_TRUE(player.Step(kFrameMs)) << player.Error();
-      }
-      Bitmap f;
-      if (!player.PaintScaled(f, kQuarter)) {
-        ADD_FAILURE() << player.Error();
-        break;
-      }
-      changed = changed || testsupport::Psnr(before, f) < kSameDb;
-      const bool same = !frames.empty() && testsupport::Psnr(frames.back(), f) >= kSameDb;
-      still = changes && changed && same ? still + 1 : 0;
-      frames.push_back(std::move(f));
-    }
-    run.changes.push_back(std::move(frames));
+    run.changes.push_back(ClickAndWatch(player, x, y, changes, kFrameMs));
   };
   sample(kWidth / 2, kHeight / 2, true);
   EXPECT_TRUE(Shows(run.changes.back().back(), sources[1], 0, kShapesTop)) << name;
@@ -657,33 +591,6 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
     }
   }
   return run;
-}
-
-// The number of sounds in an audio tap and the longest of them (ms): a sound ends with three
-// quiet readings over 0.3 s.
-std::pair<int, double> Sounds(const std::vector<Heard>& heard) {
-  int count = 0, quiet = 0;
-  double start = -1, lastLoud = -1, longest = 0;
-  for (const Heard& h : heard) {
-    if (h.rms <= 0.02) {
-      ++quiet;
-      continue;
-    }
-    if (lastLoud < 0 || (quiet >= 3 && h.ms - lastLoud > 300)) {
-      ++count;
-      start = h.ms;
-    }
-    quiet = 0;
-    lastLoud = h.ms;
-    longest = std::max(longest, lastLoud - start);
-  }
-  return {count, longest};
-}
-
-std::string Loudness(const std::vector<Heard>& heard) {
-  std::string out;
-  for (const Heard& h : heard) out += h.rms > 0.02 ? '#' : '.';
-  return out;
 }
 
 // The example deck as the single ActionScript 1 movie, with ActionScript 3, divided, and divided

@@ -194,10 +194,7 @@ TEST(NaviBarLive, LoadingNextAndIndexInBothBackEnds) {
     SCOPED_TRACE("AVM1");
     CheckBar(session, avm1, avm1Start);
   }
-  if (install.empty()) {
-    if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler";
-    GTEST_SKIP() << "skipped: no AS3 compiler";
-  }
+  QOV_END_WITHOUT_AS3_COMPILER(install);
   SCOPED_TRACE("ActionScript 3");
   CheckBar(session, as3, as3Start);
   // The index items look alike in both before the mouse comes near them.

@@ -106,14 +106,16 @@ std::vector<PlacedText> TextsUpTo(const conversion_test::MovieView& view, int la
 }
 
 // The background with FreeType's unhinted rendering of each glyph laid over it in its colour
-// (Latin in Liberation Sans, the rest in IPA P Gothic, the fixture's faces).
-Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts) {
+// (Latin in Liberation Sans, the rest in IPA P Gothic, the fixture's faces, or in the face
+// given).
+Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts,
+                const std::string& face = "") {
   Bitmap out = background;
   std::vector<testsupport::DrawnGlyph> glyphs;
   for (const PlacedText& t : texts) {
     for (const PlacedGlyph& g : t.glyphs) {
-      glyphs.push_back({g.code, g.code < 0x80 ? "Arial" : "IPAPGothic", g.x, g.y, g.em, g.color.r,
-                        g.color.g, g.color.b});
+      const std::string drawn = !face.empty() ? face : g.code < 0x80 ? "Arial" : "IPAPGothic";
+      glyphs.push_back({g.code, drawn, g.x, g.y, g.em, g.color.r, g.color.g, g.color.b});
     }
   }
   EXPECT_TRUE(testsupport::DrawGlyphs(out, glyphs));
@@ -121,6 +123,19 @@ Bitmap Expected(const Bitmap& background, const std::vector<PlacedText>& texts) 
 }
 
 class TextLive : public liveplayer::LiveConversion {};
+
+// The text's box as shown is within a pixel of FreeType's rendering, and the bare background is
+// farther from it: the text is there.
+void ExpectTextShown(const Bitmap& shown, const Bitmap& expected, const Bitmap& background,
+                     const PlacedText& t) {
+  const double best =
+      testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
+  EXPECT_GE(best, 18);
+  const double bare =
+      testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
+                        testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
+  EXPECT_LT(bare, best - 3);
+}
 
 TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   Root root;
@@ -144,14 +159,7 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
   ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
   for (const PlacedText& t : texts) {
     SCOPED_TRACE("text at " + std::to_string(t.left) + "," + std::to_string(t.top));
-    const double best =
-        testsupport::BestPsnrWithinAPixel(shown, expected, t.left, t.top, t.right, t.bottom);
-    EXPECT_GE(best, 18);
-    // The text is there: the bare background is farther from what is shown.
-    const double bare =
-        testsupport::Psnr(testsupport::Crop(shown, t.left, t.top, t.right, t.bottom),
-                          testsupport::Crop(background, t.left, t.top, t.right, t.bottom));
-    EXPECT_LT(bare, best - 3);
+    ExpectTextShown(shown, expected, background, t);
   }
 
   // The link: a click beside it (on the unlinked "!") opens nothing, one on its second line
@@ -164,6 +172,52 @@ TEST_F(TextLive, TextsMatchFreeTypesRendering) {
       [&] { return session.player().OpenedAddresses(asked) && asked != "[]"; }, 20000))
       << asked;
   EXPECT_EQ(asked, "[\"http://example.com/%E3%83%86%E3%82%B9%E3%83%88\"]");
+}
+
+// Simplified Chinese in the Japanese default face, which lacks these characters: the player
+// draws them as the set-up's Chinese font (WenQuanYi Zen Hei) has them, not as empty boxes, and
+// the log names no character.
+TEST_F(TextLive, ChineseTextIsDrawnFromTheChineseFont) {
+  Root root;
+  conversion_test::InstallFixture(root, "single", [](std::vector<std::string>& lines) {
+    std::vector<std::string> text = {"STRINGSTART",  "STRINGZORDER:2",  "STRINGLEFT:20",
+                                     "STRINGTOP:80", "STRINGWIDTH:280", "STRINGHEIGHT:60"};
+    int left = 30;
+    for (const uint32_t code : {0x8F66u, 0x5C42u, 0x6D4Bu, 0x6CFDu, 0x7C7Bu}) {
+      text.insert(text.end(),
+                  {"CHAR:?", "ASCII:" + std::to_string(code), "FONTNAME:MS PGothic", "FONTSIZE:36",
+                   "COLOR:0", "CHARTOP:90", "CHARLEFT:" + std::to_string(left), "CHARHEIGHT:44",
+                   "CHARWIDTH:40", "CHAREND"});
+      left += 40;
+    }
+    text.push_back("STRINGEND");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "SLIDEEND") {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), text.begin(), text.end());
+        break;
+      }
+    }
+  });
+  Bitmap background;
+  ASSERT_TRUE(
+      testsupport::ReadPicture(root.work() + "slide00000001.jpg", kWidth, kHeight, background));
+  const std::string movie = root / "chinese.swf";
+  ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
+  EXPECT_EQ(root.log().find("no installed font has"), std::string::npos) << root.log();
+  const conversion_test::MovieView view = conversion_test::ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  const int s1 = view.FrameOf("S1");
+  ASSERT_GT(s1, 0);
+  const std::vector<PlacedText> texts = TextsUpTo(view, s1);
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_EQ(texts[0].glyphs.size(), 5u);
+  const Bitmap expected = Expected(background, texts, "WenQuanYi Zen Hei");
+
+  testsupport::PlayerSession session(kWidth, kHeight);
+  ASSERT_TRUE(session.ok());
+  Bitmap shown;
+  ASSERT_TRUE(session.RenderAtLabel(movie, "S1", shown)) << session.player().Error();
+  ExpectTextShown(shown, expected, background, texts[0]);
 }
 
 }  // namespace text_live

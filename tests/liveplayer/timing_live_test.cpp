@@ -14,6 +14,7 @@
 
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
+#include "tests/liveplayer/formcompare.h"
 #include "tests/liveplayer/timed_deck.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/playercheck.h"
@@ -80,7 +81,7 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
     span.last = static_cast<int>(f);
   }
   int before = 0;  // the frame of the last block mixed
-  for (const testsupport::Heard& h : testsupport::ParseHeard(mixed)) {
+  for (const formcompare::Heard& h : formcompare::ParseHeard(mixed)) {
     const int frame = static_cast<int>(h.ms / kFrameMs + 0.5);
     for (int t = 0; t < 2; ++t) {
       if (run.tones[t].last < 0 && h.rms > 0.02 &&

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """scripts/check_movie.py over small hand-made movies: yaswfp's false alarm on a push of undefined
-is excused, every other DoAction it cannot read is reported; the summary gives the file's size;
+and on a device font of no glyphs are excused, every other DoAction or font it cannot read is
+reported; the summary gives the file's size;
 the movie check's complaints are reported. The movie check is $QOV_MOVIECHECK (CTest sets it),
 else build/moviecheck."""
 
@@ -89,6 +90,23 @@ class CheckMovieSummary(unittest.TestCase):
                     run = run_check(folder, data, name=name + ".swf")
                     self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                     self.assertIn(wanted, run.stdout)
+
+
+def font(glyphs):
+    """A DefineFont2 of a device font "_typewriter" declaring `glyphs` glyphs and holding none."""
+    return tag(48, struct.pack("<HBB", 1, 0, 0) + bytes([11]) + b"_typewriter" +
+               struct.pack("<H", glyphs))
+
+
+class CheckMovieDeviceFont(unittest.TestCase):
+    def test_only_a_font_of_no_glyphs_is_excused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, glyphs, passes in (("device font", 0, True), ("missing glyphs", 1, False)):
+                with self.subTest(name):
+                    run = run_check(folder, movie([font(glyphs)]))
+                    self.assertEqual(run.returncode, 0 if passes else 1, run.stdout + run.stderr)
+                    if not passes:
+                        self.assertIn("could not parse: DefineFont2", run.stdout)
 
 
 SHAPE = tag(2, struct.pack("<H", 1) + b"\0" + b"\0\0\0\0")  # no bounds, styles or edges

@@ -372,7 +372,8 @@ TEST_F(SlideFinish, SingleMovieSlideEndLeavesItsPictureAndGoesToTheEnd) {
     ASSERT_EQ(FinishConversion(*c), 0);
     const auto parsed = swftest::ParseMovieFile(r / "out.swf");
     ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << r.log();
-    EXPECT_EQ(swftest::CheckMovie(parsed.value), "");
+    // The hand-made slide placed none of what its end removes and moves: the tags only.
+    EXPECT_EQ(swftest::CheckMovie(parsed.value, swftest::MovieRules::kTags), "");
     const std::vector<Frame> frames = SplitFrames(parsed.value);
     const Frame& last = frames[2];
     const std::vector<Placement> p = Placements(last);
@@ -538,7 +539,8 @@ TEST_F(SlideFinish, As3SlideMovieGetsItsCompiledScriptBeforeItsHeaderIsRewritten
   const auto parsed = swftest::ParseMovieFile(path);
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   const swftest::Movie& movie = parsed.value;
-  EXPECT_EQ(swftest::CheckMovie(movie), "");
+  // The stand-in compiler's ABC is no byte code: the tags only.
+  EXPECT_EQ(swftest::CheckMovie(movie, swftest::MovieRules::kTags), "");
   // Two frames, the frame to "END", the stop frame, the frames behind "1.END" and "SUBEND".
   EXPECT_EQ(movie.header.frameCount, 7);
   ASSERT_GE(movie.tags.size(), 3u);
@@ -625,8 +627,9 @@ TEST_F(SlideFinish, FrameRangeAndStopCountPlaceholdersArePatched) {
   EXPECT_EQ(
       patched,
       (std::vector<std::vector<std::string>>{
-          {"Push framestart", "Push 1", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
-          {"Push framestart", "Push 5", "SetVariable", "Push frameend", "Push 900", "SetVariable"},
+          // A slide's first frame in the player's numbering from 1: the counted start + 1.
+          {"Push framestart", "Push 2", "SetVariable", "Push frameend", "Push 4", "SetVariable"},
+          {"Push framestart", "Push 6", "SetVariable", "Push frameend", "Push 900", "SetVariable"},
           {"Push stopcount", "Push 6", "SetVariable"}}));
   EXPECT_EQ(root.log().find("ERRORINFO"), npos) << root.log();
 }
@@ -645,8 +648,9 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   ASSERT_EQ(FinishConversion(*c), 1) << root.log();  // no compiler here: the class is not built
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
   EXPECT_NE(source.find("stopcount=9;\r\n"), npos) << source;
-  EXPECT_NE(source.find("framestart=0;\r\nframeend=3;\r\n"), npos) << source;
-  EXPECT_NE(source.find("framestart=4;\r\nframeend=7;\r\n"), npos) << source;
+  // A slide's first frame as the player numbers it (from 1): the counted start + 1.
+  EXPECT_NE(source.find("framestart=1;\r\nframeend=3;\r\n"), npos) << source;
+  EXPECT_NE(source.find("framestart=5;\r\nframeend=7;\r\n"), npos) << source;
 }
 
 TEST_F(SlideFinish, HtmlPackageFilesAreWellFormedWithAwkwardTitles) {

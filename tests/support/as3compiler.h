@@ -41,11 +41,15 @@ inline bool As3CompilerRequired() {
 
 }  // namespace testsupport
 
-// Declares `folder` as the compiler's install folder, or ends the test: skipped, or failed when
+// Ends the test when `folder` (the compiler's install folder) is empty: skipped, or failed when
 // the compiler is required.
-#define QOV_NEED_AS3_COMPILER(folder)                                                 \
-  const std::string folder = testsupport::As3InstallFolder();                         \
-  if (folder.empty()) {                                                               \
+#define QOV_END_WITHOUT_AS3_COMPILER(folder)                                                 \
+  if ((folder).empty()) {                                                                    \
     if (testsupport::As3CompilerRequired()) FAIL() << "no AS3 compiler in " QOV_AS3_INSTALL; \
-    GTEST_SKIP() << "skipped: no AS3 compiler";                                       \
+    GTEST_SKIP() << "skipped: no AS3 compiler";                                              \
   }
+
+// Declares `folder` as the compiler's install folder, or ends the test as above.
+#define QOV_NEED_AS3_COMPILER(folder)                         \
+  const std::string folder = testsupport::As3InstallFolder(); \
+  QOV_END_WITHOUT_AS3_COMPILER(folder)

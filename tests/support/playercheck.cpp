@@ -158,22 +158,16 @@ bool PlayerSession::PaintUntilLike(const Bitmap& expected, double minDb, int32_t
   return PaintUntil([&](const Bitmap& b) { return Psnr(b, expected) >= minDb; }, limitMs, out);
 }
 
-std::vector<Heard> ParseHeard(const std::string& json) {
-  std::vector<Heard> out;
-  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
-    Heard h;
-    if (std::sscanf(json.c_str() + at, "[%lf,%lf,%lf]", &h.ms, &h.rms, &h.hz) == 3) {
-      out.push_back(h);
-    }
-  }
-  return out;
-}
-
 double PlayerSession::LoudestHeard(int32_t ms, std::string& heard) {
   heard.clear();
   if (!ok_ || !player_.Listen(ms, 40, heard)) return -1;
   double loudest = 0;
-  for (const Heard& h : ParseHeard(heard)) loudest = std::max(loudest, h.rms);
+  for (size_t at = heard.find('[', 1); at != std::string::npos; at = heard.find('[', at + 1)) {
+    double t = 0, rms = 0, hz = 0;
+    if (std::sscanf(heard.c_str() + at, "[%lf,%lf,%lf]", &t, &rms, &hz) == 3) {
+      loudest = std::max(loudest, rms);
+    }
+  }
   return loudest;
 }
 

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/player/player.h"
 
@@ -42,13 +41,6 @@ double Psnr(const Bitmap& a, const Bitmap& b);
 bool ReadPicture(const std::string& path, int32_t width, int32_t height, Bitmap& out);
 // An 8-bit RGB PNG.
 bool WritePng(const std::string& path, const Bitmap& picture);
-
-// One reading of the player's sound: a time (ms), an RMS level (0..1) and a frequency (Hz).
-struct Heard {
-  double ms = 0, rms = 0, hz = 0;
-};
-// The readings of a JSON array of [ms, level, Hz] triples (BrowserPlayer::Listen, Mixed).
-std::vector<Heard> ParseHeard(const std::string& json);
 
 // Asks again until holds() (a question to the player, which takes its own time to answer) is
 // true or limitMs have passed.

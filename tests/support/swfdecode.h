@@ -228,15 +228,15 @@ enum class MovieRules {
 };
 // Runs the decoder of every tag kind below over the movie (and into sprites) and checks the
 // rules. Empty = sound, else the first fault found.
-std::string CheckMovie(const Movie& movie, MovieRules rules = MovieRules::kTags);
+std::string CheckMovie(const Movie& movie, MovieRules rules = MovieRules::kPlayed);
 // Every fault: a tag that cannot be decoded (or a broken reference) first, since the walk ends
 // there; then each break of a player rule, the walk going on as the player would.
-std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules = MovieRules::kTags);
+std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules = MovieRules::kPlayed);
 // Every ".swf" file below the folder that cannot be read or that CheckMovie refuses, as
 // "<path>: <complaint>". A movie whose header still declares length 0 (the placeholder of a
 // movie no conversion finished) is passed over.
 std::vector<std::string> CheckMoviesBelow(const std::string& folder,
-                                          MovieRules rules = MovieRules::kTags);
+                                          MovieRules rules = MovieRules::kPlayed);
 
 // ---- AVM1 actions --------------------------------------------------------------------------
 

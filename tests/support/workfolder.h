@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
 #include "tests/support/files.h"
+#include "tests/support/html5check.h"
 
 namespace testsupport {
 
@@ -34,6 +35,8 @@ class WorkFolderTest : public ::testing::Test {
   // conversion switches the log off).
   virtual void ConfigureSettings() {}
   void TearDown() override {
+    for (const std::string& complaint : CheckHtml5PackagesBelow(root_))
+      ADD_FAILURE() << "HTML5 package check: " << complaint;
     driver::Settings() = savedSettings_;
     driver::CurrentLog() = savedLog_;
   }

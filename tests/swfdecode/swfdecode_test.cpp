@@ -771,7 +771,7 @@ TEST(SwfDecode, PlayerRules) {
     EXPECT_EQ(swftest::CheckMovie(m.value, swftest::MovieRules::kPlayed), faults.front());
     // The tag rules alone see only a class bound to nothing.
     const bool tagFault = std::string(c.message).find("binds class") != std::string::npos;
-    EXPECT_EQ(swftest::CheckMovie(m.value).empty(), !tagFault);
+    EXPECT_EQ(swftest::CheckMovie(m.value, swftest::MovieRules::kTags).empty(), !tagFault);
   }
 }
 

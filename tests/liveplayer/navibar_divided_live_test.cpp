@@ -1,0 +1,138 @@
+// The control bar over a divided show in the real player, as over the undivided one: five slides
+// of solid colours, each a movie of its own entered with a fade, under the bar. First, previous,
+// next and last show their slides whole (no slide stands frozen mid-fade) and the knob shows the
+// position inside the slide (in ActionScript 3 once left at the track's start: the bar did not
+// reach the slide movie). AVM1, and ActionScript 3 with the compiler.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/as3compiler.h"
+#include "tests/support/pictures.h"
+#include "tests/support/playercheck.h"
+
+namespace navibar_divided_live {
+
+using conversion_test::Root;
+using testsupport::Bitmap;
+
+constexpr int32_t kBarWidth = 600, kBarHeight = 320;
+constexpr int kSlides = 5;
+const uint8_t kColours[kSlides][3] = {
+    {220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {220, 220, 40}, {40, 220, 220}};
+
+std::string SlidePicture(int slide) { return "slide0000000" + std::to_string(slide) + ".jpg"; }
+
+std::string ConvertDeck(const Root& root, bool as3, const std::string& install) {
+  conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
+    for (std::string& line : lines) {
+      if (line == "SLIDECLICK") line = "SLIDEEFFECT:Fade";
+    }
+    for (int n = 1; n <= 2; ++n) conversion_test::AddSlideLine(lines, n, "SLIDECLICK");
+    for (int n = 3; n <= kSlides; ++n) {
+      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK", "SLIDEEFFECT:Fade",
+                                 "BACKGROUND:@WORK@" + SlidePicture(n), "SLIDEEND"});
+    }
+    conversion_test::SetKey(lines, "SLIDECOUNT", std::to_string(kSlides));
+    conversion_test::SetKey(lines, "NAVI", "1");
+    conversion_test::SetKey(lines, "DIVISION", "1");
+    if (as3) {
+      conversion_test::SetKey(lines, "FLASHVERSION", "1");
+      conversion_test::SetKey(lines, "ASVERSION", "1");
+      conversion_test::SetKey(lines, "INSTALLDIR", install);
+    }
+  });
+  for (int n = 0; n < kSlides; ++n) {
+    const testsupport::Rgb colour = {kColours[n][0], kColours[n][1], kColours[n][2]};
+    testsupport::WriteTestJpeg(root.work() + SlidePicture(n + 1), 320, 240,
+                               [colour](int, int) { return colour; });
+  }
+  const std::string movie = root / "deck.swf";
+  EXPECT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
+  return root / "deck_navi.swf";
+}
+
+// The bar (380 x 320 without a slide index) stands centred in the view, 110 px in. The movie
+// area: the 320 x 240 movie fitted at 1.125 into 360 x 270 at (10, 7) of the bar.
+constexpr int32_t kLeft = (kBarWidth - 380) / 2;
+constexpr int32_t kCentreX = kLeft + 10 + 180, kCentreY = 7 + 135;
+
+// The slide whose colour the movie area's centre shows, exactly enough to tell a slide standing
+// whole from one half faded in; 0 for anything else.
+int ShownSlide(const Bitmap& b) {
+  const size_t at = (static_cast<size_t>(kCentreY) * kBarWidth + kCentreX) * 3;
+  if (b.rgb.size() < at + 3) return 0;
+  for (int n = 0; n < kSlides; ++n) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(int{b.rgb[at + c]} - int{kColours[n][c]});
+    if (d < 3 * 12) return n + 1;
+  }
+  return 0;
+}
+
+// The control row at (10, 283): first, previous, next, last at x 40, 65, 90, 115 (20 px square
+// at y 288); the knob's track from BASEX 135 to 335 at y 286.
+constexpr int32_t kRowY = 283 + 15;
+constexpr int32_t kFirstX = kLeft + 10 + 40, kPrevX = kLeft + 10 + 65, kNextX = kLeft + 10 + 90,
+                  kLastX = kLeft + 10 + 115;
+constexpr int32_t kBaseX = kLeft + 135;
+
+// The knob's x in the view: the middle of its triangle's dark pixels in a row above the
+// track; -1 when none is there.
+int32_t KnobX(const Bitmap& b) {
+  constexpr int32_t y = 287;
+  int32_t sum = 0, count = 0;
+  for (int32_t x = kBaseX - 8; x <= kBaseX + 208; ++x) {
+    const size_t at = (static_cast<size_t>(y) * kBarWidth + x) * 3;
+    if (at + 3 > b.rgb.size()) break;
+    if (b.rgb[at] < 80 && b.rgb[at + 1] < 80 && b.rgb[at + 2] < 80) sum += x, ++count;
+  }
+  return count == 0 ? -1 : sum / count;
+}
+
+void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
+  ASSERT_TRUE(conversion_test::Exists(bar));
+  ASSERT_TRUE(session.LoadPlain(bar)) << session.player().Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntil([](const Bitmap& b) { return ShownSlide(b) == 1; }, 25000, shown))
+      << "slide 1 at the start, shown " << ShownSlide(shown);
+  // A button leaves its slide whole (its fade done) and standing at its click.
+  const auto click = [&](int32_t x, int slide, const char* what) {
+    ASSERT_TRUE(session.player().Click(x, kRowY));
+    EXPECT_TRUE(session.PaintUntil(
+        [&](const Bitmap& b) { return ShownSlide(b) == slide && KnobX(b) > kBaseX + 20; }, 10000,
+        shown))
+        << "slide " << slide << " after " << what << ", shown " << ShownSlide(shown)
+        << ", the knob at " << KnobX(shown);
+  };
+  click(kNextX, 2, "next");
+  click(kLastX, kSlides, "last");
+  click(kPrevX, kSlides - 1, "previous");
+  click(kFirstX, 1, "first");
+}
+
+TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());
+  Root avm1Root;
+  const std::string avm1 = ConvertDeck(avm1Root, false, "");
+  const std::string install = testsupport::As3InstallFolder();
+  Root as3Root;
+  const std::string as3 = install.empty() ? std::string() : ConvertDeck(as3Root, true, install);
+  testsupport::PlayerSession session(kBarWidth, kBarHeight);
+  ASSERT_TRUE(session.ok());
+  {
+    SCOPED_TRACE("AVM1");
+    CheckBar(session, avm1);
+  }
+  QOV_END_WITHOUT_AS3_COMPILER(install);
+  SCOPED_TRACE("ActionScript 3");
+  CheckBar(session, as3);
+}
+
+}  // namespace navibar_divided_live
