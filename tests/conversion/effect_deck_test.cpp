@@ -80,13 +80,13 @@ size_t SlideOfFrame(const MovieView& view, size_t slides, int f) {
   return 0;
 }
 
-// Tags of a code in the frames of a range.
+// Tags of a code (0: every tag) in the frames of a range, in order.
 std::vector<const swftest::Tag*> TagsBetween(const MovieView& view, std::pair<int, int> range,
                                              uint16_t code) {
   std::vector<const swftest::Tag*> out;
   for (int f = range.first; f >= 0 && f <= range.second; ++f) {
     for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
-      if (tag->code == code) out.push_back(tag);
+      if (code == 0 || tag->code == code) out.push_back(tag);
     }
   }
   return out;
@@ -442,12 +442,20 @@ TEST_F(EffectDeck, RestyleByParagraphMakesTheParagraphsCopy) {
   const MovieView view = Convert(rows);
   ASSERT_TRUE(view.error.empty());
   EXPECT_EQ(root_.log().find("glyph table of text"), std::string::npos) << root_.log();
-  // The copy's font comes with the animation's first frame, after the slide's own definitions,
+  // The copy's font comes with the animation's first frame, after the slide's own definitions
+  // (which come before the old slide leaves depth 3; the first slide has them in the same frame),
   // and its whole text (the font's id + 1) takes the paragraph's place.
   for (size_t s = 1; s <= rows.size(); ++s) {
     SCOPED_TRACE(rows[s - 1].effect);
     const auto [first, last] = SlideFrames(view, s);
-    const auto fonts = TagsBetween(view, {first + 1, last}, swftest::kTagDefineFont2);
+    std::vector<const swftest::Tag*> fonts;
+    bool oldSlideGone = false;
+    for (const swftest::Tag* tag : TagsBetween(view, {first, last}, 0)) {
+      oldSlideGone |= tag->code == swftest::kTagRemoveObject2 &&
+                      swftest::DecodeRemoveObject2(*tag).value.depth == 3;
+      if (oldSlideGone && tag->code == swftest::kTagDefineFont2) fonts.push_back(tag);
+    }
+    ASSERT_TRUE(oldSlideGone);
     ASSERT_EQ(fonts.size(), 1u);
     const uint16_t copy = static_cast<uint16_t>(swftest::DecodeDefineFont2(*fonts[0]).value.id + 1);
     bool placed = false;
