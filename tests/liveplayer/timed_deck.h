@@ -4,6 +4,7 @@
 // tone of 440 Hz on slide 1 and of 880 Hz on slide 4 (slide sounds of the web-page export).
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,9 +30,12 @@ constexpr const char* kEffects[kSlides] = {nullptr, "Fade", nullptr, "CombHorizo
 constexpr int kToneSlides[] = {1, 4};
 constexpr double kToneHz[] = {440, 880};
 
-// Writes the deck into the root's work folder; extra header lines (AVI, ...) come before DIVISION.
+// Writes the deck's first `slides` slides into the root's work folder. An extra line takes the
+// place of every line of its key (SLIDETIME for each slide), or, when there is none, comes among
+// the header lines before DIVISION.
 inline void Write(const conversion_test::Root& root, bool as3, int division,
-                  const std::string& install, const std::vector<std::string>& extra = {}) {
+                  const std::string& install, const std::vector<std::string>& extra = {},
+                  int slides = kSlides) {
   const std::string files = root.work() + conversion_test::kFiles + "/";
   std::filesystem::create_directory(files);
   const std::string link =
@@ -39,7 +43,7 @@ inline void Write(const conversion_test::Root& root, bool as3, int division,
   conversion_test::WriteAll(root.work() + "convert.htm", link);
   conversion_test::WriteAll(root.work() + "convert2.htm", link);
   std::string list = "<xml>\n";
-  for (int n = 1; n <= kSlides; ++n) {
+  for (int n = 1; n <= slides; ++n) {
     list += " <o:File HRef=\"slide000" + std::to_string(n) + ".htm\"/>\n";
     std::string body;
     for (size_t t = 0; t < std::size(kToneSlides); ++t) {
@@ -75,11 +79,11 @@ inline void Write(const conversion_test::Root& root, bool as3, int division,
                                     "FLASHVERSION:1",
                                     std::string("ASVERSION:") + (as3 ? "1" : "0"),
                                     "SLIDESHOWADVANCEMODE:2",
-                                    "SLIDECOUNT:" + std::to_string(kSlides),
+                                    "SLIDECOUNT:" + std::to_string(slides),
                                     "DEBUG:0"};
-  lines.insert(lines.end(), extra.begin(), extra.end());
+  const size_t header = lines.size();
   lines.push_back("DIVISION:" + std::to_string(division));
-  for (int n = 1; n <= kSlides; ++n) {
+  for (int n = 1; n <= slides; ++n) {
     lines.push_back("SLIDENUM:" + std::to_string(n));
     if (kEffects[n - 1] != nullptr) {
       lines.push_back(std::string("SLIDEEFFECT:") + kEffects[n - 1]);
@@ -89,6 +93,14 @@ inline void Write(const conversion_test::Root& root, bool as3, int division,
     lines.push_back("BACKGROUND:" + root.work() + "bg" + std::to_string(n) + ".jpg");
     if (n == 1 || n == 4) lines.push_back("SLIDESOUND:tone" + std::to_string(n));
     lines.push_back("SLIDEEND");
+  }
+  for (const std::string& line : extra) {
+    const std::string key = line.substr(0, line.find(':') + 1);
+    bool replaced = false;
+    for (std::string& l : lines) {
+      if (l.rfind(key, 0) == 0) l = line, replaced = true;
+    }
+    if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header), line);
   }
   root.Describe(lines);
 }
