@@ -1,9 +1,9 @@
-// One show, one timing: the timed deck (timed_deck.h) as the single ActionScript 1 movie, with
-// ActionScript 3, divided, and divided with ActionScript 3, played in the real player with its
-// clock held from the load on and moved one frame at a time. A form shows each slide from the
-// same frame to the same frame as the single ActionScript 1 movie (within one frame), starts
-// each tone the same number of frames after its slide stands, and shows no black frame before
-// slide 1.
+// One show, one timing: the timed deck's first four slides (timed_deck.h) as the single
+// ActionScript 1 movie, with ActionScript 3, divided, and divided with ActionScript 3, played in
+// the real player with its clock held from the load on and moved one frame at a time. A form
+// shows each slide from the same frame to the same frame as the single ActionScript 1 movie
+// (within one frame), starts each tone the same number of frames after its slide stands, and
+// shows no black frame before slide 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,9 @@ constexpr double kFrameMs = 1000.0 / timed_deck::kFps + 0.0001;  // a hair over 
 // The frames played at most, and how long the last slide stands before the run ends.
 constexpr size_t kMostFrames = 600;
 constexpr size_t kLastSlideFrames = 4;
+// The deck's first four slides: two transitions of their own kind (a Fade and a Comb) and both
+// tones, the second after a transition.
+constexpr int kSlides = 4;
 constexpr int32_t kBatch = 20;
 constexpr int32_t kDivisor = 16;  // pictures of 40 x 23: enough to tell the slides' colours
 
@@ -38,7 +41,7 @@ struct FormRun {
   std::string name;
   bool as3 = false;
   std::vector<int> shown;  // per frame: the slide shown (timed_deck::SlideShown)
-  Span slides[timed_deck::kSlides];
+  Span slides[kSlides];
   // Per tone, the frames it may have started in: the player mixes its sound in blocks, each
   // holding what the frames up to the clock's time then started; from the last block before the
   // tone's first one to that one.
@@ -60,7 +63,7 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
     const size_t n = run.shown.size();
     return n >= kLastSlideFrames &&
            std::all_of(run.shown.end() - kLastSlideFrames, run.shown.end(),
-                       [](int s) { return s == timed_deck::kSlides; });
+                       [](int s) { return s == kSlides; });
   };
   while (run.shown.size() < kMostFrames) {
     for (const Bitmap& p : pictures) run.shown.push_back(timed_deck::SlideShown(p));
@@ -75,7 +78,7 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
   EXPECT_TRUE(player.HoldClock(false));
   for (size_t f = 0; f < run.shown.size(); ++f) {
     const int slide = run.shown[f];
-    if (slide < 1) continue;
+    if (slide < 1 || slide > kSlides) continue;
     Span& span = run.slides[slide - 1];
     if (span.first < 0) span.first = static_cast<int>(f);
     span.last = static_cast<int>(f);
@@ -117,7 +120,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   for (const Form& form : forms) {
     driver::ResetProgressForLoad();
     Root root;
-    timed_deck::Write(root, form.as3, form.division, install);
+    timed_deck::Write(root, form.as3, form.division, install, {}, kSlides);
     const std::string movie = root / "deck.swf";
     ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << form.name << "\n" << root.log();
     runs.push_back(Play(session, movie, form.name));
@@ -143,7 +146,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   const FormRun& single = runs[0];
   for (const FormRun& run : runs) {
     SCOPED_TRACE(run.name + "\n" + table + Shown(run));
-    for (int n = 0; n < timed_deck::kSlides; ++n) {
+    for (int n = 0; n < kSlides; ++n) {
       ASSERT_GE(run.slides[n].first, 0) << "slide " << n + 1 << " never shown";
       EXPECT_NEAR(run.slides[n].first, single.slides[n].first, 1) << "slide " << n + 1;
       EXPECT_NEAR(run.slides[n].last, single.slides[n].last, 1) << "slide " << n + 1;
