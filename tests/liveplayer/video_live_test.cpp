@@ -33,6 +33,16 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
 }
 
+// The timeline's pictures (the clips of its first group) in the order they show.
+std::vector<media::XtlClip> PictureClips(const media::XtlTimeline& timeline) {
+  std::vector<media::XtlClip> clips;
+  for (const auto& track : timeline.groups[0].tracks)
+    clips.insert(clips.end(), track.begin(), track.end());
+  std::sort(clips.begin(), clips.end(),
+            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+  return clips;
+}
+
 TEST(VideoLiveTest, TwoSlidesBecomeAnAviOfThePlayersFrames) {
   Root root;
   conversion_test::InstallFixture(root, "single", [](std::vector<std::string>& lines) {
@@ -135,11 +145,7 @@ TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
   ASSERT_FALSE(timeline.groups.empty());
   EXPECT_EQ(timeline.groups[0].width, 320);
   EXPECT_EQ(timeline.groups[0].height, 180);
-  std::vector<media::XtlClip> clips;
-  for (const auto& track : timeline.groups[0].tracks)
-    clips.insert(clips.end(), track.begin(), track.end());
-  std::sort(clips.begin(), clips.end(),
-            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+  const std::vector<media::XtlClip> clips = PictureClips(timeline);
 
   constexpr int32_t kW = 320, kH = 180;
   std::vector<testsupport::Bitmap> backgrounds(4);
@@ -202,11 +208,7 @@ TEST(VideoLiveTest, TimedDeckTonesStartWithTheirSlides) {
   EXPECT_EQ(timeline.groups[0].height, 180);
 
   // Where each slide first stands whole on the video's time line.
-  std::vector<media::XtlClip> pictures;
-  for (const auto& track : timeline.groups[0].tracks)
-    pictures.insert(pictures.end(), track.begin(), track.end());
-  std::sort(pictures.begin(), pictures.end(),
-            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+  const std::vector<media::XtlClip> pictures = PictureClips(timeline);
   double stands[kSlides] = {-1, -1, -1, -1};
   std::string seen;
   for (const media::XtlClip& clip : pictures) {
