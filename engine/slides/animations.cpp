@@ -449,9 +449,9 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     const double whole = d * 12.0;
     // "Until the end" has the generators' two frames (its units all start at once).
     const double D = d == 0.0 ? effects::kEndlessFrames : static_cast<double>(Frames(whole));
-    textEntry.frameCount = byUnit ? Frames((d == 0.0 ? D : std::floor(whole)) +
-                                           units * a.interval / 100.0 * whole)
-                                  : Frames(D);
+    textEntry.frameCount =
+        byUnit ? Frames((d == 0.0 ? D : std::floor(whole)) + units * a.interval / 100.0 * whole)
+               : Frames(D);
     const std::string& e = a.effect;
     if (e == "Appear") {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + 2.0) : 2;

@@ -406,9 +406,9 @@ std::set<uint16_t> ShownDepths(const MovieView& view, int frame) {
   return shown;
 }
 
-// Effects lasting "until the end" (no frames of their own): an entrance hides its object until its
-// click and shows it from then on, an exit the other way round, for a paragraph, a whole object
-// and a text by letter or by word, in both script forms. The depths shown at each click stop of
+// Effects lasting "until the end" ("3.402823E+38"): an entrance hides its object until its click
+// and shows it from then on, an exit the other way round, for a paragraph, a whole object and a
+// text by letter or by word, in both script forms. The depths shown at each click stop of
 // the slide and at its last state: the object (or the whole text, or paragraph 1) at 4, the
 // letters at 4 and 6, paragraph 2 at 8.
 TEST_F(EffectDeck, EndlessEffectsShowTheirObjectFromTheirClickOn) {
@@ -443,13 +443,12 @@ TEST_F(EffectDeck, EndlessEffectsShowTheirObjectFromTheirClickOn) {
       SCOPED_TRACE(std::string(c.row.effect) + " on slide " + std::to_string(s));
       const auto [first, last] = SlideFrames(view, s);
       ASSERT_GE(first, 0);
+      // The click stops come before the label after the last step.
+      const int stepsDone = view.FrameOf(std::to_string(s) + "." + std::to_string(c.shown.size()));
       std::vector<int> points;
       for (int f = first; f <= last; ++f) {
         for (const std::string& l : view.frames[static_cast<size_t>(f)].labels) {
-          if (l[0] == 'S' && f < view.FrameOf(std::to_string(s) + "." +
-                                              std::to_string(c.shown.size()))) {
-            points.push_back(f);
-          }
+          if (l[0] == 'S' && f < stepsDone) points.push_back(f);
         }
       }
       points.push_back(last);
