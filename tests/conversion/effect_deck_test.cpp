@@ -15,6 +15,7 @@
 
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/as3compiler.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/swfparser.h"
 
@@ -367,6 +368,103 @@ TEST_F(EffectDeck, ParagraphWithoutFramesStillSplitsItsText) {
     placed.insert(place.characterId);
   }
   EXPECT_GE(placed.size(), 4u) << "background, text and two paragraphs";
+}
+
+// The depths of the object showing on the stage at frame `frame`, played from the movie's start:
+// a character placed there that stands inside the slide (not at the hidden position), is not a
+// mask and is neither transparent nor scaled to nothing.
+std::set<uint16_t> ShownDepths(const MovieView& view, int frame) {
+  std::map<uint16_t, swftest::PlaceObject> stage;
+  for (int f = 0; f >= 0 && f <= frame && f < static_cast<int>(view.frames.size()); ++f) {
+    for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
+      if (tag->code == swftest::kTagRemoveObject2) {
+        stage.erase(swftest::DecodeRemoveObject2(*tag).value.depth);
+        continue;
+      }
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version).value;
+      const auto it = stage.find(place.depth);
+      if (it == stage.end() || !place.move) {
+        if (it == stage.end()) stage[place.depth] = place;  // a taken depth refuses a placement
+        continue;
+      }
+      swftest::PlaceObject& at = it->second;
+      if (place.hasCharacter) at.characterId = place.characterId;
+      if (place.hasMatrix) at.matrix = place.matrix;
+      if (place.hasCxform) at.cxform = place.cxform;
+    }
+  }
+  std::set<uint16_t> shown;
+  for (const auto& [depth, at] : stage) {
+    // The object's depths: above the background (2) and its mask depth (3), below the links.
+    if (depth < 4 || depth >= 9800 || at.hasClipDepth) continue;
+    const int32_t x = at.matrix.translateX / 20, y = at.matrix.translateY / 20;
+    if (x < 0 || y < 0 || x >= effect_deck::kWidth || y >= effect_deck::kHeight) continue;
+    if (at.cxform.alphaMult <= 0 || at.matrix.scaleX == 0 || at.matrix.scaleY == 0) continue;
+    shown.insert(depth);
+  }
+  return shown;
+}
+
+// Effects lasting "until the end" ("3.402823E+38"): an entrance hides its object until its click
+// and shows it from then on, an exit the other way round, for a paragraph, a whole object and a
+// text by letter or by word, in both script forms. The depths shown at each click stop of
+// the slide and at its last state: the object (or the whole text, or paragraph 1) at 4, the
+// letters at 4 and 6, paragraph 2 at 8.
+TEST_F(EffectDeck, EndlessEffectsShowTheirObjectFromTheirClickOn) {
+  constexpr int kExitType = effect_deck::kExit;
+  struct Case {
+    Row row;
+    std::vector<std::set<uint16_t>> shown;  // at each click stop, then at the last state
+  };
+  const char* const endless = "3.402823E+38";
+  const auto paragraphs = [&](const char* effect, int buildType) {
+    Row row{effect,    Object::Paragraphs,
+            buildType, {"ANIMATIONPARAGRAPH:1", "ANIMATIONTEXTUNIT:Paragraph"},
+            0,         endless};
+    row.more = {ParagraphKeys(2, effect, "0.5", buildType)};
+    return row;
+  };
+  const std::vector<Case> cases = {
+      {paragraphs("Fade", kEntrance), {{}, {4}, {4, 8}}},
+      {paragraphs("Zoom", kEntrance), {{}, {4}, {4, 8}}},
+      {paragraphs("Fade", kExitType), {{4, 8}, {8}, {}}},
+      {{"Fade", Object::Rect, kEntrance, {}, 0, endless}, {{}, {4}}},
+      {{"Zoom", Object::Rect, kEntrance, {"ANIMATIONDIR:In"}, 0, endless}, {{}, {4}}},
+      {{"Fly", Object::Rect, kExitType, {"ANIMATIONDIR:Left"}, 0, endless}, {{4}, {}}},
+      {{"Fade", Object::Text, kEntrance, {"ANIMATIONTEXTUNIT:Character"}, 0, endless}, {{}, {4}}},
+      {{"Fade", Object::Text, kExitType, {"ANIMATIONTEXTUNIT:Word"}, 0, endless}, {{4, 6}, {}}},
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  const auto check = [&](const MovieView& view) {
+    for (size_t s = 1; s <= cases.size(); ++s) {
+      const Case& c = cases[s - 1];
+      SCOPED_TRACE(std::string(c.row.effect) + " on slide " + std::to_string(s));
+      const auto [first, last] = SlideFrames(view, s);
+      ASSERT_GE(first, 0);
+      // The click stops come before the label after the last step.
+      const int stepsDone = view.FrameOf(std::to_string(s) + "." + std::to_string(c.shown.size()));
+      std::vector<int> points;
+      for (int f = first; f <= last; ++f) {
+        for (const std::string& l : view.frames[static_cast<size_t>(f)].labels) {
+          if (l[0] == 'S' && f < stepsDone) points.push_back(f);
+        }
+      }
+      points.push_back(last);
+      ASSERT_EQ(points.size(), c.shown.size());
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(ShownDepths(view, points[i]), c.shown[i]) << "at frame " << points[i];
+      }
+    }
+  };
+  {
+    SCOPED_TRACE("AVM1");
+    check(Convert(rows));
+  }
+  QOV_NEED_AS3_COMPILER(install);
+  SCOPED_TRACE("AS3");
+  check(Convert(rows, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + install}));
 }
 
 // A by-word or by-letter effect after a whole-object one of the same text starts from the text's
