@@ -1,5 +1,6 @@
 #include "engine/effects/maskframes.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -37,6 +38,10 @@ bool MaskRun::Mask(swf::MovieFilePair& pair, const MaskWriter& write, const Unit
     if (!logged) driver::LogError("effect masks past character id 65535 are left out");
     logged = true;
     return false;
+  }
+  if (std::find(taken.begin(), taken.end(), depth) == taken.end()) {
+    taken.push_back(depth);
+    swf::WriteRemoveObject2(pair, depth);
   }
   write(pair, box, k, last, *id);
   swf::WritePlaceObject2Mask(pair, *id, depth, depth + 1, atSlideOrigin ? 0 : a.x,

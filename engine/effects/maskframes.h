@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/effects/args.h"
 #include "engine/effects/frame.h"
@@ -26,14 +27,16 @@ MaskWriter AtProgress(MaskWriter write, std::function<int32_t(int32_t k, int32_t
 // are their own). Each takes the next id of the movie's counter by the rule the transitions' masks
 // follow too (swf::TakeCharacterIds); when the counter is missing or no id is left the mask is
 // left out (logged once per effect) and the object shows unmasked rather than clipped by another
-// character.
+// character. Another animation of the object running alongside (started with it) keeps its mask
+// at the same depth: the run's first mask at a depth takes that depth over.
 struct MaskRun {
   const EffectGeneratorArgs& a;
   bool atSlideOrigin = false;  // masks in slide coordinates, placed at (0, 0); else at (x, y)
   bool logged = false;
+  std::vector<uint16_t> taken = {};  // depths this run has placed a mask at
 
-  // Defines the mask of step k over the box and places it at depth, clipping depth + 1; false
-  // when it was left out.
+  // Defines the mask of step k over the box and places it at depth, clipping depth + 1, removing
+  // first what stands there unless this run put it; false when it was left out.
   bool Mask(swf::MovieFilePair& pair, const MaskWriter& write, const UnitBox& box, int32_t k,
             int32_t last, uint16_t depth);
 };

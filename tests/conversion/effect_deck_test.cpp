@@ -567,4 +567,44 @@ TEST_F(EffectDeck, RestyleByParagraphMakesTheParagraphsCopy) {
   }
 }
 
+// Two entrances of one object starting together (the second with the first): each frame shows one
+// mask at the object's mask depth, the later animation's taking it over, and the object ends
+// unclipped at its place.
+TEST_F(EffectDeck, EntrancesStartingTogetherShareTheMaskDepth) {
+  const auto with = [](const char* first, const char* firstDuration, const char* second,
+                       std::vector<std::string> keys) {
+    Row row{first, Object::Rect, kEntrance, {}, 0, firstDuration};
+    if (std::string(first) == "Strips") row.keys = {"ANIMATIONDIR:DownLeft"};
+    keys.insert(keys.end(), {std::string("ANIMATIONEFFECT:") + second, "ANIMATIONBTYPE:8",
+                             "ANIMATIONDURATION:0.1", "ANIMATIONTRIGGER:WithPrevious"});
+    row.more = {keys};
+    return row;
+  };
+  const std::vector<Row> rows = {with("EaseIn", "1", "Wedge", {}), with("Strips", "2", "Wedge", {}),
+                                 with("Wedge", "1", "EaseIn", {}),
+                                 with("Bounce", "1", "Dissolve", {}),
+                                 with("Dissolve", "1", "Circle", {"ANIMATIONDIR:Out"})};
+  const MovieView view = Convert(rows);
+  ASSERT_TRUE(view.error.empty());
+  for (size_t s = 1; s <= rows.size(); ++s) {
+    SCOPED_TRACE(rows[s - 1].effect);
+    const auto [first, last] = SlideFrames(view, s);
+    int masked = 0;  // the mask depth below the object: placed minus removed
+    for (int f = first; f <= last; ++f) {
+      for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
+        if (tag->code == swftest::kTagRemoveObject2) {
+          masked = swftest::DecodeRemoveObject2(*tag).value.depth == 3 ? 0 : masked;
+        } else if (tag->code == swftest::kTagPlaceObject2) {
+          const auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version).value;
+          if (place.depth == 3 && place.hasClipDepth) ++masked;
+        }
+      }
+    }
+    EXPECT_EQ(masked, 0) << "a mask left at the end of the slide";
+    const auto at = PositionsAt(view, first, last);
+    ASSERT_EQ(at.count(4), 1u);
+    EXPECT_EQ(at.at(4), (std::pair<int32_t, int32_t>{effect_deck::kLeft, effect_deck::kTop}));
+  }
+}
+
 }  // namespace

@@ -420,7 +420,7 @@ TEST(MaskReveals, ParkedStartMaskIdsAndRemovals) {
   box.a.direction = "In";
   effects::WriteEffectBox(box.a);
   EXPECT_EQ(box.At(0), (Tags{"Move 5 -80,-40"}));
-  EXPECT_EQ(box.At(1), (Tags{"Move 5 100,100", "Shape 300", "Mask 300 4 5"}));
+  EXPECT_EQ(box.At(1), (Tags{"Move 5 100,100", "Remove 4", "Shape 300", "Mask 300 4 5"}));
   EXPECT_EQ(box.At(3), (Tags{"Remove 4", "Shape 302", "Mask 302 4 5"}));
   EXPECT_EQ(box.At(10), (Tags{"Remove 4", "Move 5 100,100"}));
   EXPECT_EQ(next, 309);
@@ -465,7 +465,7 @@ TEST(MaskReveals, ParkedStartMaskIdsAndRemovals) {
   glyphs.Text(1);
   effects::WriteEffectCheckerboard(glyphs.a);
   EXPECT_EQ(glyphs.At(0), (Tags{"Remove 1", "Place 1 -80,-40", "Place 3 -80,-40", "Place 5 -80,-40"}));
-  EXPECT_EQ(glyphs.At(1), (Tags{"Move 1 100,100", "Shape 65534", "Mask 65534 0 1",
+  EXPECT_EQ(glyphs.At(1), (Tags{"Move 1 100,100", "Remove 0", "Shape 65534", "Mask 65534 0 1",
                                 "Move 3 100,100", "Move 5 100,100"}));
   EXPECT_EQ(last, 0xFFFF);
   EXPECT_EQ(glyphs.At(2), (Tags{"Remove 0", "Move 1 100,100", "Remove 2", "Move 3 100,100",
@@ -495,7 +495,8 @@ TEST(Dissolve, CellGridsShuffleAndFrames) {
   in.a.width = 100;
   in.a.height = 60;
   effects::WriteEffectDissolve(in.a);
-  EXPECT_EQ(in.At(0), (Tags{"Remove 3", "Place 3 100,100", "Shape 500", "Mask 500 2 3"}));
+  EXPECT_EQ(in.At(0),
+            (Tags{"Remove 3", "Place 3 100,100", "Remove 2", "Shape 500", "Mask 500 2 3"}));
   EXPECT_EQ(in.At(10), (Tags{"Remove 2"}));
   EXPECT_EQ(next, 510);
 
@@ -513,7 +514,8 @@ TEST(EaseIn, EntranceUnderItsBoxAndExitFading) {
   in.a.depthBase = 2;
   in.a.buildType = 8;
   effects::WriteEffectEaseIn(in.a);
-  EXPECT_EQ(in.At(0), (Tags{"Shape 40", "Mask 40 2 3", "Move 3 20,100 s65536,65536 r0,0 a255"}));
+  EXPECT_EQ(in.At(0),
+            (Tags{"Remove 2", "Shape 40", "Mask 40 2 3", "Move 3 20,100 s65536,65536 r0,0 a255"}));
   EXPECT_EQ(in.At(2), (Tags{"Move 3 60,100 s65536,65536 r0,0 a255"}));
   EXPECT_EQ(in.At(4), (Tags{"Move 3 100,100 s65536,65536 r0,0 a255", "Remove 2"}));
   EXPECT_EQ(next, 41);
@@ -565,7 +567,8 @@ TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
   in.a.slideHeight = 540;
   effects::WriteEffectBounce(in.a);
   // the line starts at the object's starting bottom edge: y - (H - height) = 78
-  EXPECT_EQ(in.At(0), (Tags{"Shape 10", "Mask 10 2 3", "Move 3 -44,38 s65536,65536 r0,0"}));
+  EXPECT_EQ(in.At(0),
+            (Tags{"Remove 2", "Shape 10", "Mask 10 2 3", "Move 3 -44,38 s65536,65536 r0,0"}));
   EXPECT_EQ(in.At(11).back(), "Remove 2");
   EXPECT_EQ(in.At(11)[3], "Move 3 100,200 s65536,65536 r0,0");
   EXPECT_EQ(next, 22);
@@ -575,7 +578,7 @@ TEST(Bounce, DropsThroughItsLineAndEndsInPlace) {
   one.a.buildType = 8;
   one.LargeSlide();
   effects::WriteEffectBounce(one.a);
-  EXPECT_EQ(one.At(0)[2], "Move 1 100,100 s65536,65536 r0,0");
+  EXPECT_EQ(one.At(0)[3], "Move 1 100,100 s65536,65536 r0,0");
 
   // Six frames: the last step falls in the third impact's squash and still lands at full height.
   GenRun six(6);
@@ -621,7 +624,7 @@ TEST(MaskReveals, CircleMaskedFromFrameZero) {
   in.a.buildType = 8;
   in.a.direction = "Out";
   effects::WriteEffectCircle(in.a);
-  EXPECT_EQ(in.At(0), (Tags{"Shape 700", "Mask 700 2 3"}));
+  EXPECT_EQ(in.At(0), (Tags{"Remove 2", "Shape 700", "Mask 700 2 3"}));
   EXPECT_EQ(in.At(10), (Tags{"Remove 2", "Shape 710", "Mask 710 2 3"}));
   EXPECT_EQ(in.At(20), (Tags{"Remove 2", "Move 3 100,100"}));
   EXPECT_EQ(next, 720);
@@ -640,7 +643,7 @@ TEST(MaskReveals, DiamondAndItsOneFrameGlyphMasks) {
   whole.a.buildType = 8;
   whole.a.direction = "Out";
   effects::WriteEffectDiamond(whole.a);
-  EXPECT_EQ(whole.At(0), (Tags{"Shape 800", "Mask 800 2 3"}));
+  EXPECT_EQ(whole.At(0), (Tags{"Remove 2", "Shape 800", "Mask 800 2 3"}));
   EXPECT_EQ(whole.At(10), (Tags{"Remove 2", "Move 3 100,100"}));
   EXPECT_EQ(next, 810);
 
@@ -649,9 +652,9 @@ TEST(MaskReveals, DiamondAndItsOneFrameGlyphMasks) {
   one.a.depthBase = 2;
   one.Text(1);
   effects::WriteEffectDiamond(one.a);
-  EXPECT_EQ(one.At(0), (Tags{"Remove 3", "Place 3 100,100", "Shape 810", "Mask 810 2 3",
-                             "Place 5 100,100", "Shape 811", "Mask 811 4 5", "Place 7 100,100",
-                             "Shape 812", "Mask 812 6 7"}));
+  EXPECT_EQ(one.At(0), (Tags{"Remove 3", "Place 3 100,100", "Remove 2", "Shape 810", "Mask 810 2 3",
+                             "Place 5 100,100", "Remove 4", "Shape 811", "Mask 811 4 5",
+                             "Place 7 100,100", "Remove 6", "Shape 812", "Mask 812 6 7"}));
   EXPECT_EQ(one.End(), (Tags{"Remove 3", "Remove 5", "Remove 7", "Place 3 -80,-40", "Remove 2",
                              "Remove 4", "Remove 6"}));
 }

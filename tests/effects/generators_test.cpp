@@ -123,7 +123,7 @@ TEST(PeekEffect, EntranceLeftUnderItsMask) {
   RunHarness(run, Shape(200, 50, 100, 40,
                         "effectName Peek\nbuildType 8\ndirection Left\nduration 1.0\n"
                         "nextCharacterId 300\n"));
-  EXPECT_EQ(run.Tags(Frame(0)), (Tags{"Shape 300", "Mask 300 1 2", "Move 2 100,50"}));
+  EXPECT_EQ(run.Tags(Frame(0)), (Tags{"Remove 1", "Shape 300", "Mask 300 1 2", "Move 2 100,50"}));
   EXPECT_EQ(run.Tags(Frame(1)), (Tags{"Move 2 109,50"}));
   EXPECT_EQ(run.Tags(Frame(11)), (Tags{"Move 2 200,50", "Remove 1"}));
   EXPECT_NE(run.output.find("nextCharacterId 301"), std::string::npos);
@@ -139,7 +139,7 @@ TEST(OneFrameEffects, ShowTheirEndState) {
       {"effectName Fade\nbuildType 8\n", {"Move 2 100,50"}},
       {"effectName Fly\nbuildType 8\ndirection Left\n", {"Move 2 100,50"}},
       {"effectName Peek\nbuildType 5\ndirection Up\n",
-       {"Shape 100", "Mask 100 1 2", "Move 2 -80,-40", "Remove 1"}},
+       {"Remove 1", "Shape 100", "Mask 100 1 2", "Move 2 -80,-40", "Remove 1"}},
   };
   for (const Case& c : cases) {
     HarnessRun run;

@@ -23,7 +23,7 @@ TEST(EffectNameSweep, SplitFixtureThroughTheDispatcher) {
   RunHarness(run, effecttest::Fixture("split_horizontal_in.txt"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.Tags(Frame(0)), (Tags{"Move 2 -100,-60"}));
-  EXPECT_EQ(run.Tags(Frame(1)), (Tags{"Move 2 100,50", "Shape 100", "Mask 100 1 2"}));
+  EXPECT_EQ(run.Tags(Frame(1)), (Tags{"Move 2 100,50", "Remove 1", "Shape 100", "Mask 100 1 2"}));
   EXPECT_EQ(run.Tags(Frame(11)), (Tags{"Remove 1", "Move 2 100,50"}));
   EXPECT_NE(run.output.find("nextCharacterId 110"), std::string::npos) << run.output;
   EXPECT_NE(run.Bytes(Frame(5) + ".xml").find("squ,0,0,100,13;squ,0,47,100,60"),

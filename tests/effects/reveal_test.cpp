@@ -31,7 +31,7 @@ TEST(SplitPlusBars, WholeObjectFrameSequenceAndMaskIds) {
   run.a.direction = "HorizontalIn";
   effects::WriteEffectSplit(run.a);
   EXPECT_EQ(run.Tags(0), (Tags{"Move 2 -100,-60"}));
-  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Shape 500", "Mask 500 1 2"}));
+  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Remove 1", "Shape 500", "Mask 500 1 2"}));
   EXPECT_EQ(run.Tags(2), (Tags{"Remove 1", "Shape 501", "Mask 501 1 2"}));
   EXPECT_EQ(run.Tags(10), (Tags{"Remove 1", "Shape 509", "Mask 509 1 2"}));
   EXPECT_EQ(run.Tags(11), (Tags{"Remove 1", "Move 2 100,50"}));
@@ -133,7 +133,8 @@ TEST(SplitPlusBars, RandomBarsShowsPTimesCOverKBars) {
     const size_t squares = std::count(clip.begin(), clip.end(), 's');  // "squ" once each
     EXPECT_EQ(squares, f * 15u / 11u) << f << ": " << clip;
   }
-  EXPECT_EQ(run.Tags(0), (Tags{"Shape 500", "Mask 500 1 2"}));  // an empty mask hides it
+  EXPECT_EQ(run.Tags(0),
+            (Tags{"Remove 1", "Shape 500", "Mask 500 1 2"}));  // an empty mask hides it
   EXPECT_EQ(run.Tags(11), (Tags{"Remove 1"}));
   GeneratorRun exit;
   exit.a.buildType = 5;
@@ -154,8 +155,8 @@ TEST(SplitPlusBars, ByLetterGlyphMasksAndEndFragment) {
   effects::WriteEffectSplit(run.a);
   // Delta = 0.3: glyph 1's steps land in trunc(1.3) = 1 and trunc(2.3) = 2.
   EXPECT_EQ(run.Tags(0), (Tags{"Remove 2", "Place 2 -100,-60", "Place 4 -100,-60"}));
-  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Shape 500", "Mask 500 1 2", "Move 4 100,50",
-                               "Shape 501", "Mask 501 3 4"}));
+  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Remove 1", "Shape 500", "Mask 500 1 2",
+                               "Move 4 100,50", "Remove 3", "Shape 501", "Mask 501 3 4"}));
   EXPECT_EQ(run.Tags(2), (Tags{"Remove 1", "Move 2 100,50", "Remove 3", "Move 4 100,50"}));
   EXPECT_EQ(run.End(), (Tags{"Remove 2", "Remove 4", "Place 2 100,50"}));
 }
@@ -169,7 +170,7 @@ TEST(WedgeWipe, WorkedMasksAndSequences) {
     run.a.direction = "Right";
     effects::WriteEffectWipe(run.a);
     EXPECT_EQ(ClipLine(run, 5), "<clip id=\"505\">squ,50,0,100,50</clip>");
-    EXPECT_EQ(run.Tags(0), (Tags{"Shape 500", "Mask 500 1 2"}));
+    EXPECT_EQ(run.Tags(0), (Tags{"Remove 1", "Shape 500", "Mask 500 1 2"}));
     EXPECT_EQ(run.Tags(10), (Tags{"Remove 1", "Move 2 100,50"}));
     EXPECT_EQ(run.counter, 510);  // N - 1 ids
   }
@@ -200,7 +201,8 @@ TEST(WedgeWipe, WorkedMasksAndSequences) {
     glyphs.a.duration = 0.1;
     glyphs.Glyphs({{0, 0, 10, 20}}, 1);
     effects::WriteEffectWipe(glyphs.a);
-    EXPECT_EQ(glyphs.Tags(0), (Tags{"Remove 2", "Place 2 100,50", "Shape 500", "Mask 500 1 2"}));
+    EXPECT_EQ(glyphs.Tags(0),
+              (Tags{"Remove 2", "Place 2 100,50", "Remove 1", "Shape 500", "Mask 500 1 2"}));
   }
 }
 
@@ -211,8 +213,9 @@ TEST(WedgeWipe, OneFrameGlyphMasksEndRemoved) {
   glyphs.a.duration = 0.1;
   glyphs.Glyphs({{0, 0, 10, 20}, {12, 0, 20, 20}}, 1);
   effects::WriteEffectWipe(glyphs.a);
-  EXPECT_EQ(glyphs.Tags(0), (Tags{"Remove 2", "Place 2 100,50", "Shape 500", "Mask 500 1 2",
-                                  "Place 4 100,50", "Shape 501", "Mask 501 3 4"}));
+  EXPECT_EQ(glyphs.Tags(0),
+            (Tags{"Remove 2", "Place 2 100,50", "Remove 1", "Shape 500", "Mask 500 1 2",
+                  "Place 4 100,50", "Remove 3", "Shape 501", "Mask 501 3 4"}));
   EXPECT_EQ(glyphs.End(), (Tags{"Remove 2", "Remove 4", "Place 2 100,50", "Remove 1", "Remove 3"}));
 }
 
@@ -260,7 +263,7 @@ TEST(WheelSweep, WheelFramesAndUnknownSubtype) {
   run.a.subType = "Spokes3";
   effects::WriteEffectWheel(run.a);
   EXPECT_EQ(run.Tags(0), (Tags{"Move 2 -100,-60"}));
-  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Shape 500", "Mask 500 1 2"}));
+  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Remove 1", "Shape 500", "Mask 500 1 2"}));
   EXPECT_EQ(run.Tags(11), (Tags{"Remove 1", "Move 2 100,50"}));
   EXPECT_EQ(run.counter, 510);  // masks in frames 1 to 10
   GeneratorRun unknown;
@@ -280,7 +283,7 @@ TEST(SplitPlusBars, CounterAtTheTopLeavesTheObjectUnmasked) {
   run.counter = 65534;
   run.a.direction = "HorizontalIn";
   effects::WriteEffectSplit(run.a);
-  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Shape 65534", "Mask 65534 1 2"}));
+  EXPECT_EQ(run.Tags(1), (Tags{"Move 2 100,50", "Remove 1", "Shape 65534", "Mask 65534 1 2"}));
   EXPECT_EQ(run.Tags(2), (Tags{"Remove 1"}));
   EXPECT_EQ(run.counter, 65535);
 }
