@@ -18,6 +18,9 @@
 //                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
 //   press <x> <y> <ms>                  the mouse button held down at a point for ms
+//   drag <ms> <x> <y> <x> <y> ...       the mouse button pressed at the first point, moved to
+//                                       each further point in turn (ms at each), released at
+//                                       the last
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
@@ -496,6 +499,23 @@ async function run(fields) {
       await new Promise((r) => setTimeout(r, Number(args[2])));
       await page.mouse.up();
       return '';
+    case 'drag': {
+      const ms = Number(args[0]);
+      const points = args.slice(1).map(Number);
+      if (!(ms >= 0 && ms <= 2000) || points.length < 4 || points.length % 2 !== 0 ||
+          points.some((v) => !Number.isFinite(v))) {
+        throw new Error('drag needs a time and two points or more');
+      }
+      await page.mouse.move(points[0], points[1]);
+      await page.mouse.down();
+      for (let i = 2; i < points.length; i += 2) {
+        await new Promise((r) => setTimeout(r, ms));
+        await page.mouse.move(points[i], points[i + 1], { steps: 4 });
+      }
+      await new Promise((r) => setTimeout(r, ms));
+      await page.mouse.up();
+      return '';
+    }
     default:
       throw new Error('unknown command ' + cmd);
   }
