@@ -2,11 +2,15 @@
 // of solid colours, each a movie of its own entered with a fade, under the bar. First, previous,
 // next and last show their slides whole (no slide stands frozen mid-fade) and the knob shows the
 // position inside the slide (in ActionScript 3 once left at the track's start: the bar did not
-// reach the slide movie). AVM1, and ActionScript 3 with the compiler.
+// reach the slide movie). The knob dragged along the track and let go off the bar leaves the
+// slide where it was dragged to, and lets go of the mouse (once it stuck to the mouse, and a
+// knob sent to the slide's last frames moved the show on). AVM1, and ActionScript 3 with the
+// compiler.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assembly/picconvert.h"
@@ -114,6 +118,27 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   click(kLastX, kSlides, "last");
   click(kPrevX, kSlides - 1, "previous");
   click(kFirstX, 1, "first");
+
+  // The knob stands where the slide stands: at its click stop, frame 7 of its frames 5 to 9 (the
+  // frames after 9 move the show on), the middle of the track.
+  const auto near = [](const Bitmap& b, int32_t x) { return std::abs(KnobX(b) - x) <= 3; };
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return ShownSlide(b) == 1 && near(b, kBaseX + 105); }, 5000, shown))
+      << "the knob at " << KnobX(shown) << " on slide " << ShownSlide(shown);
+  // Dragged left along the track to x 75 (frame 6), then off the bar and let go there: the drag
+  // ends, the slide stands at frame 6 (the knob at its x 50), and a later click elsewhere (off
+  // the bar's right end) leaves the knob where it is.
+  const int32_t from = KnobX(shown), to = from - 25, y = kRowY - 9;
+  const std::vector<std::pair<int32_t, int32_t>> path = {
+      {from, y}, {from - 10, y}, {from - 20, y}, {to, y}, {to, 200}};
+  ASSERT_TRUE(session.player().Drag(path, 100));
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return ShownSlide(b) == 1 && near(b, kBaseX + 55); }, 3000, shown))
+      << "let go off the bar, the knob at " << KnobX(shown) << " on slide " << ShownSlide(shown);
+  ASSERT_TRUE(session.player().Click(kLeft + 375, 150));
+  EXPECT_FALSE(
+      session.PaintUntil([&](const Bitmap& b) { return !near(b, kBaseX + 55); }, 800, shown))
+      << "a click off the bar moved the knob to " << KnobX(shown);
 }
 
 TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
@@ -136,3 +161,4 @@ TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
 }
 
 }  // namespace navibar_divided_live
+
