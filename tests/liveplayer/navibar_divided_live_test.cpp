@@ -7,8 +7,11 @@
 // knob sent to the slide's last frames moved the show on). AVM1, and ActionScript 3 with the
 // compiler.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,17 +151,23 @@ TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
   const std::string avm1 = ConvertDeck(avm1Root, false, "");
   const std::string install = testsupport::As3InstallFolder();
   Root as3Root;
-  const std::string as3 = install.empty() ? std::string() : ConvertDeck(as3Root, true, install);
+  // The ActionScript 3 deck converts (its compiler the slow part) while the AVM1 bar plays, at a
+  // lower priority, the compiler's too, so that the player keeps its pace.
+  std::future<std::string> as3 = std::async(std::launch::async, [&] {
+    if (install.empty()) return std::string();
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    return ConvertDeck(as3Root, true, install);
+  });
   testsupport::PlayerSession session(kBarWidth, kBarHeight);
   ASSERT_TRUE(session.ok());
   {
     SCOPED_TRACE("AVM1");
     CheckBar(session, avm1);
   }
+  const std::string as3Bar = as3.get();
   QOV_END_WITHOUT_AS3_COMPILER(install);
   SCOPED_TRACE("ActionScript 3");
-  CheckBar(session, as3);
+  CheckBar(session, as3Bar);
 }
 
 }  // namespace navibar_divided_live
-
