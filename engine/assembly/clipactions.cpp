@@ -102,7 +102,8 @@ void MediaPlayFrame(const std::string& folder, swf::MovieFilePair& frag, const M
 }
 
 int32_t MediaPlayAnimation(const std::string& folder, const MediaPlay& p, bool sound) {
-  const double frames = p.duration * 12.0;
+  // "Until the end" (duration 0) has two frames, as every effect: the clip starts in the second.
+  const double frames = p.duration == 0.0 ? 2.0 : p.duration * 12.0;
   const uint16_t n = frames > 0.0 && frames < 65536.0 ? static_cast<uint16_t>(frames) : 0;
   for (uint32_t f = 0; f < n; ++f) {
     const uint16_t frame = static_cast<uint16_t>(f);

@@ -39,7 +39,7 @@ int32_t WriteAfterEffectDim(const EffectGeneratorArgs& a, int32_t fillColor, int
 int32_t WriteAfterEffectHide(const EffectGeneratorArgs& a, int32_t unitDelayAbsolute) {
   const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
   if (mode == BuildMode::Nothing) return 0;
-  const int32_t frames = a.duration == 0.0 ? 2 : EffectFrameCount(a.duration);
+  const int32_t frames = EffectFrameCount(a.duration);
   // The last frame of the effect; an effect of no frame hides in frame 0.
   const int32_t last = frames > 0 ? frames - 1 : 0;
   if (mode == BuildMode::WholeObject) {

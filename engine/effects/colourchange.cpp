@@ -142,7 +142,7 @@ int32_t WriteEffectChangeFontColor(const EffectGeneratorArgs& a) {
   const Rgb s = SplitRgb(a.startColor);
   const bool jump = JumpsToTarget(t.subType);
   EffectSteps steps;
-  steps.frames = a.duration == 0.0 ? uint16_t{2} : EffectFrameCount(a.duration);
+  steps.frames = EffectFrameCount(a.duration);
   if (a.unitDelayAbsolute != 0) steps.unitSpacing = a.unitDelay * 12.0;
   steps.endX = a.x;
   steps.endY = a.y;

@@ -12,6 +12,9 @@
 namespace effects {
 
 uint16_t EffectFrameCount(double duration) {
+  // "Until the end" (duration 0) still needs a start and an end state: an entrance is hidden
+  // until its step, an exit leaves at it.
+  if (duration == 0.0) return kEndlessFrames;
   return static_cast<uint16_t>(driver::pagescan::TruncateToInt32(duration * 12.0));
 }
 

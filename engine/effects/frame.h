@@ -16,8 +16,12 @@ namespace effects {
 
 inline constexpr uint16_t kLastFrameIndex = 65535;
 
+// The frames of an effect lasting "until the end" (the driver's duration 0): its start state, then
+// its end state.
+inline constexpr uint16_t kEndlessFrames = 2;
+
 // trunc(duration x 12.0) as an unsigned 16-bit count (a value out of range counts as the x86
-// conversion gives it, then its low 16 bits).
+// conversion gives it, then its low 16 bits); kEndlessFrames for the duration 0.
 uint16_t EffectFrameCount(double duration);
 
 // The value at frame i of frames: start + trunc(i x (end - start) / (frames - 1)). With fewer

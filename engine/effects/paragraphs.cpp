@@ -43,8 +43,8 @@ int32_t WriteParagraphSplit(const EffectRequest& r) {
   const uint16_t a = static_cast<uint16_t>(r.animationNumber + 1);
   const uint16_t base = EffectDepthBase(r.objectTable, uint32_t{r.objectIndex} + 1);
   const std::string saved = assembly::kTextBackgroundCopy;
-  // A paragraph animation without frames (a zero duration) wrote no frame 0: the exchange is
-  // all of it, and no earlier text's saved frame may follow it.
+  // A paragraph animation whose generator wrote no frame 0: the exchange is all of it, and no
+  // earlier text's saved frame may follow it.
   const bool generatorFrame =
       platform::fs::IsRegularFile(r.workFolder + assembly::AnimFrameFragmentName(a, 0));
   if (generatorFrame) {

@@ -105,7 +105,7 @@ bool WriteRestyledText(swf::MovieFilePair& pair, const RestyleRequest& r) {
 
 int32_t WriteRestyleEffect(const EffectGeneratorArgs& a, const RestyleEffectPlan& plan) {
   const bool zeroRule = !plan.keepCopy && a.duration == 0.0;
-  const uint16_t frames = zeroRule ? 2 : EffectFrameCount(a.duration);
+  const uint16_t frames = EffectFrameCount(a.duration);
   BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
   if (plan.wholeOnlyForWholeUnits && a.glyphCount == 0 && a.textUnit != 0 && a.textUnit != 3)
     mode = BuildMode::Nothing;

@@ -21,7 +21,7 @@ int32_t WriteEffectTransparency(const EffectGeneratorArgs& a) {
   const int32_t target = std::clamp(Trunc(alpha * a.animationTo), 0, 255);
   const int32_t final = a.duration != 0.0 ? alpha : target;
   TransformPlan plan;
-  plan.frames = a.duration == 0.0 ? 2 : EffectFrameCount(a.duration);
+  plan.frames = EffectFrameCount(a.duration);
   plan.unitSpacing = a.unitDelay * 12.0;  // seconds, not a share of the duration
   plan.glyphStartX = a.x;
   plan.glyphStartY = a.y;

@@ -75,4 +75,11 @@ SoundDefinition DefineSoundFile(swf::MovieFilePair& pair, const std::string& fil
   return result;
 }
 
+uint32_t SoundHundredths(uint32_t samples, uint32_t rate) {
+  if (rate == 0) return 0;
+  const uint32_t silence = SilenceSamples(rate);
+  const uint32_t sound = samples > silence ? samples - silence : 0;
+  return static_cast<uint32_t>(uint64_t{sound} * 100 / rate);
+}
+
 }  // namespace media

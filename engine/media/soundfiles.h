@@ -26,6 +26,10 @@ struct SoundDefinition {
   uint32_t samples = 0;  // of the new DefineSound, silence included
 };
 
+// How long the defined sound itself lasts, in hundredths of a second: its samples less the
+// silence a DefineSound starts with (the video's sound track takes the file as it is).
+uint32_t SoundHundredths(uint32_t samples, uint32_t rate);
+
 // The file's DefineSound id: the table's when it was converted before; else the file decoded to
 // the work folder's "movie1.wav", converted to mono at the sample rate and defined into pair with
 // nextId (which then advances) and recorded in the table. A use with playList hands the sound to

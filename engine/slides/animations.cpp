@@ -11,6 +11,7 @@
 #include "engine/core/progresshooks.h"
 #include "engine/core/utils.h"
 #include "engine/effects/dispatcher.h"
+#include "engine/effects/frame.h"
 #include "engine/effects/textunits.h"
 #include "engine/input/descriptionlines.h"
 #include "engine/input/effectinterval.h"
@@ -217,7 +218,7 @@ EffectSound ConvertEffectSound(Conversion& c) {
                                c.movies.Current().nextCharacterId);
     sound.id = defined.id;
     if (defined.fresh && context.sampleRate != 0) {
-      sound.length = static_cast<int32_t>(uint64_t{defined.samples} * 100 / context.sampleRate);
+      sound.length = static_cast<int32_t>(media::SoundHundredths(defined.samples, context.sampleRate));
     }
   }
   if (Settings().SILENTMODE == 0) {
@@ -420,9 +421,9 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
   shapeEntry.frameCount = 0;
   if (shape.mediaSlot != 0 || (shape.pieceCount != 0 && shapeOn)) {
     shapeEntry.startOffset = start;
-    shapeEntry.frameCount = Frames(d * 12.0);
+    shapeEntry.frameCount = d == 0.0 ? effects::kEndlessFrames : Frames(d * 12.0);
     shapeEntry.objectKey = a.paragraph + 100u * z;
-    if (a.effect == "Appear" || (a.effect == "Transparency" && d == 0.0)) shapeEntry.frameCount = 2;
+    if (a.effect == "Appear") shapeEntry.frameCount = 2;
   }
   // The text pass's entry.
   AnimationEntry& textEntry = run.entries[s + 1];
@@ -446,9 +447,11 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     const double units = a.textUnit == 1 ? pieces - 2.0 : words;
     const bool byUnit = a.textUnit == 1 || a.textUnit == 2;
     const double whole = d * 12.0;
+    // "Until the end" has the generators' two frames (its units all start at once).
+    const double D = d == 0.0 ? effects::kEndlessFrames : static_cast<double>(Frames(whole));
     textEntry.frameCount =
-        byUnit ? Frames(std::floor(whole) + units * a.interval / 100.0 * whole) : Frames(whole);
-    const double D = d == 0.0 ? 2.0 : static_cast<double>(Frames(whole));
+        byUnit ? Frames((d == 0.0 ? D : std::floor(whole)) + units * a.interval / 100.0 * whole)
+               : Frames(D);
     const std::string& e = a.effect;
     if (e == "Appear") {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + 2.0) : 2;
@@ -457,10 +460,6 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     } else if (e == "ChangeFontColor" || e == "Transparency" || e == "ChangeFont" ||
                e == "BoldReveal" || e == "StyleEmphasis" || e == "ChangeFontStyle") {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + D) : Frames(D);
-    } else if (e == "BrushOnUnderline" && byUnit && d == 0.0) {
-      // Without frames its copy still comes in frame 0 and stays through the end fragment, which
-      // only an entry with frames brings into the movie.
-      textEntry.frameCount = 2;
     }
   }
   BuildStep& step = CurrentStep(run);

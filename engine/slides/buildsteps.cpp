@@ -21,6 +21,9 @@ namespace driver {
 namespace {
 
 constexpr int32_t kBackgroundDepth = 2;
+// The frames a slide stands in besides its steps and its slide time: its first frame, its
+// last-state frame and its last frame.
+constexpr int64_t kFramesBesideSteps = 3;
 
 // One slide's walk through its steps.
 struct StepWalk {
@@ -324,9 +327,11 @@ void WriteBuildSteps(Conversion& c) {
     }
   }
 
-  // Slide time: frames up to SLIDETIME, at least one.
+  // Slide time: frames up to SLIDETIME, at least one. The slide also stands in its first frame,
+  // its last-state frame and its last frame (the slide end): they count towards its time, or a
+  // slide of 2 s would stand 3 frames longer.
   const double t = run.settings.timeGiven != 0 ? w.fps * run.settings.slideTime : 0.0;
-  const int64_t target = TruncateToInt32(t);
+  const int64_t target = TruncateToInt32(t) - kFramesBesideSteps;
   const int64_t fill = (t < 1.0 || target <= w.slideFrames) ? 1 : target - w.slideFrames;
   // A failure (a movie past its header's frame count) ends the filling.
   for (int64_t k = 0; k < fill && !w.c.failed; ++k) w.Close();

@@ -18,6 +18,7 @@
 #include "engine/text/fontmeasure.h"
 #include "engine/slides/slidestart.h"
 #include "engine/swf/displaylist.h"
+#include "engine/swf/placementhold.h"
 #include "engine/swf/records.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/transitions/clipmask.h"
@@ -120,6 +121,8 @@ void PlaceSlideMovieHolders(Conversion& c) {
   }
   run.startLabelNames[0] = "startlabel3";
   run.startLabelNames[3] = "startlabel6";
+  // A first slide without a transition moves them off the stage in this frame (see LayOutSlides).
+  if (Settings().ScriptMode == 3) swf::HoldPlacementsToFrameEnd(main.pair);
   assembly::PlaceMovieHolderClip(work, main.pair, holder3, 3, 0, 0, run.holderNames[0],
                                  run.startLabelNames[0]);
   assembly::PlaceMovieHolderClip(work, main.pair, holder6, 6, 0, 0, run.holderNames[3],

@@ -116,14 +116,18 @@ void EndSlide(Conversion& c) {
   // A divided show loads the slide movie three times (the copy that stands for the transition,
   // the one kept at the slide's last state, the one that plays) and each copy shows the first
   // frame: the sound starts in the frame after it, which only the playing copy reaches.
-  const bool soundAfterFirstFrame = c.header.division == 1 && c.player.avi == 0;
-  if (!soundAfterFirstFrame) {
+  const bool video = c.player.avi != 0;
+  const bool soundAfterFirstFrame = c.header.division == 1 && !video;
+  const auto slideSound = [&] {
     if (divided) SwitchToSlideMovie(c.movies);
     WriteSlideSound(c);
     if (divided) SwitchToMainMovie(c.movies);
-  }
-
+  };
+  if (!soundAfterFirstFrame && !video) slideSound();
   WriteTransitionFrames(c);
+  // The movie starts the sound in the slide's first frame, after the transition: so does the
+  // video, whose sound start is taken from the frames counted so far.
+  if (video) slideSound();
   RemoveSlidePictures(c);
   RestoreHidden(c);
   WriteLoadersAfterTransition(c);

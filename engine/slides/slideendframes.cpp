@@ -177,7 +177,7 @@ std::string SlideUserAbc(const Conversion& c) {
 
 std::string NextSlideLabel(uint32_t slide, uint32_t slideCount) {
   if (slide == slideCount) return "END";
-  return swf::Format("L%u", static_cast<unsigned>(slide + 1));
+  return assembly::SlideStartLabel(static_cast<int32_t>(slide + 1));
 }
 
 void FinishSlideMovie(Conversion& c) {

@@ -13,8 +13,9 @@ struct Conversion;
 // Runs after the slide's last-state frame; ends with the main movie current.
 void FinishSlideFrames(Conversion& c);
 
-// The label the slide sends the show to when it ends: "L%d" of the next slide, "END" after the
-// last slide (SLIDECOUNT).
+// The label the slide sends the show to when it ends: "%d.0" of the next slide, "END" after the
+// last slide (SLIDECOUNT). Its holders show it as it ends, the old slide of the next transition:
+// the jump entry "L%d", which loads them again first, would keep it standing for those loads.
 std::string NextSlideLabel(uint32_t slide, uint32_t slideCount);
 
 // Divided output: the current slide movie's closing frames (its "%d.END" label, the frames that

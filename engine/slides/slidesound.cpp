@@ -106,8 +106,7 @@ void WriteSlideSound(Conversion& c) {
   if (sound.fresh && Settings().ScriptMode == 3) c.timelineSounds.push_back(sound.id);
   if (video) {
     // The video lays the sound on its own track from where the slide starts.
-    const uint16_t n = AddVideoSound(
-        c, file, static_cast<uint32_t>(uint64_t{sound.samples} * 100 / h.samplingRate));
+    const uint16_t n = AddVideoSound(c, file, media::SoundHundredths(sound.samples, h.samplingRate));
     VideoSoundEntry* entry = VideoSoundAt(c.slides, n);
     const int32_t index = SlideTableIndex(c.slides, c.slideCounter);
     if (entry == nullptr || index < 0) return;

@@ -215,18 +215,26 @@ void LayOutSlides(Conversion& c) {
     case transitions::kClassNoFrames:
     default:
       if (c.header.division == 0) {
-        // One frame shows the old slide's copy at depth 3 alone.
+        // One frame shows the old slide's copy at depth 3 alone; before the first slide there
+        // is no old slide, only the black stand-in, and no such frame.
         MovieContext& main = c.movies.main;
         RemoveAndClear(c, main.pair, 6);
-        swf::WriteShowFrame(main.pair);
-        CountFrame(main);
-        assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv), &c.header.listing,
-                                       main.frameCounter, 0, 0);
+        if (c.slideCounter > 1) {
+          swf::WriteShowFrame(main.pair);
+          CountFrame(main);
+          assembly::WriteListingFrameEnd(static_cast<int32_t>(c.header.extraConv),
+                                         &c.header.listing, main.frameCounter, 0, 0);
+        }
         RemoveAndClear(c, main.pair, 3);
       } else if (SlideMovieTakesTransition(c)) {
         RemoveAndClear(c, c.movies.slide.pair, 3);
         RemoveAndClear(c, c.movies.slide.pair, 6);
       } else if (c.header.division == 1) {
+        // Before the first slide the holders show black: off the stage while it loads.
+        if (c.slideCounter == 1) {
+          EmptyOldDepth(c, 3);
+          EmptyOldDepth(c, 6);
+        }
         plan.newDepth = 7;
         PlaceNewSlide(c, 7);
       }
@@ -328,22 +336,12 @@ void WriteLoadersAfterTransition(Conversion& c) {
   }
   if (c.header.division == 1) {
     const bool as3 = As3();
-    // Two more copies of the slide movie: the one at depth 3 shows its last state, the one at
-    // depth 6 plays; the next slide's transition takes them as its old slide.
+    // Two more copies of the slide movie: the one at depth 6 plays, the one at depth 3 shows its
+    // last state; the next slide's transition takes them as its old slide. The playing copy
+    // loads first and takes over from the transition's copy at once: the slide's own time starts
+    // there, and the copy at depth 3, which the playing one covers, loads while it plays.
     // The holders stay: the show's jumps to a slide cross these frames.
-    WriteLoaderSequence(c, 3, "START", HolderStart::Existing);
-    run.depth3LoaderNumber = run.loaderCount;
     WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
-
-    std::string lastTarget = run.holderNames[0];
-    if (as3) {
-      const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
-      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
-                               &main.scriptFlags);
-      lastTarget = loader + ".content";
-    }
-    assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
-                                         main.frameCounter, &main.scriptFlags);
     if (!avi) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
@@ -361,6 +359,20 @@ void WriteLoadersAfterTransition(Conversion& c) {
     for (const int32_t depth : {4, 5, 7}) {
       if (IsDepthInUse(run.depths, depth) != 0) swf::WriteRemoveObject2(main.pair, depth);
     }
+
+    // It stops at its last state by itself: a slide left before the load is waited for (a
+    // click) still leaves its last state there for the next transition.
+    WriteLoaderSequence(c, 3, "LAST", HolderStart::Existing);
+    run.depth3LoaderNumber = run.loaderCount;
+    std::string lastTarget = run.holderNames[0];
+    if (as3) {
+      const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
+      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
+                               &main.scriptFlags);
+      lastTarget = loader + ".content";
+    }
+    assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
+                                         main.frameCounter, &main.scriptFlags);
   }
   if (avi) {
     CloseFrame(c, 1);

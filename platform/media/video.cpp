@@ -438,6 +438,9 @@ bool MediaWriter::Open(const std::string& ansiPath, const std::string& container
     c->time_base = AVRational{video->rateDen, video->rateNum};
     c->framerate = AVRational{video->rateNum, video->rateDen};
     c->gop_size = 12;
+    if (video->aspectNum > 0 && video->aspectDen > 0) {
+      c->sample_aspect_ratio = AVRational{video->aspectNum, video->aspectDen};
+    }
     if (video->bitRate > 0) c->bit_rate = video->bitRate;
     AVPixelFormat pix = AV_PIX_FMT_YUV420P;
     if (video->encoder == "rawvideo") {
@@ -471,6 +474,7 @@ bool MediaWriter::Open(const std::string& ansiPath, const std::string& container
     if (m.videoStream == nullptr) return m.Fail("no memory");
     m.videoStream->time_base = c->time_base;
     m.videoStream->avg_frame_rate = c->framerate;
+    m.videoStream->sample_aspect_ratio = c->sample_aspect_ratio;
     avcodec_parameters_from_context(m.videoStream->codecpar, c);
     m.videoFrame.reset(av_frame_alloc());
     if (!m.videoFrame) return m.Fail("no memory");

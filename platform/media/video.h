@@ -94,6 +94,10 @@ struct VideoStream {
   int64_t bitRate = 0;    // 0: the encoder's default
   double quality = -1.0;  // 0 (worst) .. 1 (best); below 0: the encoder's default
   std::string profile;    // encoder profile name ("baseline"); empty: default
+  // The shape of a pixel, width to height (0 / 0: square): pictures of another shape than the
+  // frame's show it undistorted.
+  int32_t aspectNum = 0;
+  int32_t aspectDen = 0;
 };
 
 struct AudioStream {

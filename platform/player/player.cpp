@@ -353,6 +353,41 @@ bool BrowserPlayer::Step(double ms) {
   return Command({"step", text}, kCommandMs, nullptr);
 }
 
+bool BrowserPlayer::StepFrames(int32_t count, double ms, int32_t divisor,
+                               std::vector<Bitmap>& out) {
+  char step[32];
+  std::snprintf(step, sizeof step, "%.4f", ms);
+  std::string value;
+  // A frame takes a step and a picture: well under a second each on a loaded machine.
+  if (!Command({"frames", std::to_string(count), step, std::to_string(divisor)},
+               kCommandMs + count * 1000, &value)) {
+    return false;
+  }
+  int width = 0, height = 0, used = 0;
+  std::vector<uint8_t> all;
+  if (std::sscanf(value.c_str(), "%d %d %n", &width, &height, &used) != 2 || used <= 0 ||
+      width <= 0 || height <= 0 || !DecodeBase64(value, static_cast<size_t>(used), all) ||
+      all.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3 *
+                        static_cast<size_t>(count)) {
+    return error_ = "bad pictures", false;
+  }
+  const size_t each = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+  for (int32_t i = 0; i < count; ++i) {
+    Bitmap b;
+    b.width = width;
+    b.height = height;
+    b.rgb.assign(all.begin() + static_cast<std::ptrdiff_t>(each * static_cast<size_t>(i)),
+                 all.begin() + static_cast<std::ptrdiff_t>(each * static_cast<size_t>(i + 1)));
+    out.push_back(std::move(b));
+  }
+  return true;
+}
+
+bool BrowserPlayer::Mixed(std::string& json) {
+  json.clear();
+  return Command({"mixed"}, kCommandMs, &json);
+}
+
 // ---- ListPlayer ----
 
 bool ListPlayer::Load(const std::string& moviePath) {

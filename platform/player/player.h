@@ -109,9 +109,16 @@ class BrowserPlayer : public Control {
   // 0..1, loudest frequency Hz] (level 0 before the page makes a sound).
   bool Listen(int32_t ms, int32_t stepMs, std::string& json);
   // Held, the player's clock stands still (loads finish, frames wait) until Step moves it on by
-  // ms and the player draws: a movie seen frame by frame however slowly it is painted.
+  // ms and the player draws: a movie seen frame by frame however slowly it is painted. The clock
+  // stays held for the movies loaded later, from their first frame on.
   bool HoldClock(bool held);
   bool Step(double ms);
+  // count Steps of ms, each followed by the view scaled down by divisor (2 to 16): one picture per
+  // frame, appended to out.
+  bool StepFrames(int32_t count, double ms, int32_t divisor, std::vector<Bitmap>& out);
+  // The blocks of sound the player mixed since the last call or load, as one JSON array of
+  // [clock ms, RMS level 0..1, frequency Hz]: the clock's time when the block was mixed.
+  bool Mixed(std::string& json);
 
  private:
   // Sends one command line and reads its answer within timeoutMs; the value after "ok".

@@ -161,9 +161,10 @@ TEST_F(BuildSteps, TimedAdvanceReplacesClickWaitsWithBlankFrames) {
   EXPECT_EQ(FrameOfLabel(frames, "1.2"), 37);
   // The second click at 6 s: 36 blank frames from 3 s.
   EXPECT_EQ(FrameOfLabel(frames, "1.3"), 37 + 36 + 1);
-  // 72 slide frames of 108: 36 frames of slide time, no final click wait.
+  // 72 slide frames of 108, besides the first, the last-state and the last frame: 33 frames of
+  // slide time, no final click wait.
   EXPECT_EQ(FrameOfLabel(frames, "1.4"), 74);
-  EXPECT_EQ(FrameOfLabel(frames, "1.LAST"), 74 + 36);
+  EXPECT_EQ(FrameOfLabel(frames, "1.LAST"), 74 + 33);
   for (const std::string& label : AllLabels(frames)) EXPECT_NE(label[0], 'S') << label;
 }
 
@@ -196,12 +197,15 @@ TEST_F(BuildSteps, StepRunningPastTheNextClickTimeIsSqueezed) {
   }
 }
 
+// At 12 frames per second after 30 step frames: the slide time less the step frames and the three
+// frames the slide stands in besides them (first, last-state and last frame), at least one.
 TEST_F(BuildSteps, SlideTimeFillsUpToItsFrames) {
   const struct {
     double seconds;
     bool given;
     int fill;
-  } cases[] = {{5, true, 30}, {2, true, 1}, {0, true, 1}, {0.05, true, 1}};
+  } cases[] = {{5, true, 27}, {3, true, 3}, {2.75, true, 1}, {2, true, 1}, {0, true, 1},
+               {0.05, true, 1}};
   for (const auto& t : cases) {
     Root root;
     auto c = Open(root, {"DISABLEBACKGROUNDCLICK:1"});

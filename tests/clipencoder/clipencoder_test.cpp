@@ -88,4 +88,34 @@ TEST(ClipEncoderTest, MovieToMp4AndSoundToM4a) {
   EXPECT_FALSE(testsupport::Exists(d + "bad.mp4"));
 }
 
+// The profile's frame size stays; the pixels take the shape that shows the movie as it is: a wide
+// movie in the 720 x 576 frame shows 16:9, not stretched to the frame's 5:4.
+TEST(ClipEncoderTest, Mp4KeepsTheMoviesShape) {
+  testsupport::TempFolder dir("clipaspect");
+  const std::string d = dir.folder();
+  const struct {
+    const char* size;
+    const char* width;
+    const char* height;
+    const char* expected;
+  } cases[] = {
+      {"640x360", "640", "360", "width=720|height=576|sample_aspect_ratio=64:45|display_aspect_ratio=16:9"},
+      {"640x480", "640", "480", "width=720|height=576|sample_aspect_ratio=16:15|display_aspect_ratio=4:3"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.size);
+    const std::string avi = d + t.size + ".avi";
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", std::string("testsrc=size=") + t.size + ":rate=15",
+                        "-t", "0.4", "-c:v", "mjpeg", avi}));
+    int32_t code = -1;
+    const std::string out =
+        RunToText({avi, "dummy", d + "out.mp4", t.width, t.height, "0", ""}, code);
+    EXPECT_EQ(code, 0) << out;
+    const std::string streams =
+        Probe(d + "out.mp4", "stream=width,height,sample_aspect_ratio,display_aspect_ratio",
+              d + "p.txt");
+    EXPECT_NE(streams.find(t.expected), std::string::npos) << streams;
+  }
+}
+
 }  // namespace

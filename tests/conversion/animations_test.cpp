@@ -48,7 +48,9 @@ TEST_F(Animations, ClickWithAndAfterPrevious) {
   // The shapes (60 x 40) and the text (61 x 41) stand at depths 4, 6 and 10. The first
   // frame parks the Appear shape at (-w, -h), hides the faded text there (opacity 0) and puts the
   // flown shape at the left of the slide.
-  const int first = view.FrameOf("1.0") + 1;
+  // A first slide without a transition has no old slide to cut from: its label's frame is its
+  // first.
+  const int first = view.FrameOf("1.0");
   ASSERT_GT(first, 0);
   const std::vector<std::string> start = FrameTags(view, first);
   for (const char* tag : {"Move 4 -60,-40", "Move 6 -61,-41", "Move 10 -60,160"}) {

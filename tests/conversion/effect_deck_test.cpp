@@ -15,6 +15,7 @@
 
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/as3compiler.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/swfparser.h"
 
@@ -80,13 +81,13 @@ size_t SlideOfFrame(const MovieView& view, size_t slides, int f) {
   return 0;
 }
 
-// Tags of a code in the frames of a range.
+// Tags of a code (0: every tag) in the frames of a range, in order.
 std::vector<const swftest::Tag*> TagsBetween(const MovieView& view, std::pair<int, int> range,
                                              uint16_t code) {
   std::vector<const swftest::Tag*> out;
   for (int f = range.first; f >= 0 && f <= range.second; ++f) {
     for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
-      if (tag->code == code) out.push_back(tag);
+      if (code == 0 || tag->code == code) out.push_back(tag);
     }
   }
   return out;
@@ -288,12 +289,18 @@ TEST_F(EffectDeck, RestyleAfterAnEntranceBringsItsCopyInTheSlidesFirstFrame) {
   EXPECT_EQ(id, 0) << "character " << id << " placed in frame " << frame << " before defined";
   // The copy (its font, whole text and two letters) is defined in the slide's first frame, and
   // the second click's frames place its whole text.
-  const int first = view.FrameOf("1.0") + 1;
+  // A first slide without a transition has no old slide to cut from: its label's frame is its
+  // first, after the slide-start picture and the removal of the old slide's depths.
+  const int first = view.FrameOf("1.0");
   std::set<uint16_t> copyTexts;
   bool copyFont = false;
+  bool slideFrame = false;
   for (const swftest::Tag* tag : view.frames[static_cast<size_t>(first)].tags) {
+    if (tag->code == swftest::kTagRemoveObject2 && !tag->body.empty() && tag->body[0] == 3) {
+      slideFrame = true;
+    }
     uint16_t defined = 0;
-    if (!DefinedId(*tag, defined)) continue;
+    if (!slideFrame || !DefinedId(*tag, defined)) continue;
     copyFont |= tag->code == swftest::kTagDefineFont2;
     if (tag->code == swftest::kTagDefineText2) copyTexts.insert(defined);
   }
@@ -369,6 +376,103 @@ TEST_F(EffectDeck, ParagraphWithoutFramesStillSplitsItsText) {
   EXPECT_GE(placed.size(), 4u) << "background, text and two paragraphs";
 }
 
+// The depths of the object showing on the stage at frame `frame`, played from the movie's start:
+// a character placed there that stands inside the slide (not at the hidden position), is not a
+// mask and is neither transparent nor scaled to nothing.
+std::set<uint16_t> ShownDepths(const MovieView& view, int frame) {
+  std::map<uint16_t, swftest::PlaceObject> stage;
+  for (int f = 0; f >= 0 && f <= frame && f < static_cast<int>(view.frames.size()); ++f) {
+    for (const swftest::Tag* tag : view.frames[static_cast<size_t>(f)].tags) {
+      if (tag->code == swftest::kTagRemoveObject2) {
+        stage.erase(swftest::DecodeRemoveObject2(*tag).value.depth);
+        continue;
+      }
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version).value;
+      const auto it = stage.find(place.depth);
+      if (it == stage.end() || !place.move) {
+        if (it == stage.end()) stage[place.depth] = place;  // a taken depth refuses a placement
+        continue;
+      }
+      swftest::PlaceObject& at = it->second;
+      if (place.hasCharacter) at.characterId = place.characterId;
+      if (place.hasMatrix) at.matrix = place.matrix;
+      if (place.hasCxform) at.cxform = place.cxform;
+    }
+  }
+  std::set<uint16_t> shown;
+  for (const auto& [depth, at] : stage) {
+    // The object's depths: above the background (2) and its mask depth (3), below the links.
+    if (depth < 4 || depth >= 9800 || at.hasClipDepth) continue;
+    const int32_t x = at.matrix.translateX / 20, y = at.matrix.translateY / 20;
+    if (x < 0 || y < 0 || x >= effect_deck::kWidth || y >= effect_deck::kHeight) continue;
+    if (at.cxform.alphaMult <= 0 || at.matrix.scaleX == 0 || at.matrix.scaleY == 0) continue;
+    shown.insert(depth);
+  }
+  return shown;
+}
+
+// Effects lasting "until the end" ("3.402823E+38"): an entrance hides its object until its click
+// and shows it from then on, an exit the other way round, for a paragraph, a whole object and a
+// text by letter or by word, in both script forms. The depths shown at each click stop of
+// the slide and at its last state: the object (or the whole text, or paragraph 1) at 4, the
+// letters at 4 and 6, paragraph 2 at 8.
+TEST_F(EffectDeck, EndlessEffectsShowTheirObjectFromTheirClickOn) {
+  constexpr int kExitType = effect_deck::kExit;
+  struct Case {
+    Row row;
+    std::vector<std::set<uint16_t>> shown;  // at each click stop, then at the last state
+  };
+  const char* const endless = "3.402823E+38";
+  const auto paragraphs = [&](const char* effect, int buildType) {
+    Row row{effect,    Object::Paragraphs,
+            buildType, {"ANIMATIONPARAGRAPH:1", "ANIMATIONTEXTUNIT:Paragraph"},
+            0,         endless};
+    row.more = {ParagraphKeys(2, effect, "0.5", buildType)};
+    return row;
+  };
+  const std::vector<Case> cases = {
+      {paragraphs("Fade", kEntrance), {{}, {4}, {4, 8}}},
+      {paragraphs("Zoom", kEntrance), {{}, {4}, {4, 8}}},
+      {paragraphs("Fade", kExitType), {{4, 8}, {8}, {}}},
+      {{"Fade", Object::Rect, kEntrance, {}, 0, endless}, {{}, {4}}},
+      {{"Zoom", Object::Rect, kEntrance, {"ANIMATIONDIR:In"}, 0, endless}, {{}, {4}}},
+      {{"Fly", Object::Rect, kExitType, {"ANIMATIONDIR:Left"}, 0, endless}, {{4}, {}}},
+      {{"Fade", Object::Text, kEntrance, {"ANIMATIONTEXTUNIT:Character"}, 0, endless}, {{}, {4}}},
+      {{"Fade", Object::Text, kExitType, {"ANIMATIONTEXTUNIT:Word"}, 0, endless}, {{4, 6}, {}}},
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  const auto check = [&](const MovieView& view) {
+    for (size_t s = 1; s <= cases.size(); ++s) {
+      const Case& c = cases[s - 1];
+      SCOPED_TRACE(std::string(c.row.effect) + " on slide " + std::to_string(s));
+      const auto [first, last] = SlideFrames(view, s);
+      ASSERT_GE(first, 0);
+      // The click stops come before the label after the last step.
+      const int stepsDone = view.FrameOf(std::to_string(s) + "." + std::to_string(c.shown.size()));
+      std::vector<int> points;
+      for (int f = first; f <= last; ++f) {
+        for (const std::string& l : view.frames[static_cast<size_t>(f)].labels) {
+          if (l[0] == 'S' && f < stepsDone) points.push_back(f);
+        }
+      }
+      points.push_back(last);
+      ASSERT_EQ(points.size(), c.shown.size());
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(ShownDepths(view, points[i]), c.shown[i]) << "at frame " << points[i];
+      }
+    }
+  };
+  {
+    SCOPED_TRACE("AVM1");
+    check(Convert(rows));
+  }
+  QOV_NEED_AS3_COMPILER(install);
+  SCOPED_TRACE("AS3");
+  check(Convert(rows, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + install}));
+}
+
 // A by-word or by-letter effect after a whole-object one of the same text starts from the text's
 // letters: the letters are placed where it starts, and its steps move them.
 TEST_F(EffectDeck, LetterOrWordEffectAfterAWholeOneStartsFromTheLetters) {
@@ -391,7 +495,9 @@ TEST_F(EffectDeck, LetterOrWordEffectAfterAWholeOneStartsFromTheLetters) {
       for (const auto& place : conversion_test::Placements(view.frames[static_cast<size_t>(f)],
                                                            view.movie.header.version)) {
         // The text stands at depth 4 (the background at 2, the mask depth 3 below the text).
-        if (f == first + 1 && place.depth == 4) text = place.characterId;
+        // The first slide comes in its label's frame (no old slide to cut from), the others
+        // in the frame after it.
+        if (f == first + (s == 1 ? 0 : 1) && place.depth == 4) text = place.characterId;
         if (f > view.FrameOf(std::to_string(s) + ".1")) letters.insert(place.characterId);
       }
     }
@@ -434,12 +540,20 @@ TEST_F(EffectDeck, RestyleByParagraphMakesTheParagraphsCopy) {
   const MovieView view = Convert(rows);
   ASSERT_TRUE(view.error.empty());
   EXPECT_EQ(root_.log().find("glyph table of text"), std::string::npos) << root_.log();
-  // The copy's font comes with the animation's first frame, after the slide's own definitions,
+  // The copy's font comes with the animation's first frame, after the slide's own definitions
+  // (which come before the old slide leaves depth 3; the first slide has them in the same frame),
   // and its whole text (the font's id + 1) takes the paragraph's place.
   for (size_t s = 1; s <= rows.size(); ++s) {
     SCOPED_TRACE(rows[s - 1].effect);
     const auto [first, last] = SlideFrames(view, s);
-    const auto fonts = TagsBetween(view, {first + 1, last}, swftest::kTagDefineFont2);
+    std::vector<const swftest::Tag*> fonts;
+    bool oldSlideGone = false;
+    for (const swftest::Tag* tag : TagsBetween(view, {first, last}, 0)) {
+      oldSlideGone |= tag->code == swftest::kTagRemoveObject2 &&
+                      swftest::DecodeRemoveObject2(*tag).value.depth == 3;
+      if (oldSlideGone && tag->code == swftest::kTagDefineFont2) fonts.push_back(tag);
+    }
+    ASSERT_TRUE(oldSlideGone);
     ASSERT_EQ(fonts.size(), 1u);
     const uint16_t copy = static_cast<uint16_t>(swftest::DecodeDefineFont2(*fonts[0]).value.id + 1);
     bool placed = false;

@@ -20,6 +20,7 @@
 #include "tests/conversion/conversion_util.h"
 #include "tests/conversion/shared_buttons_deck.h"
 #include "tests/entry/entry_util.h"
+#include "tests/support/as3compiler.h"
 #include "tests/support/files.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/mediafiles.h"
@@ -286,13 +287,73 @@ TEST_F(Sounds, VideoOutputLaysSlideSoundsOnItsTrack) {
   ASSERT_EQ(c->slides.videoSoundCount, 2u) << root_.log();
   for (size_t i = 0; i < 2; ++i) {
     const driver::VideoSoundEntry& e = c->slides.videoSounds[i];
-    EXPECT_EQ(e.length, (11000u + 22050u) * 100 / 22050);  // with the half second in front
+    // As long as the copied file: the half second of silence in front of the DefineSound is not
+    // in it.
+    EXPECT_EQ(e.length, 22050u * 100 / 22050);
     EXPECT_EQ(e.repeatCount, 1);
     EXPECT_EQ(e.loops, 0);
     EXPECT_TRUE(Exists(c->slides.videoFrameFolder + (i == 0 ? "00000001.wav" : "00000002.wav")));
   }
   EXPECT_LT(c->slides.videoSounds[0].start, c->slides.videoSounds[1].start);
   EXPECT_EQ(root_.log().find("not laid"), npos);
+}
+
+// The sound of a slide entered by a transition starts on the video's track where the movie
+// starts it: in the slide's first frame, after the transition's 12 frames.
+TEST_F(Sounds, VideoSlideSoundStartsAfterTheTransition) {
+  auto c = entry_test::NewConversion(root_ / "show.avi");
+  std::vector<std::string> lines = Header({"AVI:1"});
+  for (int n = 1; n <= 3; ++n) {
+    for (std::string line : Slide(n, n == 3 ? "tone" : "")) {
+      ReplaceAll(line, "@BG" + std::to_string(n) + "@",
+                 root_.work() + "bg" + std::to_string(n) + ".jpg");
+      lines.push_back(line);
+      if (n == 3 && line == "SLIDECLICK") {
+        lines.push_back("SLIDEEFFECT:Fade");
+        lines.push_back("SLIDESPEED:Medium");
+      }
+    }
+  }
+  entry_test::Feed(*c, lines);
+  ASSERT_EQ(c->slides.videoSoundCount, 1u) << root_.log();
+  const uint32_t slideStart = c->slides.marks.slideStartFrame[2];
+  EXPECT_EQ(c->slides.videoSounds[0].start, (slideStart + 12) * 100 / 12);
+}
+
+// The ActionScript 3 movie starts each slide sound in the frame the ActionScript 1 movie does, a
+// slide entered by a transition too: a later start heard in the player is the player's.
+TEST_F(Sounds, As3MovieStartsSlideSoundsInTheAs1MoviesFrames) {
+  QOV_NEED_AS3_COMPILER(install);
+  std::vector<int> starts[2];
+  for (int as3 = 0; as3 < 2; ++as3) {
+    SCOPED_TRACE(as3 != 0 ? "ActionScript 3" : "ActionScript 1");
+    driver::ResetProgressForLoad();
+    Root root;
+    Install(root);
+    std::vector<std::string> lines =
+        Header(root, {"FLASHVERSION:1", std::string("ASVERSION:") + (as3 != 0 ? "1" : "0")});
+    SetKey(lines, "INSTALLDIR", install);
+    for (int n = 1; n <= 3; ++n) {
+      for (std::string line : Slide(n, n == 2 ? "" : "tone")) {
+        ReplaceAll(line, "@BG" + std::to_string(n) + "@",
+                   root.work() + "bg" + std::to_string(n) + ".jpg");
+        lines.push_back(line);
+        if (n == 3 && line == "SLIDECLICK") {
+          lines.push_back("SLIDEEFFECT:Fade");
+          lines.push_back("SLIDESPEED:Medium");
+        }
+      }
+    }
+    root.Describe(lines);
+    ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
+    const MovieView view = ReadMovie(root / "deck.swf");
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    for (size_t f = 0; f < view.frames.size(); ++f) {
+      if (!StartsIn(view, static_cast<int>(f)).empty()) starts[as3].push_back(static_cast<int>(f));
+    }
+  }
+  EXPECT_EQ(starts[0].size(), 2u);
+  EXPECT_EQ(starts[1], starts[0]);
 }
 
 // A shape's sound over two slides of a divided output lives in the main movie at depth 9800 as

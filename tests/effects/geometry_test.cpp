@@ -23,6 +23,7 @@ TEST(EffectFrame, CountAndInterpolation) {
   EXPECT_EQ(effects::EffectFrameCount(1.0), 12);
   EXPECT_EQ(effects::EffectFrameCount(7.9 / 12.0), 7);
   EXPECT_EQ(effects::EffectFrameCount(0.05), 0);
+  EXPECT_EQ(effects::EffectFrameCount(0.0), 2);  // "until the end": its start and end states
   EXPECT_EQ(effects::EffectFrameCount(std::numeric_limits<double>::infinity()),
             0);  // the x86 rule, then 16 bits
   EXPECT_EQ(effects::EffectFrameCount(std::nan("")), 0);

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver/progress.h"
 #include "engine/media/xtl.h"
 #include "tests/support/playercheck.h"
 #include "platform/media/video.h"
 #include "platform/process.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/timed_deck.h"
 #include "tests/media/media_util.h"
 
 namespace video_live {
@@ -29,6 +31,16 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   }
   if (sum == 0.0) return 1000.0;
   return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
+}
+
+// The timeline's pictures (the clips of its first group) in the order they show.
+std::vector<media::XtlClip> PictureClips(const media::XtlTimeline& timeline) {
+  std::vector<media::XtlClip> clips;
+  for (const auto& track : timeline.groups[0].tracks)
+    clips.insert(clips.end(), track.begin(), track.end());
+  std::sort(clips.begin(), clips.end(),
+            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+  return clips;
 }
 
 TEST(VideoLiveTest, TwoSlidesBecomeAnAviOfThePlayersFrames) {
@@ -133,11 +145,7 @@ TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
   ASSERT_FALSE(timeline.groups.empty());
   EXPECT_EQ(timeline.groups[0].width, 320);
   EXPECT_EQ(timeline.groups[0].height, 180);
-  std::vector<media::XtlClip> clips;
-  for (const auto& track : timeline.groups[0].tracks)
-    clips.insert(clips.end(), track.begin(), track.end());
-  std::sort(clips.begin(), clips.end(),
-            [](const media::XtlClip& a, const media::XtlClip& b) { return a.start < b.start; });
+  const std::vector<media::XtlClip> clips = PictureClips(timeline);
 
   constexpr int32_t kW = 320, kH = 180;
   std::vector<testsupport::Bitmap> backgrounds(4);
@@ -171,6 +179,67 @@ TEST(VideoLiveTest, DividedExampleCapturedSlideAfterSlide) {
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4})) << seen;
   for (int n = 0; n < 4; ++n) EXPECT_GE(seconds[n], 0.8) << "slide " << n + 1 << "\n" << seen;
+}
+
+// The timed deck's first four slides as a video, shrunk to 320 x 180, each standing 1 s: each
+// tone starts on the sound track where its slide stands after its transition (within a frame),
+// as the movie starts it, and its clip lasts as long as the tone (0.5 s); the video, rendered,
+// becomes an MP4 of the profile's 320 x 240 that shows 16:9. One capture of the undivided movie:
+// the divided video's capture starts a browser twice for each slide movie.
+TEST(VideoLiveTest, TimedDeckTonesStartWithTheirSlides) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  driver::ResetProgressForLoad();
+  Root root;
+  const std::string install = std::string(QOV_BINARY_DIR) + "/";
+  constexpr int kSlides = 4;  // slide 4 has a tone and comes in by a transition
+  timed_deck::Write(root, false, 0, install,
+                    {"SIZESCALE:5000", "SLIDETIME:1", "AVI:1", "AVICOMP:Uncompression", "HTML5:0",
+                     "DEBUG:1"},
+                    kSlides);
+  const std::string output = root / "show.avi";
+  ASSERT_EQ(conversion_test::Convert(root, output, 0, 0), 0) << root.log();
+  media::XtlTimeline timeline;
+  std::string error;
+  ASSERT_TRUE(media::ParseXtl(conversion_test::ReadAll(root.work() + "avi/convert.xtl"), timeline,
+                              error))
+      << error;
+  ASSERT_EQ(timeline.groups.size(), 2u);
+  EXPECT_EQ(timeline.groups[0].width, 320);
+  EXPECT_EQ(timeline.groups[0].height, 180);
+
+  // Where each slide first stands whole on the video's time line.
+  const std::vector<media::XtlClip> pictures = PictureClips(timeline);
+  double stands[kSlides] = {-1, -1, -1, -1};
+  std::string seen;
+  for (const media::XtlClip& clip : pictures) {
+    testsupport::Bitmap picture;
+    ASSERT_TRUE(testsupport::ReadPicture(clip.src, 40, 22, picture)) << clip.src;
+    const int slide = timed_deck::SlideShown(picture);
+    seen += std::to_string(clip.start) + ":" + std::to_string(slide) + " ";
+    if (slide >= 1 && stands[slide - 1] < 0) stands[slide - 1] = clip.start;
+  }
+  // The sounds in conversion order: slide 1's tone, then slide 4's.
+  const auto& sounds = timeline.groups[1].tracks;
+  ASSERT_EQ(sounds.size(), 2u);
+  for (size_t t = 0; t < 2; ++t) {
+    ASSERT_EQ(sounds[t].size(), 1u);
+    const media::XtlClip& tone = sounds[t][0];
+    const int slide = timed_deck::kToneSlides[t];
+    EXPECT_NEAR(tone.start, stands[slide - 1], 1.0 / timed_deck::kFps + 0.005)
+        << "tone of slide " << slide << "; pictures " << seen;
+    EXPECT_NEAR(tone.stop - tone.start, 0.5, 0.005) << "tone of slide " << slide;
+  }
+  platform::process::Options quiet;
+  quiet.stdoutFile = root / "encoder.txt";
+  ASSERT_EQ(platform::process::Run(
+                {install + "clipencoder", output, "dummy", root / "show.mp4", "320", "180", "0", ""},
+                quiet, 120000)
+                .exitCode,
+            0);
+  EXPECT_NE(media_test::Probe(root / "show.mp4", "stream=width,height,display_aspect_ratio",
+                              root / "probe.txt")
+                .find("width=320|height=240|display_aspect_ratio=16:9"),
+            std::string::npos);
 }
 
 }  // namespace video_live

@@ -89,7 +89,9 @@ class NoTransition : public slideend_test::SlideEndTest,
                      public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NoTransition, OldSlideAloneForOneFrameThenNoTransitionFrames) {
-  Begin(0);
+  Begin(0, {}, 2);
+  entry_test::Feed(*c, {"SLIDEEND"});
+  NextSlide();
   SetTransition(GetParam(), 2);  // a drawn transition would take 12 frames here
   const uint16_t sprite = c->movies.main.nextCharacterId;
   const int64_t start = MainOffset();
@@ -101,13 +103,29 @@ TEST_P(NoTransition, OldSlideAloneForOneFrameThenNoTransitionFrames) {
 }
 
 TEST_P(NoTransition, StepsTakeExactlyOneFrameAndLeaveNoDepthInUse) {
-  Begin(0);
+  Begin(0, {}, 2);
+  entry_test::Feed(*c, {"SLIDEEND"});
+  NextSlide();
   SetTransition(GetParam(), 2);
   const uint16_t before = c->movies.main.frameCounter;
   RunTransitionSteps(*c);
   EXPECT_EQ(c->movies.main.frameCounter, before + 1);
   EXPECT_EQ(c->movies.main.framesWritten, before + 1u);
   EXPECT_TRUE(UsedDepths(*c).empty());
+}
+
+// Before the first slide there is no old slide, only the black stand-in: no frame shows it.
+TEST_P(NoTransition, FirstSlideShowsNoFrameBeforeItself) {
+  Begin(0);
+  SetTransition(GetParam(), 2);
+  const uint16_t before = c->movies.main.frameCounter;
+  const int64_t start = MainOffset();
+  RunTransitionSteps(*c);
+  EXPECT_EQ(c->movies.main.frameCounter, before);
+  EXPECT_TRUE(UsedDepths(*c).empty());
+  const auto tags = FinishAndReadFrom(start);
+  EXPECT_EQ(DescribeFirst(tags, 3), (Strings{"Sprite " + std::to_string(c->slides.slideStartSpriteId),
+                                             "Remove 6", "Remove 3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NoTransition, ::testing::Values("Cut", "None", "Random"));
@@ -313,17 +331,19 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
   EXPECT_EQ(c->slides.loaderCount, loadersBefore + 3);
-  EXPECT_EQ(c->slides.depth3LoaderNumber, loadersBefore + 2);
+  EXPECT_EQ(c->slides.depth3LoaderNumber, loadersBefore + 3);
   const auto tags = FinishAndReadFrom(start, false);
+  // After the transition the playing copy first: it comes into view, plays and the transition's
+  // copy goes in one frame; then the copy kept at the last state loads under it.
   const Strings expected = Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
                                  LoaderFrames(),
                                  {"Move 5 (0,0)", "Move 6 (800,600)"},
                                  FadeFrames(),
-                                 {"Move 3 (800,600)"},
+                                 {"Move 6 (800,600)"},
                                  LoaderFrames(),
-                                 {"Move 3 (0,0)", "Move 6 (800,600)"},
+                                 {"Move 6 (0,0)", "Action", "Remove 5", "Move 3 (800,600)"},
                                  LoaderFrames(),
-                                 {"Move 6 (0,0)", "Action", "Action", "Remove 5"}});
+                                 {"Move 3 (0,0)", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
   // The first sequence: wait = 0 and startlabel5 = "READY", the slide movie into "slide5".
@@ -332,18 +352,20 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
   EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
   EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
-  // After the transition the existing holders start at "START".
-  EXPECT_EQ(PushedStrings(tags[38].tag), (Strings{"wait", "startlabel3", "START"}));
-  EXPECT_EQ(PushedStrings(tags[47].tag), (Strings{"wait", "startlabel6", "START"}));
-  // The copy at depth 3 stops at the slide's last state, the copy at 6 plays.
+  // After the transition the holder at 6 starts at "START" and plays; the one at 3 stops at the
+  // slide's last state (and is sent there).
+  EXPECT_EQ(PushedStrings(tags[38].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(SetTargets(tags[46].tag), (Strings{"slide6", ""}));
+  EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"wait", "startlabel3", "LAST"}));
   const size_t n = expected.size();
-  EXPECT_EQ(GotoLabels(tags[n - 3].tag), (Strings{"LAST"}));
-  EXPECT_EQ(SetTargets(tags[n - 3].tag), (Strings{"slide3", ""}));
-  EXPECT_EQ(SetTargets(tags[n - 2].tag), (Strings{"slide6", ""}));
+  EXPECT_EQ(GotoLabels(tags[n - 1].tag), (Strings{"LAST"}));
+  EXPECT_EQ(SetTargets(tags[n - 1].tag), (Strings{"slide3", ""}));
 }
 
 TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
-  Begin(1);
+  Begin(1, {}, 2);
+  entry_test::Feed(*c, {"SLIDEEND"});
+  NextSlide();
   SetTransition("Cut", 2);
   const std::string holder = std::to_string(c->movies.main.nextCharacterId);
   const int64_t start = MainOffset();
@@ -351,9 +373,22 @@ TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
   const auto tags = FinishAndReadFrom(start, false);
   const Strings expected = Join({{"Sprite " + holder, "Place 7 id " + holder, "Move 7 (800,600)"},
                                  LoaderFrames(),
-                                 {"Move 7 (0,0)", "Show", "Move 3 (800,600)"}});
+                                 {"Move 7 (0,0)", "Show", "Move 6 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel7", "READY"}));
+}
+
+// Before the first slide the holders show black: they leave the stage while it loads.
+TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersAway) {
+  Begin(1);
+  SetTransition("Cut", 2);
+  const std::string holder = std::to_string(c->movies.main.nextCharacterId);
+  const int64_t start = MainOffset();
+  entry_test::Feed(*c, {"SLIDEEND"});
+  const auto tags = FinishAndReadFrom(start, false);
+  const Strings expected = {"Move 3 (800,600)", "Move 6 (800,600)", "Sprite " + holder,
+                            "Place 7 id " + holder};
+  ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 }
 
 TEST_F(Transition, DividedVideoRecordsItsWaitFrames) {
@@ -475,20 +510,23 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   // frames), emptied and each loaded with "START".
   EXPECT_EQ(c->slides.holderNames[0], lower);
   EXPECT_EQ(c->slides.holderNames[3], upper);
-  EXPECT_EQ(c->slides.depth3LoaderNumber, 2);
+  EXPECT_EQ(c->slides.depth3LoaderNumber, 3);
   EXPECT_EQ(c->slides.loaderCount, 3);
-  for (const auto& [frame, holder, label] :
-       {std::tuple{f0 + 3, lower, "startlabel3"}, std::tuple{f0 + 6, upper, "startlabel6"}}) {
+  for (const auto& [frame, holder, label, value] :
+       {std::tuple{f0 + 3, upper, "startlabel6", "START"},
+        std::tuple{f0 + 6, lower, "startlabel3", "LAST"}}) {
     EXPECT_NE(frameScript(frame).find("while (" + holder + ".numChildren>0){\r\n" + holder +
                                       ".removeChildAt(0);\r\n}\r\nwait=0;\r\n" + label +
-                                      "=\"START\";\r\n"),
+                                      "=\"" + value + "\";\r\n"),
               std::string::npos)
         << frameScript(frame);
   }
+  // The playing copy plays in the frame it comes into view, before the other copy loads.
+  EXPECT_NE(frameScript(f0 + 6).find("loader_obj00002.content.play();"), std::string::npos)
+      << frameScript(f0 + 6);
   const std::string last = frameScript(f0 + 9);
-  EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\n"), std::string::npos) << last;
-  EXPECT_NE(last.find("loader_obj00002.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;
-  EXPECT_NE(last.find("loader_obj00003.content.play();"), std::string::npos) << last;
+  EXPECT_NE(last.find("lastloader3=loader_obj00003;\r\n"), std::string::npos) << last;
+  EXPECT_NE(last.find("loader_obj00003.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;
   const std::string functions = entry_test::ReadAll(work + "FUNCTION.AS");
   for (const char* n : {"00001", "00002", "00003"}) {
     const std::string loader = std::string("loader_obj") + n;

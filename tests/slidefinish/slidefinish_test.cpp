@@ -478,8 +478,10 @@ TEST_F(SlideFinish, DividedSlideMovieNamesTheNextSlideAndMarksTheFrameLimit) {
   const auto parsed = swftest::ParseMovieFile(path);
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value.header.frameCount, 6);
+  // Straight to the next slide: its holders show this slide as it ends, no jump entry loads
+  // them again first.
   const std::vector<std::string> next = Trace(FrameActions(SplitFrames(parsed.value)[1]));
-  EXPECT_TRUE(Contains(next, "GotoLabel L2")) << testing::PrintToString(next);
+  EXPECT_TRUE(Contains(next, "GotoLabel 2.0")) << testing::PrintToString(next);
 
   ASSERT_EQ(FinishConversion(*c), 0);
   EXPECT_NE(root.log().find("The output swf file has over 16000 frames."), npos) << root.log();

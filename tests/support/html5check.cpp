@@ -46,6 +46,7 @@ DataFile ReadDataFile(const std::string& path, const std::string& name, int numb
   static const std::regex defining(
       R"re(^<(?:jpg|png|squ|ova|dia)>(\d+),|^<(?:clip|sprite) id="(\d+)")re");
   static const std::regex element(R"(^<(po|poc|btn|act)>(.*)</(?:po|poc|btn|act)>)");
+  static const std::regex wholeText(R"(^<id>(\d+)</id>)");
   std::stringstream in(ReadAll(path));
   std::string line;
   // A text block defines its whole text ("<id>"), its characters after it, and with paragraphs
@@ -67,7 +68,7 @@ DataFile ReadDataFile(const std::string& path, const std::string& name, int numb
         paragraphs += Number(count) > 0 ? 1 : 0;
       continue;
     }
-    if (std::regex_search(line, m, std::regex(R"(^<id>(\d+)</id>)"))) {
+    if (std::regex_search(line, m, wholeText)) {
       const long whole = Number(m[1].str());
       const long last = whole + characters + (paragraphs > 0 ? paragraphs + characters : 0);
       for (long id = whole; id <= last; ++id) file.defined.insert(id);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "platform/media/video.h"
@@ -94,6 +95,16 @@ bool TranscodeToMp4(const std::string& input, const std::string& output, int32_t
     videoSpec.rateDen = p.rateDen;
     videoSpec.bitRate = p.bitRate;
     videoSpec.profile = p.profile == 77 ? "main" : "baseline";
+    // The profile's frame size stays; the pixels take the shape that shows the movie's own.
+    const int64_t num = int64_t{video->width()} * p.height;
+    const int64_t den = int64_t{video->height()} * p.width;
+    if (num > 0 && den > 0 && num != den) {
+      const int64_t g = std::gcd(num, den);
+      if (num / g <= INT32_MAX && den / g <= INT32_MAX) {
+        videoSpec.aspectNum = static_cast<int32_t>(num / g);
+        videoSpec.aspectDen = static_cast<int32_t>(den / g);
+      }
+    }
   }
   pm::AudioReader sound;
   bool hasSound = sound.Open(input, kAacRate, kAacChannels);

@@ -25,7 +25,13 @@
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
 //   clock <real|held>                   the player's clock follows the page's, or stands still
+//                                       (held also for the movies loaded after it)
 //   step <ms>                           a held clock moves on by ms and the player draws
+//   frames <n> <ms> <divisor>           n steps of a held clock, each followed by the view scaled
+//                                       down by the divisor: "ok <width> <height> <base64 RGB of
+//                                       the n pictures, one after the other>"
+//   mixed                               the sound the player mixed since the last look: a JSON
+//                                       array of [clock ms, RMS level 0..1, frequency Hz]
 //   quit
 'use strict';
 
@@ -173,6 +179,7 @@ let cdp = null;
 let view = { width: 0, height: 0, control: false };
 let consoleLines = [];
 let openedAddresses = [];
+let clockHeld = false;
 let visited = null;  // the origin of a page opened by "visit"
 
 async function start(executablePath) {
@@ -243,6 +250,36 @@ async function start(executablePath) {
       return connect.call(this, target, ...rest);
     };
   });
+  // What the player mixes: each block of sound it hands to the page's audio output, with the
+  // clock's time then, its level and its frequency (from the zero crossings).
+  await page.addInitScript(() => {
+    window.qmix = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      const b = this.buffer;
+      if (b && b.numberOfChannels > 0 && b.length > 0) {
+        const wave = b.getChannelData(0);
+        // The frequency over the part that sounds (a sound may start or end inside a block).
+        let sum = 0;
+        let crossings = 0;
+        let from = -1;
+        let to = -1;
+        for (let i = 0; i < wave.length; ++i) {
+          sum += wave[i] * wave[i];
+          if (Math.abs(wave[i]) > 0.01) {
+            if (from < 0) from = i;
+            to = i;
+          }
+          if (i > 0 && (wave[i - 1] < 0) !== (wave[i] < 0) && from >= 0) ++crossings;
+        }
+        const hz = to > from ? (crossings * b.sampleRate) / (2 * (to - from + 1)) : 0;
+        const handed = window.qclock ? window.qclock.handed : 0;
+        window.qmix.push([handed, Math.sqrt(sum / wave.length), hz]);
+        if (window.qmix.length > 20000) window.qmix.shift();
+      }
+      return start.apply(this, args);
+    };
+  });
   // The player's clock: the time its animation frames are handed. Held, it stands still (the
   // player ticks on with no time passing: loads finish, frames wait) until "step" moves it, so
   // that a movie is seen frame by frame however slowly it is painted.
@@ -304,6 +341,10 @@ async function load(mode, folder, name, control, width, height, level) {
   view = { width, height, control: mode === 'control' };
   await page.setViewportSize({ width, height });
   await page.goto(origin + '/');
+  // A held clock stays held for the new movie: its frames from the first on wait for steps.
+  await page.evaluate((held) => {
+    window.qclock.held = held;
+  }, clockHeld);
   await page.evaluate((o) => window.qovPlay(o), {
     width,
     height,
@@ -372,17 +413,39 @@ async function settleClock() {
 
 // The view, or with a divisor above 1 the view scaled down by it (cheaper to take and to send:
 // enough to tell pictures apart frame by frame).
+// A held clock moves on by ms: on once the player's own animation frame has had the new time (it
+// may skip a page frame), and a page frame later, when what it drew then is shown.
+async function step(ms) {
+  await page.evaluate(
+    (ms) =>
+      new Promise((resolve) => {
+        const t = (window.qclock.t += ms);
+        const wait = () => {
+          if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
+          else window.qrealRaf(wait);
+        };
+        window.qrealRaf(wait);
+      }),
+    ms,
+  );
+}
+
+// A PNG of the view scaled down by a divisor above 1, as it shows now.
+async function shot(divisor) {
+  if (!cdp) cdp = await page.context().newCDPSession(page);
+  const picture = await cdp.send('Page.captureScreenshot', {
+    format: 'png',
+    clip: { x: 0, y: 0, width: view.width, height: view.height, scale: 1 / divisor },
+  });
+  return Buffer.from(picture.data, 'base64');
+}
+
 async function paint(divisor = 1) {
   await settle();
   const clip = { x: 0, y: 0, width: view.width, height: view.height };
   let png;
   if (divisor > 1) {
-    if (!cdp) cdp = await page.context().newCDPSession(page);
-    const shot = await cdp.send('Page.captureScreenshot', {
-      format: 'png',
-      clip: { ...clip, scale: 1 / divisor },
-    });
-    png = Buffer.from(shot.data, 'base64');
+    png = await shot(divisor);
   } else {
     png = await page.screenshot({ clip, type: 'png' });
   }
@@ -466,30 +529,43 @@ async function run(fields) {
     }
     case 'clock':
       if (args[0] !== 'real' && args[0] !== 'held') throw new Error('clock needs real or held');
+      clockHeld = args[0] === 'held';
+      // Before the first movie there is no clock yet: the next load takes the setting.
+      if (!(await page.evaluate(() => !!window.qclock))) return '';
       await page.evaluate((held) => {
         window.qclock.held = held;
-      }, args[0] === 'held');
+      }, clockHeld);
       await settleClock();
       return '';
     case 'step': {
       const ms = Number(args[0]);
       if (!(ms > 0 && ms <= 10000)) throw new Error('bad step');
-      // On once the player's own animation frame has had the new time (it may skip a page
-      // frame), and a page frame later, when what it drew then is shown.
-      await page.evaluate(
-        (ms) =>
-          new Promise((resolve) => {
-            const t = (window.qclock.t += ms);
-            const wait = () => {
-              if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
-              else window.qrealRaf(wait);
-            };
-            window.qrealRaf(wait);
-          }),
-        ms,
-      );
+      await step(ms);
       return '';
     }
+    case 'frames': {
+      const [n, ms, divisor] = [Number(args[0]), Number(args[1]), Number(args[2])];
+      if (!(Number.isInteger(n) && n >= 1 && n <= 1000)) throw new Error('bad frame count');
+      if (!(ms > 0 && ms <= 10000)) throw new Error('bad step');
+      if (!(Number.isInteger(divisor) && divisor >= 2 && divisor <= 16)) throw new Error('bad divisor');
+      const pictures = [];
+      let size = '';
+      for (let i = 0; i < n; ++i) {
+        await step(ms);
+        const picture = decodePng(await shot(divisor));
+        size = `${picture.width} ${picture.height}`;
+        pictures.push(picture.rgb);
+      }
+      return `${size} ${Buffer.concat(pictures).toString('base64')}`;
+    }
+    case 'mixed':
+      return JSON.stringify(
+        await page.evaluate(() => {
+          const out = window.qmix;
+          window.qmix = [];
+          return out;
+        }),
+      );
     case 'click':
       await page.mouse.click(Number(args[0]), Number(args[1]));
       return '';

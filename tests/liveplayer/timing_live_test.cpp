@@ -1,0 +1,189 @@
+// One show, one timing: the timed deck's first four slides (timed_deck.h) as the single
+// ActionScript 1 movie, with ActionScript 3, divided, and divided with ActionScript 3, played in
+// the real player with its clock held from the load on and moved one frame at a time. A form
+// shows each slide from the same frame to the same frame as the single ActionScript 1 movie
+// (within one frame), starts each tone the same number of frames after its slide stands, and
+// shows no black frame before slide 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/assembly/picconvert.h"
+#include "engine/driver/progress.h"
+#include "tests/liveplayer/formcompare.h"
+#include "tests/liveplayer/timed_deck.h"
+#include "tests/support/as3compiler.h"
+#include "tests/support/playercheck.h"
+
+namespace timing_live {
+
+using conversion_test::Root;
+using testsupport::Bitmap;
+
+constexpr double kFrameMs = 1000.0 / timed_deck::kFps + 0.0001;  // a hair over one frame
+// The frames played at most, and how long the last slide stands before the run ends.
+constexpr size_t kMostFrames = 600;
+constexpr size_t kLastSlideFrames = 4;
+// The deck's first four slides: two transitions of their own kind (a Fade and a Comb) and both
+// tones, the second after a transition.
+constexpr int kSlides = 4;
+constexpr int32_t kBatch = 20;
+constexpr int32_t kDivisor = 16;  // pictures of 40 x 23: enough to tell the slides' colours
+
+struct Span {
+  int first = -1, last = -1;
+};
+struct FormRun {
+  std::string name;
+  bool as3 = false;
+  std::vector<int> shown;  // per frame: the slide shown (timed_deck::SlideShown)
+  Span slides[kSlides];
+  // Per tone, the frames it may have started in: the player mixes its sound in blocks, each
+  // holding what the frames up to the clock's time then started; from the last block before the
+  // tone's first one to that one.
+  Span tones[2];
+};
+
+FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
+             const std::string& name) {
+  FormRun run;
+  run.name = name;
+  auto& player = session.player();
+  EXPECT_TRUE(player.HoldClock(true)) << player.Error();
+  EXPECT_TRUE(session.LoadPlain(movie)) << player.Error();
+  std::string mixed;
+  std::vector<Bitmap> pictures;
+  EXPECT_TRUE(player.PaintScaled(pictures.emplace_back(), kDivisor)) << player.Error();
+  // On in batches until the last slide has stood a while.
+  const auto lastStands = [&] {
+    const size_t n = run.shown.size();
+    return n >= kLastSlideFrames &&
+           std::all_of(run.shown.end() - kLastSlideFrames, run.shown.end(),
+                       [](int s) { return s == kSlides; });
+  };
+  while (run.shown.size() < kMostFrames) {
+    for (const Bitmap& p : pictures) run.shown.push_back(timed_deck::SlideShown(p));
+    pictures.clear();
+    if (lastStands()) break;
+    if (!player.StepFrames(kBatch, kFrameMs, kDivisor, pictures)) {
+      ADD_FAILURE() << name << ": " << player.Error();
+      break;
+    }
+  }
+  EXPECT_TRUE(player.Mixed(mixed)) << player.Error();
+  EXPECT_TRUE(player.HoldClock(false));
+  for (size_t f = 0; f < run.shown.size(); ++f) {
+    const int slide = run.shown[f];
+    if (slide < 1 || slide > kSlides) continue;
+    Span& span = run.slides[slide - 1];
+    if (span.first < 0) span.first = static_cast<int>(f);
+    span.last = static_cast<int>(f);
+  }
+  int before = 0;  // the frame of the last block mixed
+  for (const formcompare::Heard& h : formcompare::ParseHeard(mixed)) {
+    const int frame = static_cast<int>(h.ms / kFrameMs + 0.5);
+    for (int t = 0; t < 2; ++t) {
+      if (run.tones[t].last < 0 && h.rms > 0.02 &&
+          std::abs(h.hz - timed_deck::kToneHz[t]) < 60) {
+        run.tones[t] = {before, frame};
+      }
+    }
+    before = frame;
+  }
+  return run;
+}
+
+std::string Shown(const FormRun& run) {
+  std::string out;
+  for (int s : run.shown) out += s < 0 ? '~' : static_cast<char>('0' + s);
+  return out;
+}
+
+struct Form {
+  const char* name;
+  bool as3;
+  int division;
+};
+
+// Plays the forms (the first is the single ActionScript 1 movie) and compares each with it.
+void ExpectSameTiming(const std::vector<Form>& forms) {
+  QOV_NEED_AS3_COMPILER(install);
+  ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());
+  testsupport::PlayerSession session(timed_deck::kWidth, timed_deck::kHeight);
+  ASSERT_TRUE(session.ok());
+  std::vector<FormRun> runs;
+  const auto began = std::chrono::steady_clock::now();
+  for (const Form& form : forms) {
+    driver::ResetProgressForLoad();
+    Root root;
+    timed_deck::Write(root, form.as3, form.division, install, {}, kSlides);
+    const std::string movie = root / "deck.swf";
+    ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << form.name << "\n" << root.log();
+    runs.push_back(Play(session, movie, form.name));
+    runs.back().as3 = form.as3;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+  // The table: each slide's first and last frame, each tone's frames, per form.
+  std::string table = "form: each slide's first-last frame | each tone's frames\n";
+  for (const FormRun& run : runs) {
+    table += run.name + ":";
+    for (const Span& s : run.slides) {
+      table += " " + std::to_string(s.first) + "-" + std::to_string(s.last);
+    }
+    for (const Span& t : run.tones) {
+      table += " | " + std::to_string(t.first) + "-" + std::to_string(t.last);
+    }
+    table += "\n";
+  }
+  std::printf("%s(%.0f s with the conversions)\n", table.c_str(), seconds);
+
+  const FormRun& single = runs[0];
+  for (const FormRun& run : runs) {
+    SCOPED_TRACE(run.name + "\n" + table + Shown(run));
+    for (int n = 0; n < kSlides; ++n) {
+      ASSERT_GE(run.slides[n].first, 0) << "slide " << n + 1 << " never shown";
+      EXPECT_NEAR(run.slides[n].first, single.slides[n].first, 1) << "slide " << n + 1;
+      EXPECT_NEAR(run.slides[n].last, single.slides[n].last, 1) << "slide " << n + 1;
+    }
+    // The tone starts as many frames after its slide stands as in the single movie: the frames
+    // it may have started in, counted from the slide's first, meet the single movie's. In an
+    // ActionScript 3 movie this player starts a slide's sound a varying 0 to 6 frames late (seen
+    // over six runs of the same movie): its tones are not compared.
+    for (int t = 0; t < 2 && !run.as3; ++t) {
+      const int slide = timed_deck::kToneSlides[t] - 1;
+      ASSERT_GE(run.tones[t].last, 0) << "tone " << t + 1 << " not heard";
+      const int from = run.tones[t].first - run.slides[slide].first;
+      const int to = run.tones[t].last - run.slides[slide].first;
+      const int singleFrom = single.tones[t].first - single.slides[slide].first;
+      const int singleTo = single.tones[t].last - single.slides[slide].first;
+      EXPECT_TRUE(from <= singleTo && singleFrom <= to)
+          << "tone " << t + 1 << ": " << from << ".." << to << " after its slide, the single movie "
+          << singleFrom << ".." << singleTo;
+    }
+    // Before slide 1: no black frame.
+    for (int f = 0; f < run.slides[0].first; ++f) EXPECT_NE(run.shown[f], 0) << "frame " << f;
+  }
+}
+
+TEST(TimedDeckLive, SingleMoviesShowEachSlideAndToneAtTheSameFrames) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  ExpectSameTiming({{"ActionScript 1", false, 0}, {"ActionScript 3", true, 0}});
+}
+
+// The divided forms against the single movie. Off: their slides still stand longer, each load of
+// a slide movie into a holder on the way from one slide to the next (the copy for the transition
+// before it, the playing copy after it) keeps the picture standing until the load reports.
+TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  ExpectSameTiming({{"ActionScript 1", false, 0},
+                    {"divided", false, 1},
+                    {"divided ActionScript 3", true, 1}});
+}
+
+}  // namespace timing_live
