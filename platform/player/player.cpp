@@ -318,14 +318,9 @@ bool BrowserPlayer::Press(int32_t x, int32_t y, int32_t ms) {
                  kCommandMs + ms, nullptr);
 }
 
-bool BrowserPlayer::Drag(const std::vector<std::pair<int32_t, int32_t>>& points,
-                         int32_t stepMs) {
-  std::vector<std::string> fields = {"drag", std::to_string(stepMs)};
-  for (const auto& [x, y] : points) {
-    fields.push_back(std::to_string(x));
-    fields.push_back(std::to_string(y));
-  }
-  return Command(fields, kCommandMs + stepMs * static_cast<int32_t>(points.size()), nullptr);
+bool BrowserPlayer::MouseAt(Mouse what, int32_t x, int32_t y) {
+  const char* action = what == Mouse::Down ? "down" : what == Mouse::Up ? "up" : "move";
+  return Command({"mouse", action, std::to_string(x), std::to_string(y)}, kCommandMs, nullptr);
 }
 
 bool BrowserPlayer::ConsoleLog(std::string& json) {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/player/controller.h"
@@ -95,9 +94,10 @@ class BrowserPlayer : public Control {
   bool Click(int32_t x, int32_t y);
   // The mouse button held down at a point for ms (buttons that act while pressed).
   bool Press(int32_t x, int32_t y, int32_t ms);
-  // The mouse button pressed at the first point, moved through the others in turn (stepMs at
-  // each, so the movie plays frames on the way) and released at the last one.
-  bool Drag(const std::vector<std::pair<int32_t, int32_t>>& points, int32_t stepMs);
+  // The mouse moved to a point and its button pressed there, moved there with the button as it
+  // is, or moved there and let go: a drag, seen by the movie step by step.
+  enum class Mouse { Down, Move, Up };
+  bool MouseAt(Mouse what, int32_t x, int32_t y);
   // The lines the page's console got since the last call or load (the player logs the script
   // errors of a movie there, e.g. "TypeError: Error #1009 ..."), as one JSON array of strings,
   // into json; false when the driver does not answer.

@@ -128,13 +128,22 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   EXPECT_TRUE(session.PaintUntil(
       [&](const Bitmap& b) { return ShownSlide(b) == 1 && near(b, kBaseX + 105); }, 5000, shown))
       << "the knob at " << KnobX(shown) << " on slide " << ShownSlide(shown);
-  // Dragged left along the track to x 75 (frame 6), then off the bar and let go there: the drag
-  // ends, the slide stands at frame 6 (the knob at its x 50), and a later click elsewhere (off
-  // the bar's right end) leaves the knob where it is.
+  // Pressed and dragged left along the track, the knob follows the mouse to x 75 (frame 6) and
+  // stays there while the mouse goes off the bar. Let go there, the drag ends: the slide stands at
+  // frame 6 (the knob at its x 50), and a later click elsewhere (off the bar's right end) leaves
+  // the knob where it is.
+  using Mouse = platform::player::BrowserPlayer::Mouse;
   const int32_t from = KnobX(shown), to = from - 25, y = kRowY - 9;
-  const std::vector<std::pair<int32_t, int32_t>> path = {
-      {from, y}, {from - 10, y}, {from - 20, y}, {to, y}, {to, 200}};
-  ASSERT_TRUE(session.player().Drag(path, 100));
+  ASSERT_TRUE(session.player().MouseAt(Mouse::Down, from, y));
+  for (const int32_t x : {from - 10, from - 20, to}) {
+    ASSERT_TRUE(session.player().MouseAt(Mouse::Move, x, y));
+  }
+  EXPECT_TRUE(session.PaintUntil([&](const Bitmap& b) { return near(b, to); }, 3000, shown))
+      << "dragged, the knob at " << KnobX(shown);
+  ASSERT_TRUE(session.player().MouseAt(Mouse::Move, to, 200));
+  EXPECT_TRUE(session.PaintUntil([&](const Bitmap& b) { return near(b, to); }, 3000, shown))
+      << "the mouse off the bar, the knob at " << KnobX(shown);
+  ASSERT_TRUE(session.player().MouseAt(Mouse::Up, to, 200));
   EXPECT_TRUE(session.PaintUntil(
       [&](const Bitmap& b) { return ShownSlide(b) == 1 && near(b, kBaseX + 55); }, 3000, shown))
       << "let go off the bar, the knob at " << KnobX(shown) << " on slide " << ShownSlide(shown);

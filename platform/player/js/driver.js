@@ -18,9 +18,8 @@
 //                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
 //   press <x> <y> <ms>                  the mouse button held down at a point for ms
-//   drag <ms> <x> <y> <x> <y> ...       the mouse button pressed at the first point, moved to
-//                                       each further point in turn (ms at each), released at
-//                                       the last
+//   mouse <down|move|up> <x> <y>        the mouse moved to a point, its button pressed or let
+//                                       go there
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
@@ -575,21 +574,18 @@ async function run(fields) {
       await new Promise((r) => setTimeout(r, Number(args[2])));
       await page.mouse.up();
       return '';
-    case 'drag': {
-      const ms = Number(args[0]);
-      const points = args.slice(1).map(Number);
-      if (!(ms >= 0 && ms <= 2000) || points.length < 4 || points.length % 2 !== 0 ||
-          points.some((v) => !Number.isFinite(v))) {
-        throw new Error('drag needs a time and two points or more');
-      }
-      await page.mouse.move(points[0], points[1]);
-      await page.mouse.down();
-      for (let i = 2; i < points.length; i += 2) {
-        await new Promise((r) => setTimeout(r, ms));
-        await page.mouse.move(points[i], points[i + 1], { steps: 4 });
-      }
-      await new Promise((r) => setTimeout(r, ms));
-      await page.mouse.up();
+    case 'mouse': {
+      // The mouse moved to a point (in a few steps, as a hand moves it), its button pressed or
+      // let go there: the player sees each as it happens.
+      const [x, y] = [Number(args[1]), Number(args[2])];
+      if (!Number.isFinite(x) || !Number.isFinite(y)) throw new Error('mouse needs a point');
+      await page.mouse.move(x, y, {steps: 4});
+      if (args[0] === 'down')
+        await page.mouse.down();
+      else if (args[0] === 'up')
+        await page.mouse.up();
+      else if (args[0] !== 'move')
+        throw new Error('mouse needs down, move or up');
       return '';
     }
     default:
