@@ -36,10 +36,13 @@ struct StepWalk {
   size_t clickIndex = 0;
   int32_t squeeze = 0;  // frames; 0 none
   bool timed = false;   // a timed wait replaced the click wait of this step
+  // ActionScript 3: the step the background button of the open frame goes to, written when the
+  // frame closes (-1 none).
+  int64_t pendingButton = -1;
 
   MovieContext& Movie() { return c.movies.Current(); }
   const std::string& Folder() const { return c.header.workFolder; }
-  void Close() { CloseFrame(c, divided ? 0 : 1); }
+  void Close();
 };
 
 // The background's button faces of ActionScript 3: no hand cursor, and the transparent
@@ -54,24 +57,46 @@ void AddBackgroundButtonScripts(StepWalk& w, const std::string& name) {
   }
 }
 
-// A click on the background (depth 2) goes to build step `target`.
+// The ActionScript 3 background button to step `target`: a sprite named by its id whose handler
+// the frame script binds.
+void PlaceBackgroundSprite(StepWalk& w, uint32_t target) {
+  MovieContext& m = w.Movie();
+  const uint16_t face = w.c.slides.backgroundFace;
+  const uint16_t sprite = m.nextCharacterId;
+  DisableDisplayList();
+  assembly::WriteCharacterSprite(m.pair, w.Folder(), face, sprite);
+  RestoreDisplayList();
+  assembly::WriteNextStepButton(m.pair, sprite, w.slide, target, 0, w.Folder(), m.frameCounter,
+                                &m.scriptFlags, face, sprite);
+  swf::WriteRemoveObject2(m.pair, kBackgroundDepth);
+  const std::string name = assembly::ButtonInstanceName(sprite);
+  swf::WritePlaceObject2Named(m.pair, sprite, kBackgroundDepth, 0, 0, 0, name);
+  AddBackgroundButtonScripts(w, name);
+  ++m.nextCharacterId;
+}
+
+void PlacePendingButton(StepWalk& w) {
+  if (w.pendingButton >= 0) PlaceBackgroundSprite(w, static_cast<uint32_t>(w.pendingButton));
+  w.pendingButton = -1;
+}
+
+void StepWalk::Close() {
+  PlacePendingButton(*this);
+  CloseFrame(c, divided ? 0 : 1);
+}
+
+// A click on the background (depth 2) goes to build step `target`. Steps without frames of their
+// own share one frame with what follows them; an ActionScript 3 player keeps one placement per
+// depth in a frame and its frame script sees only the instances the frame ends with, so there
+// the button waits for the frame's close and a later button or the restored background takes
+// its place, as the AVM1 form ends such a frame.
 void WriteBackgroundButton(StepWalk& w, uint32_t target) {
   MovieContext& m = w.Movie();
   const uint16_t face = w.c.slides.backgroundFace;
   // A slide without a background has nothing to click on.
   if (face == 0) return;
   if (Settings().ScriptMode == 3) {
-    const uint16_t sprite = m.nextCharacterId;
-    DisableDisplayList();
-    assembly::WriteCharacterSprite(m.pair, w.Folder(), face, sprite);
-    RestoreDisplayList();
-    assembly::WriteNextStepButton(m.pair, sprite, w.slide, target, 0, w.Folder(), m.frameCounter,
-                                  &m.scriptFlags, face, sprite);
-    swf::WriteRemoveObject2(m.pair, kBackgroundDepth);
-    const std::string name = assembly::ButtonInstanceName(sprite);
-    swf::WritePlaceObject2Named(m.pair, sprite, kBackgroundDepth, 0, 0, 0, name);
-    AddBackgroundButtonScripts(w, name);
-    ++m.nextCharacterId;
+    w.pendingButton = target;
     return;
   }
   if (Settings().AsOption != 0) return;
@@ -296,6 +321,7 @@ void WriteBuildSteps(Conversion& c) {
       }
     }
     if (backgroundClicks) WriteBackgroundButton(w, static_cast<uint32_t>(g + 1));
+    if (step.frameCount >= 2) PlacePendingButton(w);  // the step's first frame has its button
     WriteStepFrames(w, step, stepStart, stepEnd, initial);
     w.elapsed = static_cast<double>(w.slideFrames) / w.fps;
     previousStart = stepStart;
@@ -306,6 +332,7 @@ void WriteBuildSteps(Conversion& c) {
   if (!run.steps.empty()) {
     assembly::WriteFrameLabelBuildStep(w.Movie().pair, w.slide,
                                        static_cast<uint32_t>(run.steps.size()));
+    w.pendingButton = -1;  // the restored background stands in the frame instead
     swf::WriteRemoveObject2(w.Movie().pair, kBackgroundDepth);
     if (!run.tables.objects.empty()) RestoreBackground(w);
     for (size_t e = previousStart; e < previousEnd; ++e) {

@@ -23,13 +23,14 @@ constexpr int kOvalLeft = 680, kOvalTop = 300, kOvalWidth = 160, kOvalHeight = 1
 
 inline std::vector<std::string> Animation(int zOrder, const std::string& effect,
                                           const std::string& duration,
-                                          const std::string& direction) {
+                                          const std::string& direction,
+                                          const std::string& trigger = "AfterPrevious") {
   std::vector<std::string> lines = {"ANIMATION:1",
                                     "ANIMATIONZORDER:" + std::to_string(zOrder),
                                     "ANIMATIONEFFECT:" + effect,
                                     "ANIMATIONBTYPE:8",
                                     "ANIMATIONDURATION:" + duration,
-                                    "ANIMATIONTRIGGER:AfterPrevious"};
+                                    "ANIMATIONTRIGGER:" + trigger};
   if (!direction.empty()) lines.push_back("ANIMATIONDIR:" + direction);
   lines.insert(lines.end(), {"ANIMATIONEND", "ANIMATIONALLEND"});
   return lines;
@@ -85,6 +86,14 @@ inline void AddClickSound(std::vector<std::string>& lines, bool text) {
 // Slide 2's rectangle fades in after the slide has started.
 inline void FadeInRectangle(std::vector<std::string>& lines) {
   shared_buttons_deck::AddBeforeSlideEnd(lines, 2, Animation(4, "Fade", "2", ""));
+}
+
+// Slide 2's rectangle fades in on a click and again after it, both without a length
+// ("3.402823E+38"): the click step, the next one and the slide's rest share one frame.
+inline void StepsWithoutLength(std::vector<std::string>& lines) {
+  for (const char* trigger : {"OnPageClick", "AfterPrevious"})
+    shared_buttons_deck::AddBeforeSlideEnd(lines, 2,
+                                           Animation(4, "Fade", "3.402823E+38", "", trigger));
 }
 
 // Slide 3 entered through `transition`, its clickable oval entering by a Box.

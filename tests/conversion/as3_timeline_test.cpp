@@ -47,6 +47,7 @@ TEST_F(As3Timeline, ExampleCombinationsKeepThePlayersRules) {
       {"comb into an animated button", 0,
        [](auto& l) { deck::MaskedIntoAnimatedOval(l, "CombVertical"); }},
       {"an entrance after the slide's start", 0, [](auto& l) { deck::FadeInRectangle(l); }},
+      {"steps without length in one frame", 0, [](auto& l) { deck::StepsWithoutLength(l); }},
       {"all of them, divided", 1, [](auto& l) { deck::Edit(l); }},
   };
   for (const auto& c : cases) {
