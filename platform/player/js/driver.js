@@ -579,13 +579,10 @@ async function run(fields) {
       // let go there: the player sees each as it happens.
       const [x, y] = [Number(args[1]), Number(args[2])];
       if (!Number.isFinite(x) || !Number.isFinite(y)) throw new Error('mouse needs a point');
-      await page.mouse.move(x, y, {steps: 4});
-      if (args[0] === 'down')
-        await page.mouse.down();
-      else if (args[0] === 'up')
-        await page.mouse.up();
-      else if (args[0] !== 'move')
-        throw new Error('mouse needs down, move or up');
+      if (!['down', 'move', 'up'].includes(args[0])) throw new Error('mouse needs down, move or up');
+      await page.mouse.move(x, y, { steps: 4 });
+      if (args[0] === 'down') await page.mouse.down();
+      if (args[0] === 'up') await page.mouse.up();
       return '';
     }
     default:
