@@ -70,7 +70,7 @@ void FinishAs3Movie(Conversion& c) {
       h.division == 0 ? marks.slideStartFrame : marks.mainStartFrame;
   const std::vector<uint32_t> registrationFrames(starts.begin(), starts.begin() + slides);
   assembly::AddSlideFrameRangeScripts(h.workFolder, SliderFirstFrames(marks.slideStartFrame),
-                                      marks.slideEndFrame,
+                                      marks.sliderEndFrame,
                                       registrationFrames, slides, &main.scriptFlags);
   assembly::AppendClassSection(h.workFolder,
                                "stopcount=" + std::to_string(c.slides.stopCount) + ";\r\n");
@@ -103,7 +103,7 @@ void PatchRecordedScripts(Conversion& c) {
   }
   assembly::PatchSlideFrameRanges(path, run.frameRangeOffsets,
                                   SliderFirstFrames(run.marks.slideStartFrame),
-                                  run.marks.slideEndFrame, slides);
+                                  run.marks.sliderEndFrame, slides);
   if (run.stopCountOffset >= 0 && run.stopCountOffset <= UINT32_MAX) {
     assembly::PatchStopCount(path, static_cast<uint32_t>(run.stopCountOffset),
                              static_cast<uint16_t>(run.stopCount));

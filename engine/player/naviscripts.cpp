@@ -22,6 +22,7 @@ constexpr uint32_t kLoad = 0x001;
 constexpr uint32_t kEnterFrame = 0x002;
 constexpr uint32_t kPress = 0x400;
 constexpr uint32_t kRelease = 0x800;
+constexpr uint32_t kReleaseOutside = 0x1000;
 
 using ClipActionRecord = std::pair<uint32_t, swf::Bytes>;  // event flag, actions without the End
 
@@ -395,20 +396,26 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   const std::string& n = at.name;
   if (!assembly::Avm1Mode()) {
     const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+    // The knob's x as a frame of the slide; the knob is named "sbtn" whatever NAME is.
+    const std::string seek =
+        "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(sbtn.x-BASEX)/200);";
     Declare(folder, n);
+    // The release ends the drag wherever the mouse is: a fast drag leaves the knob behind, and
+    // only the stage hears a release off it.
     assembly::AppendLoadCompleteSection(
         folder, Lines({Listener(n, n, "Event.ENTER_FRAME", "ENTERFRAME"),
-                       Listener(n, n, "MouseEvent.MOUSE_UP", "UP"),
+                       Listener("stage", n, "MouseEvent.MOUSE_UP", "UP"),
                        Listener(n, n, "MouseEvent.MOUSE_DOWN", "DOWN"), n + ".buttonMode=true;",
                        n + ".x=BASEX;"}));
     assembly::AppendFunctionSection(
-        folder,
-        Lines({Handler(n, "ENTERFRAME"), kMain, "if (mainmc.drag==1){",
-               "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(sbtn.x-BASEX)/"
-               "200);",
-               target + ".gotoAndStop(tmp);", "}", "}"}));
+        folder, Lines({Handler(n, "ENTERFRAME"), kMain, "if (mainmc.drag==1){", seek,
+                       target + ".gotoAndStop(tmp);", "}", "}"}));
+    // The movie goes where the knob was let go, before the bar's frame handler moves the knob
+    // to the movie's frame again.
     assembly::AppendFunctionSection(
-        folder, Lines({Handler(n, "UP", true), kMain, n + ".stopDrag();", "mainmc.drag=0;", "}"}));
+        folder,
+        Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;", n + ".stopDrag();",
+               seek, target + ".gotoAndStop(tmp);", "mainmc.drag=0;", "}"}));
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(
@@ -434,8 +441,11 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   Append(enter, follow);
   swf::WriteActionSetTarget(enter, "");
 
+  // Let go anywhere, on the knob or off it (a fast drag leaves the knob behind): the drag ends
+  // and the movie goes where the knob stands, before the holder moves the knob to its frame.
   swf::Bytes release;
   swf::WriteActionEndDrag(release);
+  Append(release, follow);
   swf::WriteActionSetTarget(release, "../w001");
   swf::WriteActionPushString(release, "drag");
   swf::WriteActionPushInteger(release, 0);
@@ -456,8 +466,9 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   swf::WriteActionPushInteger(press, 1);
   swf::WriteActionSetVariable(press);
   swf::WriteActionSetTarget(press, "");
-  return PlaceWithActions(pair, folder, at,
-                          {{kEnterFrame, enter}, {kRelease, release}, {kPress, press}});
+  return PlaceWithActions(
+      pair, folder, at,
+      {{kEnterFrame, enter}, {kRelease | kReleaseOutside, release}, {kPress, press}});
 }
 
 int32_t WriteNaviIndexScript(swf::MovieFilePair& pair, const std::string& folder,

@@ -108,6 +108,8 @@ void WriteDividedNavigation(Conversion& c) {
 
   SwitchToSlideMovie(c.movies);
   MovieContext& slide = c.movies.slide;
+  const int32_t index = SlideIndex(c);
+  if (index >= 0) c.slides.marks.sliderEndFrame[static_cast<size_t>(index)] = slide.frameCounter;
   const std::string next = NextSlideLabel(c.slideCounter, Settings().SLIDECOUNT);
   const uint8_t scriptMode = Settings().ScriptMode;
   const bool sendsOn = c.player.avi == 0;
@@ -145,6 +147,7 @@ void WriteLastMainFrame(Conversion& c, int32_t index) {
       if (c.player.avi != 0) AddSlideToRunningSums(marks, static_cast<uint32_t>(index));
     } else {
       marks.slideEndFrame[i] = main.frameCounter;
+      marks.sliderEndFrame[i] = main.frameCounter;
     }
   }
   CloseFrame(c, 1);

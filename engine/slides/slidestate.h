@@ -54,6 +54,10 @@ struct SlideFrameMarks {
   std::vector<uint16_t> aviLoaderStartFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> aviLoaderEndFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> slideEndFrame = std::vector<uint16_t>(kSlideTableSize);
+  // The counter of the frame that closes the slide: the single movie's last frame of the slide,
+  // the slide movie's frame that sends the main movie on. Counted from 1 by the players, it is
+  // the last frame the control bar's slider reaches: a knob sent past it would move the show on.
+  std::vector<uint16_t> sliderEndFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> mainEndFrame = std::vector<uint16_t>(kSlideTableSize);
   int32_t slideFramesBefore = 0;
   int32_t mainFramesBefore = 0;

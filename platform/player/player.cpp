@@ -318,6 +318,11 @@ bool BrowserPlayer::Press(int32_t x, int32_t y, int32_t ms) {
                  kCommandMs + ms, nullptr);
 }
 
+bool BrowserPlayer::MouseAt(Mouse what, int32_t x, int32_t y) {
+  const char* action = what == Mouse::Down ? "down" : what == Mouse::Up ? "up" : "move";
+  return Command({"mouse", action, std::to_string(x), std::to_string(y)}, kCommandMs, nullptr);
+}
+
 bool BrowserPlayer::ConsoleLog(std::string& json) {
   json.clear();
   return Command({"log"}, kCommandMs, &json);

@@ -94,6 +94,10 @@ class BrowserPlayer : public Control {
   bool Click(int32_t x, int32_t y);
   // The mouse button held down at a point for ms (buttons that act while pressed).
   bool Press(int32_t x, int32_t y, int32_t ms);
+  // The mouse moved to a point and its button pressed there, moved there with the button as it
+  // is, or moved there and let go: a drag, seen by the movie step by step.
+  enum class Mouse { Down, Move, Up };
+  bool MouseAt(Mouse what, int32_t x, int32_t y);
   // The lines the page's console got since the last call or load (the player logs the script
   // errors of a movie there, e.g. "TypeError: Error #1009 ..."), as one JSON array of strings,
   // into json; false when the driver does not answer.

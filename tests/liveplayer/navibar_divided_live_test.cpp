@@ -2,11 +2,18 @@
 // of solid colours, each a movie of its own entered with a fade, under the bar. First, previous,
 // next and last show their slides whole (no slide stands frozen mid-fade) and the knob shows the
 // position inside the slide (in ActionScript 3 once left at the track's start: the bar did not
-// reach the slide movie). AVM1, and ActionScript 3 with the compiler.
+// reach the slide movie). The knob dragged along the track and let go off the bar leaves the
+// slide where it was dragged to, and lets go of the mouse (once it stuck to the mouse, and a
+// knob sent to the slide's last frames moved the show on). AVM1, and ActionScript 3 with the
+// compiler.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assembly/picconvert.h"
@@ -114,6 +121,36 @@ void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   click(kLastX, kSlides, "last");
   click(kPrevX, kSlides - 1, "previous");
   click(kFirstX, 1, "first");
+
+  // The knob stands where the slide stands: at its click stop, frame 7 of its frames 5 to 9 (the
+  // frames after 9 move the show on), the middle of the track.
+  const auto near = [](const Bitmap& b, int32_t x) { return std::abs(KnobX(b) - x) <= 3; };
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return ShownSlide(b) == 1 && near(b, kBaseX + 105); }, 5000, shown))
+      << "the knob at " << KnobX(shown) << " on slide " << ShownSlide(shown);
+  // Pressed and dragged left along the track, the knob follows the mouse to x 75 (frame 6) and
+  // stays there while the mouse goes off the bar. Let go there, the drag ends: the slide stands at
+  // frame 6 (the knob at its x 50), and a later click elsewhere (off the bar's right end) leaves
+  // the knob where it is.
+  using Mouse = platform::player::BrowserPlayer::Mouse;
+  const int32_t from = KnobX(shown), to = from - 25, y = kRowY - 9;
+  ASSERT_TRUE(session.player().MouseAt(Mouse::Down, from, y));
+  for (const int32_t x : {from - 10, from - 20, to}) {
+    ASSERT_TRUE(session.player().MouseAt(Mouse::Move, x, y));
+  }
+  EXPECT_TRUE(session.PaintUntil([&](const Bitmap& b) { return near(b, to); }, 3000, shown))
+      << "dragged, the knob at " << KnobX(shown);
+  ASSERT_TRUE(session.player().MouseAt(Mouse::Move, to, 200));
+  EXPECT_TRUE(session.PaintUntil([&](const Bitmap& b) { return near(b, to); }, 3000, shown))
+      << "the mouse off the bar, the knob at " << KnobX(shown);
+  ASSERT_TRUE(session.player().MouseAt(Mouse::Up, to, 200));
+  EXPECT_TRUE(session.PaintUntil(
+      [&](const Bitmap& b) { return ShownSlide(b) == 1 && near(b, kBaseX + 55); }, 3000, shown))
+      << "let go off the bar, the knob at " << KnobX(shown) << " on slide " << ShownSlide(shown);
+  ASSERT_TRUE(session.player().Click(kLeft + 375, 150));
+  EXPECT_FALSE(
+      session.PaintUntil([&](const Bitmap& b) { return !near(b, kBaseX + 55); }, 800, shown))
+      << "a click off the bar moved the knob to " << KnobX(shown);
 }
 
 TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
@@ -123,16 +160,23 @@ TEST(NaviBarDividedLive, FirstPreviousNextLastAndKnobInBothBackEnds) {
   const std::string avm1 = ConvertDeck(avm1Root, false, "");
   const std::string install = testsupport::As3InstallFolder();
   Root as3Root;
-  const std::string as3 = install.empty() ? std::string() : ConvertDeck(as3Root, true, install);
+  // The ActionScript 3 deck converts (its compiler the slow part) while the AVM1 bar plays, at a
+  // lower priority, the compiler's too, so that the player keeps its pace.
+  std::future<std::string> as3 = std::async(std::launch::async, [&] {
+    if (install.empty()) return std::string();
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    return ConvertDeck(as3Root, true, install);
+  });
   testsupport::PlayerSession session(kBarWidth, kBarHeight);
   ASSERT_TRUE(session.ok());
   {
     SCOPED_TRACE("AVM1");
     CheckBar(session, avm1);
   }
+  const std::string as3Bar = as3.get();
   QOV_END_WITHOUT_AS3_COMPILER(install);
   SCOPED_TRACE("ActionScript 3");
-  CheckBar(session, as3);
+  CheckBar(session, as3Bar);
 }
 
 }  // namespace navibar_divided_live

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assembly/as3sections.h"
 #include "engine/core/engine.h"
 #include "engine/core/tempfiles.h"
 #include "engine/player/naviicons.h"
@@ -181,9 +182,9 @@ TEST_F(NaviTest, ScriptRecordSizes) {
       {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOn, at, 0); }, {{2, 40}}},
       {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOff, at, 0); }, {{2, 41}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 0); },
-       {{2, 147}, {0x800, 35}, {0x400, 89}}},
+       {{2, 147}, {0x1800, 150}, {0x400, 89}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
-       {{2, 165}, {0x800, 35}, {0x400, 89}}},
+       {{2, 165}, {0x1800, 168}, {0x400, 89}}},
       {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
   };
   for (const Case& c : cases) {
@@ -211,6 +212,67 @@ TEST_F(NaviTest, ScriptRecordSizes) {
   driver::Settings().ScriptMode = 1;
   const auto avm1 = TagsOf([&](auto& p) { AddNaviButtonScript(p, folder, "a", "", "", "", "", at); });
   EXPECT_EQ(avm1.size(), 1u);
+}
+
+// The knob's drag ends on a release anywhere, off the knob as well (a fast drag leaves the knob
+// behind the mouse), and the movie goes where the knob was let go before the holder, no longer
+// held off, moves the knob to the movie's frame. AVM1 (the main movie, and a divided show's slide
+// movie) and ActionScript 3.
+TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
+  NaviPlacement at;
+  at.id = 2;
+  at.depth = 5;
+  at.name = "sbtn";
+  const auto codes = [](const std::vector<swftest::Action>& actions) {
+    std::vector<uint8_t> out;
+    for (const auto& a : actions) out.push_back(a.code);
+    return out;
+  };
+  for (uint32_t division : {0u, 1u}) {
+    SCOPED_TRACE(division);
+    const auto tags = TagsOf(
+        [&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, division); });
+    auto place = swftest::DecodePlaceObject2(tags[0], 6);
+    ASSERT_TRUE(place.ok()) << place.error;
+    ASSERT_EQ(place.value.clipActions.size(), 3u);
+    const auto& release = place.value.clipActions[1];
+    EXPECT_EQ(release.events, 0x1800u);  // Release and ReleaseOutside
+    // EndDrag, then the enter-frame's seek (from the knob's own _x to GotoFrame2), then drag=0.
+    const std::vector<uint8_t> enter = codes(place.value.clipActions[0].actions);
+    const auto first = std::find(enter.begin(), enter.end(), 0x9D);  // If: the seek follows
+    ASSERT_NE(first, enter.end());
+    const std::vector<uint8_t> seek(first + 1, std::find(first, enter.end(), 0x9F) + 1);
+    std::vector<uint8_t> expected = {0x28};
+    expected.insert(expected.end(), seek.begin(), seek.end());
+    expected.insert(expected.end(), {0x8B, 0x96, 0x96, 0x1D, 0x8B});
+    EXPECT_EQ(codes(release.actions), expected);
+  }
+
+  driver::Settings().ScriptMode = 3;
+  for (uint32_t division : {0u, 1u}) {
+    SCOPED_TRACE(division);
+    ASSERT_EQ(assembly::CreateLoadCompleteSection(folder), 0);
+    ASSERT_EQ(assembly::CreateFunctionSection(folder), 0);
+    ASSERT_EQ(assembly::CreateNavBarVarSection(folder), 0);
+    TagsOf([&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, division); });
+    std::string load, functions;
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "LOADCOMPLETE"), load));
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
+    EXPECT_NE(load.find("stage.addEventListener(MouseEvent.MOUSE_UP,onsbtn_UP);\r\n"),
+              std::string::npos)
+        << load;
+    EXPECT_EQ(load.find("sbtn.addEventListener(MouseEvent.MOUSE_UP"), std::string::npos) << load;
+    const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+    EXPECT_NE(functions.find("public function onsbtn_UP(e:MouseEvent):void{\r\n"
+                             "mainmc=loader_obj.content as MovieClip;\r\n"
+                             "if (mainmc.drag!=1) return;\r\n"
+                             "sbtn.stopDrag();\r\n"
+                             "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*"
+                             "(sbtn.x-BASEX)/200);\r\n" +
+                             target + ".gotoAndStop(tmp);\r\nmainmc.drag=0;\r\n}\r\n"),
+              std::string::npos)
+        << functions;
+  }
 }
 
 // The scroller's enter-frame actions run as the player would, as far as its SetProperty: the

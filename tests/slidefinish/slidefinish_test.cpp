@@ -365,6 +365,7 @@ TEST_F(SlideFinish, SingleMovieSlideEndLeavesItsPictureAndGoesToTheEnd) {
     EXPECT_EQ(c->slides.slideEndSpriteIds[slide - 1], spriteId);
     EXPECT_EQ(c->movies.main.nextCharacterId, spriteId + 1);
     EXPECT_EQ(c->slides.marks.slideEndFrame[slide - 1], 2);
+    EXPECT_EQ(c->slides.marks.sliderEndFrame[slide - 1], 2);
     EXPECT_EQ(c->movies.main.previousEndFrame, 2);
     EXPECT_EQ(c->movies.main.frameCounter, 3);
 
@@ -422,6 +423,9 @@ TEST_F(SlideFinish, DividedSlideMovieIsFinishedWithItsRealFrameCount) {
     // "1.END": nextlabel back to the main movie, a stop, "SUBEND".
     EXPECT_EQ(c->movies.slide.frameCounter, 8);
     EXPECT_EQ(c->slides.marks.slideEndFrame[0], 5);
+    // The slider reaches frame 3 (as the player counts), the slide's own last frame: a knob sent
+    // to the frame to the next label would move the show on.
+    EXPECT_EQ(c->slides.marks.sliderEndFrame[0], 3);
     EXPECT_EQ(c->slides.marks.mainEndFrame[0], 0);
     EXPECT_EQ(c->movies.main.frameCounter, 2);  // the stop frame and the slide's last frame
 
@@ -608,9 +612,9 @@ TEST_F(SlideFinish, FrameRangeAndStopCountPlaceholdersArePatched) {
   ASSERT_EQ(assembly::WriteStopCountPlaceholder(main.pair), 0);
   c->slideCounter = 2;
   c->slides.marks.slideStartFrame[0] = 1;
-  c->slides.marks.slideEndFrame[0] = 4;
+  c->slides.marks.sliderEndFrame[0] = 4;
   c->slides.marks.slideStartFrame[1] = 5;
-  c->slides.marks.slideEndFrame[1] = 900;
+  c->slides.marks.sliderEndFrame[1] = 900;
   c->slides.stopCount = 6;
   c->slides.slideEndSpriteIds = std::vector<uint16_t>(kSlideTableSize, 0);
 
@@ -639,9 +643,9 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   ASSERT_EQ(Settings().ScriptMode, 3);
   c->slideCounter = 2;
   c->slides.marks.slideStartFrame[0] = 0;
-  c->slides.marks.slideEndFrame[0] = 3;
+  c->slides.marks.sliderEndFrame[0] = 3;
   c->slides.marks.slideStartFrame[1] = 4;
-  c->slides.marks.slideEndFrame[1] = 7;
+  c->slides.marks.sliderEndFrame[1] = 7;
   c->slides.stopCount = 9;
   // The closing frames register their scripts too; the movie is long enough for frame 4.
   for (int i = 0; i < 8; ++i) CloseFrame(*c, 1);

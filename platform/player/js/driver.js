@@ -18,6 +18,8 @@
 //                                       view scaled down by the divisor (default 1)
 //   click <x> <y>
 //   press <x> <y> <ms>                  the mouse button held down at a point for ms
+//   mouse <down|move|up> <x> <y>        the mouse moved to a point, its button pressed or let
+//                                       go there
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
@@ -572,6 +574,17 @@ async function run(fields) {
       await new Promise((r) => setTimeout(r, Number(args[2])));
       await page.mouse.up();
       return '';
+    case 'mouse': {
+      // The mouse moved to a point (in a few steps, as a hand moves it), its button pressed or
+      // let go there: the player sees each as it happens.
+      const [x, y] = [Number(args[1]), Number(args[2])];
+      if (!Number.isFinite(x) || !Number.isFinite(y)) throw new Error('mouse needs a point');
+      if (!['down', 'move', 'up'].includes(args[0])) throw new Error('mouse needs down, move or up');
+      await page.mouse.move(x, y, { steps: 4 });
+      if (args[0] === 'down') await page.mouse.down();
+      if (args[0] === 'up') await page.mouse.up();
+      return '';
+    }
     default:
       throw new Error('unknown command ' + cmd);
   }
