@@ -101,10 +101,9 @@ int32_t WriteMaskedReveal(const EffectGeneratorArgs& a, MaskSequence sequence,
       case MaskSequence::MaskEveryFrame:
       case MaskSequence::PlaceThenMaskEveryFrame:
         if (i == 0 && entrance && sequence == MaskSequence::PlaceThenMaskEveryFrame) {
-          // Placed anew: the object already stands at its depth, where a second placement is
-          // refused.
-          swf::WriteRemoveObject2(pair, object);
-          swf::WritePlaceObject2(pair, a.characterId, object, a.x, a.y, a.rotation, a.alpha);
+          // Moved, not placed anew: the object stands at its depth from the slide's first frame
+          // on, and a new instance would lose the name and handlers the frame script gave it.
+          move(pair, object, here, a.rotation);
         }
         if (i > 0) remove(pair, maskDepth);
         if (i < last) mask(pair, WholeBox(a), i, maskDepth);

@@ -68,7 +68,7 @@ enum class MaskSequence : uint8_t {
   MaskFromFrameZero,
   // Frames 0 .. K-1 masked in place, frame K parks an exit at the final place unturned.
   MaskEveryFrame,
-  // As MaskEveryFrame; an entrance first places the object's character at (x, y) in frame 0.
+  // As MaskEveryFrame; an entrance first moves the object to (x, y) in frame 0.
   PlaceThenMaskEveryFrame,
 };
 

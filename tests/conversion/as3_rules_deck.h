@@ -83,6 +83,13 @@ inline void AddClickSound(std::vector<std::string>& lines, bool text) {
        "SHAPEEND"});
 }
 
+// Slide 2's click-sound shape enters by a Dissolve on a click: its first frame, the slide's too,
+// must keep the named instance whose click the frame script binds.
+inline void DissolveIntoClickSound(std::vector<std::string>& lines) {
+  AddClickSound(lines, false);
+  shared_buttons_deck::AddBeforeSlideEnd(lines, 2, Animation(6, "Dissolve", "2", "", "OnPageClick"));
+}
+
 // Slide 2's rectangle fades in after the slide has started.
 inline void FadeInRectangle(std::vector<std::string>& lines) {
   shared_buttons_deck::AddBeforeSlideEnd(lines, 2, Animation(4, "Fade", "2", ""));

@@ -48,6 +48,10 @@ TEST_F(As3Timeline, ExampleCombinationsKeepThePlayersRules) {
        [](auto& l) { deck::MaskedIntoAnimatedOval(l, "CombVertical"); }},
       {"an entrance after the slide's start", 0, [](auto& l) { deck::FadeInRectangle(l); }},
       {"steps without length in one frame", 0, [](auto& l) { deck::StepsWithoutLength(l); }},
+      {"a clickable shape entering by a Dissolve", 0,
+       [](auto& l) { deck::DissolveIntoClickSound(l); }},
+      {"a clickable shape entering by a Dissolve, divided", 1,
+       [](auto& l) { deck::DissolveIntoClickSound(l); }},
       {"all of them, divided", 1, [](auto& l) { deck::Edit(l); }},
   };
   for (const auto& c : cases) {

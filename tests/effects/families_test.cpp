@@ -487,7 +487,7 @@ TEST(Dissolve, CellGridsShuffleAndFrames) {
   for (const auto& c : cells) seen.insert({c.x1, c.y1});
   EXPECT_EQ(seen.size(), 375u);
 
-  GenRun in(11);  // entrance: placed anew, ten masks, the last frame unmasked
+  GenRun in(11);  // entrance: the standing instance moved into place, ten masks, then unmasked
   uint16_t next = 500;
   in.a.nextCharacterId = &next;
   in.a.depthBase = 2;
@@ -495,8 +495,7 @@ TEST(Dissolve, CellGridsShuffleAndFrames) {
   in.a.width = 100;
   in.a.height = 60;
   effects::WriteEffectDissolve(in.a);
-  EXPECT_EQ(in.At(0),
-            (Tags{"Remove 3", "Place 3 100,100", "Remove 2", "Shape 500", "Mask 500 2 3"}));
+  EXPECT_EQ(in.At(0), (Tags{"Move 3 100,100", "Remove 2", "Shape 500", "Mask 500 2 3"}));
   EXPECT_EQ(in.At(10), (Tags{"Remove 2"}));
   EXPECT_EQ(next, 510);
 
