@@ -1,8 +1,8 @@
 // The example deck with what its ActionScript 3 form once lost against its AVM1 form: slide 1's
 // sound played again by an invisible shape's click on slide 2, slide 2's rectangle fading in
-// after the slide's start, a slide entered through a comb that is not the last, and a clickable
-// oval entering by a Box on a slide entered through a masked transition. Shared by the
-// conversion test and the real player's test.
+// after the slide's start, a slide entered through a comb that is not the last, a clickable
+// oval entering by a Box on a slide entered through a masked transition, and a clickable shape
+// entering by a Dissolve. Shared by the conversion test and the real player's test.
 #pragma once
 
 #include <filesystem>
@@ -83,11 +83,12 @@ inline void AddClickSound(std::vector<std::string>& lines, bool text) {
        "SHAPEEND"});
 }
 
-// Slide 2's click-sound shape enters by a Dissolve on a click: its first frame, the slide's too,
-// must keep the named instance whose click the frame script binds.
+// Slide 2's click-sound shape enters by a Dissolve on a click: the Dissolve's first frame (the
+// slide's first frame and the click's) keeps the named instance whose click the script binds.
 inline void DissolveIntoClickSound(std::vector<std::string>& lines) {
   AddClickSound(lines, false);
-  shared_buttons_deck::AddBeforeSlideEnd(lines, 2, Animation(6, "Dissolve", "2", "", "OnPageClick"));
+  shared_buttons_deck::AddBeforeSlideEnd(lines, 2,
+                                         Animation(6, "Dissolve", "2", "", "OnPageClick"));
 }
 
 // Slide 2's rectangle fades in after the slide has started.
