@@ -286,6 +286,14 @@ void MarkSlideStart(Conversion& c) {
   if (Settings().ScriptMode == 3) {
     assembly::AddSlideNavVariablesScript(c.header.workFolder, Int(slide), lastSlide,
                                          main.frameCounter, &main.scriptFlags);
+    // The slide left takes no more clicks: a second click on it (a double click) would send
+    // the main movie to this label again while this slide's movie loads, and a second copy
+    // would load into the holder the first one is loading into.
+    if (c.header.division == 1) {
+      assembly::AddFrameScript(c.header.workFolder,
+                               "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\n",
+                               main.frameCounter, &main.scriptFlags);
+    }
   }
 }
 

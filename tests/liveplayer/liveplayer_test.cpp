@@ -435,7 +435,8 @@ TEST(ExampleDeckLive, As3SlidesByClickAndTimeWithoutScriptErrors) {
 // movie loads slide 1's movie and shows it, and slide 2's after a click. The first click comes as
 // soon as slide 1 shows, while its further copies may still load: such a click is not taken (it
 // used to jump on mid-load and stall the show with a null parent), so the check clicks again
-// while slide 1 stands.
+// while slide 1 stands. Each time it double-clicks: the second click, on the slide already left,
+// used to send the show to slide 2 again and load a second copy into the holder of the first.
 TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExampleShow show("deck3d", true, true);
@@ -444,10 +445,13 @@ TEST(ExampleDeckLive, As3DividedSlidesLoadAndFollowAClick) {
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   Bitmap shown;
   EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
-  // Slide 2: its background above its shapes.
+  // Slide 2: its background above its shapes. The clicks come as a double click: the second
+  // one must not send the show to slide 2 again while slide 2's movie loads.
   const auto slide2 = ShowsSlide(sources, 2);
   bool reached = false;
   for (int attempt = 0; attempt < 6 && !reached; ++attempt) {
+    ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
+    usleep(300000);
     ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
     reached = session.PaintUntil(slide2, 4000, shown);
   }
