@@ -342,16 +342,14 @@ void WriteLoadersAfterTransition(Conversion& c) {
     // there, and the copy at depth 3, which the playing one covers, loads while it plays.
     // The holders stay: the show's jumps to a slide cross these frames.
     WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
+    const std::string playing = assembly::LoaderVariableName(run.loaderCount);
     if (!avi) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
-        // The playing copy is the one that takes the slide's clicks.
-        // It is also the one the control bar moves and reads ("mainloader.content").
-        const std::string loader = assembly::LoaderVariableName(run.loaderCount);
-        assembly::AddFrameScript(folder,
-                                 loader + ".mouseChildren=true;\r\nmainloader=" + loader + ";\r\n",
-                                 main.frameCounter, &main.scriptFlags);
-        playTarget = loader + ".content";
+        // The playing copy is the one the control bar moves and reads ("mainloader.content").
+        assembly::AddFrameScript(folder, "mainloader=" + playing + ";\r\n", main.frameCounter,
+                                 &main.scriptFlags);
+        playTarget = playing + ".content";
       }
       assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
                                       &main.scriptFlags);
@@ -367,8 +365,14 @@ void WriteLoadersAfterTransition(Conversion& c) {
     std::string lastTarget = run.holderNames[0];
     if (as3) {
       const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
-      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
-                               &main.scriptFlags);
+      // The playing copy takes the slide's clicks once this copy has loaded and the main movie
+      // stands still. A click jumping while the main movie still waits for this copy stalled
+      // the show: this copy's start was taken for the next slide's, and the next slide's holder
+      // was not yet there for the script of a jump made inside a load's wait.
+      assembly::AddFrameScript(folder,
+                               "lastloader3=" + loader + ";\r\n" + playing +
+                                   ".mouseChildren=true;\r\n",
+                               main.frameCounter, &main.scriptFlags);
       lastTarget = loader + ".content";
     }
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
