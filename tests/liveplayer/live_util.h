@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
 
 namespace liveplayer {
@@ -38,6 +40,34 @@ inline void KeepHeader(std::vector<std::string>& lines, int slides, int width, i
   conversion_test::SetKey(lines, "SIZEWIDTH", std::to_string(width));
   conversion_test::SetKey(lines, "SIZEHEIGHT", std::to_string(height));
   conversion_test::SetKey(lines, "FPS", "12");
+}
+
+// Decks of plain-coloured slides: slide n's background is colours[n - 1], 320 x 240, written to
+// the work folder as pictureName(n) (after the fixture, whose own pictures they replace).
+using SlideColour = uint8_t[3];
+template <typename PictureName>
+void WritePlainSlides(const conversion_test::Root& root, const SlideColour* colours, int slides,
+                      PictureName pictureName) {
+  for (int n = 0; n < slides; ++n) {
+    const testsupport::Rgb colour = {colours[n][0], colours[n][1], colours[n][2]};
+    testsupport::WriteTestJpeg(root.work() + pictureName(n + 1), 320, 240,
+                               [colour](int, int) { return colour; });
+  }
+}
+
+// The slide whose colour is nearest to the view's pixel at (x, y) of a view width pixels wide,
+// within a sum of channel differences below maxDistance; 0 when none is.
+inline int NearestSlide(const testsupport::Bitmap& b, int32_t width, int32_t x, int32_t y,
+                        const SlideColour* colours, int slides, int maxDistance) {
+  const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+  if (b.rgb.size() < at + 3) return 0;
+  int best = 0, bestDistance = maxDistance;
+  for (int n = 0; n < slides; ++n) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += std::abs(int{b.rgb[at + c]} - int{colours[n][c]});
+    if (d < bestDistance) best = n + 1, bestDistance = d;
+  }
+  return best;
 }
 
 }  // namespace liveplayer

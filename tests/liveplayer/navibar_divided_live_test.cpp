@@ -19,6 +19,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
@@ -54,11 +55,7 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
       conversion_test::SetKey(lines, "INSTALLDIR", install);
     }
   });
-  for (int n = 0; n < kSlides; ++n) {
-    const testsupport::Rgb colour = {kColours[n][0], kColours[n][1], kColours[n][2]};
-    testsupport::WriteTestJpeg(root.work() + SlidePicture(n + 1), 320, 240,
-                               [colour](int, int) { return colour; });
-  }
+  liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);
   const std::string movie = root / "deck.swf";
   EXPECT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
   return root / "deck_navi.swf";
@@ -72,14 +69,7 @@ constexpr int32_t kCentreX = kLeft + 10 + 180, kCentreY = 7 + 135;
 // The slide whose colour the movie area's centre shows, exactly enough to tell a slide standing
 // whole from one half faded in; 0 for anything else.
 int ShownSlide(const Bitmap& b) {
-  const size_t at = (static_cast<size_t>(kCentreY) * kBarWidth + kCentreX) * 3;
-  if (b.rgb.size() < at + 3) return 0;
-  for (int n = 0; n < kSlides; ++n) {
-    int d = 0;
-    for (int c = 0; c < 3; ++c) d += std::abs(int{b.rgb[at + c]} - int{kColours[n][c]});
-    if (d < 3 * 12) return n + 1;
-  }
-  return 0;
+  return liveplayer::NearestSlide(b, kBarWidth, kCentreX, kCentreY, kColours, kSlides, 3 * 12);
 }
 
 // The control row at (10, 283): first, previous, next, last at x 40, 65, 90, 115 (20 px square

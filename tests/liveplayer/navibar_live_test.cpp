@@ -14,6 +14,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/liveplayer/live_util.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/fontrender.h"
 #include "tests/support/mediafiles.h"
@@ -68,12 +69,7 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
                             "</body></html>\n");
   mediatest::WritePcmWav(root.work() + "convert.files/tone.wav",
                          mediatest::Sine(11025, 11025, 440, 12000), 1, 11025, 16);
-  // Written after the fixture, whose own pictures they replace.
-  for (int n = 0; n < kSlides; ++n) {
-    const testsupport::Rgb colour = {kColours[n][0], kColours[n][1], kColours[n][2]};
-    testsupport::WriteTestJpeg(root.work() + SlidePicture(n + 1), 320, 240,
-                               [colour](int, int) { return colour; });
-  }
+  liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);
   const std::string movie = root / "deck.swf";
   EXPECT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
   return root / "deck_navi.swf";
@@ -82,15 +78,7 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
 // The slide whose colour is nearest to the movie area's centre (the 320 x 240 movie fitted at
 // 1.125 into 360 x 270 at (230, 7)); 0 when none is within reach (the loading screen is white).
 int ShownSlide(const Bitmap& b) {
-  const size_t at = (static_cast<size_t>(7 + 135) * kBarWidth + 230 + 180) * 3;
-  if (b.rgb.size() < at + 3) return 0;
-  int best = 0, bestDistance = 3 * 40;
-  for (int n = 0; n < kSlides; ++n) {
-    int d = 0;
-    for (int c = 0; c < 3; ++c) d += std::abs(int{b.rgb[at + c]} - int{kColours[n][c]});
-    if (d < bestDistance) best = n + 1, bestDistance = d;
-  }
-  return best;
+  return liveplayer::NearestSlide(b, kBarWidth, 230 + 180, 7 + 135, kColours, kSlides, 3 * 40);
 }
 bool ShowsSlide(const Bitmap& b, int slide) { return ShownSlide(b) == slide; }
 
