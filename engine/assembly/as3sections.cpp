@@ -194,6 +194,9 @@ int32_t CreateMainVarSection(const std::string& folder) {
     t += Decl("public", ("startlabel" + std::to_string(i)).c_str(), "String");
   t += Decl("private", "tmpframe", "int");
   t += Decl("public", "drag", "int");
+  t += Decl("public", "endwait", "int");
+  t += Decl("public", "holdframe", "int");
+  t += Decl("public", "holdend", "int");
   t += LoadingVars();
   return CreateTracked(SectionPath(folder, "VAR"), folder, t);
 }
@@ -204,6 +207,7 @@ int32_t CreateSlideVarSection(const std::string& folder) {
   t += SlideTimelineVars();
   t += Decl("public", "mc_parent", "MovieClip");
   t += Decl("public", "startlabelname", "String");
+  t += Decl("public", "earlysent", "int");
   t += Decl("private", "tmpframe", "int");
   t += LoadingVars();
   return CreateTracked(SectionPath(folder, "VAR"), folder, t);

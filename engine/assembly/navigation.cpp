@@ -219,6 +219,138 @@ int32_t WriteCopyVariableToParentScript(const std::string& folder, swf::MovieFil
   return WriteDoAction(pair, body);
 }
 
+namespace {
+
+// Pushes "variable == 1" (AVM1).
+void PushIsOne(swf::Bytes& body, std::string_view variable) {
+  swf::WriteActionPushString(body, variable);
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionEquals(body);
+}
+
+// The loading main movie's endwait set to value (AVM1, the main movie one timeline up).
+void SetParentEndWait(swf::Bytes& body, int32_t value) {
+  swf::WriteActionSetTarget(body, "..");
+  PushIntegerVariable(body, "endwait", value);
+  swf::WriteActionSetTarget(body, "");
+}
+
+}  // namespace
+
+int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair,
+                             std::string_view label, uint32_t frame, FrameScriptFlags* flags) {
+  label = swf::UpToZero(label);
+  if (!Avm1Mode()) {
+    AddFrameScript(folder,
+                   std::string("if (earlysent!=1){\r\nearlysent=1;\r\n") + kParentLine +
+                       "mc_parent.endwait=1;\r\nmc_parent.gotoAndPlay(\"" + EscapeAs3String(label) +
+                       "\");\r\n}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes send;
+  PushIntegerVariable(send, "earlysent", 1);
+  swf::WriteActionSetTarget(send, "..");
+  PushIntegerVariable(send, "endwait", 1);
+  swf::WriteActionGoToLabel(send, label);
+  swf::WriteActionPlay(send);
+  swf::WriteActionSetTarget(send, "");
+  swf::Bytes body;
+  PushIsOne(body, "earlysent");
+  swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
+  body.insert(body.end(), send.begin(), send.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
+                                  std::string_view label, uint32_t frame, FrameScriptFlags* flags) {
+  label = swf::UpToZero(label);
+  if (!Avm1Mode()) {
+    AddFrameScript(folder,
+                   std::string(kParentLine) +
+                       "if (earlysent==1){\r\nmc_parent.endwait=0;\r\n}else{\r\n"
+                       "mc_parent.gotoAndPlay(\"" +
+                       EscapeAs3String(label) + "\");\r\n}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes send;  // no early send went: the main movie on
+  swf::WriteActionSetTarget(send, "..");
+  swf::WriteActionGoToLabel(send, label);
+  swf::WriteActionPlay(send);
+  swf::WriteActionSetTarget(send, "");
+  swf::Bytes ended;  // the main movie waits for this end
+  SetParentEndWait(ended, 0);
+  swf::WriteActionJump(ended, static_cast<int16_t>(send.size()));
+  swf::Bytes body;
+  PushIsOne(body, "earlysent");
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(ended.size()));
+  body.insert(body.end(), ended.begin(), ended.end());
+  body.insert(body.end(), send.begin(), send.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+int32_t WriteJumpIfLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
+                                        uint16_t targetFrame, uint32_t frame,
+                                        FrameScriptFlags* flags) {
+  if (!Avm1Mode()) {
+    AddFrameScript(folder,
+                   "if (wait==1 && endwait!=1) {gotoAndPlay(" +
+                       std::to_string(static_cast<int32_t>(targetFrame) + 1) + ");}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes jump;
+  swf::WriteActionGotoFrame(jump, targetFrame);
+  swf::WriteActionPlay(jump);
+  swf::Bytes ended;  // skipped to the end while the slide before plays
+  PushIsOne(ended, "endwait");
+  swf::WriteActionIf(ended, static_cast<int16_t>(jump.size()));
+  swf::Bytes body;
+  PushIsOne(body, "wait");
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(ended.size() + jump.size()));
+  body.insert(body.end(), ended.begin(), ended.end());
+  body.insert(body.end(), jump.begin(), jump.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+int32_t WriteLoopUntilLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
+                                           uint16_t waitFrame, uint32_t frame,
+                                           FrameScriptFlags* flags) {
+  if (!Avm1Mode()) {
+    AddFrameScript(folder,
+                   "if (wait!=1 || endwait==1) {gotoAndPlay(" +
+                       std::to_string(static_cast<int32_t>(waitFrame) + 1) + ");}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes back;
+  swf::WriteActionGotoFrame(back, waitFrame);
+  swf::WriteActionPlay(back);
+  swf::Bytes ended;  // both hold: on past the way back
+  PushIsOne(ended, "endwait");
+  swf::WriteActionNot(ended);
+  swf::WriteActionIf(ended, static_cast<int16_t>(back.size()));
+  swf::Bytes body;
+  PushIsOne(body, "wait");
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(ended.size()));
+  body.insert(body.end(), ended.begin(), ended.end());
+  body.insert(body.end(), back.begin(), back.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair& pair,
                                    uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {

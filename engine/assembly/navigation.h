@@ -64,6 +64,24 @@ int32_t AddParentGotoLabelScript(const std::string& folder, std::string_view lab
 int32_t WriteCopyVariableToParentScript(const std::string& folder, swf::MovieFilePair& pair,
                                         std::string_view variable, uint32_t frame,
                                         FrameScriptFlags* flags);
+// A timed slide movie's early send, some frames before its end: once only (earlysent), the
+// loading main movie's endwait = 1 and the main movie to the label, where it loads the next
+// slide while this one plays on.
+int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair,
+                             std::string_view label, uint32_t frame, FrameScriptFlags* flags);
+// The send at the end of a slide movie that has an early send: the main movie's endwait = 0 when
+// the early send went (the main movie waits for it), else the main movie to the label.
+int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
+                                  std::string_view label, uint32_t frame, FrameScriptFlags* flags);
+// A main movie's wait for a loaded slide movie that also waits for the slide before it to end:
+// go to the 0-based targetFrame and play when wait is 1 and endwait is not 1.
+int32_t WriteJumpIfLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
+                                        uint16_t targetFrame, uint32_t frame,
+                                        FrameScriptFlags* flags);
+// Its second frame: back to the 0-based waitFrame unless the same holds (then on).
+int32_t WriteLoopUntilLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
+                                           uint16_t waitFrame, uint32_t frame,
+                                           FrameScriptFlags* flags);
 // First frame of a slide movie: pause = 0, the parent's wait = 1, stop at the label held in the
 // parent's variable named by startlabelname (73 action bytes).
 int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -113,7 +113,12 @@ void WriteDividedNavigation(Conversion& c) {
   const std::string next = NextSlideLabel(c.slideCounter, Settings().SLIDECOUNT);
   const uint8_t scriptMode = Settings().ScriptMode;
   const bool sendsOn = c.player.avi == 0;
-  if (scriptMode == 1) {
+  if (c.slides.earlySend) {
+    // The main movie went on early and waits for this end.
+    assembly::WriteSendAfterEarlyScript(folder, slide.pair, next, slide.frameCounter,
+                                        &slide.scriptFlags);
+    CloseFrame(c, 0);
+  } else if (scriptMode == 1) {
     if (sendsOn) assembly::WriteTargetGotoLabelAction(slide.pair, next, "..", 1);
     CloseFrame(c, 0);
   } else if (scriptMode == 3 && h.division != 2) {
@@ -122,6 +127,7 @@ void WriteDividedNavigation(Conversion& c) {
     }
     CloseFrame(c, 0);
   }
+  c.slides.earlySend = false;
   assembly::WriteStopScript(folder, slide.pair, slide.frameCounter, &slide.scriptFlags);
   const uint16_t slideNumber = static_cast<uint16_t>(c.slideCounter);
   assembly::InsertAsoActions(h.asoFileName, static_cast<uint32_t>(h.asoCount), slide.pair,

@@ -145,6 +145,10 @@ struct SlideRun {
   std::array<std::string, 5> startLabelNames = {"startlabel3", "startlabel4", "startlabel5",
                                                 "startlabel6", "startlabel7"};
   uint16_t depth3LoaderNumber = 0;
+  // The slide movie being written sends the main movie on before its timed end (DIVISION 1).
+  bool earlySend = false;
+  // ActionScript 3: the main movie's handler that ends a load's wait is written.
+  bool holdHandlerWritten = false;
 
   uint16_t maskId = 0;                   // the main movie's stage clip rectangle
   uint16_t transparentBackgroundId = 0;  // BACKGROUNDTRANSPARENT 1

@@ -79,7 +79,7 @@ void ReserveMaskIds(Conversion& c, uint16_t& base) {
 // the slide movie (DIVISION 1).
 // The transition's first frame sets the new slide's first state at the depth the slide is placed
 // at; in ActionScript 3 the two come as one placement (see placementhold.h).
-void PlaceNewSlide(Conversion& c, int32_t depth) {
+void PlaceNewSlide(Conversion& c, int32_t depth, bool lastBeforeTransition = true) {
   const uint16_t sprite = c.slides.slideStartSpriteId;
   if (c.header.division == 0) {
     if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.main.pair);
@@ -88,7 +88,8 @@ void PlaceNewSlide(Conversion& c, int32_t depth) {
     if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.slide.pair);
     swf::WritePlaceObject2(c.movies.slide.pair, sprite, depth, 0, 0, 0, 255);
   } else if (c.header.division == 1) {
-    WriteLoaderSequence(c, depth, "READY", HolderStart::New);
+    WriteLoaderSequence(c, depth, "READY", HolderStart::New,
+                        lastBeforeTransition && c.player.avi == 0);
   }
   SetDepthInUse(c.slides.depths, depth);
 }
@@ -208,7 +209,7 @@ void LayOutSlides(Conversion& c) {
       plan.maskDepth2 = 5;
       plan.maskedDepth2 = 7;
       ReserveMaskIds(c, plan.maskIdBase);
-      PlaceNewSlide(c, 4);
+      PlaceNewSlide(c, 4, false);
       ReserveMaskIds(c, plan.maskIdBase2);
       PlaceNewSlide(c, 7);
       break;
@@ -386,7 +387,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
 }
 
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
-                         HolderStart start) {
+                         HolderStart start, bool waitForSlideEnd) {
   if (depth < 3 || depth > 7) {
     LogError("no slide movie holder at depth " + std::to_string(depth));
     return;
@@ -465,13 +466,54 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
 
   // Two frames repeat until the loaded movie sets wait to 1; then on to the frame after them.
   const uint16_t waitFrame = main.frameCounter;
-  assembly::WriteJumpIfVariableScript(folder, main.pair, "", "wait", 1,
-                                      static_cast<uint16_t>(waitFrame + 2), main.frameCounter,
-                                      &main.scriptFlags);
-  CloseFrame(c, 1);
-  assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
-                                     &main.scriptFlags);
-  CloseFrame(c, 1);
+  if (as3) {
+    // The main movie stops in the first frame and a frame handler looks each frame: a timeline
+    // that jumps back every other frame holds back the slide movies it shows, which then play
+    // at half speed (the slide before, while the next one loads).
+    if (!run.holdHandlerWritten) {
+      assembly::AppendFunctionSection(
+          folder,
+          "public function onHoldFrame(e:Event):void{\r\n"
+          "if (currentFrame!=holdframe){\r\n"
+          "removeEventListener(Event.ENTER_FRAME,onHoldFrame);\r\n"
+          "}else if (wait==1 && (holdend!=1 || endwait!=1)){\r\n"
+          "removeEventListener(Event.ENTER_FRAME,onHoldFrame);\r\n"
+          "gotoAndPlay(holdframe+2);\r\n"
+          "}\r\n"
+          "}\r\n");
+      run.holdHandlerWritten = true;
+    }
+    const std::string frame1 = std::to_string(static_cast<int32_t>(waitFrame) + 1);
+    const std::string ready = waitForSlideEnd ? "wait==1 && endwait!=1" : "wait==1";
+    assembly::AddFrameScript(folder,
+                             "if (" + ready + ") {gotoAndPlay(" +
+                                 std::to_string(static_cast<int32_t>(waitFrame) + 3) +
+                                 ");}\r\nelse {stop();\r\nholdframe=" + frame1 +
+                                 ";\r\nholdend=" + (waitForSlideEnd ? "1" : "0") +
+                                 ";\r\naddEventListener(Event.ENTER_FRAME,onHoldFrame);\r\n}\r\n",
+                             main.frameCounter, &main.scriptFlags);
+    CloseFrame(c, 1);
+    assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
+                                       &main.scriptFlags);
+    CloseFrame(c, 1);
+  } else if (waitForSlideEnd) {
+    // Both frames look: the slide before ends in either, and the transition follows at once.
+    assembly::WriteJumpIfLoadedAndEndedScript(folder, main.pair,
+                                              static_cast<uint16_t>(waitFrame + 2),
+                                              main.frameCounter, &main.scriptFlags);
+    CloseFrame(c, 1);
+    assembly::WriteLoopUntilLoadedAndEndedScript(folder, main.pair, waitFrame, main.frameCounter,
+                                                 &main.scriptFlags);
+    CloseFrame(c, 1);
+  } else {
+    assembly::WriteJumpIfVariableScript(folder, main.pair, "", "wait", 1,
+                                        static_cast<uint16_t>(waitFrame + 2), main.frameCounter,
+                                        &main.scriptFlags);
+    CloseFrame(c, 1);
+    assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
+                                       &main.scriptFlags);
+    CloseFrame(c, 1);
+  }
 
   // The loaded copy comes into view in the frame that goes on: a transition's first frame, which
   // changes the same depth again.

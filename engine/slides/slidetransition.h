@@ -61,7 +61,9 @@ enum class HolderStart : uint8_t {
 // DIVISION 1: loads the slide movie into the holder at depth (3..7) of the main movie, which
 // waits in three frames until the loaded movie reports that it started at startValue ("READY"
 // or "START"), then shows the holder at (0, 0).
+// With waitForSlideEnd the wait also lasts until the slide before has played to its end (it
+// sent the main movie on early, see WriteEarlySendScript).
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
-                         HolderStart start);
+                         HolderStart start, bool waitForSlideEnd = false);
 
 }  // namespace driver

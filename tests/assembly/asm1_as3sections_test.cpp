@@ -62,7 +62,7 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   std::string main = Section("VAR");
   size_t lines = 0;
   for (char c : main) lines += c == '\n';
-  EXPECT_EQ(lines, 36u);
+  EXPECT_EQ(lines, 39u);
   EXPECT_EQ(main.rfind("public var qovversion:String;\r\npublic var loader_obj:Loader;\r\n", 0),
             0u);
   EXPECT_NE(main.find("public var tmpmc:MovieClip;\r\npublic var url_obj:URLRequest;\r\n"
@@ -79,15 +79,17 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   std::string slide = Section("VAR");
   lines = 0;
   for (char c : slide) lines += c == '\n';
-  EXPECT_EQ(lines, 27u);
+  EXPECT_EQ(lines, 28u);
   EXPECT_NE(slide.find("public var qovversion:String;\r\npublic var url_obj:URLRequest;\r\n"),
             std::string::npos);
   EXPECT_NE(slide.find("public var wait:int;\r\npublic var mc_parent:MovieClip;\r\n"
-                       "public var startlabelname:String;\r\nprivate var tmpframe:int;\r\n"
+                       "public var startlabelname:String;\r\npublic var earlysent:int;\r\n"
+                       "private var tmpframe:int;\r\n"
                        "public var LDS1:MovieClip;\r\n"),
             std::string::npos);
   for (const char* gone :
-       {"loader_obj", "mainloader", "lastloader3", "tmpmc", "loadmc", "startlabel3", "drag"})
+       {"loader_obj", "mainloader", "lastloader3", "tmpmc", "loadmc", "startlabel3", "drag",
+        "endwait", "holdframe"})
     EXPECT_EQ(slide.find(gone), std::string::npos) << gone;
 }
 

@@ -27,7 +27,7 @@ using testsupport::Bitmap;
 constexpr double kFrameMs = 1000.0 / timed_deck::kFps + 0.0001;  // a hair over one frame
 // The frames played at most, and how long the last slide stands before the run ends.
 constexpr size_t kMostFrames = 600;
-constexpr size_t kLastSlideFrames = 4;
+constexpr size_t kLastSlideFrames = 14;  // a divided show's tone comes after its playing copy
 // The deck's first four slides: two transitions of their own kind (a Fade and a Comb) and both
 // tones, the second after a transition.
 constexpr int kSlides = 4;
@@ -40,6 +40,7 @@ struct Span {
 struct FormRun {
   std::string name;
   bool as3 = false;
+  int slack = 0;
   std::vector<int> shown;  // per frame: the slide shown (timed_deck::SlideShown)
   Span slides[kSlides];
   // Per tone, the frames it may have started in: the player mixes its sound in blocks, each
@@ -107,6 +108,11 @@ struct Form {
   const char* name;
   bool as3;
   int division;
+  // 0: each slide from the single movie's first to its last frame (within one). Else each slide
+  // stands at most this many frames longer than there (a divided show's playing copy loads after
+  // the slide shows), and each transition starts when the slide's time is up and takes the
+  // single movie's frames (within one).
+  int slack = 0;
 };
 
 // Plays the forms (the first is the single ActionScript 1 movie) and compares each with it.
@@ -125,6 +131,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
     ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << form.name << "\n" << root.log();
     runs.push_back(Play(session, movie, form.name));
     runs.back().as3 = form.as3;
+    runs.back().slack = form.slack;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -148,13 +155,26 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
     SCOPED_TRACE(run.name + "\n" + table + Shown(run));
     for (int n = 0; n < kSlides; ++n) {
       ASSERT_GE(run.slides[n].first, 0) << "slide " << n + 1 << " never shown";
-      EXPECT_NEAR(run.slides[n].first, single.slides[n].first, 1) << "slide " << n + 1;
-      EXPECT_NEAR(run.slides[n].last, single.slides[n].last, 1) << "slide " << n + 1;
+      if (run.slack == 0) {
+        EXPECT_NEAR(run.slides[n].first, single.slides[n].first, 1) << "slide " << n + 1;
+        EXPECT_NEAR(run.slides[n].last, single.slides[n].last, 1) << "slide " << n + 1;
+        continue;
+      }
+      if (n + 1 == kSlides) break;  // the last slide stands until the run ends
+      const int stands = run.slides[n].last - run.slides[n].first;
+      const int singleStands = single.slides[n].last - single.slides[n].first;
+      EXPECT_GE(stands, singleStands - 1) << "slide " << n + 1;
+      EXPECT_LE(stands, singleStands + run.slack) << "slide " << n + 1;
+      EXPECT_NEAR(run.slides[n + 1].first - run.slides[n].last,
+                  single.slides[n + 1].first - single.slides[n].last, 1)
+          << "from slide " << n + 1 << " to " << n + 2;
     }
     // The tone starts as many frames after its slide stands as in the single movie: the frames
     // it may have started in, counted from the slide's first, meet the single movie's. In an
     // ActionScript 3 movie this player starts a slide's sound a varying 0 to 6 frames late (seen
-    // over six runs of the same movie): its tones are not compared.
+    // over six runs of the same movie): its tones are not compared. A divided show's tone comes
+    // with its playing copy, after the copy shown first: up to twice the slack later (the
+    // player's first block of sound itself varies by a few frames).
     for (int t = 0; t < 2 && !run.as3; ++t) {
       const int slide = timed_deck::kToneSlides[t] - 1;
       ASSERT_GE(run.tones[t].last, 0) << "tone " << t + 1 << " not heard";
@@ -162,7 +182,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
       const int to = run.tones[t].last - run.slides[slide].first;
       const int singleFrom = single.tones[t].first - single.slides[slide].first;
       const int singleTo = single.tones[t].last - single.slides[slide].first;
-      EXPECT_TRUE(from <= singleTo && singleFrom <= to)
+      EXPECT_TRUE(from <= singleTo + 2 * run.slack && singleFrom <= to)
           << "tone " << t + 1 << ": " << from << ".." << to << " after its slide, the single movie "
           << singleFrom << ".." << singleTo;
     }
@@ -171,14 +191,22 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   }
 }
 
-TEST(TimedDeckLive, SingleMoviesShowEachSlideAndToneAtTheSameFrames) {
+// The single movies frame for frame; the divided ones move on when a slide's time is up (the
+// slide movie sends the main movie on early, and the main movie's transition waits for the
+// slide's end with the next slide loaded), their slides standing longer by the load of the
+// playing copy only. Before, each change added the next slide's load as well: divided slides
+// stood 3 to 8 frames longer, divided ActionScript 3 ones 9 to 16 (their main movie's wait,
+// jumping back every other frame, also held the slide movies to half speed).
+TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming({{"ActionScript 1", false, 0}, {"ActionScript 3", true, 0}});
+  ExpectSameTiming({{"ActionScript 1", false, 0},
+                    {"ActionScript 3", true, 0},
+                    {"divided", false, 1, 4},
+                    {"divided ActionScript 3", true, 1, 11}});
 }
 
-// The divided forms against the single movie. Off: their slides still stand longer, each load of
-// a slide movie into a holder on the way from one slide to the next (the copy for the transition
-// before it, the playing copy after it) keeps the picture standing until the load reports.
+// The divided forms frame for frame with the single movie. Off: their slides still stand longer
+// by the load of the playing copy after the slide shows.
 TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
