@@ -145,6 +145,8 @@ struct SlideRun {
   std::array<std::string, 5> startLabelNames = {"startlabel3", "startlabel4", "startlabel5",
                                                 "startlabel6", "startlabel7"};
   uint16_t depth3LoaderNumber = 0;
+  // The loader of the slide's copy shown by its transition (the last one loaded); 0 none.
+  uint16_t readyLoaderNumber = 0;
   // The slide movie being written sends the main movie on before its timed end (DIVISION 1).
   bool earlySend = false;
   // ActionScript 3: the main movie's handler that ends a load's wait is written.

@@ -90,6 +90,7 @@ void PlaceNewSlide(Conversion& c, int32_t depth, bool lastBeforeTransition = tru
   } else if (c.header.division == 1) {
     WriteLoaderSequence(c, depth, "READY", HolderStart::New,
                         lastBeforeTransition && c.player.avi == 0);
+    c.slides.readyLoaderNumber = c.slides.loaderCount;
   }
   SetDepthInUse(c.slides.depths, depth);
 }
@@ -342,8 +343,22 @@ void WriteLoadersAfterTransition(Conversion& c) {
     // loads first and takes over from the transition's copy at once: the slide's own time starts
     // there, and the copy at depth 3, which the playing one covers, loads while it plays.
     // The holders stay: the show's jumps to a slide cross these frames.
-    WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
-    const std::string playing = assembly::LoaderVariableName(run.loaderCount);
+    std::string playing;
+    if (as3 && !avi && run.readyLoaderNumber != 0) {
+      // The copy the transition showed moves into the holder at depth 6 and plays there: a
+      // copy of its own for playing would keep the slide standing while it loads (3 to 5
+      // frames). It stands at the label a playing copy would start from.
+      playing = assembly::LoaderVariableName(run.readyLoaderNumber);
+      const std::string& holder = run.holderNames[3];
+      assembly::AddFrameScript(
+          folder, assembly::EmptyHolderScript(holder) + holder + ".addChild(" + playing + ");\r\n",
+          main.frameCounter, &main.scriptFlags);
+      swf::WritePlaceObject2MoveColorMult(main.pair, 6, 0, 0, 0, 256, 256);
+    } else {
+      WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
+      playing = assembly::LoaderVariableName(run.loaderCount);
+    }
+    run.readyLoaderNumber = 0;
     if (!avi) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
@@ -467,17 +482,18 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   // Two frames repeat until the loaded movie sets wait to 1; then on to the frame after them.
   const uint16_t waitFrame = main.frameCounter;
   if (as3) {
-    // The main movie stops in the first frame and a frame handler looks each frame: a timeline
-    // that jumps back every other frame holds back the slide movies it shows, which then play
-    // at half speed (the slide before, while the next one loads).
+    // The main movie stops in the first frame and a handler looks at the end of each frame,
+    // after the loaded movie's scripts: a timeline that jumps back every other frame holds back
+    // the slide movies it shows, which then play at half speed (the slide before, while the
+    // next one loads).
     if (!run.holdHandlerWritten) {
       assembly::AppendFunctionSection(
           folder,
           "public function onHoldFrame(e:Event):void{\r\n"
           "if (currentFrame!=holdframe){\r\n"
-          "removeEventListener(Event.ENTER_FRAME,onHoldFrame);\r\n"
+          "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
           "}else if (wait==1 && (holdend!=1 || endwait!=1)){\r\n"
-          "removeEventListener(Event.ENTER_FRAME,onHoldFrame);\r\n"
+          "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
           "gotoAndPlay(holdframe+2);\r\n"
           "}\r\n"
           "}\r\n");
@@ -490,7 +506,7 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
                                  std::to_string(static_cast<int32_t>(waitFrame) + 3) +
                                  ");}\r\nelse {stop();\r\nholdframe=" + frame1 +
                                  ";\r\nholdend=" + (waitForSlideEnd ? "1" : "0") +
-                                 ";\r\naddEventListener(Event.ENTER_FRAME,onHoldFrame);\r\n}\r\n",
+                                 ";\r\naddEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n}\r\n",
                              main.frameCounter, &main.scriptFlags);
     CloseFrame(c, 1);
     assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,

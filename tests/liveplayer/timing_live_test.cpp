@@ -193,16 +193,16 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 
 // The single movies frame for frame; the divided ones move on when a slide's time is up (the
 // slide movie sends the main movie on early, and the main movie's transition waits for the
-// slide's end with the next slide loaded), their slides standing longer by the load of the
-// playing copy only. Before, each change added the next slide's load as well: divided slides
-// stood 3 to 8 frames longer, divided ActionScript 3 ones 9 to 16 (their main movie's wait,
-// jumping back every other frame, also held the slide movies to half speed).
+// slide's end with the next slide loaded), their slides standing at most a few frames longer
+// (the playing copy's load in AVM1). Before, each change added the next slide's load as well:
+// divided slides stood 3 to 8 frames longer, divided ActionScript 3 ones 9 to 16 (their main
+// movie's wait, jumping back every other frame, also held the slide movies to half speed).
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
                     {"ActionScript 3", true, 0},
                     {"divided", false, 1, 4},
-                    {"divided ActionScript 3", true, 1, 11}});
+                    {"divided ActionScript 3", true, 1, 6}});
 }
 
 // The divided forms frame for frame with the single movie. Off: their slides still stand longer
