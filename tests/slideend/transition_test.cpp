@@ -507,28 +507,32 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   EXPECT_NE(frameScript(f0).find("wait=0;\r\nstartlabel5=\"READY\";\r\n"), std::string::npos)
       << frameScript(f0);
   // After it: the holders at depths 3 and 6 stay (the show's jumps to a slide cross these
-  // frames), emptied and each loaded with "START".
+  // frames). The copy the transition showed moves into the emptied holder at depth 6 and plays
+  // there at once; the holder at depth 3 is emptied and loaded with "LAST" meanwhile.
   EXPECT_EQ(c->slides.holderNames[0], lower);
   EXPECT_EQ(c->slides.holderNames[3], upper);
-  EXPECT_EQ(c->slides.depth3LoaderNumber, 3);
-  EXPECT_EQ(c->slides.loaderCount, 3);
-  for (const auto& [frame, holder, label, value] :
-       {std::tuple{f0 + 3, upper, "startlabel6", "START"},
-        std::tuple{f0 + 6, lower, "startlabel3", "LAST"}}) {
-    EXPECT_NE(frameScript(frame).find("while (" + holder + ".numChildren>0){\r\n" + holder +
-                                      ".removeChildAt(0);\r\n}\r\nwait=0;\r\n" + label +
-                                      "=\"" + value + "\";\r\n"),
-              std::string::npos)
-        << frameScript(frame);
-  }
-  // The playing copy plays in the frame it comes into view, before the other copy loads.
-  EXPECT_NE(frameScript(f0 + 6).find("loader_obj00002.content.play();"), std::string::npos)
-      << frameScript(f0 + 6);
-  const std::string last = frameScript(f0 + 9);
-  EXPECT_NE(last.find("lastloader3=loader_obj00003;\r\n"), std::string::npos) << last;
-  EXPECT_NE(last.find("loader_obj00003.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;
+  EXPECT_EQ(c->slides.depth3LoaderNumber, 2);
+  EXPECT_EQ(c->slides.loaderCount, 2);
+  const std::string play = frameScript(f0 + 3);
+  EXPECT_NE(play.find("while (" + upper + ".numChildren>0){\r\n" + upper +
+                      ".removeChildAt(0);\r\n}\r\n" + upper + ".addChild(loader_obj00001);\r\n"),
+            std::string::npos)
+      << play;
+  EXPECT_NE(play.find("mainloader=loader_obj00001;\r\n"), std::string::npos) << play;
+  EXPECT_NE(play.find("loader_obj00001.content.play();"), std::string::npos) << play;
+  EXPECT_NE(play.find("while (" + lower + ".numChildren>0){\r\n" + lower +
+                      ".removeChildAt(0);\r\n}\r\nwait=0;\r\nstartlabel3=\"LAST\";\r\n"),
+            std::string::npos)
+      << play;
+  // The playing copy takes clicks once the copy at depth 3 has loaded.
+  EXPECT_EQ(play.find("loader_obj00001.mouseChildren=true"), std::string::npos) << play;
+  const std::string last = frameScript(f0 + 6);
+  EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\nloader_obj00001.mouseChildren=true;\r\n"),
+            std::string::npos)
+      << last;
+  EXPECT_NE(last.find("loader_obj00002.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;
   const std::string functions = entry_test::ReadAll(work + "FUNCTION.AS");
-  for (const char* n : {"00001", "00002", "00003"}) {
+  for (const char* n : {"00001", "00002"}) {
     const std::string loader = std::string("loader_obj") + n;
     EXPECT_NE(functions.find("public function on" + loader +
                              "_LOADCOMPLETE(e:Event):void{\r\n"
@@ -537,7 +541,7 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
               std::string::npos)
         << functions;
   }
-  EXPECT_NE(functions.find("loadmc.startlabelname=\"startlabel6\";\r\n}\r\n"), std::string::npos);
+  EXPECT_NE(functions.find("loadmc.startlabelname=\"startlabel3\";\r\n}\r\n"), std::string::npos);
 }
 
 }  // namespace
