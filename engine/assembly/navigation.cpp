@@ -296,16 +296,33 @@ int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair&
   return WriteDoAction(pair, body);
 }
 
-int32_t WriteJumpIfLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
-                                        uint16_t targetFrame, uint32_t frame,
-                                        FrameScriptFlags* flags) {
-  if (!Avm1Mode()) {
-    AddFrameScript(folder,
-                   "if (wait==1 && endwait!=1) {gotoAndPlay(" +
-                       std::to_string(static_cast<int32_t>(targetFrame) + 1) + ");}\r\n",
-                   frame, flags);
-    return 0;
+int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame,
+                                 bool waitForSlideEnd, bool& handlerWritten, uint32_t frame,
+                                 FrameScriptFlags* flags) {
+  if (!handlerWritten) {
+    AppendFunctionSection(folder,
+                          "public function onHoldFrame(e:Event):void{\r\n"
+                          "if (currentFrame!=holdframe){\r\n"
+                          "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
+                          "}else if (wait==1 && (holdend!=1 || endwait!=1)){\r\n"
+                          "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
+                          "gotoAndPlay(holdframe+2);\r\n"
+                          "}\r\n"
+                          "}\r\n");
+    handlerWritten = true;
   }
+  const int32_t at = static_cast<int32_t>(waitFrame) + 1;  // the timeline's frames count from 1
+  const std::string ready = waitForSlideEnd ? "wait==1 && endwait!=1" : "wait==1";
+  AddFrameScript(folder,
+                 "if (" + ready + ") {gotoAndPlay(" + std::to_string(at + 2) +
+                     ");}\r\nelse {stop();\r\nholdframe=" + std::to_string(at) +
+                     ";\r\nholdend=" + (waitForSlideEnd ? "1" : "0") +
+                     ";\r\naddEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n}\r\n",
+                 frame, flags);
+  return 0;
+}
+
+int32_t WriteJumpIfLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t targetFrame) {
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes jump;
   swf::WriteActionGotoFrame(jump, targetFrame);
@@ -323,16 +340,7 @@ int32_t WriteJumpIfLoadedAndEndedScript(const std::string& folder, swf::MovieFil
   return WriteDoAction(pair, body);
 }
 
-int32_t WriteLoopUntilLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
-                                           uint16_t waitFrame, uint32_t frame,
-                                           FrameScriptFlags* flags) {
-  if (!Avm1Mode()) {
-    AddFrameScript(folder,
-                   "if (wait!=1 || endwait==1) {gotoAndPlay(" +
-                       std::to_string(static_cast<int32_t>(waitFrame) + 1) + ");}\r\n",
-                   frame, flags);
-    return 0;
-  }
+int32_t WriteLoopUntilLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t waitFrame) {
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes back;
   swf::WriteActionGotoFrame(back, waitFrame);

@@ -73,15 +73,18 @@ int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair
 // the early send went (the main movie waits for it), else the main movie to the label.
 int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view label, uint32_t frame, FrameScriptFlags* flags);
-// A main movie's wait for a loaded slide movie that also waits for the slide before it to end:
-// go to the 0-based targetFrame and play when wait is 1 and endwait is not 1.
-int32_t WriteJumpIfLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
-                                        uint16_t targetFrame, uint32_t frame,
-                                        FrameScriptFlags* flags);
+// ActionScript 3: a main movie's wait for a loaded slide movie in its first frame (0-based
+// waitFrame): on to the frame after the second when wait is 1 (and, waitForSlideEnd, endwait is
+// not 1), else the main movie stops and the handler onHoldFrame (written once, handlerWritten)
+// looks again at the end of each frame while the main movie stands there.
+int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame,
+                                 bool waitForSlideEnd, bool& handlerWritten, uint32_t frame,
+                                 FrameScriptFlags* flags);
+// AVM1: a main movie's wait for a loaded slide movie that also waits for the slide before it to
+// end: go to the 0-based targetFrame and play when wait is 1 and endwait is not 1.
+int32_t WriteJumpIfLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t targetFrame);
 // Its second frame: back to the 0-based waitFrame unless the same holds (then on).
-int32_t WriteLoopUntilLoadedAndEndedScript(const std::string& folder, swf::MovieFilePair& pair,
-                                           uint16_t waitFrame, uint32_t frame,
-                                           FrameScriptFlags* flags);
+int32_t WriteLoopUntilLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t waitFrame);
 // First frame of a slide movie: pause = 0, the parent's wait = 1, stop at the label held in the
 // parent's variable named by startlabelname (73 action bytes).
 int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -486,40 +486,18 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     // after the loaded movie's scripts: a timeline that jumps back every other frame holds back
     // the slide movies it shows, which then play at half speed (the slide before, while the
     // next one loads).
-    if (!run.holdHandlerWritten) {
-      assembly::AppendFunctionSection(
-          folder,
-          "public function onHoldFrame(e:Event):void{\r\n"
-          "if (currentFrame!=holdframe){\r\n"
-          "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
-          "}else if (wait==1 && (holdend!=1 || endwait!=1)){\r\n"
-          "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
-          "gotoAndPlay(holdframe+2);\r\n"
-          "}\r\n"
-          "}\r\n");
-      run.holdHandlerWritten = true;
-    }
-    const std::string frame1 = std::to_string(static_cast<int32_t>(waitFrame) + 1);
-    const std::string ready = waitForSlideEnd ? "wait==1 && endwait!=1" : "wait==1";
-    assembly::AddFrameScript(folder,
-                             "if (" + ready + ") {gotoAndPlay(" +
-                                 std::to_string(static_cast<int32_t>(waitFrame) + 3) +
-                                 ");}\r\nelse {stop();\r\nholdframe=" + frame1 +
-                                 ";\r\nholdend=" + (waitForSlideEnd ? "1" : "0") +
-                                 ";\r\naddEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n}\r\n",
-                             main.frameCounter, &main.scriptFlags);
+    assembly::AddStopUntilLoadedScript(folder, waitFrame, waitForSlideEnd,
+                                       run.holdHandlerWritten, main.frameCounter,
+                                       &main.scriptFlags);
     CloseFrame(c, 1);
     assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
                                        &main.scriptFlags);
     CloseFrame(c, 1);
   } else if (waitForSlideEnd) {
     // Both frames look: the slide before ends in either, and the transition follows at once.
-    assembly::WriteJumpIfLoadedAndEndedScript(folder, main.pair,
-                                              static_cast<uint16_t>(waitFrame + 2),
-                                              main.frameCounter, &main.scriptFlags);
+    assembly::WriteJumpIfLoadedAndEndedAction(main.pair, static_cast<uint16_t>(waitFrame + 2));
     CloseFrame(c, 1);
-    assembly::WriteLoopUntilLoadedAndEndedScript(folder, main.pair, waitFrame, main.frameCounter,
-                                                 &main.scriptFlags);
+    assembly::WriteLoopUntilLoadedAndEndedAction(main.pair, waitFrame);
     CloseFrame(c, 1);
   } else {
     assembly::WriteJumpIfVariableScript(folder, main.pair, "", "wait", 1,
