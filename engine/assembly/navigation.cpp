@@ -296,6 +296,19 @@ int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair&
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteClearParentEndWaitScript(const std::string& folder, swf::MovieFilePair& pair,
+                                      uint32_t frame, FrameScriptFlags* flags) {
+  if (!Avm1Mode()) {
+    AddFrameScript(folder, std::string(kParentLine) + "mc_parent.endwait=0;\r\n", frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes body;
+  SetParentEndWait(body, 0);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame,
                                  bool waitForSlideEnd, bool& handlerWritten, uint32_t frame,
                                  FrameScriptFlags* flags) {

@@ -73,6 +73,10 @@ int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair
 // the early send went (the main movie waits for it), else the main movie to the label.
 int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view label, uint32_t frame, FrameScriptFlags* flags);
+// The loading main movie's endwait = 0: a slide movie that sent it on early leaves by another way
+// (a jump to a slide through "%d.END") and will not reach its end.
+int32_t WriteClearParentEndWaitScript(const std::string& folder, swf::MovieFilePair& pair,
+                                      uint32_t frame, FrameScriptFlags* flags);
 // ActionScript 3: a main movie's wait for a loaded slide movie in its first frame (0-based
 // waitFrame): on to the frame after the second when wait is 1 (and, waitForSlideEnd, endwait is
 // not 1), else the main movie stops and the handler onHoldFrame (written once, handlerWritten)

@@ -127,7 +127,6 @@ void WriteDividedNavigation(Conversion& c) {
     }
     CloseFrame(c, 0);
   }
-  c.slides.earlySend = false;
   assembly::WriteStopScript(folder, slide.pair, slide.frameCounter, &slide.scriptFlags);
   const uint16_t slideNumber = static_cast<uint16_t>(c.slideCounter);
   assembly::InsertAsoActions(h.asoFileName, static_cast<uint32_t>(h.asoCount), slide.pair,
@@ -200,6 +199,12 @@ void FinishSlideMovie(Conversion& c) {
   // end sequence of this slide.
   if (c.player.avi == 0) {
     if (s.ScriptMode == 1 || h.division != 2) {
+      // A jump from the slide's last half second: the main movie, sent on early, would wait at
+      // the next transition for an end that never comes.
+      if (c.slides.earlySend) {
+        assembly::WriteClearParentEndWaitScript(folder, slide.pair, slide.frameCounter,
+                                                &slide.scriptFlags);
+      }
       assembly::WriteCopyVariableToParentScript(folder, slide.pair, "nextlabel", slide.frameCounter,
                                                 &slide.scriptFlags);
       const std::string label = assembly::SlideEndLabel(slideNumber);
@@ -216,6 +221,7 @@ void FinishSlideMovie(Conversion& c) {
     swf::WriteShowFrame(slide.pair);
     CountFrame(slide);
   }
+  c.slides.earlySend = false;
   Settings().SectionSuffix = ".AS";
   assembly::WriteFrameLabelSubEnd(slide.pair);
   CloseFrame(c, 0);

@@ -647,4 +647,41 @@ TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
   }
 }
 
+// The example divided (ActionScript 1), its clock held: slide 3 moves on by itself after 5 s and
+// sends the main movie on half a second before; the main movie loads slide 4 and waits for slide
+// 3's end. A click on slide 3's oval (to slide 1) in that half second still goes to slide 1: the
+// jump leaves slide 3 before its end, and the main movie once waited for that end for good.
+TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  ExampleShow show("deckdj", false, true);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
+  auto& player = session.player();
+  ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
+  ASSERT_TRUE(player.HoldClock(true)) << player.Error();
+  for (int i = 0; i < 45; ++i) ASSERT_TRUE(player.Step(kFrameMs));  // every copy loaded
+  ASSERT_TRUE(player.Click(kWidth / 2, kHeight / 2));
+  const auto stands = [&](int slide) {
+    const int32_t top = slide == 1 ? kTextBottom : 0, bottom = slide == 1 ? kHeight : kShapesTop;
+    return player.PaintScaled(shown, kQuarter) && Shows(shown, sources[slide - 1], top, bottom);
+  };
+  // Slide 2 moves on after 3 s: on until slide 3 stands.
+  int frames = 0;
+  for (; frames < 150 && !stands(3); ++frames) ASSERT_TRUE(player.Step(kFrameMs));
+  ASSERT_LT(frames, 150) << "slide 3 never stood";
+  // Its 5 s less a quarter of a second.
+  for (int i = 0; i < 71; ++i) ASSERT_TRUE(player.Step(kFrameMs));
+  EXPECT_TRUE(stands(3)) << "slide 3 left before its time";
+  ASSERT_TRUE(player.Click(760, 360));
+  bool back = false;
+  for (int i = 0; i < 60 && !back; ++i) {
+    ASSERT_TRUE(player.Step(kFrameMs));
+    back = stands(1);
+  }
+  EXPECT_TRUE(back) << "slide 1 not reached after the oval's click";
+  EXPECT_TRUE(player.HoldClock(false));
+}
+
 }  // namespace liveplayer
