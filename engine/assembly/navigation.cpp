@@ -20,12 +20,17 @@ void PushStringVariable(swf::Bytes& body, std::string_view name, std::string_vie
 }
 
 // The timeline at target to the fixed label: GoToLabel stops there, Play plays on.
-swf::Bytes TargetGotoLabelBody(std::string_view label, std::string_view target, uint8_t play) {
-  swf::Bytes body;
+void AppendTargetGotoLabel(swf::Bytes& body, std::string_view label, std::string_view target,
+                           uint8_t play) {
   swf::WriteActionSetTarget(body, target);
   swf::WriteActionGoToLabel(body, label);
   if (play != 0) swf::WriteActionPlay(body);
   swf::WriteActionSetTarget(body, "");
+}
+
+swf::Bytes TargetGotoLabelBody(std::string_view label, std::string_view target, uint8_t play) {
+  swf::Bytes body;
+  AppendTargetGotoLabel(body, label, target, play);
   swf::WriteActionEnd(body);
   return body;
 }
@@ -252,11 +257,8 @@ int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes send;
   PushIntegerVariable(send, "earlysent", 1);
-  swf::WriteActionSetTarget(send, "..");
-  PushIntegerVariable(send, "endwait", 1);
-  swf::WriteActionGoToLabel(send, label);
-  swf::WriteActionPlay(send);
-  swf::WriteActionSetTarget(send, "");
+  SetParentEndWait(send, 1);
+  AppendTargetGotoLabel(send, label, "..", 1);
   swf::Bytes body;
   PushIsOne(body, "earlysent");
   swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
@@ -279,10 +281,7 @@ int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair&
   }
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes send;  // no early send went: the main movie on
-  swf::WriteActionSetTarget(send, "..");
-  swf::WriteActionGoToLabel(send, label);
-  swf::WriteActionPlay(send);
-  swf::WriteActionSetTarget(send, "");
+  AppendTargetGotoLabel(send, label, "..", 1);
   swf::Bytes ended;  // the main movie waits for this end
   SetParentEndWait(ended, 0);
   swf::WriteActionJump(ended, static_cast<int16_t>(send.size()));
