@@ -40,6 +40,16 @@ class Control {
   virtual int32_t IsPlaying() = 0;
   // The view as it shows now (after what the last operation changed has been drawn).
   virtual bool Paint(Bitmap& out) = 0;
+  // Where the player has a clock that can be held: held, the movie moves on only by Step. false
+  // where it has none.
+  virtual bool HoldClock(bool held) {
+    (void)held;
+    return false;
+  }
+  virtual bool Step(double ms) {
+    (void)ms;
+    return false;
+  }
 };
 
 // A clip path the players accept: letters, digits, "_", "." and "/", or "." for the main timeline.
@@ -111,8 +121,8 @@ class BrowserPlayer : public Control {
   // Held, the player's clock stands still (loads finish, frames wait) until Step moves it on by
   // ms and the player draws: a movie seen frame by frame however slowly it is painted. The clock
   // stays held for the movies loaded later, from their first frame on.
-  bool HoldClock(bool held);
-  bool Step(double ms);
+  bool HoldClock(bool held) override;
+  bool Step(double ms) override;
   // count Steps of ms, each followed by the view scaled down by divisor (2 to 16): one picture per
   // frame, appended to out.
   bool StepFrames(int32_t count, double ms, int32_t divisor, std::vector<Bitmap>& out);

@@ -177,7 +177,8 @@ TEST_F(FramegrabLiveTest, MainTimelineHeldWhileTheSlideClipIsCaptured) {
   testsupport::TestMovie main;
   main.width = 64;
   main.height = 48;
-  main.frameRate = 4 << 8;
+  // A frame lasts 20 ms: the grabber holds the main timeline at frame 3 however busy the machine.
+  main.frameRate = 50 << 8;
   main.holder = "slide6";
   main.frames.resize(6);
   main.frames[0].colour = kGrey;

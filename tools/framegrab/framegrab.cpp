@@ -86,13 +86,22 @@ bool StopAsked(const Parameters& p) {
 // Lets the movie play from `from` until its main timeline reaches `to` (or passes it: the player
 // may run more than one frame in one tick). A stop on the way is played past; a stop at `to`
 // holds: whether the movie plays is asked before where it stands, so a movie that came to `to`
-// and stopped between the two answers is not played on past it. Bounded: twice the span in real
-// time plus 5 s.
-int32_t PreRoll(const Parameters& p, player::Control& movie, uint16_t from, uint16_t to) {
+// and stopped between the two answers is not played on past it. Where the player's clock can be
+// held (`held` tells), the movie moves a frame at a time and stands at `to` until the caller
+// lets the clock go: on a busy machine a movie playing in real time could pass `to` between the
+// look and the caller's stop. Bounded: twice the span in the movie's time plus 5 s (a held
+// clock's steps also take real time: their own bound is looser).
+// A step is one of the movie's frames (movieRate, 8.8 fixed point; 0: the capture's rate).
+int32_t PreRoll(const Parameters& p, player::Control& movie, uint16_t from, uint16_t to,
+                uint16_t movieRate, bool& held) {
+  held = movie.HoldClock(true);
   if (!movie.GotoFrame(from) || !movie.Play()) return kFailed;
   const int64_t span = to >= from ? to - from + 1 : from - to + 1;
+  const double stepMs = movieRate != 0 ? 256000.0 / movieRate : 10000.0 / p.rateTimesTen;
+  const auto limitMs = static_cast<int64_t>(2.0 * static_cast<double>(span) * stepMs) + 5000;
+  double steppedMs = 0;
   const auto deadline =
-      Clock::now() + std::chrono::milliseconds(2 * span * 10000 / p.rateTimesTen + 5000);
+      Clock::now() + std::chrono::milliseconds(held ? 4 * limitMs + 30000 : limitMs);
   // The player tells that a movie plays again a frame or two after Play.
   const auto twoFrames = std::chrono::milliseconds(std::min(20000 / p.rateTimesTen, 500));
   for (;;) {
@@ -102,10 +111,14 @@ int32_t PreRoll(const Parameters& p, player::Control& movie, uint16_t from, uint
     if (frame == to || (from <= to && frame > to)) return kDone;
     if (playing == 0) {
       if (!movie.Play()) return kFailed;
-      std::this_thread::sleep_for(twoFrames);
+      if (!held) std::this_thread::sleep_for(twoFrames);
+    }
+    if (held) {
+      if (!movie.Step(stepMs)) return kFailed;
+      steppedMs += stepMs;
     }
     if (StopAsked(p)) return kStopped;
-    if (Clock::now() > deadline) {
+    if (Clock::now() > deadline || steppedMs > static_cast<double>(limitMs)) {
       std::fprintf(stderr, "framegrab: the movie did not reach frame %d in time\n", to);
       return kFailed;
     }
@@ -173,15 +186,17 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
   // The main timeline is grabbed up to its last frame at most, however many frames are asked for
   // (a clip's own length is not known here).
   player::MovieFacts facts;
-  const int32_t frameLimit =
-      !clip && player::ReadMovieFacts(p.moviePath, facts) ? facts.frameCount : INT32_MAX;
+  const bool known = player::ReadMovieFacts(p.moviePath, facts);
+  const int32_t frameLimit = !clip && known ? facts.frameCount : INT32_MAX;
   uint16_t start = p.firstFrame;
   int32_t result = kDone;
   if (clip) {
     // The main timeline stays on the slide's part while its clip is stepped: played on, it
     // would go to the next slide's part and load that slide into the clip under the capture.
-    result = PreRoll(p, movie, p.prerollFrom, p.prerollTo);
+    bool held = false;
+    result = PreRoll(p, movie, p.prerollFrom, p.prerollTo, facts.frameRate, held);
     if (result == kDone && !movie.Stop()) result = kFailed;
+    if (result == kDone && held && !movie.HoldClock(false)) result = kFailed;
     // The clip is loaded while the pre-roll plays, and a busy player may not have it yet: wait
     // for it (a while at most) rather than grab the empty holder; a clip that never comes fails
     // the run, as its pictures would all be wrong.
@@ -194,7 +209,10 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   } else if (p.captureStart != 0) {
-    result = PreRoll(p, movie, p.firstFrame, static_cast<uint16_t>(p.captureStart - 1));
+    bool held = false;
+    result = PreRoll(p, movie, p.firstFrame, static_cast<uint16_t>(p.captureStart - 1),
+                     facts.frameRate, held);
+    if (result == kDone && held && !movie.HoldClock(false)) result = kFailed;
     start = p.captureStart;
   }
   if (result != kDone) return result;
