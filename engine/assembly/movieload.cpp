@@ -24,7 +24,12 @@ std::string LoaderVariableName(uint16_t loaderNumber) {
 
 std::string EmptyHolderScript(std::string_view holder) {
   const std::string h(swf::UpToZero(holder));
-  return "while (" + h + ".numChildren>0){\r\n" + h + ".removeChildAt(0);\r\n}\r\n";
+  // A copy taken off the stage is stopped first: taken off in the frame it reaches its stop, it
+  // would miss the stop and play on into the frames a jump uses, whose script sends the main
+  // movie away.
+  return "while (" + h + ".numChildren>0){\r\ntmpmc=" + h + ".getChildAt(0) is Loader ? Loader(" +
+         h + ".getChildAt(0)).content as MovieClip : null;\r\nif (tmpmc!=null) {tmpmc.stop();}\r\n" +
+         h + ".removeChildAt(0);\r\n}\r\n";
 }
 
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -21,7 +21,7 @@ std::string LoaderVariableName(uint16_t loaderNumber);
 // 1 when the URL does not convert to UTF-8 within 1024 bytes, else the write result.
 // ActionScript 3: the holder's children go before a slide movie is loaded into it again (the
 // holder stays on the timeline; a frame that replaced it would also replace it in every jump
-// across that frame, with the copies loaded into it).
+// across that frame, with the copies loaded into it). Each copy taken off is stopped.
 std::string EmptyHolderScript(std::string_view holder);
 
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,

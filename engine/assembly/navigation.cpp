@@ -246,11 +246,15 @@ void SetParentEndWait(swf::Bytes& body, int32_t value) {
 int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view label, uint32_t frame, FrameScriptFlags* flags) {
   label = swf::UpToZero(label);
+  // Only while the main movie still shows this slide (its next slide is this one's next): a copy
+  // left by a jump plays on until it is taken off, and would send the main movie on from the
+  // slide it jumped to.
   if (!Avm1Mode()) {
     AddFrameScript(folder,
-                   std::string("if (earlysent!=1){\r\nearlysent=1;\r\n") + kParentLine +
-                       "mc_parent.endwait=1;\r\nmc_parent.gotoAndPlay(\"" + EscapeAs3String(label) +
-                       "\");\r\n}\r\n",
+                   std::string("if (earlysent!=1){\r\n") + kParentLine +
+                       "if (mc_parent.nextslide==\"" + EscapeAs3String(label) +
+                       "\"){\r\nearlysent=1;\r\nmc_parent.endwait=1;\r\nmc_parent.sendon=1;\r\n}"
+                       "\r\n}\r\n",
                    frame, flags);
     return 0;
   }
@@ -259,9 +263,17 @@ int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair
   PushIntegerVariable(send, "earlysent", 1);
   SetParentEndWait(send, 1);
   AppendTargetGotoLabel(send, label, "..", 1);
+  swf::Bytes shown;  // the main movie's next slide is not this one's next: nothing
+  swf::WriteActionPushString(shown, "../:nextslide");
+  swf::WriteActionGetVariable(shown);
+  swf::WriteActionPushString(shown, label);
+  swf::WriteActionStringEquals(shown);
+  swf::WriteActionNot(shown);
+  swf::WriteActionIf(shown, static_cast<int16_t>(send.size()));
   swf::Bytes body;
   PushIsOne(body, "earlysent");
-  swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
+  swf::WriteActionIf(body, static_cast<int16_t>(shown.size() + send.size()));
+  body.insert(body.end(), shown.begin(), shown.end());
   body.insert(body.end(), send.begin(), send.end());
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
@@ -309,27 +321,65 @@ int32_t WriteClearParentEndWaitScript(const std::string& folder, swf::MovieFileP
 }
 
 int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame,
-                                 bool waitForSlideEnd, bool& handlerWritten, uint32_t frame,
+                                 HoldUntil until, bool& handlerWritten, uint32_t frame,
                                  FrameScriptFlags* flags) {
+  // A jump of the main timeline holds back the slide movies it shows for a frame in this player:
+  // a wait that ends while a slide plays (holdend 0) lets the main movie play on through the
+  // frame after instead. One that waits for the slide's end jumps (holdend 1; no slide plays
+  // then), or plays on (holdend 2) where the slide's last state stands a frame longer.
   if (!handlerWritten) {
     AppendFunctionSection(folder,
                           "public function onHoldFrame(e:Event):void{\r\n"
                           "if (currentFrame!=holdframe){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
-                          "}else if (wait==1 && (holdend!=1 || endwait!=1)){\r\n"
+                          "}else if (wait==1 && (holdend==0 || endwait!=1)){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
-                          "gotoAndPlay(holdframe+2);\r\n"
+                          "if (holdend==1) {gotoAndPlay(holdframe+2);}\r\n"
+                          "else {play();}\r\n"
                           "}\r\n"
                           "}\r\n");
     handlerWritten = true;
   }
   const int32_t at = static_cast<int32_t>(waitFrame) + 1;  // the timeline's frames count from 1
-  const std::string ready = waitForSlideEnd ? "wait==1 && endwait!=1" : "wait==1";
+  const std::string hold = "{stop();\r\nholdframe=" + std::to_string(at) +
+                           ";\r\nholdend=" + std::to_string(static_cast<int>(until)) +
+                           ";\r\naddEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n}\r\n";
+  switch (until) {
+    case HoldUntil::Loaded:
+      AddFrameScript(folder, "if (wait!=1) " + hold, frame, flags);
+      break;
+    case HoldUntil::SlideEnd:
+      AddFrameScript(folder,
+                     "if (wait==1 && endwait!=1) {gotoAndPlay(" + std::to_string(at + 2) +
+                         ");}\r\nelse " + hold,
+                     frame, flags);
+      break;
+    case HoldUntil::SlideEndAndAFrame:
+      AddFrameScript(folder, "if (wait!=1 || endwait==1) " + hold, frame, flags);
+      break;
+  }
+  return 0;
+}
+
+int32_t AddRestUntilSentScript(const std::string& folder, bool& handlerWritten, uint32_t frame,
+                               FrameScriptFlags* flags) {
+  if (!handlerWritten) {
+    AppendFunctionSection(folder,
+                          "public function onRestFrame(e:Event):void{\r\n"
+                          "if (currentFrame!=restframe){\r\n"
+                          "removeEventListener(Event.EXIT_FRAME,onRestFrame);\r\n"
+                          "}else if (sendon==1){\r\n"
+                          "removeEventListener(Event.EXIT_FRAME,onRestFrame);\r\n"
+                          "sendon=0;\r\n"
+                          "play();\r\n"
+                          "}\r\n"
+                          "}\r\n");
+    handlerWritten = true;
+  }
   AddFrameScript(folder,
-                 "if (" + ready + ") {gotoAndPlay(" + std::to_string(at + 2) +
-                     ");}\r\nelse {stop();\r\nholdframe=" + std::to_string(at) +
-                     ";\r\nholdend=" + (waitForSlideEnd ? "1" : "0") +
-                     ";\r\naddEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n}\r\n",
+                 "if (sendon==1) {sendon=0;}\r\nelse {stop();\r\nrestframe=" +
+                     std::to_string(frame + 1) +
+                     ";\r\naddEventListener(Event.EXIT_FRAME,onRestFrame);\r\n}\r\n",
                  frame, flags);
   return 0;
 }

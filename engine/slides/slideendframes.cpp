@@ -103,7 +103,13 @@ void WriteDividedNavigation(Conversion& c) {
   HeaderOptions& h = c.header;
   const std::string& folder = h.workFolder;
   MovieContext& main = c.movies.main;
-  assembly::WriteStopScript(folder, main.pair, main.frameCounter, &main.scriptFlags);
+  if (c.slides.earlySend && Settings().ScriptMode == 3) {
+    // Sent on by a jump, the main movie would hold back the slide playing for a frame.
+    assembly::AddRestUntilSentScript(folder, c.slides.restHandlerWritten, main.frameCounter,
+                                     &main.scriptFlags);
+  } else {
+    assembly::WriteStopScript(folder, main.pair, main.frameCounter, &main.scriptFlags);
+  }
   CloseFrame(c, 1);
 
   SwitchToSlideMovie(c.movies);

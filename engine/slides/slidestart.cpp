@@ -288,11 +288,13 @@ void MarkSlideStart(Conversion& c) {
                                          main.frameCounter, &main.scriptFlags);
     // The slide left takes no more clicks: a second click on it (a double click) would send
     // the main movie to this label again while this slide's movie loads, and a second copy
-    // would load into the holder the first one is loading into.
+    // would load into the holder the first one is loading into. An early send of the slide
+    // left is spent: here is where it sent the main movie.
     if (c.header.division == 1) {
-      assembly::AddFrameScript(c.header.workFolder,
-                               "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\n",
-                               main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(
+          c.header.workFolder,
+          "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\nsendon=0;\r\n",
+          main.frameCounter, &main.scriptFlags);
     }
   }
 }

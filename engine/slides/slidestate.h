@@ -151,6 +151,8 @@ struct SlideRun {
   bool earlySend = false;
   // ActionScript 3: the main movie's handler that ends a load's wait is written.
   bool holdHandlerWritten = false;
+  // ActionScript 3: the main movie's handler that ends its rest at a timed slide's early send.
+  bool restHandlerWritten = false;
 
   uint16_t maskId = 0;                   // the main movie's stage clip rectangle
   uint16_t transparentBackgroundId = 0;  // BACKGROUNDTRANSPARENT 1

@@ -301,6 +301,15 @@ void DispatchSlideTransition(Conversion& c) {
   }
   if (c.header.division == 1 &&
       transitions::ClassifyTransition(name) == transitions::kClassNoFrames) {
+    // Without a transition the copy shown plays from the frame it shows in, as the single
+    // movie's slide does; in ActionScript 3 it goes on playing in the holder at depth 6.
+    if (As3() && c.player.avi == 0 && c.slides.readyLoaderNumber != 0) {
+      MovieContext& main = c.movies.main;
+      assembly::WriteTargetPlayScript(
+          c.header.workFolder, main.pair,
+          assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content",
+          main.frameCounter, &main.scriptFlags);
+    }
     CloseFrame(c, 1);
   }
 }
@@ -486,12 +495,18 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     // after the loaded movie's scripts: a timeline that jumps back every other frame holds back
     // the slide movies it shows, which then play at half speed (the slide before, while the
     // next one loads).
-    assembly::AddStopUntilLoadedScript(folder, waitFrame, waitForSlideEnd,
+    // A change without a transition shows the slide before's last state one frame after its
+    // end, as the single movie does; not before the first slide, which has none.
+    const bool lastStateFrame = waitForSlideEnd && c.slideCounter > 1 &&
+                                transitions::ClassifyTransition(c.slides.settings.transition) ==
+                                    transitions::kClassNoFrames;
+    const assembly::HoldUntil until = !waitForSlideEnd ? assembly::HoldUntil::Loaded
+                                      : lastStateFrame ? assembly::HoldUntil::SlideEndAndAFrame
+                                                       : assembly::HoldUntil::SlideEnd;
+    assembly::AddStopUntilLoadedScript(folder, waitFrame, until,
                                        run.holdHandlerWritten, main.frameCounter,
                                        &main.scriptFlags);
     CloseFrame(c, 1);
-    assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
-                                       &main.scriptFlags);
     CloseFrame(c, 1);
   } else if (waitForSlideEnd) {
     // Both frames look: the slide before ends in either, and the transition follows at once.

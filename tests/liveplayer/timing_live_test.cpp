@@ -77,6 +77,11 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
   }
   EXPECT_TRUE(player.Mixed(mixed)) << player.Error();
   EXPECT_TRUE(player.HoldClock(false));
+  // The show runs without a script error (a copy taken off the stage in the frame it reached
+  // its stop played on into the frames of a jump, whose script found no main movie).
+  std::string console;
+  EXPECT_TRUE(player.ConsoleLog(console)) << player.Error();
+  EXPECT_EQ(console.find("Error #"), std::string::npos) << name << ": " << console;
   for (size_t f = 0; f < run.shown.size(); ++f) {
     const int slide = run.shown[f];
     if (slide < 1 || slide > kSlides) continue;
@@ -194,15 +199,17 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // The single movies frame for frame; the divided ones move on when a slide's time is up (the
 // slide movie sends the main movie on early, and the main movie's transition waits for the
 // slide's end with the next slide loaded), their slides standing at most a few frames longer
-// (the playing copy's load in AVM1). Before, each change added the next slide's load as well:
-// divided slides stood 3 to 8 frames longer, divided ActionScript 3 ones 9 to 16 (their main
-// movie's wait, jumping back every other frame, also held the slide movies to half speed).
+// in AVM1 (the playing copy's load) and one in ActionScript 3. Before, each change added the
+// next slide's load as well: divided slides stood 3 to 8 frames longer, divided ActionScript 3
+// ones 9 to 16 (their main movie's wait, jumping back every other frame, also held the slide
+// movies to half speed), then 4 and 5 (each jump of the main movie while a slide played held
+// that slide back a frame).
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
                     {"ActionScript 3", true, 0},
                     {"divided", false, 1, 4},
-                    {"divided ActionScript 3", true, 1, 6}});
+                    {"divided ActionScript 3", true, 1, 2}});
 }
 
 // The divided forms frame for frame with the single movie. Off: their slides still stand longer

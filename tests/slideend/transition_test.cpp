@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assembly/movieload.h"
 #include "engine/core/engine.h"
 #include "engine/core/objecttable.h"
 #include "engine/driver/entry.h"
@@ -514,15 +515,15 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   EXPECT_EQ(c->slides.depth3LoaderNumber, 2);
   EXPECT_EQ(c->slides.loaderCount, 2);
   const std::string play = frameScript(f0 + 3);
-  EXPECT_NE(play.find("while (" + upper + ".numChildren>0){\r\n" + upper +
-                      ".removeChildAt(0);\r\n}\r\n" + upper + ".addChild(loader_obj00001);\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      play.find(assembly::EmptyHolderScript(upper) + upper + ".addChild(loader_obj00001);\r\n"),
+      std::string::npos)
       << play;
   EXPECT_NE(play.find("mainloader=loader_obj00001;\r\n"), std::string::npos) << play;
   EXPECT_NE(play.find("loader_obj00001.content.play();"), std::string::npos) << play;
-  EXPECT_NE(play.find("while (" + lower + ".numChildren>0){\r\n" + lower +
-                      ".removeChildAt(0);\r\n}\r\nwait=0;\r\nstartlabel3=\"LAST\";\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      play.find(assembly::EmptyHolderScript(lower) + "wait=0;\r\nstartlabel3=\"LAST\";\r\n"),
+      std::string::npos)
       << play;
   // The playing copy takes clicks once the copy at depth 3 has loaded.
   EXPECT_EQ(play.find("loader_obj00001.mouseChildren=true"), std::string::npos) << play;

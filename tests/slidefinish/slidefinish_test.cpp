@@ -13,6 +13,7 @@
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/clipcontrol.h"
+#include "engine/assembly/movieload.h"
 #include "engine/core/engine.h"
 #include "engine/driver/closingframes.h"
 #include "engine/driver/entry.h"
@@ -318,8 +319,7 @@ TEST_F(SlideFinish, DividedAs3ClosingFramesKeepTheirHoldersAndNameTheLoaders) {
   EXPECT_NE(source.find("tmpmc.addChild(lastloader3);\r\n"), npos) << source;
   EXPECT_NE(source.find("out0002.swf"), npos) << source;
   for (const std::string& holder : {upper, lower}) {
-    const size_t emptied =
-        source.find("while (" + holder + ".numChildren>0){\r\n" + holder + ".removeChildAt(0);");
+    const size_t emptied = source.find(assembly::EmptyHolderScript(holder));
     EXPECT_NE(emptied, npos) << source;
     EXPECT_LT(emptied, source.find(holder + ".addChild(loader_obj")) << holder;
   }
