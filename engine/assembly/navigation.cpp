@@ -245,35 +245,22 @@ void SetParentEndWait(swf::Bytes& body, int32_t value) {
 
 int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view label, uint32_t frame, FrameScriptFlags* flags) {
-  label = swf::UpToZero(label);
-  // Only while the main movie still shows this slide (its next slide is this one's next): a copy
-  // left by a jump plays on until it is taken off, and would send the main movie on from the
-  // slide it jumped to.
   if (!Avm1Mode()) {
     AddFrameScript(folder,
-                   std::string("if (earlysent!=1){\r\n") + kParentLine +
-                       "if (mc_parent.nextslide==\"" + EscapeAs3String(label) +
-                       "\"){\r\nearlysent=1;\r\nmc_parent.endwait=1;\r\nmc_parent.sendon=1;\r\n}"
-                       "\r\n}\r\n",
+                   std::string("if (earlysent!=1){\r\nearlysent=1;\r\n") + kParentLine +
+                       "mc_parent.endwait=1;\r\nmc_parent.sendon=1;\r\n}\r\n",
                    frame, flags);
     return 0;
   }
   if (!WritesAvm1Scripts()) return 0;
+  label = swf::UpToZero(label);
   swf::Bytes send;
   PushIntegerVariable(send, "earlysent", 1);
   SetParentEndWait(send, 1);
   AppendTargetGotoLabel(send, label, "..", 1);
-  swf::Bytes shown;  // the main movie's next slide is not this one's next: nothing
-  swf::WriteActionPushString(shown, "../:nextslide");
-  swf::WriteActionGetVariable(shown);
-  swf::WriteActionPushString(shown, label);
-  swf::WriteActionStringEquals(shown);
-  swf::WriteActionNot(shown);
-  swf::WriteActionIf(shown, static_cast<int16_t>(send.size()));
   swf::Bytes body;
   PushIsOne(body, "earlysent");
-  swf::WriteActionIf(body, static_cast<int16_t>(shown.size() + send.size()));
-  body.insert(body.end(), shown.begin(), shown.end());
+  swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
   body.insert(body.end(), send.begin(), send.end());
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
