@@ -2,8 +2,8 @@
 // ActionScript 1 movie, with ActionScript 3, divided, and divided with ActionScript 3, played in
 // the real player with its clock held from the load on and moved one frame at a time. A form
 // shows each slide from the same frame to the same frame as the single ActionScript 1 movie
-// (within one frame), starts each tone the same number of frames after its slide stands, and
-// shows no black frame before slide 1.
+// (within one frame, counted from slide 1's first), starts each tone the same number of frames
+// after its slide stands, and shows no black frame before slide 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,8 @@ constexpr size_t kLastSlideFrames = 14;  // a divided show's tone comes after it
 // tones, the second after a transition.
 constexpr int kSlides = 4;
 constexpr int32_t kBatch = 20;
+// The frames a divided show takes at most to load slide 1's movie before it shows it.
+constexpr int kFirstLoadFrames = 3;
 constexpr int32_t kDivisor = 16;  // pictures of 40 x 23: enough to tell the slides' colours
 
 struct Span {
@@ -113,7 +115,8 @@ struct Form {
   const char* name;
   bool as3;
   int division;
-  // 0: each slide from the single movie's first to its last frame (within one). Else each slide
+  // 0: each slide from the single movie's first to its last frame (within one), counted from
+  // slide 1's first frame (a divided show loads slide 1 before it shows it). Else each slide
   // stands at most this many frames longer than there (a divided show's playing copy loads after
   // the slide shows), and each transition starts when the slide's time is up and takes the
   // single movie's frames (within one).
@@ -161,8 +164,16 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
     for (int n = 0; n < kSlides; ++n) {
       ASSERT_GE(run.slides[n].first, 0) << "slide " << n + 1 << " never shown";
       if (run.slack == 0) {
-        EXPECT_NEAR(run.slides[n].first, single.slides[n].first, 1) << "slide " << n + 1;
-        EXPECT_NEAR(run.slides[n].last, single.slides[n].last, 1) << "slide " << n + 1;
+        const int shift = run.slides[0].first - single.slides[0].first;
+        if (n == 0) {
+          EXPECT_GE(shift, 0);
+          EXPECT_LE(shift, kFirstLoadFrames);
+        }
+        EXPECT_NEAR(run.slides[n].first - shift, single.slides[n].first, 1) << "slide " << n + 1;
+        // The last slide stands until the run ends.
+        if (n + 1 < kSlides) {
+          EXPECT_NEAR(run.slides[n].last - shift, single.slides[n].last, 1) << "slide " << n + 1;
+        }
         continue;
       }
       if (n + 1 == kSlides) break;  // the last slide stands until the run ends
@@ -196,29 +207,27 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   }
 }
 
-// The single movies frame for frame; the divided ones move on when a slide's time is up (the
-// slide movie sends the main movie on early, and the main movie's transition waits for the
-// slide's end with the next slide loaded), their slides standing at most a few frames longer
-// in AVM1 (the playing copy's load) and one in ActionScript 3. Before, each change added the
-// next slide's load as well: divided slides stood 3 to 8 frames longer, divided ActionScript 3
-// ones 9 to 16 (their main movie's wait, jumping back every other frame, also held the slide
-// movies to half speed), then 4 and 5 (each jump of the main movie while a slide played held
-// that slide back a frame).
+// The single movies frame for frame, and the divided ActionScript 3 one as well after slide 1's
+// load; the divided ActionScript 1 one moves on when a slide's time is up (the slide movie sends
+// the main movie on early, and the main movie's transition waits for the slide's end with the
+// next slide loaded), its slides standing at most a few frames longer (the playing copy's load).
+// Before, each change added the next slide's load as well: divided slides stood 3 to 8 frames
+// longer, divided ActionScript 3 ones 9 to 16 (their main movie's wait, jumping back every other
+// frame, also held the slide movies to half speed), then 4 and 5 (each jump of the main movie
+// while a slide played held that slide back a frame).
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
                     {"ActionScript 3", true, 0},
                     {"divided", false, 1, 4},
-                    {"divided ActionScript 3", true, 1, 2}});
+                    {"divided ActionScript 3", true, 1}});
 }
 
-// The divided forms frame for frame with the single movie. Off: their slides still stand longer
-// by the load of the playing copy after the slide shows.
+// The divided ActionScript 1 form frame for frame with the single movie. Off: its slides still
+// stand longer by the load of the playing copy after the slide shows.
 TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming({{"ActionScript 1", false, 0},
-                    {"divided", false, 1},
-                    {"divided ActionScript 3", true, 1}});
+  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided", false, 1}});
 }
 
 }  // namespace timing_live
