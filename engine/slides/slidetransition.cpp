@@ -39,6 +39,12 @@ MovieContext& TransitionMovie(Conversion& c) {
 
 bool As3() { return Settings().ScriptMode == 3; }
 
+// The slide comes in without a transition's frames.
+bool WithoutTransition(const Conversion& c) {
+  return transitions::ClassifyTransition(c.slides.settings.transition) ==
+         transitions::kClassNoFrames;
+}
+
 int32_t Width(const Conversion& c) { return static_cast<int32_t>(c.header.width); }
 int32_t Height(const Conversion& c) { return static_cast<int32_t>(c.header.height); }
 
@@ -299,8 +305,7 @@ void DispatchSlideTransition(Conversion& c) {
     request.handled = &c.slides.transitionHandled;
     transitions::TransitionDispatch(*pair, request);
   }
-  if (c.header.division == 1 &&
-      transitions::ClassifyTransition(name) == transitions::kClassNoFrames) {
+  if (c.header.division == 1 && WithoutTransition(c)) {
     // Without a transition the copy shown plays from the frame it shows in, as the single
     // movie's slide does; in ActionScript 3 it goes on playing in the holder at depth 6.
     if (As3() && c.player.avi == 0 && c.slides.readyLoaderNumber != 0) {
@@ -488,24 +493,21 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   }
   CloseFrame(c, 1);
 
-  // Two frames repeat until the loaded movie sets wait to 1; then on to the frame after them.
+  // Two wait frames; then on to the frame after them.
   const uint16_t waitFrame = main.frameCounter;
   if (as3) {
     // The main movie stops in the first frame and a handler looks at the end of each frame,
     // after the loaded movie's scripts: a timeline that jumps back every other frame holds back
     // the slide movies it shows, which then play at half speed (the slide before, while the
-    // next one loads).
+    // next one loads). The second frame is only played through.
     // A change without a transition shows the slide before's last state one frame after its
     // end, as the single movie does; not before the first slide, which has none.
-    const bool lastStateFrame = waitForSlideEnd && c.slideCounter > 1 &&
-                                transitions::ClassifyTransition(c.slides.settings.transition) ==
-                                    transitions::kClassNoFrames;
+    const bool lastStateFrame = waitForSlideEnd && c.slideCounter > 1 && WithoutTransition(c);
     const assembly::HoldUntil until = !waitForSlideEnd ? assembly::HoldUntil::Loaded
                                       : lastStateFrame ? assembly::HoldUntil::SlideEndAndAFrame
                                                        : assembly::HoldUntil::SlideEnd;
-    assembly::AddStopUntilLoadedScript(folder, waitFrame, until,
-                                       run.holdHandlerWritten, main.frameCounter,
-                                       &main.scriptFlags);
+    assembly::AddStopUntilLoadedScript(folder, waitFrame, until, run.holdHandlerWritten,
+                                       main.frameCounter, &main.scriptFlags);
     CloseFrame(c, 1);
     CloseFrame(c, 1);
   } else if (waitForSlideEnd) {

@@ -87,14 +87,18 @@ bool StopAsked(const Parameters& p) {
 // may run more than one frame in one tick). A stop on the way is played past; a stop at `to`
 // holds: whether the movie plays is asked before where it stands, so a movie that came to `to`
 // and stopped between the two answers is not played on past it. Where the player's clock can be
-// held (`held` tells), the movie moves a frame at a time and stands at `to` until the caller
-// lets the clock go: on a busy machine a movie playing in real time could pass `to` between the
-// look and the caller's stop. Bounded: twice the span in the movie's time plus 5 s (a held
+// held, the movie moves a frame at a time and stands at `to` until it is stopped there (with
+// `stop`) and the clock goes on: on a busy machine a movie playing in real time could pass `to`
+// between the look and the stop. Bounded: twice the span in the movie's time plus 5 s (a held
 // clock's steps also take real time: their own bound is looser).
 // A step is one of the movie's frames (movieRate, 8.8 fixed point; 0: the capture's rate).
 int32_t PreRoll(const Parameters& p, player::Control& movie, uint16_t from, uint16_t to,
-                uint16_t movieRate, bool& held) {
-  held = movie.HoldClock(true);
+                uint16_t movieRate, bool stop) {
+  const bool held = movie.HoldClock(true);
+  const auto done = [&] {
+    if (stop && !movie.Stop()) return kFailed;
+    return held && !movie.HoldClock(false) ? kFailed : kDone;
+  };
   if (!movie.GotoFrame(from) || !movie.Play()) return kFailed;
   const int64_t span = to >= from ? to - from + 1 : from - to + 1;
   const double stepMs = movieRate != 0 ? 256000.0 / movieRate : 10000.0 / p.rateTimesTen;
@@ -108,7 +112,7 @@ int32_t PreRoll(const Parameters& p, player::Control& movie, uint16_t from, uint
     const int32_t playing = movie.IsPlaying();
     const int32_t frame = movie.CurrentFrame();
     if (frame < 0 || playing < 0) return kFailed;
-    if (frame == to || (from <= to && frame > to)) return kDone;
+    if (frame == to || (from <= to && frame > to)) return done();
     if (playing == 0) {
       if (!movie.Play()) return kFailed;
       if (!held) std::this_thread::sleep_for(twoFrames);
@@ -186,17 +190,15 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
   // The main timeline is grabbed up to its last frame at most, however many frames are asked for
   // (a clip's own length is not known here).
   player::MovieFacts facts;
-  const bool known = player::ReadMovieFacts(p.moviePath, facts);
-  const int32_t frameLimit = !clip && known ? facts.frameCount : INT32_MAX;
+  // Its frame rate paces the pre-roll's steps (0 when unknown).
+  const int32_t frameLimit =
+      player::ReadMovieFacts(p.moviePath, facts) && !clip ? facts.frameCount : INT32_MAX;
   uint16_t start = p.firstFrame;
   int32_t result = kDone;
   if (clip) {
     // The main timeline stays on the slide's part while its clip is stepped: played on, it
     // would go to the next slide's part and load that slide into the clip under the capture.
-    bool held = false;
-    result = PreRoll(p, movie, p.prerollFrom, p.prerollTo, facts.frameRate, held);
-    if (result == kDone && !movie.Stop()) result = kFailed;
-    if (result == kDone && held && !movie.HoldClock(false)) result = kFailed;
+    result = PreRoll(p, movie, p.prerollFrom, p.prerollTo, facts.frameRate, true);
     // The clip is loaded while the pre-roll plays, and a busy player may not have it yet: wait
     // for it (a while at most) rather than grab the empty holder; a clip that never comes fails
     // the run, as its pictures would all be wrong.
@@ -209,10 +211,8 @@ int32_t Capture(const Parameters& p, platform::fs::File& xtl, player::Control& m
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   } else if (p.captureStart != 0) {
-    bool held = false;
     result = PreRoll(p, movie, p.firstFrame, static_cast<uint16_t>(p.captureStart - 1),
-                     facts.frameRate, held);
-    if (result == kDone && held && !movie.HoldClock(false)) result = kFailed;
+                     facts.frameRate, false);
     start = p.captureStart;
   }
   if (result != kDone) return result;
