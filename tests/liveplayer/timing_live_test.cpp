@@ -41,8 +41,8 @@ struct Span {
 };
 struct FormRun {
   std::string name;
-  bool as3 = false;
   int slack = 0;
+  int toneLate = 0;
   std::vector<int> shown;  // per frame: the slide shown (timed_deck::SlideShown)
   Span slides[kSlides];
   // Per tone, the frames it may have started in: the player mixes its sound in blocks, each
@@ -56,7 +56,9 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
   FormRun run;
   run.name = name;
   auto& player = session.player();
-  EXPECT_TRUE(player.HoldClock(true)) << player.Error();
+  // The sound is held with the clock: each frame lets it play a frame's time, so a tone is
+  // mixed the same number of frames after it starts on a fast machine and a slow one.
+  EXPECT_TRUE(player.HoldClockAndSound()) << player.Error();
   EXPECT_TRUE(session.LoadPlain(movie)) << player.Error();
   std::string mixed;
   std::vector<Bitmap> pictures;
@@ -121,6 +123,8 @@ struct Form {
   // the slide shows), and each transition starts when the slide's time is up and takes the
   // single movie's frames (within one).
   int slack = 0;
+  // The frames a tone may start later after its slide stands than in the single movie.
+  int toneLate = 0;
 };
 
 // Plays the forms (the first is the single ActionScript 1 movie) and compares each with it.
@@ -138,8 +142,8 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
     const std::string movie = root / "deck.swf";
     ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << form.name << "\n" << root.log();
     runs.push_back(Play(session, movie, form.name));
-    runs.back().as3 = form.as3;
     runs.back().slack = form.slack;
+    runs.back().toneLate = form.toneLate;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -186,19 +190,16 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
           << "from slide " << n + 1 << " to " << n + 2;
     }
     // The tone starts as many frames after its slide stands as in the single movie: the frames
-    // it may have started in, counted from the slide's first, meet the single movie's. In an
-    // ActionScript 3 movie this player starts a slide's sound a varying 0 to 6 frames late (seen
-    // over six runs of the same movie): its tones are not compared. A divided show's tone comes
-    // with its playing copy, after the copy shown first: up to twice the slack later (the
-    // player's first block of sound itself varies by a few frames).
-    for (int t = 0; t < 2 && !run.as3; ++t) {
+    // it may have started in, counted from the slide's first, meet the single movie's, or come
+    // at most the form's toneLate frames later.
+    for (int t = 0; t < 2; ++t) {
       const int slide = timed_deck::kToneSlides[t] - 1;
       ASSERT_GE(run.tones[t].last, 0) << "tone " << t + 1 << " not heard";
       const int from = run.tones[t].first - run.slides[slide].first;
       const int to = run.tones[t].last - run.slides[slide].first;
       const int singleFrom = single.tones[t].first - single.slides[slide].first;
       const int singleTo = single.tones[t].last - single.slides[slide].first;
-      EXPECT_TRUE(from <= singleTo + 2 * run.slack && singleFrom <= to)
+      EXPECT_TRUE(from <= singleTo + run.toneLate && singleFrom <= to)
           << "tone " << t + 1 << ": " << from << ".." << to << " after its slide, the single movie "
           << singleFrom << ".." << singleTo;
     }
@@ -215,19 +216,24 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // longer, divided ActionScript 3 ones 9 to 16 (their main movie's wait, jumping back every other
 // frame, also held the slide movies to half speed), then 4 and 5 (each jump of the main movie
 // while a slide played held that slide back a frame).
+// Each tone's start within the sound's own block of frames (about 1.3 frames) of the single
+// movie's, except: this player starts an ActionScript 3 movie's first slide sound a frame or two
+// later (slide 4's on time); a divided slide's sound comes in the frame after its first (the
+// copies stopped at the first frame must not sound), and in ActionScript 1 with the playing copy,
+// which loads after the slide shows (5 to 6 frames in all on slide 1, 3 on slide 4).
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
-                    {"ActionScript 3", true, 0},
-                    {"divided", false, 1, 4},
-                    {"divided ActionScript 3", true, 1}});
+                    {"ActionScript 3", true, 0, 0, 2},
+                    {"divided", false, 1, 4, 7},
+                    {"divided ActionScript 3", true, 1, 0, 5}});
 }
 
 // The divided ActionScript 1 form frame for frame with the single movie. Off: its slides still
 // stand longer by the load of the playing copy after the slide shows.
 TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided", false, 1}});
+  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided", false, 1, 0, 1}});
 }
 
 }  // namespace timing_live
