@@ -342,8 +342,6 @@ bool BrowserPlayer::HoldClock(bool held) {
   return Command({"clock", held ? "held" : "real"}, kCommandMs, nullptr);
 }
 
-bool BrowserPlayer::HoldClockAndSound() { return Command({"clock", "heard"}, kCommandMs, nullptr); }
-
 bool BrowserPlayer::Step(double ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", ms);

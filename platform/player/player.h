@@ -122,9 +122,6 @@ class BrowserPlayer : public Control {
   // ms and the player draws: a movie seen frame by frame however slowly it is painted. The clock
   // stays held for the movies loaded later, from their first frame on.
   bool HoldClock(bool held) override;
-  // The clock held, and the page's sound with it: each Step lets the sound play for its ms, so
-  // Mixed tells the frame a sound started in the same on a fast machine and a slow one.
-  bool HoldClockAndSound();
   bool Step(double ms) override;
   // count Steps of ms, each followed by the view scaled down by divisor (2 to 16): one picture per
   // frame, appended to out.

@@ -23,11 +23,8 @@
 //   log                                 the page's console lines since the last look
 //   opened                              the addresses the movie opened since the last look or
 //                                       load (outside the server or a page of its own: refused)
-//   clock <real|held|heard>             the player's clock follows the page's, or stands still
-//                                       (held also for the movies loaded after it); heard, the
-//                                       page's sound stands still with it and each step lets it
-//                                       play for the step's time, so a sound is mixed at the
-//                                       frame it starts in however slowly the frames are taken
+//   clock <real|held>                   the player's clock follows the page's, or stands still
+//                                       (held also for the movies loaded after it)
 //   step <ms>                           a held clock moves on by ms and the player draws
 //   frames <n> <ms> <divisor>           n steps of a held clock, each followed by the view scaled
 //                                       down by the divisor: "ok <width> <height> <base64 RGB of
@@ -182,7 +179,6 @@ let view = { width: 0, height: 0, control: false };
 let consoleLines = [];
 let openedAddresses = [];
 let clockHeld = false;
-let soundHeld = false;  // "clock heard"
 let visited = null;  // the origin of a page opened by "visit"
 
 async function start(executablePath) {
@@ -240,8 +236,6 @@ async function start(executablePath) {
   await page.addInitScript(() => {
     const connect = AudioNode.prototype.connect;
     window.qtaps = [];
-    window.qcontexts = [];
-    window.qsound = { held: false, until: [] };
     AudioNode.prototype.connect = function (target, ...rest) {
       if (target instanceof AudioDestinationNode) {
         const ctx = target.context;
@@ -249,8 +243,6 @@ async function start(executablePath) {
           ctx.qtap = ctx.createAnalyser();
           ctx.qtap.fftSize = 8192;
           window.qtaps.push(ctx.qtap);
-          window.qcontexts.push(ctx);
-          if (window.qsound.held) ctx.suspend();
         }
         connect.call(this, ctx.qtap);
       }
@@ -299,31 +291,6 @@ async function start(executablePath) {
         if (!window.qclock.held) window.qclock.t = t;
         window.qclock.handed = window.qclock.t;
         cb(window.qclock.t);
-      });
-    // A held sound: the page's audio stands still, and plays for ms at each step.
-    window.qholdSound = (held) => {
-      window.qsound.held = held;
-      return Promise.all(window.qcontexts.map((c) => (held ? c.suspend() : c.resume())));
-    };
-    window.qplaySound = (ms) => {
-      window.qsound.until = window.qcontexts.map((c) => c.currentTime + ms / 1000);
-      return Promise.all(window.qcontexts.map((c) => c.resume()));
-    };
-    // Stands still again once the sound has played its time (or after two seconds).
-    window.qstopSound = () =>
-      new Promise((resolve) => {
-        const deadline = performance.now() + 2000;
-        const look = () => {
-          const played = window.qcontexts.every(
-            (c, i) => i >= window.qsound.until.length || c.currentTime >= window.qsound.until[i],
-          );
-          if (played || performance.now() > deadline) {
-            Promise.all(window.qcontexts.map((c) => c.suspend())).then(() => resolve(true));
-          } else {
-            setTimeout(look, 2);
-          }
-        };
-        look();
       });
   });
   page.on('pageerror', (e) => process.stderr.write('player page: ' + e.message + '\n'));
@@ -374,10 +341,9 @@ async function load(mode, folder, name, control, width, height, level) {
   await page.setViewportSize({ width, height });
   await page.goto(origin + '/');
   // A held clock stays held for the new movie: its frames from the first on wait for steps.
-  await page.evaluate(([held, sound]) => {
+  await page.evaluate((held) => {
     window.qclock.held = held;
-    return window.qholdSound(sound);
-  }, [clockHeld, soundHeld]);
+  }, clockHeld);
   await page.evaluate((o) => window.qovPlay(o), {
     width,
     height,
@@ -398,12 +364,6 @@ async function load(mode, folder, name, control, width, height, level) {
   } else {
     await poll('the movie did not load', () =>
       page.evaluate(() => !!(window.qplayer && window.qplayer.ruffle().metadata)), 60000);
-  }
-  // A held sound starts its output now, while the movie stands before its first frame: the
-  // output's start takes a varying time, which would otherwise fall inside the first frames.
-  if (soundHeld) {
-    await page.evaluate(() => window.qplaySound(300));
-    await page.evaluate(() => window.qstopSound());
   }
 }
 
@@ -450,12 +410,11 @@ async function settleClock() {
   );
 }
 
+// The view, or with a divisor above 1 the view scaled down by it (cheaper to take and to send:
+// enough to tell pictures apart frame by frame).
 // A held clock moves on by ms: on once the player's own animation frame has had the new time (it
-// may skip a page frame), and a page frame later, when what it drew then is shown. A held sound
-// plays meanwhile; it stands still again when the function returned is awaited (the picture of
-// the frame can be taken in between).
+// may skip a page frame), and a page frame later, when what it drew then is shown.
 async function step(ms) {
-  if (soundHeld) await page.evaluate((ms) => window.qplaySound(ms), ms);
   await page.evaluate(
     (ms) =>
       new Promise((resolve) => {
@@ -468,7 +427,6 @@ async function step(ms) {
       }),
     ms,
   );
-  return soundHeld ? () => page.evaluate(() => window.qstopSound()) : async () => {};
 }
 
 // A PNG of the view scaled down by a divisor above 1, as it shows now.
@@ -569,23 +527,19 @@ async function run(fields) {
       );
     }
     case 'clock':
-      if (!['real', 'held', 'heard'].includes(args[0])) {
-        throw new Error('clock needs real, held or heard');
-      }
-      clockHeld = args[0] !== 'real';
-      soundHeld = args[0] === 'heard';
+      if (args[0] !== 'real' && args[0] !== 'held') throw new Error('clock needs real or held');
+      clockHeld = args[0] === 'held';
       // Before the first movie there is no clock yet: the next load takes the setting.
       if (!(await page.evaluate(() => !!window.qclock))) return '';
-      await page.evaluate(([held, sound]) => {
+      await page.evaluate((held) => {
         window.qclock.held = held;
-        return window.qholdSound(sound);
-      }, [clockHeld, soundHeld]);
+      }, clockHeld);
       await settleClock();
       return '';
     case 'step': {
       const ms = Number(args[0]);
       if (!(ms > 0 && ms <= 10000)) throw new Error('bad step');
-      await (await step(ms))();
+      await step(ms);
       return '';
     }
     case 'frames': {
@@ -596,9 +550,8 @@ async function run(fields) {
       const pictures = [];
       let size = '';
       for (let i = 0; i < n; ++i) {
-        const stopSound = await step(ms);
+        await step(ms);
         const picture = decodePng(await shot(divisor));
-        await stopSound();
         size = `${picture.width} ${picture.height}`;
         pictures.push(picture.rgb);
       }
