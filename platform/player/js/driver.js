@@ -283,6 +283,21 @@ async function start(executablePath) {
   // player ticks on with no time passing: loads finish, frames wait) until "step" moves it, so
   // that a movie is seen frame by frame however slowly it is painted.
   await page.addInitScript(() => {
+    // The movie's loads on their way (until the whole body is in): a step waits for them, so a
+    // load takes the same frames on a fast machine and a slow one.
+    window.qloads = 0;
+    const fetch = window.fetch.bind(window);
+    window.fetch = (...args) => {
+      window.qloads += 1;
+      const answer = fetch(...args);
+      answer
+        .then((r) => r.clone().arrayBuffer())
+        .catch(() => {})
+        .finally(() => {
+          window.qloads -= 1;
+        });
+      return answer;
+    };
     const raf = window.requestAnimationFrame.bind(window);
     window.qrealRaf = raf;
     window.qclock = { held: false, t: 0, handed: 0 };
@@ -410,20 +425,27 @@ async function settleClock() {
   );
 }
 
-// The view, or with a divisor above 1 the view scaled down by it (cheaper to take and to send:
-// enough to tell pictures apart frame by frame).
-// A held clock moves on by ms: on once the player's own animation frame has had the new time (it
+// A held clock moves on by ms, once the loads the movie asked for have come in (within 5 s) and
+// the player has taken them: on once the player's own animation frame has had the new time (it
 // may skip a page frame), and a page frame later, when what it drew then is shown.
 async function step(ms) {
   await page.evaluate(
     (ms) =>
       new Promise((resolve) => {
-        const t = (window.qclock.t += ms);
-        const wait = () => {
-          if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
-          else window.qrealRaf(wait);
+        const deadline = performance.now() + 5000;
+        const loaded = () => {
+          if (window.qloads > 0 && performance.now() < deadline) setTimeout(loaded, 2);
+          else setTimeout(go, 0);
         };
-        window.qrealRaf(wait);
+        const go = () => {
+          const t = (window.qclock.t += ms);
+          const wait = () => {
+            if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
+            else window.qrealRaf(wait);
+          };
+          window.qrealRaf(wait);
+        };
+        loaded();
       }),
     ms,
   );
