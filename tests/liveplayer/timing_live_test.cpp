@@ -220,9 +220,10 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // apart, every tone is heard in its own frame). A form's tones are compared with the single
 // movie's of the same run, which is heard as late; the forms' own frames take different times,
 // hence the room. Taken 400 ms apart the tones come: ActionScript 3 with the single movie's;
-// divided a frame later on slide 4 (the copies stopped at the first frame must not sound, so the
-// sound is in the frame after it) and 2 on slide 1; divided ActionScript 1 with the playing copy,
-// which loads after the slide shows (4 to 5 frames on slide 1, 2 to 3 on slide 4).
+// divided ActionScript 3 a frame later on slide 4 (the copies stopped at the first frame must
+// not sound, so the sound is in the frame after it) and 2 to 3 on slide 1; divided ActionScript 1
+// with the playing copy, which loads after the slide shows (4 to 5 frames later on slide 1, 2 to
+// 3 on slide 4).
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
