@@ -41,8 +41,6 @@ struct Span {
 };
 struct FormRun {
   std::string name;
-  int slack = 0;
-  int toneLate = 0;
   std::vector<int> shown;  // per frame: the slide shown (timed_deck::SlideShown)
   Span slides[kSlides];
   // Per tone, the frames it may have started in: the player mixes its sound in blocks, each
@@ -140,8 +138,6 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
     const std::string movie = root / "deck.swf";
     ASSERT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << form.name << "\n" << root.log();
     runs.push_back(Play(session, movie, form.name));
-    runs.back().slack = form.slack;
-    runs.back().toneLate = form.toneLate;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -161,11 +157,13 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   std::printf("%s(%.0f s with the conversions)\n", table.c_str(), seconds);
 
   const FormRun& single = runs[0];
-  for (const FormRun& run : runs) {
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const FormRun& run = runs[i];
+    const Form& form = forms[i];
     SCOPED_TRACE(run.name + "\n" + table + Shown(run));
     for (int n = 0; n < kSlides; ++n) {
       ASSERT_GE(run.slides[n].first, 0) << "slide " << n + 1 << " never shown";
-      if (run.slack == 0) {
+      if (form.slack == 0) {
         const int shift = run.slides[0].first - single.slides[0].first;
         if (n == 0) {
           EXPECT_GE(shift, 0);
@@ -182,7 +180,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
       const int stands = run.slides[n].last - run.slides[n].first;
       const int singleStands = single.slides[n].last - single.slides[n].first;
       EXPECT_GE(stands, singleStands - 1) << "slide " << n + 1;
-      EXPECT_LE(stands, singleStands + run.slack) << "slide " << n + 1;
+      EXPECT_LE(stands, singleStands + form.slack) << "slide " << n + 1;
       EXPECT_NEAR(run.slides[n + 1].first - run.slides[n].last,
                   single.slides[n + 1].first - single.slides[n].last, 1)
           << "from slide " << n + 1 << " to " << n + 2;
@@ -197,7 +195,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
       const int to = run.tones[t].last - run.slides[slide].first;
       const int singleFrom = single.tones[t].first - single.slides[slide].first;
       const int singleTo = single.tones[t].last - single.slides[slide].first;
-      EXPECT_TRUE(from <= singleTo + run.toneLate && singleFrom <= to)
+      EXPECT_TRUE(from <= singleTo + form.toneLate && singleFrom <= to)
           << "tone " << t + 1 << ": " << from << ".." << to << " after its slide, the single movie "
           << singleFrom << ".." << singleTo;
     }
