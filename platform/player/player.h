@@ -126,8 +126,10 @@ class BrowserPlayer : public Control {
   // count Steps of ms, each followed by the view scaled down by divisor (2 to 16): one picture per
   // frame, appended to out.
   bool StepFrames(int32_t count, double ms, int32_t divisor, std::vector<Bitmap>& out);
-  // The blocks of sound the player mixed since the last call or load, as one JSON array of
-  // [clock ms, RMS level 0..1, frequency Hz]: the clock's time when the block was mixed.
+  // The blocks of sound the player mixed since the last call or load, in order, as one JSON array
+  // of [clock ms, RMS level 0..1, frequency Hz, samples mixed before it, first sounding sample
+  // or -1, sample rate]: the clock's time when the block was mixed, and its place in the output
+  // stream.
   bool Mixed(std::string& json);
 
  private:

@@ -14,7 +14,7 @@
 
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
-#include "tests/liveplayer/formcompare.h"
+#include "engine/media/soundtags.h"
 #include "tests/liveplayer/timed_deck.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/playercheck.h"
@@ -43,11 +43,27 @@ struct FormRun {
   std::string name;
   std::vector<int> shown;  // per frame: the slide shown (timed_deck::SlideShown)
   Span slides[kSlides];
-  // Per tone, the frames it may have started in: the player mixes its sound in blocks, each
-  // holding what the frames up to the clock's time then started; from the last block before the
-  // tone's first one to that one.
+  // Per tone, the frames it may have started in: those after the clock's time of the block mixed
+  // before the one it starts in, up to that of that one (a frame's sound is mixed after it).
   Span tones[2];
 };
+
+// A block of sound as the player mixed it (BrowserPlayer::Mixed).
+struct Block {
+  double ms = 0, rms = 0, hz = 0, at = 0, first = -1, rate = 0;
+};
+
+std::vector<Block> ParseBlocks(const std::string& json) {
+  std::vector<Block> out;
+  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
+    Block b;
+    if (std::sscanf(json.c_str() + at, "[%lf,%lf,%lf,%lf,%lf,%lf]", &b.ms, &b.rms, &b.hz, &b.at,
+                    &b.first, &b.rate) == 6) {
+      out.push_back(b);
+    }
+  }
+  return out;
+}
 
 FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
              const std::string& name) {
@@ -89,16 +105,26 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
     if (span.first < 0) span.first = static_cast<int>(f);
     span.last = static_cast<int>(f);
   }
-  int before = 0;  // the frame of the last block mixed
-  for (const formcompare::Heard& h : formcompare::ParseHeard(mixed)) {
-    const int frame = static_cast<int>(h.ms / kFrameMs + 0.5);
-    for (int t = 0; t < 2; ++t) {
-      if (run.tones[t].last < 0 && h.rms > 0.02 &&
-          std::abs(h.hz - timed_deck::kToneHz[t]) < 60) {
-        run.tones[t] = {before, frame};
-      }
-    }
-    before = frame;
+  // The player starts a sound at the head of the next block it mixes, and every sound of a movie
+  // opens with half a second of silence: the tone is heard half a second of the stream after
+  // its start, however many frames the clock took meanwhile. Counted back in the stream, the
+  // start is exact.
+  const std::vector<Block> blocks = ParseBlocks(mixed);
+  const double silence = media::SilenceSamples(22050) / 22050.0;
+  const auto frameOf = [](double ms) { return static_cast<int>(ms / kFrameMs + 0.5); };
+  for (int t = 0; t < 2; ++t) {
+    const auto heard = std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) {
+      return b.first >= 0 && b.rms > 0.02 && std::abs(b.hz - timed_deck::kToneHz[t]) < 60;
+    });
+    if (heard == blocks.end()) continue;
+    // A few samples of slack for the player's resampling.
+    const double start = heard->at + heard->first - silence * heard->rate + 64;
+    const auto in = std::find_if(blocks.rbegin(), blocks.rend(),
+                                 [&](const Block& b) { return b.at <= start; });
+    if (in == blocks.rend()) continue;
+    const auto before = std::next(in);
+    const int last = frameOf(in->ms);
+    run.tones[t] = {before == blocks.rend() ? 0 : std::min(frameOf(before->ms) + 1, last), last};
   }
   return run;
 }
@@ -212,29 +238,26 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // longer, divided ActionScript 3 ones 9 to 16 (their main movie's wait, jumping back every other
 // frame, also held the slide movies to half speed), then 4 and 5 (each jump of the main movie
 // while a slide played held that slide back a frame).
-// The tones: this player mixes a started sound some wall-clock time later, so the faster the
-// frames are taken the more frames late a tone is heard: 0 to 5 frames after its start on the
-// same movie (0 on a loaded 2-core machine, 3 to 5 on a fast one; taking each frame 400 ms
-// apart, every tone is heard in its own frame). A form's tones are compared with the single
-// movie's of the same run, which is heard as late; the forms' own frames take different times,
-// hence the room. Taken 400 ms apart the tones come: ActionScript 3 with the single movie's;
-// divided ActionScript 3 a frame later on slide 4 (the copies stopped at the first frame must
-// not sound, so the sound is in the frame after it) and 2 to 3 on slide 1; divided ActionScript 1
-// with the playing copy, which loads after the slide shows (4 to 5 frames later on slide 1, 2 to
-// 3 on slide 4).
+// The tones, counted back from where they are heard in the stream to the block they start in:
+// ActionScript 3 with the single movie's; divided ActionScript 3 two frames later (the copies
+// stopped at the first frame must not sound, so the sound is in the frame after it); divided
+// ActionScript 1 with the playing copy, which loads after the slide shows (4 frames later).
+// Before, the check took the frame in which a tone was heard: half a second of the stream after
+// its start, 0 to 9 frames later as the machine took the frames fast or slowly.
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
-                    {"ActionScript 3", true, 0, 0, 4},
-                    {"divided", false, 1, 4, 11},
-                    {"divided ActionScript 3", true, 1, 0, 7}});
+                    {"ActionScript 3", true, 0},
+                    {"divided", false, 1, 4, 4},
+                    {"divided ActionScript 3", true, 1, 0, 2}});
 }
 
-// The divided ActionScript 1 form frame for frame with the single movie. Off: its slides still
-// stand longer by the load of the playing copy after the slide shows.
+// The divided forms frame for frame with the single movie, their tones as well. Off: divided
+// ActionScript 1 slides still stand longer by the load of the playing copy after the slide
+// shows, and both forms' tones come later.
 TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided", false, 1, 0, 5}});
+  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided", false, 1}, {"divided ActionScript 3", true, 1}});
 }
 
 }  // namespace timing_live

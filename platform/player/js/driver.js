@@ -29,8 +29,10 @@
 //   frames <n> <ms> <divisor>           n steps of a held clock, each followed by the view scaled
 //                                       down by the divisor: "ok <width> <height> <base64 RGB of
 //                                       the n pictures, one after the other>"
-//   mixed                               the sound the player mixed since the last look: a JSON
-//                                       array of [clock ms, RMS level 0..1, frequency Hz]
+//   mixed                               the blocks of sound the player mixed since the last look,
+//                                       in order: a JSON array of [clock ms, RMS level 0..1,
+//                                       frequency Hz, samples mixed before it, first sounding
+//                                       sample or -1, sample rate]
 //   quit
 'use strict';
 
@@ -249,10 +251,13 @@ async function start(executablePath) {
       return connect.call(this, target, ...rest);
     };
   });
-  // What the player mixes: each block of sound it hands to the page's audio output, with the
-  // clock's time then, its level and its frequency (from the zero crossings).
+  // What the player mixes: each block of sound it hands to the page's audio output, in order,
+  // with the clock's time then, its level, its frequency (from the zero crossings), the samples
+  // mixed before it, its first sounding sample (-1: none) and its rate: the blocks are one
+  // stream, so a sound's place in it is known to the sample.
   await page.addInitScript(() => {
     window.qmix = [];
+    window.qmixed = 0;
     const start = AudioBufferSourceNode.prototype.start;
     AudioBufferSourceNode.prototype.start = function (...args) {
       const b = this.buffer;
@@ -273,7 +278,8 @@ async function start(executablePath) {
         }
         const hz = to > from ? (crossings * b.sampleRate) / (2 * (to - from + 1)) : 0;
         const handed = window.qclock ? window.qclock.handed : 0;
-        window.qmix.push([handed, Math.sqrt(sum / wave.length), hz]);
+        window.qmix.push([handed, Math.sqrt(sum / wave.length), hz, window.qmixed, from, b.sampleRate]);
+        window.qmixed += b.length;
         if (window.qmix.length > 20000) window.qmix.shift();
       }
       return start.apply(this, args);
