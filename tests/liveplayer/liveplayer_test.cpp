@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -236,6 +239,23 @@ std::string ConvertExample(const testsupport::TempFolder& out, bool as3, bool di
   return converted.exitCode == 0 ? out / "movie/example.swf" : "";
 }
 
+// The example converted once per test process for each form, as the checks only read it: its
+// movie's path, or "" (the check that converted it first has the failure; the others then fail
+// on the empty path).
+const std::string& ExampleMovie(bool as3, bool divided) {
+  struct Converted {
+    std::unique_ptr<testsupport::TempFolder> out;
+    std::string movie;
+  };
+  static std::map<std::pair<bool, bool>, Converted> converted;
+  Converted& c = converted[{as3, divided}];
+  if (!c.out) {
+    c.out = std::make_unique<testsupport::TempFolder>("example");
+    c.movie = ConvertExample(*c.out, as3, divided);
+  }
+  return c.movie;
+}
+
 // The example's slide backgrounds, the source pictures of its slides.
 std::vector<Bitmap> ExampleBackgrounds() {
   std::vector<Bitmap> sources(4);
@@ -257,10 +277,10 @@ std::function<bool(const Bitmap&)> ShowsSlide(const std::vector<Bitmap>& sources
 }
 
 // What the example's checks start from: the deck converted as the README does (ActionScript 3
-// and divided as asked) into a folder of its own, its slide backgrounds and the player.
+// and divided as asked), a folder of the check's own, the slide backgrounds and the player.
 struct ExampleShow {
   ExampleShow(const char* folder, bool as3, bool divided = false)
-      : out(folder), movie(ConvertExample(out, as3, divided)), sources(ExampleBackgrounds()) {}
+      : out(folder), movie(ExampleMovie(as3, divided)), sources(ExampleBackgrounds()) {}
   bool ok() const { return !movie.empty() && session.ok(); }
 
   testsupport::TempFolder out;
@@ -471,14 +491,14 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
   const std::string watch = std::string(QOV_SOURCE_DIR) + "/scripts/watch.py";
   const auto slide1 = ShowsSlide(sources, 1);
   const auto slide2 = ShowsSlide(sources, 2);
-  // Both pictures are taken while the next conversion runs (each --png starts a browser).
+  // Both pictures are taken side by side (each --png starts a browser).
   testsupport::TempFolder whole("watch"), divided("watchd");
   const testsupport::TempFolder* outs[] = {&whole, &divided};
   std::string movies[2];
   platform::process::Child pictures[2];
   for (int i = 0; i < 2; ++i) {
     const testsupport::TempFolder& out = *outs[i];
-    movies[i] = ConvertExample(out, false, i == 1);
+    movies[i] = ExampleMovie(false, i == 1);
     ASSERT_FALSE(movies[i].empty());
     platform::process::Options options;
     options.stdoutFile = out / "png.log";
@@ -618,8 +638,7 @@ TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
   ASSERT_TRUE(session.ok());
   std::vector<FormRun> runs;
   for (const Form& form : forms) {
-    testsupport::TempFolder out("deck4");
-    const std::string movie = ConvertExample(out, form.as3, form.divided);
+    const std::string movie = ExampleMovie(form.as3, form.divided);
     ASSERT_FALSE(movie.empty()) << form.name;
     runs.push_back(RunForm(session, movie, sources, form.name));
   }
