@@ -239,9 +239,9 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // frame, also held the slide movies to half speed), then 4 and 5 (each jump of the main movie
 // while a slide played held that slide back a frame).
 // The tones, counted back from where they are heard in the stream to the block they start in:
-// ActionScript 3 with the single movie's; divided ActionScript 3 two frames later (the copies
+// ActionScript 3 with the single movie's; divided ActionScript 3 1 to 2 frames later (the copies
 // stopped at the first frame must not sound, so the sound is in the frame after it); divided
-// ActionScript 1 with the playing copy, which loads after the slide shows (4 frames later).
+// ActionScript 1 with the playing copy, which loads after the slide shows (3 to 4 frames later).
 // Before, the check took the frame in which a tone was heard: half a second of the stream after
 // its start, 0 to 9 frames later as the machine took the frames fast or slowly.
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
@@ -257,7 +257,8 @@ TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
 // shows, and both forms' tones come later.
 TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided", false, 1}, {"divided ActionScript 3", true, 1}});
+  ExpectSameTiming(
+      {{"ActionScript 1", false, 0}, {"divided", false, 1}, {"divided ActionScript 3", true, 1}});
 }
 
 }  // namespace timing_live
