@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,18 +67,32 @@ inline std::vector<Bitmap> Distinct(const std::vector<Bitmap>& frames) {
   return out;
 }
 
+// The rows of numbers of the player's JSON answers (an array of arrays of numbers), each row
+// with at least n numbers (its first n).
+inline std::vector<std::vector<double>> NumberRows(const std::string& json, size_t n) {
+  std::vector<std::vector<double>> out;
+  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
+    std::vector<double> row;
+    const char* p = json.c_str() + at + 1;
+    while (row.size() < n) {
+      char* end = nullptr;
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      row.push_back(v);
+      p = *end == ',' ? end + 1 : end;
+    }
+    if (row.size() == n) out.push_back(std::move(row));
+  }
+  return out;
+}
+
 // One reading of the player's audio tap.
 struct Heard {
   double ms = 0, rms = 0, hz = 0;
 };
 inline std::vector<Heard> ParseHeard(const std::string& json) {
   std::vector<Heard> out;
-  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
-    Heard h;
-    if (std::sscanf(json.c_str() + at, "[%lf,%lf,%lf]", &h.ms, &h.rms, &h.hz) == 3) {
-      out.push_back(h);
-    }
-  }
+  for (const std::vector<double>& r : NumberRows(json, 3)) out.push_back({r[0], r[1], r[2]});
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/assembly/picconvert.h"
 #include "engine/driver/progress.h"
 #include "engine/media/soundtags.h"
+#include "tests/liveplayer/formcompare.h"
 #include "tests/liveplayer/timed_deck.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/playercheck.h"
@@ -55,12 +56,8 @@ struct Block {
 
 std::vector<Block> ParseBlocks(const std::string& json) {
   std::vector<Block> out;
-  for (size_t at = json.find('[', 1); at != std::string::npos; at = json.find('[', at + 1)) {
-    Block b;
-    if (std::sscanf(json.c_str() + at, "[%lf,%lf,%lf,%lf,%lf,%lf]", &b.ms, &b.rms, &b.hz, &b.at,
-                    &b.first, &b.rate) == 6) {
-      out.push_back(b);
-    }
+  for (const std::vector<double>& r : formcompare::NumberRows(json, 6)) {
+    out.push_back({r[0], r[1], r[2], r[3], r[4], r[5]});
   }
   return out;
 }
