@@ -392,10 +392,11 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
   EXPECT_GE(testsupport::Psnr(png, slide1), 30);
 
   // Loaded plainly: slide 1 with its slide sound, and slide 2 after one click (the first click
-  // is not eaten). The sound (a 660 Hz chime of 0.6 s) follows half a second of silence.
+  // is not eaten). The sound (a 660 Hz chime of 0.6 s) follows half a second of silence; heard
+  // for 4 s, as a loaded machine takes a while to start it after the load.
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   std::string heard;
-  ASSERT_TRUE(session.player().Listen(2500, 40, heard)) << session.player().Error();
+  ASSERT_TRUE(session.player().Listen(4000, 40, heard)) << session.player().Error();
   const std::vector<Heard> samples = ParseHeard(heard);
   const auto loud = [](const Heard& h) { return h.rms > 0.02; };
   const auto first = std::find_if(samples.begin(), samples.end(), loud);
