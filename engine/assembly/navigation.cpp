@@ -408,6 +408,40 @@ int32_t WriteLoopUntilLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t wa
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteWaitLoadedEndedAndAFrameAction(swf::MovieFilePair& pair, uint16_t waitFrame,
+                                            bool lastFrame) {
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes back;
+  if (lastFrame) {
+    swf::WriteActionGotoFrame(back, waitFrame);
+    swf::WriteActionPlay(back);
+  }
+  swf::Bytes ended;  // both hold: a frame on (played on), or the frame after the wait at once
+  PushIntegerVariable(ended, "afterend", 1);
+  swf::Bytes jump;
+  swf::WriteActionGotoFrame(jump, static_cast<uint16_t>(waitFrame + 2));
+  swf::WriteActionPlay(jump);
+  swf::Bytes once;
+  PushIsOne(once, "afterend");
+  swf::WriteActionNot(once);
+  swf::WriteActionIf(once, static_cast<int16_t>(jump.size()));
+  once.insert(once.end(), jump.begin(), jump.end());
+  ended.insert(ended.begin(), once.begin(), once.end());
+  swf::WriteActionJump(ended, static_cast<int16_t>(back.size()));
+  swf::Bytes body;
+  PushIsOne(body, "wait");
+  swf::WriteActionNot(body);
+  swf::Bytes running;  // the slide before still plays
+  PushIsOne(running, "endwait");
+  swf::WriteActionIf(running, static_cast<int16_t>(ended.size()));
+  swf::WriteActionIf(body, static_cast<int16_t>(running.size() + ended.size()));
+  body.insert(body.end(), running.begin(), running.end());
+  body.insert(body.end(), ended.begin(), ended.end());
+  body.insert(body.end(), back.begin(), back.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair& pair,
                                    uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {

@@ -98,6 +98,12 @@ int32_t AddRestUntilSentScript(const std::string& folder, bool& handlerWritten, 
 int32_t WriteJumpIfLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t targetFrame);
 // Its second frame: back to the 0-based waitFrame unless the same holds (then on).
 int32_t WriteLoopUntilLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t waitFrame);
+// The same two frames for a change without a transition, which shows the slide before's last
+// state a frame after its end: once both hold the first sets afterend = 1 and plays on, and the
+// second goes on to the frame after the wait at once when afterend is 1, else by playing on.
+// lastFrame: the second frame, which goes back to the 0-based waitFrame while they do not hold.
+int32_t WriteWaitLoadedEndedAndAFrameAction(swf::MovieFilePair& pair, uint16_t waitFrame,
+                                            bool lastFrame);
 // First frame of a slide movie: pause = 0, the parent's wait = 1, stop at the label held in the
 // parent's variable named by startlabelname (73 action bytes).
 int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -86,6 +86,37 @@ int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pai
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead) {
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes body;
+  swf::WriteActionSetTarget(body, swf::UpToZero(lead));
+  swf::WriteActionPushString(body, "earlysent");
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionSetVariable(body);
+  swf::WriteActionPlay(body);
+  swf::WriteActionSetTarget(body, "");
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
+                                  std::string_view leader) {
+  if (!WritesAvm1Scripts()) return 0;
+  constexpr int32_t kCurrentFrame = 4;
+  swf::Bytes body;
+  swf::WriteActionPushString(body, swf::UpToZero(leader));
+  swf::WriteActionPushInteger(body, kCurrentFrame);
+  swf::WriteActionGetProperty(body);
+  swf::WriteActionSetTarget(body, swf::UpToZero(target));
+  swf::WriteActionGotoFrame2(body, 1);
+  swf::WriteActionSetTarget(body, "");
+  swf::WriteActionSetTarget(body, swf::UpToZero(leader));
+  swf::WriteActionStop(body);
+  swf::WriteActionSetTarget(body, "");
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteRootGotoLabelScript(const std::string& folder, swf::MovieFilePair& pair,
                                  std::string_view label, uint8_t play, uint32_t frame,
                                  FrameScriptFlags* flags) {

@@ -37,6 +37,14 @@ int32_t WriteSetVariableIntLongForm(const std::string& folder, swf::MovieFilePai
 // Plays the timeline at target. Text: target + ".play();\r\n".
 int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pair,
                               std::string_view target, uint32_t frame, FrameScriptFlags* flags);
+// ActionScript 1: plays a slide movie's copy that plays the slide only until another takes over
+// (WriteTargetPlayFromScript): it sends no early send (earlysent = 1 in it), which is left to the
+// copy that takes over.
+int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead);
+// ActionScript 1: plays the timeline at target from the frame the one at leader stands in, and
+// stops the leader there (a copy taking over from another that played while it loaded).
+int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
+                                  std::string_view leader);
 // The root timeline to a label (play flag nonzero: play, else stop). Text:
 // root.gotoAndPlay("label"); or root.gotoAndStop("label"); with the label escaped.
 int32_t WriteRootGotoLabelScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -140,13 +140,23 @@ struct SlideRun {
   uint32_t stopCount = 0;         // click stops written ("S%d")
   int64_t stopCountOffset = -1;   // main-movie offset of the stop-count script
   uint16_t loaderCount = 0;       // "loader_obj%05d"
-  // Holders of slide movies at depths 3 .. 7 and their start-label variables.
-  std::array<std::string, 5> holderNames = {"slide3", "slide4", "slide5", "slide6", "slide7"};
-  std::array<std::string, 5> startLabelNames = {"startlabel3", "startlabel4", "startlabel5",
-                                                "startlabel6", "startlabel7"};
+  // Holders of slide movies at depths 3 .. 9 and their start-label variables (8 and 9: the
+  // ActionScript 1 leads, see leadDepth).
+  std::array<std::string, 7> holderNames = {"slide3", "slide4", "slide5", "slide6",
+                                            "slide7", "slide8", "slide9"};
+  std::array<std::string, 7> startLabelNames = {"startlabel3", "startlabel4", "startlabel5",
+                                                "startlabel6", "startlabel7", "startlabel8",
+                                                "startlabel9"};
   uint16_t depth3LoaderNumber = 0;
   // The loader of the slide's copy shown by its transition (the last one loaded); 0 none.
   uint16_t readyLoaderNumber = 0;
+  // ActionScript 1: the depth of the slide's lead, the copy that plays the slide while the one at
+  // depth 6 loads (8 or 9); 0 none.
+  int32_t leadDepth = 0;
+  // The lead loads during the transition (from the main movie's frame leadLoadFrame) and is
+  // waited for after it.
+  bool leadAfterTransition = false;
+  uint16_t leadLoadFrame = 0;
   // The slide movie being written sends the main movie on before its timed end (DIVISION 1).
   bool earlySend = false;
   // ActionScript 3: the main movie's handler that ends a load's wait is written.
@@ -207,7 +217,7 @@ struct SlideRun {
   AnimScriptRows animScriptRows{};
   std::vector<TextListText> textListTexts;
   std::vector<TextListAnimation> textListAnimations;
-  TextFlow text;  // text blocks, their glyph tables and the slide's word and glyph-box tables
+  TextFlow text;      // text blocks, their glyph tables and the slide's word and glyph-box tables
   ShapeValues shape;  // the shape block being read
   uint16_t shapeItemCounter = 0;  // shapes numbered for the item list (ITEMINFO 1)
 

@@ -119,6 +119,159 @@ void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
   ClearDepthInUse(c.slides.depths, depth);
 }
 
+// ActionScript 1 cannot move a loaded movie into the holder at depth 6, where the slide plays:
+// a copy of its own (the lead) plays the slide from where it comes into view until the copy there
+// has loaded and takes over at the frame it has reached. It then stays stopped, off the stage,
+// for the sound it started, until the next slide's playing copy takes over; so the next slide's
+// lead takes the other depth of the two.
+bool PlaysALead(const Conversion& c) {
+  return c.header.division == 1 && !As3() && c.player.avi == 0;
+}
+int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slideCounter % 2); }
+
+// The lead plays. A slide shorter than the playing copy's load would otherwise send the main
+// movie on from the lead before that copy, and the one kept at the slide's last state, have
+// loaded: the copy that takes over sends it.
+void WriteLeadPlay(Conversion& c) {
+  assembly::WriteLeadPlayScript(
+      c.movies.main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)]);
+}
+
+// A change without a transition shows the slide before's last state one frame after its end, as
+// the single movie does; not before the first slide, which has none.
+bool LastStateFrame(const Conversion& c, bool waitForSlideEnd) {
+  return waitForSlideEnd && c.slideCounter > 1 && WithoutTransition(c);
+}
+
+// The load: the holder out of sight, the wait flag down, the label the loaded movie is to stop
+// at, and the load itself, in the current frame.
+void StartSlideMovieLoad(Conversion& c, int32_t depth, std::string_view startValue,
+                         HolderStart start, bool lastStateFrame) {
+  MovieContext& main = c.movies.main;
+  SlideRun& run = c.slides;
+  const std::string& folder = c.header.workFolder;
+  const size_t slot = static_cast<size_t>(depth - 3);
+  std::string& holder = run.holderNames[slot];
+  const std::string& labelVariable = run.startLabelNames[slot];
+  const bool as3 = As3();
+
+  // The holder, just outside the stage until the movie is loaded.
+  if (start == HolderStart::Existing) {
+    swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
+  } else {
+    const uint16_t id = main.nextCharacterId;
+    main.nextCharacterId = static_cast<uint16_t>(id + 1);
+    assembly::WriteEmptySprite(main.pair, folder, id);
+    if (as3) holder = swf::Format("S%05u", static_cast<unsigned>(id));
+    assembly::PlaceMovieHolderClip(folder, main.pair, id, depth, Width(c), Height(c), holder,
+                                   labelVariable);
+    // The placement already puts a new holder out of sight with no colour change. An AS3
+    // movie's frame takes no second change of that depth after a removal and a placement: the
+    // player then loses the holder, and the frame's script finds no clip to load into.
+    if (!as3 && start == HolderStart::NewColorMult) {
+      swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
+    } else if (!as3) {
+      MoveOutOfSight(main.pair, depth, Width(c), Height(c));
+    }
+  }
+
+  // The wait flag down and the label the loaded movie is to stop at.
+  const std::string value(startValue);
+  if (as3) {
+    const std::string empty =
+        start == HolderStart::Existing ? assembly::EmptyHolderScript(holder) : std::string();
+    assembly::AddFrameScript(folder,
+                             empty + "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
+                             main.frameCounter, &main.scriptFlags);
+  } else {
+    swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);
+    swf::Bytes body;
+    swf::WriteActionPushString(body, "wait");
+    swf::WriteActionPushInteger(body, 0);
+    swf::WriteActionSetVariable(body);
+    swf::WriteActionPushString(body, labelVariable);
+    swf::WriteActionPushString(body, value);
+    swf::WriteActionSetVariable(body);
+    if (lastStateFrame) {
+      swf::WriteActionPushString(body, "afterend");
+      swf::WriteActionPushInteger(body, 0);
+      swf::WriteActionSetVariable(body);
+    }
+    swf::WriteActionEnd(body);
+    swf::WriteBytes(scratch, body);
+    assembly::WriteDoActionFromScratchFile(folder, main.pair, scratch);
+  }
+
+  run.loaderCount = static_cast<uint16_t>(run.loaderCount + 1);
+  const std::string loader = assembly::LoaderVariableName(run.loaderCount);
+  const std::string handler = "on" + loader + "_LOADCOMPLETE";
+  if (as3) {
+    assembly::AppendFunctionSection(folder, "public function " + handler +
+                                                "(e:Event):void{\r\n"
+                                                "loadmc=" +
+                                                loader +
+                                                ".content as MovieClip;\r\n"
+                                                "loadmc.startlabelname=\"" +
+                                                labelVariable + "\";\r\n}\r\n");
+  }
+  assembly::WriteLoadMovieScript(folder, main.pair, run.slideMovieFileName, holder, 1, handler,
+                                 run.loaderCount, 0, main.frameCounter, &main.scriptFlags);
+  // A copy takes no clicks until the main movie plays it: a click on a copy still loading, or
+  // on one standing for a transition, would jump on while later copies load, and the show stalls.
+  if (as3) {
+    assembly::AddFrameScript(folder, loader + ".mouseChildren=false;\r\n", main.frameCounter,
+                             &main.scriptFlags);
+  }
+}
+
+// Two wait frames from the current one; then on to the frame after them, which shows the holder.
+void WaitForSlideMovie(Conversion& c, int32_t depth, bool waitForSlideEnd, bool lastStateFrame) {
+  MovieContext& main = c.movies.main;
+  SlideRun& run = c.slides;
+  const std::string& folder = c.header.workFolder;
+  const bool as3 = As3();
+  const uint16_t waitFrame = main.frameCounter;
+  if (as3) {
+    // The main movie stops in the first frame and a handler looks at the end of each frame,
+    // after the loaded movie's scripts: a timeline that jumps back every other frame holds back
+    // the slide movies it shows, which then play at half speed (the slide before, while the
+    // next one loads). The second frame is only played through.
+    const assembly::HoldUntil until = !waitForSlideEnd ? assembly::HoldUntil::Loaded
+                                      : lastStateFrame ? assembly::HoldUntil::SlideEndAndAFrame
+                                                       : assembly::HoldUntil::SlideEnd;
+    assembly::AddStopUntilLoadedScript(folder, waitFrame, until, run.holdHandlerWritten,
+                                       main.frameCounter, &main.scriptFlags);
+    CloseFrame(c, 1);
+    CloseFrame(c, 1);
+  } else if (waitForSlideEnd) {
+    // Both frames look: the slide before ends in either, and the transition follows at once
+    // (a change without a transition a frame later).
+    if (lastStateFrame) {
+      assembly::WriteWaitLoadedEndedAndAFrameAction(main.pair, waitFrame, false);
+      CloseFrame(c, 1);
+      assembly::WriteWaitLoadedEndedAndAFrameAction(main.pair, waitFrame, true);
+    } else {
+      assembly::WriteJumpIfLoadedAndEndedAction(main.pair, static_cast<uint16_t>(waitFrame + 2));
+      CloseFrame(c, 1);
+      assembly::WriteLoopUntilLoadedAndEndedAction(main.pair, waitFrame);
+    }
+    CloseFrame(c, 1);
+  } else {
+    assembly::WriteJumpIfVariableScript(folder, main.pair, "", "wait", 1,
+                                        static_cast<uint16_t>(waitFrame + 2), main.frameCounter,
+                                        &main.scriptFlags);
+    CloseFrame(c, 1);
+    assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
+                                       &main.scriptFlags);
+    CloseFrame(c, 1);
+  }
+
+  // The loaded copy comes into view in the frame that goes on: a transition's first frame, which
+  // changes the same depth again.
+  if (as3) swf::HoldPlacementsToFrameEnd(main.pair);
+  swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
+}
+
 }  // namespace
 
 SlideObject StageRecord(uint32_t width, uint32_t height) {
@@ -243,8 +396,9 @@ void LayOutSlides(Conversion& c) {
           EmptyOldDepth(c, 3);
           EmptyOldDepth(c, 6);
         }
-        plan.newDepth = 7;
-        PlaceNewSlide(c, 7);
+        // ActionScript 1: the copy shown is the one that plays first.
+        plan.newDepth = PlaysALead(c) ? LeadDepth(c) : 7;
+        PlaceNewSlide(c, plan.newDepth);
       }
       break;
   }
@@ -274,6 +428,14 @@ void WriteStopFrameBeforeTransition(Conversion& c) {
 
 void DispatchSlideTransition(Conversion& c) {
   c.slides.transitionHandled = 0;
+  if (PlaysALead(c) && !WithoutTransition(c)) {
+    // The lead loads while the transition runs.
+    c.slides.leadDepth = LeadDepth(c);
+    StartSlideMovieLoad(c, c.slides.leadDepth, "START", HolderStart::New, false);
+    SetDepthInUse(c.slides.depths, c.slides.leadDepth);
+    c.slides.leadAfterTransition = true;
+    c.slides.leadLoadFrame = c.movies.main.frameCounter;
+  }
   swf::MovieFilePair* pair = nullptr;
   if (c.header.division == 0 || c.header.division == 1) pair = &c.movies.main.pair;
   if (SlideMovieTakesTransition(c)) pair = &c.movies.slide.pair;
@@ -307,13 +469,19 @@ void DispatchSlideTransition(Conversion& c) {
   }
   if (c.header.division == 1 && WithoutTransition(c)) {
     // Without a transition the copy shown plays from the frame it shows in, as the single
-    // movie's slide does; in ActionScript 3 it goes on playing in the holder at depth 6.
-    if (As3() && c.player.avi == 0 && c.slides.readyLoaderNumber != 0) {
+    // movie's slide does; in ActionScript 3 it goes on playing in the holder at depth 6, in
+    // ActionScript 1 it is the lead.
+    if (c.player.avi == 0 && c.slides.readyLoaderNumber != 0) {
       MovieContext& main = c.movies.main;
-      assembly::WriteTargetPlayScript(
-          c.header.workFolder, main.pair,
-          assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content",
-          main.frameCounter, &main.scriptFlags);
+      if (As3()) {
+        assembly::WriteTargetPlayScript(
+            c.header.workFolder, main.pair,
+            assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content",
+            main.frameCounter, &main.scriptFlags);
+      } else {
+        c.slides.leadDepth = c.slides.plan.newDepth;
+        WriteLeadPlay(c);
+      }
     }
     CloseFrame(c, 1);
   }
@@ -354,9 +522,18 @@ void WriteLoadersAfterTransition(Conversion& c) {
     const bool as3 = As3();
     // Two more copies of the slide movie: the one at depth 6 plays, the one at depth 3 shows its
     // last state; the next slide's transition takes them as its old slide. The playing copy
-    // loads first and takes over from the transition's copy at once: the slide's own time starts
-    // there, and the copy at depth 3, which the playing one covers, loads while it plays.
+    // loads first and takes over from the transition's copy (ActionScript 1: from the lead) at
+    // once: the slide's own time starts there, and the copy at depth 3, which the playing one
+    // covers, loads while it plays.
     // The holders stay: the show's jumps to a slide cross these frames.
+    if (run.leadAfterTransition) {
+      // The lead loaded during the transition plays from its end, or from its load. A wait
+      // that went back to the frame of the load would start the load again each time.
+      if (main.frameCounter == run.leadLoadFrame) CloseFrame(c, 1);
+      WaitForSlideMovie(c, run.leadDepth, false, false);
+      WriteLeadPlay(c);
+      run.leadAfterTransition = false;
+    }
     std::string playing;
     if (as3 && !avi && run.readyLoaderNumber != 0) {
       // The copy the transition showed moves into the holder at depth 6 and plays there: a
@@ -373,7 +550,13 @@ void WriteLoadersAfterTransition(Conversion& c) {
       playing = assembly::LoaderVariableName(run.loaderCount);
     }
     run.readyLoaderNumber = 0;
-    if (!avi) {
+    if (!avi && run.leadDepth != 0) {
+      // The lead stops off the stage and stays there: taken off, it would take the sound it
+      // started with it. The next slide's playing copy takes it off.
+      MoveOutOfSight(main.pair, run.leadDepth, Width(c), Height(c));
+      assembly::WriteTargetPlayFromScript(main.pair, run.holderNames[3],
+                                          run.holderNames[static_cast<size_t>(run.leadDepth - 3)]);
+    } else if (!avi) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
         // The playing copy is the one the control bar moves and reads ("mainloader.content").
@@ -384,9 +567,11 @@ void WriteLoadersAfterTransition(Conversion& c) {
       assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
                                       &main.scriptFlags);
     }
-    for (const int32_t depth : {4, 5, 7}) {
+    for (const int32_t depth : {4, 5, 7, 8, 9}) {
+      if (depth == run.leadDepth) continue;
       if (IsDepthInUse(run.depths, depth) != 0) swf::WriteRemoveObject2(main.pair, depth);
     }
+    run.leadDepth = 0;
 
     // It stops at its last state by itself: a slide left before the load is waited for (a
     // click) still leaves its last state there for the next transition.
@@ -399,10 +584,9 @@ void WriteLoadersAfterTransition(Conversion& c) {
       // stands still. A click jumping while the main movie still waits for this copy stalled
       // the show: this copy's start was taken for the next slide's, and the next slide's holder
       // was not yet there for the script of a jump made inside a load's wait.
-      assembly::AddFrameScript(folder,
-                               "lastloader3=" + loader + ";\r\n" + playing +
-                                   ".mouseChildren=true;\r\n",
-                               main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(
+          folder, "lastloader3=" + loader + ";\r\n" + playing + ".mouseChildren=true;\r\n",
+          main.frameCounter, &main.scriptFlags);
       lastTarget = loader + ".content";
     }
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
@@ -417,119 +601,14 @@ void WriteLoadersAfterTransition(Conversion& c) {
 
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
                          HolderStart start, bool waitForSlideEnd) {
-  if (depth < 3 || depth > 7) {
+  if (depth < 3 || depth > 9) {
     LogError("no slide movie holder at depth " + std::to_string(depth));
     return;
   }
-  MovieContext& main = c.movies.main;
-  SlideRun& run = c.slides;
-  const std::string& folder = c.header.workFolder;
-  const size_t slot = static_cast<size_t>(depth - 3);
-  std::string& holder = run.holderNames[slot];
-  const std::string& labelVariable = run.startLabelNames[slot];
-  const bool as3 = As3();
-
-  // The holder, just outside the stage until the movie is loaded.
-  if (start == HolderStart::Existing) {
-    swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
-  } else {
-    const uint16_t id = main.nextCharacterId;
-    main.nextCharacterId = static_cast<uint16_t>(id + 1);
-    assembly::WriteEmptySprite(main.pair, folder, id);
-    if (as3) holder = swf::Format("S%05u", static_cast<unsigned>(id));
-    assembly::PlaceMovieHolderClip(folder, main.pair, id, depth, Width(c), Height(c), holder,
-                                   labelVariable);
-    // The placement already puts a new holder out of sight with no colour change. An AS3
-    // movie's frame takes no second change of that depth after a removal and a placement: the
-    // player then loses the holder, and the frame's script finds no clip to load into.
-    if (!as3 && start == HolderStart::NewColorMult) {
-      swf::WritePlaceObject2MoveColorMult(main.pair, depth, Width(c), Height(c), 0, 256, 256);
-    } else if (!as3) {
-      MoveOutOfSight(main.pair, depth, Width(c), Height(c));
-    }
-  }
-
-  // The wait flag down and the label the loaded movie is to stop at.
-  const std::string value(startValue);
-  if (as3) {
-    const std::string empty =
-        start == HolderStart::Existing ? assembly::EmptyHolderScript(holder) : std::string();
-    assembly::AddFrameScript(
-        folder, empty + "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
-        main.frameCounter, &main.scriptFlags);
-  } else {
-    swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);
-    swf::Bytes body;
-    swf::WriteActionPushString(body, "wait");
-    swf::WriteActionPushInteger(body, 0);
-    swf::WriteActionSetVariable(body);
-    swf::WriteActionPushString(body, labelVariable);
-    swf::WriteActionPushString(body, value);
-    swf::WriteActionSetVariable(body);
-    swf::WriteActionEnd(body);
-    swf::WriteBytes(scratch, body);
-    assembly::WriteDoActionFromScratchFile(folder, main.pair, scratch);
-  }
-
-  run.loaderCount = static_cast<uint16_t>(run.loaderCount + 1);
-  const std::string loader = assembly::LoaderVariableName(run.loaderCount);
-  const std::string handler = "on" + loader + "_LOADCOMPLETE";
-  if (as3) {
-    assembly::AppendFunctionSection(folder, "public function " + handler +
-                                                "(e:Event):void{\r\n"
-                                                "loadmc=" +
-                                                loader +
-                                                ".content as MovieClip;\r\n"
-                                                "loadmc.startlabelname=\"" +
-                                                labelVariable + "\";\r\n}\r\n");
-  }
-  assembly::WriteLoadMovieScript(folder, main.pair, run.slideMovieFileName, holder, 1, handler,
-                                 run.loaderCount, 0, main.frameCounter, &main.scriptFlags);
-  // A copy takes no clicks until the main movie plays it: a click on a copy still loading, or
-  // on one standing for a transition, would jump on while later copies load, and the show stalls.
-  if (as3) {
-    assembly::AddFrameScript(folder, loader + ".mouseChildren=false;\r\n", main.frameCounter,
-                             &main.scriptFlags);
-  }
+  const bool lastStateFrame = LastStateFrame(c, waitForSlideEnd);
+  StartSlideMovieLoad(c, depth, startValue, start, lastStateFrame);
   CloseFrame(c, 1);
-
-  // Two wait frames; then on to the frame after them.
-  const uint16_t waitFrame = main.frameCounter;
-  if (as3) {
-    // The main movie stops in the first frame and a handler looks at the end of each frame,
-    // after the loaded movie's scripts: a timeline that jumps back every other frame holds back
-    // the slide movies it shows, which then play at half speed (the slide before, while the
-    // next one loads). The second frame is only played through.
-    // A change without a transition shows the slide before's last state one frame after its
-    // end, as the single movie does; not before the first slide, which has none.
-    const bool lastStateFrame = waitForSlideEnd && c.slideCounter > 1 && WithoutTransition(c);
-    const assembly::HoldUntil until = !waitForSlideEnd ? assembly::HoldUntil::Loaded
-                                      : lastStateFrame ? assembly::HoldUntil::SlideEndAndAFrame
-                                                       : assembly::HoldUntil::SlideEnd;
-    assembly::AddStopUntilLoadedScript(folder, waitFrame, until, run.holdHandlerWritten,
-                                       main.frameCounter, &main.scriptFlags);
-    CloseFrame(c, 1);
-    CloseFrame(c, 1);
-  } else if (waitForSlideEnd) {
-    // Both frames look: the slide before ends in either, and the transition follows at once.
-    assembly::WriteJumpIfLoadedAndEndedAction(main.pair, static_cast<uint16_t>(waitFrame + 2));
-    CloseFrame(c, 1);
-    assembly::WriteLoopUntilLoadedAndEndedAction(main.pair, waitFrame);
-    CloseFrame(c, 1);
-  } else {
-    assembly::WriteJumpIfVariableScript(folder, main.pair, "", "wait", 1,
-                                        static_cast<uint16_t>(waitFrame + 2), main.frameCounter,
-                                        &main.scriptFlags);
-    CloseFrame(c, 1);
-    assembly::WriteGotoFramePlayScript(folder, main.pair, waitFrame, main.frameCounter,
-                                       &main.scriptFlags);
-    CloseFrame(c, 1);
-  }
-
-  // The loaded copy comes into view in the frame that goes on: a transition's first frame, which
-  // changes the same depth again.
-  if (as3) swf::HoldPlacementsToFrameEnd(main.pair);
-  swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
+  WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
 }
 
 }  // namespace driver

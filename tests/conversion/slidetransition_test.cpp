@@ -182,7 +182,8 @@ TEST_F(SlideTransitions, SingleMovieDrawsEveryFamily) {
 }
 
 // DIVISION 1: the main movie loads the slide movie in three frames, draws the transition with
-// its masks, and loads the slide movie twice more in six frames.
+// its masks (a copy that plays first loading meanwhile), waits two frames for that copy, and
+// loads the slide movie twice more in six frames.
 TEST_F(SlideTransitions, DividedMainMovieDrawsBetweenItsLoaderFrames) {
   Root root;
   WriteDeck(root, 1, {});
@@ -193,7 +194,7 @@ TEST_F(SlideTransitions, DividedMainMovieDrawsBetweenItsLoaderFrames) {
   const int start = main.FrameOf("4.0");  // WipeDown
   const int next = main.FrameOf("5.0");
   ASSERT_GT(start, 0);
-  EXPECT_EQ(next - start, 3 + 10 + 6 + 2);
+  EXPECT_EQ(next - start, 3 + 10 + 2 + 6 + 2);
   EXPECT_TRUE(ShapeIds(main.frames[static_cast<size_t>(start)]).empty());
   EXPECT_EQ(ShapeIds(main.frames[static_cast<size_t>(start + 3)]).size(), 10u);
   for (int f = start + 4; f < start + 13; ++f) {

@@ -3,7 +3,8 @@
 // the real player with its clock held from the load on and moved one frame at a time. A form
 // shows each slide from the same frame to the same frame as the single ActionScript 1 movie
 // (within one frame, counted from slide 1's first), starts each tone the same number of frames
-// after its slide stands, and shows no black frame before slide 1.
+// after its slide stands (the divided forms a frame or two later), and shows no black frame
+// before slide 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ using testsupport::Bitmap;
 constexpr double kFrameMs = 1000.0 / timed_deck::kFps + 0.0001;  // a hair over one frame
 // The frames played at most, and how long the last slide stands before the run ends.
 constexpr size_t kMostFrames = 600;
-constexpr size_t kLastSlideFrames = 14;  // a divided show's tone comes after its playing copy
+constexpr size_t kLastSlideFrames = 14;
 // The deck's first four slides: two transitions of their own kind (a Fade and a Comb) and both
 // tones, the second after a transition.
 constexpr int kSlides = 4;
@@ -75,9 +76,8 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
   // On in batches until the last slide has stood a while.
   const auto lastStands = [&] {
     const size_t n = run.shown.size();
-    return n >= kLastSlideFrames &&
-           std::all_of(run.shown.end() - kLastSlideFrames, run.shown.end(),
-                       [](int s) { return s == kSlides; });
+    return n >= kLastSlideFrames && std::all_of(run.shown.end() - kLastSlideFrames, run.shown.end(),
+                                                [](int s) { return s == kSlides; });
   };
   while (run.shown.size() < kMostFrames) {
     for (const Bitmap& p : pictures) run.shown.push_back(timed_deck::SlideShown(p));
@@ -116,8 +116,8 @@ FormRun Play(testsupport::PlayerSession& session, const std::string& movie,
     if (heard == blocks.end()) continue;
     // A few samples of slack for the player's resampling.
     const double start = heard->at + heard->first - silence * heard->rate + 64;
-    const auto in = std::find_if(blocks.rbegin(), blocks.rend(),
-                                 [&](const Block& b) { return b.at <= start; });
+    const auto in =
+        std::find_if(blocks.rbegin(), blocks.rend(), [&](const Block& b) { return b.at <= start; });
     if (in == blocks.rend()) continue;
     const auto before = std::next(in);
     const int last = frameOf(in->ms);
@@ -136,12 +136,6 @@ struct Form {
   const char* name;
   bool as3;
   int division;
-  // 0: each slide from the single movie's first to its last frame (within one), counted from
-  // slide 1's first frame (a divided show loads slide 1 before it shows it). Else each slide
-  // stands at most this many frames longer than there (a divided show's playing copy loads after
-  // the slide shows), and each transition starts when the slide's time is up and takes the
-  // single movie's frames (within one).
-  int slack = 0;
   // The frames a tone may start later after its slide stands than in the single movie.
   int toneLate = 0;
 };
@@ -184,29 +178,18 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
     const FormRun& run = runs[i];
     const Form& form = forms[i];
     SCOPED_TRACE(run.name + "\n" + table + Shown(run));
+    // Each slide from the single movie's first to its last frame (within one), counted from
+    // slide 1's first frame (a divided show loads slide 1 before it shows it).
+    const int shift = run.slides[0].first - single.slides[0].first;
+    EXPECT_GE(shift, 0);
+    EXPECT_LE(shift, kFirstLoadFrames);
     for (int n = 0; n < kSlides; ++n) {
       ASSERT_GE(run.slides[n].first, 0) << "slide " << n + 1 << " never shown";
-      if (form.slack == 0) {
-        const int shift = run.slides[0].first - single.slides[0].first;
-        if (n == 0) {
-          EXPECT_GE(shift, 0);
-          EXPECT_LE(shift, kFirstLoadFrames);
-        }
-        EXPECT_NEAR(run.slides[n].first - shift, single.slides[n].first, 1) << "slide " << n + 1;
-        // The last slide stands until the run ends.
-        if (n + 1 < kSlides) {
-          EXPECT_NEAR(run.slides[n].last - shift, single.slides[n].last, 1) << "slide " << n + 1;
-        }
-        continue;
+      EXPECT_NEAR(run.slides[n].first - shift, single.slides[n].first, 1) << "slide " << n + 1;
+      // The last slide stands until the run ends.
+      if (n + 1 < kSlides) {
+        EXPECT_NEAR(run.slides[n].last - shift, single.slides[n].last, 1) << "slide " << n + 1;
       }
-      if (n + 1 == kSlides) break;  // the last slide stands until the run ends
-      const int stands = run.slides[n].last - run.slides[n].first;
-      const int singleStands = single.slides[n].last - single.slides[n].first;
-      EXPECT_GE(stands, singleStands - 1) << "slide " << n + 1;
-      EXPECT_LE(stands, singleStands + form.slack) << "slide " << n + 1;
-      EXPECT_NEAR(run.slides[n + 1].first - run.slides[n].last,
-                  single.slides[n + 1].first - single.slides[n].last, 1)
-          << "from slide " << n + 1 << " to " << n + 2;
     }
     // The tone starts as many frames after its slide stands as in the single movie: the frames
     // it may have started in, counted from the slide's first, meet the single movie's, or come
@@ -227,32 +210,33 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   }
 }
 
-// The single movies frame for frame, and the divided ActionScript 3 one as well after slide 1's
-// load; the divided ActionScript 1 one moves on when a slide's time is up (the slide movie sends
-// the main movie on early, and the main movie's transition waits for the slide's end with the
-// next slide loaded), its slides standing at most a few frames longer (the playing copy's load).
-// Before, each change added the next slide's load as well: divided slides stood 3 to 8 frames
-// longer, divided ActionScript 3 ones 9 to 16 (their main movie's wait, jumping back every other
-// frame, also held the slide movies to half speed), then 4 and 5 (each jump of the main movie
-// while a slide played held that slide back a frame).
+// Every form frame for frame with the single ActionScript 1 movie, the divided ones after slide
+// 1's load. Divided ActionScript 1 slides once stood 3 frames longer when entered without a
+// transition, and their tones came 4 frames late: the copy that plays loaded only after the slide
+// showed. A copy of its own now plays the slide from where it shows (loaded with the slide before
+// it, or during the transition) until the playing copy takes over. Before, each change added the
+// next slide's load as well: divided slides stood 3 to 8 frames longer, divided ActionScript 3
+// ones 9 to 16 (their main movie's wait, jumping back every other frame, also held the slide
+// movies to half speed), then 4 and 5 (each jump of the main movie while a slide played held that
+// slide back a frame).
 // The tones, counted back from where they are heard in the stream to the block they start in:
-// ActionScript 3 with the single movie's; divided ActionScript 3 1 to 2 frames later (the copies
-// stopped at the first frame must not sound, so the sound is in the frame after it); divided
-// ActionScript 1 with the playing copy, which loads after the slide shows (3 to 4 frames later).
-// Before, the check took the frame in which a tone was heard: half a second of the stream after
-// its start, 0 to 9 frames later as the machine took the frames fast or slowly.
+// ActionScript 3 with the single movie's; divided ActionScript 1 a frame later, divided
+// ActionScript 3 1 to 2 (the copies standing at a slide movie's first frame must not sound, so
+// the sound is in the frame after it). Before, the check took the frame in which a tone was
+// heard: half a second of the stream after its start, 0 to 9 frames later as the machine took the
+// frames fast or slowly.
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
                     {"ActionScript 3", true, 0},
-                    {"divided", false, 1, 4, 4},
-                    {"divided ActionScript 3", true, 1, 0, 2}});
+                    {"divided", false, 1, 1},
+                    {"divided ActionScript 3", true, 1, 2}});
 }
 
-// The divided forms frame for frame with the single movie, their tones as well. Off: divided
-// ActionScript 1 slides still stand longer by the load of the playing copy after the slide
-// shows, and both forms' tones come later.
-TEST(TimedDeckLive, DISABLED_DividedFormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
+// The divided forms' tones in the single movie's frames as well. Off: a slide movie's sound is
+// in the frame after its first, which the copies standing for a transition or at the slide's last
+// state show without sounding.
+TEST(TimedDeckLive, DISABLED_DividedFormsStartEachToneInTheSingleMoviesFrame) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming(
       {{"ActionScript 1", false, 0}, {"divided", false, 1}, {"divided ActionScript 3", true, 1}});

@@ -2,10 +2,9 @@
 // removal of the slide pictures, the loader frames of a divided output and the media that leave.
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/assembly/movieload.h"
@@ -125,8 +124,9 @@ TEST_P(NoTransition, FirstSlideShowsNoFrameBeforeItself) {
   EXPECT_EQ(c->movies.main.frameCounter, before);
   EXPECT_TRUE(UsedDepths(*c).empty());
   const auto tags = FinishAndReadFrom(start);
-  EXPECT_EQ(DescribeFirst(tags, 3), (Strings{"Sprite " + std::to_string(c->slides.slideStartSpriteId),
-                                             "Remove 6", "Remove 3"}));
+  EXPECT_EQ(
+      DescribeFirst(tags, 3),
+      (Strings{"Sprite " + std::to_string(c->slides.slideStartSpriteId), "Remove 6", "Remove 3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NoTransition, ::testing::Values("Cut", "None", "Random"));
@@ -324,27 +324,36 @@ Strings FadeFrames() {
   return out;
 }
 
-TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
+// One wait of two frames after the transition, for a copy loaded while it ran.
+Strings WaitFrames() { return {"Action", "Show", "Action", "Show"}; }
+
+TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) {
   Begin(1);
   SetTransition("Fade", 2);
   const std::string holder = std::to_string(c->movies.main.nextCharacterId);
+  const std::string lead = std::to_string(c->movies.main.nextCharacterId + 1);
   const uint16_t loadersBefore = c->slides.loaderCount;
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
-  EXPECT_EQ(c->slides.loaderCount, loadersBefore + 3);
-  EXPECT_EQ(c->slides.depth3LoaderNumber, loadersBefore + 3);
+  EXPECT_EQ(c->slides.loaderCount, loadersBefore + 4);
+  EXPECT_EQ(c->slides.depth3LoaderNumber, loadersBefore + 4);
   const auto tags = FinishAndReadFrom(start, false);
-  // After the transition the playing copy first: it comes into view, plays and the transition's
-  // copy goes in one frame; then the copy kept at the last state loads under it.
-  const Strings expected = Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
-                                 LoaderFrames(),
-                                 {"Move 5 (0,0)", "Move 6 (800,600)"},
-                                 FadeFrames(),
-                                 {"Move 6 (800,600)"},
-                                 LoaderFrames(),
-                                 {"Move 6 (0,0)", "Action", "Remove 5", "Move 3 (800,600)"},
-                                 LoaderFrames(),
-                                 {"Move 3 (0,0)", "Action"}});
+  // A copy that plays first loads at depth 9 during the transition and plays from its end, while
+  // the playing copy loads at depth 6; that one comes into view and takes over, the first stops
+  // off the stage and the transition's copy goes in one frame; then the copy kept at the last
+  // state loads under them.
+  const Strings expected =
+      Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
+            LoaderFrames(),
+            {"Move 5 (0,0)", "Move 6 (800,600)", "Sprite " + lead, "Place 9 id " + lead,
+             "Move 9 (800,600)", "Action", "Action"},
+            FadeFrames(),
+            WaitFrames(),
+            {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
+            LoaderFrames(),
+            {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Remove 5", "Move 3 (800,600)"},
+            LoaderFrames(),
+            {"Move 3 (0,0)", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
   // The first sequence: wait = 0 and startlabel5 = "READY", the slide movie into "slide5".
@@ -353,17 +362,29 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeAndTwiceAfterTheTransition) {
   // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
   EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
   EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
-  // After the transition the holder at 6 starts at "START" and plays; the one at 3 stops at the
-  // slide's last state (and is sent there).
-  EXPECT_EQ(PushedStrings(tags[38].tag), (Strings{"wait", "startlabel6", "START"}));
-  EXPECT_EQ(SetTargets(tags[46].tag), (Strings{"slide6", ""}));
-  EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"wait", "startlabel3", "LAST"}));
+  // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
+  // transition it is waited for and played.
+  EXPECT_EQ(tags[15].frame, tags[17].frame);
+  EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"wait", "startlabel9", "START"}));
+  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"out0001.swf", "slide9"}));
+  EXPECT_EQ(GotoFrameTarget(tags[42].tag), static_cast<int32_t>(tags[42].frame) + 2);
+  EXPECT_EQ(SetTargets(tags[47].tag), (Strings{"slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[47].tag), (Strings{"earlysent"}));
+  // Then the holder at 6 starts at "START" and plays from the frame the copy at 9 has reached;
+  // the one at 3 stops at the slide's last state (and is sent there).
+  EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(SetTargets(tags[58].tag), (Strings{"slide6", "", "slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[61].tag), (Strings{"wait", "startlabel3", "LAST"}));
   const size_t n = expected.size();
   EXPECT_EQ(GotoLabels(tags[n - 1].tag), (Strings{"LAST"}));
   EXPECT_EQ(SetTargets(tags[n - 1].tag), (Strings{"slide3", ""}));
 }
 
-TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
+// ActionScript 1 without a transition: the copy shown plays where it is (depth 8 or 9, by the
+// slide's number), from the frame after its first, while the copy at depth 6 loads; that one then
+// takes over at the frame the first has reached, and the first stops off the stage, keeping the
+// sound it started. The copy kept so by the slide before goes then.
+TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver) {
   Begin(1, {}, 2);
   entry_test::Feed(*c, {"SLIDEEND"});
   NextSlide();
@@ -372,11 +393,22 @@ TEST_F(Transition, DividedNoTransitionLoadsAtSevenAndClosesOneFrame) {
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
   const auto tags = FinishAndReadFrom(start, false);
-  const Strings expected = Join({{"Sprite " + holder, "Place 7 id " + holder, "Move 7 (800,600)"},
-                                 LoaderFrames(),
-                                 {"Move 7 (0,0)", "Show", "Move 6 (800,600)"}});
+  const Strings expected =
+      Join({{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
+            LoaderFrames(),
+            {"Move 8 (0,0)", "Action", "Show", "Move 6 (800,600)"},
+            LoaderFrames(),
+            {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
-  EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel7", "READY"}));
+  EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel8", "READY", "afterend"}));
+  // The wait holds the slide before's last state a frame after its end.
+  EXPECT_EQ(PushedStrings(tags[6].tag), (Strings{"wait", "endwait", "afterend", "afterend"}));
+  // The copy shown plays; the early send is left to the copy that takes over.
+  EXPECT_EQ(SetTargets(tags[11].tag), (Strings{"slide8", ""}));
+  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"earlysent"}));
+  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(PushedStrings(tags[23].tag), (Strings{"slide8"}));
+  EXPECT_EQ(SetTargets(tags[23].tag), (Strings{"slide6", "", "slide8", ""}));
 }
 
 // Before the first slide the holders show black: they leave the stage while it loads.
@@ -388,7 +420,7 @@ TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersAway) {
   entry_test::Feed(*c, {"SLIDEEND"});
   const auto tags = FinishAndReadFrom(start, false);
   const Strings expected = {"Move 3 (800,600)", "Move 6 (800,600)", "Sprite " + holder,
-                            "Place 7 id " + holder};
+                            "Place 9 id " + holder};
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 }
 
@@ -521,9 +553,8 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
       << play;
   EXPECT_NE(play.find("mainloader=loader_obj00001;\r\n"), std::string::npos) << play;
   EXPECT_NE(play.find("loader_obj00001.content.play();"), std::string::npos) << play;
-  EXPECT_NE(
-      play.find(assembly::EmptyHolderScript(lower) + "wait=0;\r\nstartlabel3=\"LAST\";\r\n"),
-      std::string::npos)
+  EXPECT_NE(play.find(assembly::EmptyHolderScript(lower) + "wait=0;\r\nstartlabel3=\"LAST\";\r\n"),
+            std::string::npos)
       << play;
   // The playing copy takes clicks once the copy at depth 3 has loaded.
   EXPECT_EQ(play.find("loader_obj00001.mouseChildren=true"), std::string::npos) << play;
