@@ -153,9 +153,8 @@ struct SlideRun {
   // ActionScript 1: the depth of the slide's lead, the copy that plays the slide while the one at
   // depth 6 loads (8 or 9); 0 none.
   int32_t leadDepth = 0;
-  // The lead loads during the transition (from the main movie's frame leadLoadFrame) and is
-  // waited for after it.
-  bool leadAfterTransition = false;
+  // A slide with a transition: the main movie's frame in which the lead starts loading, during
+  // the transition (it is waited for after it).
   uint16_t leadLoadFrame = 0;
   // The slide movie being written sends the main movie on before its timed end (DIVISION 1).
   bool earlySend = false;

@@ -433,7 +433,6 @@ void DispatchSlideTransition(Conversion& c) {
     c.slides.leadDepth = LeadDepth(c);
     StartSlideMovieLoad(c, c.slides.leadDepth, "START", HolderStart::New, false);
     SetDepthInUse(c.slides.depths, c.slides.leadDepth);
-    c.slides.leadAfterTransition = true;
     c.slides.leadLoadFrame = c.movies.main.frameCounter;
   }
   swf::MovieFilePair* pair = nullptr;
@@ -526,13 +525,13 @@ void WriteLoadersAfterTransition(Conversion& c) {
     // once: the slide's own time starts there, and the copy at depth 3, which the playing one
     // covers, loads while it plays.
     // The holders stay: the show's jumps to a slide cross these frames.
-    if (run.leadAfterTransition) {
-      // The lead loaded during the transition plays from its end, or from its load. A wait
-      // that went back to the frame of the load would start the load again each time.
+    if (run.leadDepth != 0 && !WithoutTransition(c)) {
+      // The lead loaded during the transition plays from its end, or from its load. After a
+      // transition that drew no frames a frame stands between the load and the wait: with the
+      // wait right after it, the lead never started in the player.
       if (main.frameCounter == run.leadLoadFrame) CloseFrame(c, 1);
       WaitForSlideMovie(c, run.leadDepth, false, false);
       WriteLeadPlay(c);
-      run.leadAfterTransition = false;
     }
     std::string playing;
     if (as3 && !avi && run.readyLoaderNumber != 0) {
