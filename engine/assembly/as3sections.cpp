@@ -197,8 +197,6 @@ int32_t CreateMainVarSection(const std::string& folder) {
   t += Decl("public", "endwait", "int");
   t += Decl("public", "holdframe", "int");
   t += Decl("public", "holdend", "int");
-  t += Decl("public", "sendon", "int");
-  t += Decl("public", "restframe", "int");
   t += LoadingVars();
   return CreateTracked(SectionPath(folder, "VAR"), folder, t);
 }

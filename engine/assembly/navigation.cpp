@@ -243,29 +243,6 @@ void SetParentEndWait(swf::Bytes& body, int32_t value) {
 
 }  // namespace
 
-int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair,
-                             std::string_view label, uint32_t frame, FrameScriptFlags* flags) {
-  if (!Avm1Mode()) {
-    AddFrameScript(folder,
-                   std::string("if (earlysent!=1){\r\nearlysent=1;\r\n") + kParentLine +
-                       "mc_parent.endwait=1;\r\nmc_parent.sendon=1;\r\n}\r\n",
-                   frame, flags);
-    return 0;
-  }
-  if (!WritesAvm1Scripts()) return 0;
-  label = swf::UpToZero(label);
-  swf::Bytes send;
-  PushIntegerVariable(send, "earlysent", 1);
-  SetParentEndWait(send, 1);
-  AppendTargetGotoLabel(send, label, "..", 1);
-  swf::Bytes body;
-  PushIsOne(body, "earlysent");
-  swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
-  body.insert(body.end(), send.begin(), send.end());
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
-}
-
 int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view label, uint32_t frame, FrameScriptFlags* flags) {
   label = swf::UpToZero(label);
@@ -307,18 +284,21 @@ int32_t WriteClearParentEndWaitScript(const std::string& folder, swf::MovieFileP
   return WriteDoAction(pair, body);
 }
 
-int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame,
-                                 HoldUntil until, bool& handlerWritten, uint32_t frame,
-                                 FrameScriptFlags* flags) {
+int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame, HoldUntil until,
+                                 bool& handlerWritten, uint32_t frame, FrameScriptFlags* flags) {
   // A jump of the main timeline holds back the slide movies it shows for a frame in this player:
   // a wait that ends while a slide plays (holdend 0) lets the main movie play on through the
   // frame after instead. One that waits for the slide's end jumps (holdend 1; no slide plays
-  // then), or plays on (holdend 2) where the slide's last state stands a frame longer.
+  // then), or plays on (holdend 2) where the slide's last state stands a frame longer. The slide
+  // that plays meanwhile takes clicks once the copy waited for has loaded: a jump while it loads
+  // would leave the load's start to end the wait of the jump's own loads.
   if (!handlerWritten) {
     AppendFunctionSection(folder,
                           "public function onHoldFrame(e:Event):void{\r\n"
                           "if (currentFrame!=holdframe){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
+                          "}else if (wait==1 && holdend!=0 && endwait==1){\r\n"
+                          "if (mainloader!=null) {mainloader.mouseChildren=true;}\r\n"
                           "}else if (wait==1 && (holdend==0 || endwait!=1)){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
                           "if (holdend==1) {gotoAndPlay(holdframe+2);}\r\n"
@@ -345,29 +325,6 @@ int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame,
       AddFrameScript(folder, "if (wait!=1 || endwait==1) " + hold, frame, flags);
       break;
   }
-  return 0;
-}
-
-int32_t AddRestUntilSentScript(const std::string& folder, bool& handlerWritten, uint32_t frame,
-                               FrameScriptFlags* flags) {
-  if (!handlerWritten) {
-    AppendFunctionSection(folder,
-                          "public function onRestFrame(e:Event):void{\r\n"
-                          "if (currentFrame!=restframe){\r\n"
-                          "removeEventListener(Event.EXIT_FRAME,onRestFrame);\r\n"
-                          "}else if (sendon==1){\r\n"
-                          "removeEventListener(Event.EXIT_FRAME,onRestFrame);\r\n"
-                          "sendon=0;\r\n"
-                          "play();\r\n"
-                          "}\r\n"
-                          "}\r\n");
-    handlerWritten = true;
-  }
-  AddFrameScript(folder,
-                 "if (sendon==1) {sendon=0;}\r\nelse {stop();\r\nrestframe=" +
-                     std::to_string(frame + 1) +
-                     ";\r\naddEventListener(Event.EXIT_FRAME,onRestFrame);\r\n}\r\n",
-                 frame, flags);
   return 0;
 }
 

@@ -64,14 +64,9 @@ int32_t AddParentGotoLabelScript(const std::string& folder, std::string_view lab
 int32_t WriteCopyVariableToParentScript(const std::string& folder, swf::MovieFilePair& pair,
                                         std::string_view variable, uint32_t frame,
                                         FrameScriptFlags* flags);
-// A timed slide movie's early send, some frames before its end: once only (earlysent), the
-// loading main movie's endwait = 1 and the main movie to the label (ActionScript 3: its sendon =
-// 1, and the main movie plays on from its rest to the label), where it loads the next slide
-// while this one plays on.
-int32_t WriteEarlySendScript(const std::string& folder, swf::MovieFilePair& pair,
-                             std::string_view label, uint32_t frame, FrameScriptFlags* flags);
-// The send at the end of a slide movie that has an early send: the main movie's endwait = 0 when
-// the early send went (the main movie waits for it), else the main movie to the label.
+// The send at the end of a slide movie whose main movie goes on ahead (WriteGoOnAheadScript):
+// the main movie's endwait = 0 when it went (it waits for this end), else the main movie to the
+// label.
 int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view label, uint32_t frame, FrameScriptFlags* flags);
 // The loading main movie's endwait = 0: a slide movie that sent it on early leaves by another way
@@ -87,12 +82,6 @@ enum class HoldUntil { Loaded = 0, SlideEnd = 1, SlideEndAndAFrame = 2 };
 // handlerWritten) looks again at the end of each frame while the main movie stands there.
 int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame, HoldUntil until,
                                  bool& handlerWritten, uint32_t frame, FrameScriptFlags* flags);
-// ActionScript 3: the main movie rests in the frame (0-based) while a timed slide plays, until
-// the slide's early send sets sendon (then on to the next frames, the next slide's): looked at
-// on arrival and by the handler onRestFrame (written once, handlerWritten) at the end of each
-// frame.
-int32_t AddRestUntilSentScript(const std::string& folder, bool& handlerWritten, uint32_t frame,
-                               FrameScriptFlags* flags);
 // AVM1: a main movie's wait for a loaded slide movie that also waits for the slide before it to
 // end: go to the 0-based targetFrame and play when wait is 1 and endwait is not 1.
 int32_t WriteJumpIfLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t targetFrame);

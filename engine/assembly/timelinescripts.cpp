@@ -117,6 +117,40 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,
+                             std::string_view holder, uint16_t frame, FrameScriptFlags* flags) {
+  swf::WriteTagDisplayLine(pair, "<stop/>");
+  if (!Avm1Mode()) {
+    AddFrameScript(folder,
+                   "if (currentFrame==" + std::to_string(frame + 1) +
+                       "){\r\nMovieClip(mainloader.content).earlysent=1;\r\nendwait=1;\r\n}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  constexpr int32_t kCurrentFrame = 4;
+  swf::Bytes send;
+  swf::WriteActionSetTarget(send, swf::UpToZero(holder));
+  swf::WriteActionPushString(send, "earlysent");
+  swf::WriteActionPushInteger(send, 1);
+  swf::WriteActionSetVariable(send);
+  swf::WriteActionSetTarget(send, "");
+  swf::WriteActionPushString(send, "endwait");
+  swf::WriteActionPushInteger(send, 1);
+  swf::WriteActionSetVariable(send);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "");
+  swf::WriteActionPushInteger(body, kCurrentFrame);
+  swf::WriteActionGetProperty(body);
+  swf::WriteActionPushInteger(body, int32_t{frame} + 1);  // counted from 1
+  swf::WriteActionEquals(body);
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
+  body.insert(body.end(), send.begin(), send.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteRootGotoLabelScript(const std::string& folder, swf::MovieFilePair& pair,
                                  std::string_view label, uint8_t play, uint32_t frame,
                                  FrameScriptFlags* flags) {

@@ -45,6 +45,15 @@ int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead);
 // stops the leader there (a copy taking over from another that played while it loaded).
 int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
                                   std::string_view leader);
+// The main movie's rest frame of a slide that plays in the copy at holder (ActionScript 3: the
+// copy "mainloader" shows): the main movie plays on into the next slide's loads instead of
+// stopping, the copy marked as having sent it on early (earlysent = 1 in it, endwait = 1 here),
+// so that its end lets the next slide's transition start. Not when the copy has already moved
+// the main movie elsewhere: frame is the rest frame's index. The HTML5 display list still stops
+// here. Text: "if (currentFrame==" + frame + 1 + "){\r\nMovieClip(mainloader.content).earlysent=1;
+// \r\nendwait=1;\r\n}\r\n".
+int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,
+                             std::string_view holder, uint16_t frame, FrameScriptFlags* flags);
 // The root timeline to a label (play flag nonzero: play, else stop). Text:
 // root.gotoAndPlay("label"); or root.gotoAndStop("label"); with the label escaped.
 int32_t WriteRootGotoLabelScript(const std::string& folder, swf::MovieFilePair& pair,

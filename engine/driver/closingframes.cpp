@@ -83,6 +83,10 @@ class ClosingWriter {
         Keep(swf::WritePlaceObject2(main_.pair, spriteId, 6, 0, 0, 0, 255));
       }
     } else {
+      // A jump leaves the slide before its end: the next slide's load, waiting for that end
+      // (sent on early or loaded ahead), does not wait for it.
+      Keep(assembly::WriteSetVariableIntLongForm(folder_, main_.pair, "endwait", 0, Frame(),
+                                                 Flags()));
       LoadSlideCopies(n);
     }
     EndFrame();

@@ -16,6 +16,7 @@
 #include "engine/slides/conversion.h"
 #include "engine/slides/firstframe.h"
 #include "engine/slides/slideendframes.h"
+#include "engine/slides/slidetransition.h"
 #include "engine/slides/videomarks.h"
 #include "engine/swf/displaylist.h"
 
@@ -362,27 +363,10 @@ void WriteBuildSteps(Conversion& c) {
   const double t = run.settings.timeGiven != 0 ? w.fps * run.settings.slideTime : 0.0;
   const int64_t target = TruncateToInt32(t) - kFramesBesideSteps;
   const int64_t fill = (t < 1.0 || target <= w.slideFrames) ? 1 : target - w.slideFrames;
-  // A slide movie of a divided show sends the main movie on this many frames before its timed
-  // end: the main movie loads the next slide meanwhile, and its transition starts when this
-  // slide ends instead of a load later. A slide whose time is too short for it sends at its end.
-  const int64_t early = std::max<int64_t>(4, TruncateToInt32(w.fps / 2));
-  const uint32_t slideCount = static_cast<uint32_t>(Settings().SLIDECOUNT);
-  const int64_t sendAt = c.header.division == 1 && c.player.avi == 0 &&
-                                 run.settings.timeGiven != 0 &&
-                                 static_cast<uint32_t>(w.slide) < slideCount && fill > early
-                             ? fill - early
-                             : -1;
-  run.earlySend = sendAt >= 0;
+  // A slide that loads the next one ahead has the main movie waiting for its end.
+  run.earlySend = LoadsAhead(c) && static_cast<uint32_t>(w.slide) < Settings().SLIDECOUNT;
   // A failure (a movie past its header's frame count) ends the filling.
-  for (int64_t k = 0; k < fill && !w.c.failed; ++k) {
-    if (k == sendAt) {
-      assembly::WriteEarlySendScript(
-          w.Folder(), w.Movie().pair,
-          NextSlideLabel(static_cast<uint32_t>(w.slide), slideCount), w.Movie().frameCounter,
-          &w.Movie().scriptFlags);
-    }
-    w.Close();
-  }
+  for (int64_t k = 0; k < fill && !w.c.failed; ++k) w.Close();
 
   if (run.settings.timeGiven == 0) {
     MoveStatusBars(c, true, false);

@@ -107,7 +107,8 @@ void EndSlide(Conversion& c) {
   HideForFirstFrame(c);
   WriteSlideStartPicture(c);
   MarkOldSlideDepths(c);
-  MoveLeavingMedia(c);
+  // Loaded ahead, the media leave when the slide has ended, after the next slide's load.
+  if (!LoadsAhead(c)) MoveLeavingMedia(c);
   LayOutSlides(c);
   ReportTransitionProgress(c);
   WriteStopFrameBeforeTransition(c);

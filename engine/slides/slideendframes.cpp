@@ -17,6 +17,7 @@
 #include "engine/slides/conversion.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/slideend.h"
+#include "engine/slides/slidetransition.h"
 #include "engine/slides/videomarks.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/header.h"
@@ -95,18 +96,19 @@ void SwapStatusBars(Conversion& c, swf::MovieFilePair& pair) {
   }
 }
 
-// Divided output: the main movie stops until the slide movie sends it on; the slide movie sends
-// it to the next slide's label and stops. A video's slide movie keeps the frame but not the jump:
-// the grabber steps through the slide movie under a main movie that stands still, and sent on, the
-// main movie would load the next slide into the holders before the frame's picture is taken.
+// Divided output: the main movie goes on from its rest frame to load the next slide and waits
+// there for this slide's end (the last slide's main movie stops until the slide movie sends it
+// on); the slide movie lets it on, or sends it to the next slide's label, and stops. A video's
+// slide movie keeps the frame but not the jump: the grabber steps through the slide movie under a
+// main movie that stands still, and sent on, the main movie would load the next slide into the
+// holders before the frame's picture is taken.
 void WriteDividedNavigation(Conversion& c) {
   HeaderOptions& h = c.header;
   const std::string& folder = h.workFolder;
   MovieContext& main = c.movies.main;
-  if (c.slides.earlySend && Settings().ScriptMode == 3) {
-    // Sent on by a jump, the main movie would hold back the slide playing for a frame.
-    assembly::AddRestUntilSentScript(folder, c.slides.restHandlerWritten, main.frameCounter,
-                                     &main.scriptFlags);
+  if (LoadsAhead(c) && !IsLastSlide(c.slideCounter)) {
+    assembly::WriteGoOnAheadScript(folder, main.pair, c.slides.holderNames[3],
+                                   static_cast<uint16_t>(main.frameCounter), &main.scriptFlags);
   } else {
     assembly::WriteStopScript(folder, main.pair, main.frameCounter, &main.scriptFlags);
   }
@@ -120,7 +122,7 @@ void WriteDividedNavigation(Conversion& c) {
   const uint8_t scriptMode = Settings().ScriptMode;
   const bool sendsOn = c.player.avi == 0;
   if (c.slides.earlySend) {
-    // The main movie went on early and waits for this end.
+    // The main movie went on ahead and waits for this end.
     assembly::WriteSendAfterEarlyScript(folder, slide.pair, next, slide.frameCounter,
                                         &slide.scriptFlags);
     CloseFrame(c, 0);
@@ -205,8 +207,8 @@ void FinishSlideMovie(Conversion& c) {
   // end sequence of this slide.
   if (c.player.avi == 0) {
     if (s.ScriptMode == 1 || h.division != 2) {
-      // A jump from the slide's last half second: the main movie, sent on early, would wait at
-      // the next transition for an end that never comes.
+      // A jump from the slide: the main movie, gone on ahead, would wait at the next
+      // transition for an end that never comes.
       if (c.slides.earlySend) {
         assembly::WriteClearParentEndWaitScript(folder, slide.pair, slide.frameCounter,
                                                 &slide.scriptFlags);

@@ -25,6 +25,7 @@
 #include "engine/player/mediainsert.h"
 #include "engine/slides/conversion.h"
 #include "engine/slides/slidekeys.h"
+#include "engine/slides/slidetransition.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/header.h"
 #include "engine/swf/placementhold.h"
@@ -254,7 +255,7 @@ void PlaceStatusBar(Conversion& c) {
 }
 
 // The slide's first main-movie frame: the start marks, the label "<slide>.0", the frame-range
-// placeholder and the navigation variables.
+// placeholder and the navigation variables (these later when the slide loads ahead).
 void MarkSlideStart(Conversion& c) {
   SlideRun& run = c.slides;
   MovieContext& main = c.movies.main;
@@ -275,6 +276,18 @@ void MarkSlideStart(Conversion& c) {
   }
 
   assembly::WriteFrameLabelSlideStart(main.pair, Int(slide));
+  // Loaded ahead, the next slide's frames start while this one plays: they say which slide
+  // shows once it has ended.
+  if (!LoadsAhead(c)) WriteSlideNavVariables(c);
+}
+
+}  // namespace
+
+void WriteSlideNavVariables(Conversion& c) {
+  SlideRun& run = c.slides;
+  MovieContext& main = c.movies.main;
+  const uint32_t slide = c.slideCounter;
+  const int32_t index = SlideTableIndex(run, slide);
   const int64_t offset = main.pair.movie.file.Tell();
   if (index >= 0) {
     run.frameRangeOffsets[static_cast<size_t>(index)] =
@@ -286,18 +299,17 @@ void MarkSlideStart(Conversion& c) {
   if (Settings().ScriptMode == 3) {
     assembly::AddSlideNavVariablesScript(c.header.workFolder, Int(slide), lastSlide,
                                          main.frameCounter, &main.scriptFlags);
-    // The slide left takes no more clicks: a second click on it (a double click) would send
-    // the main movie to this label again while this slide's movie loads, and a second copy
-    // would load into the holder the first one is loading into. An early send of the slide
-    // left is spent: here is where it sent the main movie.
+    // The slide left takes no more clicks: a second click on it (a double click) would let the
+    // main movie on again, or send it to this label again while this slide's movies load.
     if (c.header.division == 1) {
-      assembly::AddFrameScript(
-          c.header.workFolder,
-          "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\nsendon=0;\r\n",
-          main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(c.header.workFolder,
+                               "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\n",
+                               main.frameCounter, &main.scriptFlags);
     }
   }
 }
+
+namespace {
 
 // One loading pass of the video route: the previous slide's movie into the holder of depth 3 or
 // 6, then two frames that wait until it reports it has started.

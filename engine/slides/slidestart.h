@@ -22,6 +22,10 @@ void StartSlide(Conversion& c, const std::string& value);
 // and definitions (stage clip, first frame, movie variables, holders, Protect, background).
 void SetUpMainMovie(Conversion& c);
 
+// The frame-range placeholder and the navigation variables of the slide in the main movie's
+// current frame: they say which slide shows.
+void WriteSlideNavVariables(Conversion& c);
+
 // The movie of slide n of a divided output: the movie path without its last 4 characters
 // followed by "%04d.swf" (DIVISION 1), or a folder of that name holding "%d.swf" (DIVISION 2);
 // "" for an undivided output.

@@ -137,9 +137,9 @@ struct SlideRun {
   std::vector<VideoSoundEntry> videoSounds = std::vector<VideoSoundEntry>(kVideoSoundCount);
   uint32_t videoSoundCount = 0;
 
-  uint32_t stopCount = 0;         // click stops written ("S%d")
-  int64_t stopCountOffset = -1;   // main-movie offset of the stop-count script
-  uint16_t loaderCount = 0;       // "loader_obj%05d"
+  uint32_t stopCount = 0;        // click stops written ("S%d")
+  int64_t stopCountOffset = -1;  // main-movie offset of the stop-count script
+  uint16_t loaderCount = 0;      // "loader_obj%05d"
   // Holders of slide movies at depths 3 .. 9 and their start-label variables (8 and 9: the
   // ActionScript 1 leads, see leadDepth).
   std::array<std::string, 7> holderNames = {"slide3", "slide4", "slide5", "slide6",
@@ -156,17 +156,16 @@ struct SlideRun {
   // A slide with a transition: the main movie's frame in which the lead starts loading, during
   // the transition (it is waited for after it).
   uint16_t leadLoadFrame = 0;
-  // The slide movie being written sends the main movie on before its timed end (DIVISION 1).
+  // The main movie has gone on ahead from the slide's rest frame to the next slide's loads
+  // (DIVISION 1): the slide movie being written lets it on from its end (earlysent in it).
   bool earlySend = false;
   // ActionScript 3: the main movie's handler that ends a load's wait is written.
   bool holdHandlerWritten = false;
-  // ActionScript 3: the main movie's handler that ends its rest at a timed slide's early send.
-  bool restHandlerWritten = false;
 
   uint16_t maskId = 0;                   // the main movie's stage clip rectangle
   uint16_t transparentBackgroundId = 0;  // BACKGROUNDTRANSPARENT 1
   uint16_t backgroundSpriteId = 0;       // single movie: the background record's sprite
-  uint16_t backgroundFace = 0;  // the background character the slide's buttons show
+  uint16_t backgroundFace = 0;           // the background character the slide's buttons show
   uint16_t slideStartSpriteId = 0;
   std::array<uint16_t, kLoadingImageCount> loadingIds{};
   std::vector<std::string> fontLinkNames;

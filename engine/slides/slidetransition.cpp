@@ -16,6 +16,7 @@
 #include "engine/slides/conversion.h"
 #include "engine/slides/moviecontext.h"
 #include "engine/slides/slideend.h"
+#include "engine/slides/slidestart.h"
 #include "engine/slides/slidestate.h"
 #include "engine/slides/videomarks.h"
 #include "engine/swf/characterids.h"
@@ -133,8 +134,8 @@ int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slide
 // movie on from the lead before that copy, and the one kept at the slide's last state, have
 // loaded: the copy that takes over sends it.
 void WriteLeadPlay(Conversion& c) {
-  assembly::WriteLeadPlayScript(
-      c.movies.main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)]);
+  assembly::WriteLeadPlayScript(c.movies.main.pair,
+                                c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)]);
 }
 
 // A change without a transition shows the slide before's last state one frame after its end, as
@@ -273,6 +274,8 @@ void WaitForSlideMovie(Conversion& c, int32_t depth, bool waitForSlideEnd, bool 
 }
 
 }  // namespace
+
+bool LoadsAhead(const Conversion& c) { return c.header.division == 1 && c.player.avi == 0; }
 
 SlideObject StageRecord(uint32_t width, uint32_t height) {
   SlideObject stage;
@@ -580,11 +583,15 @@ void WriteLoadersAfterTransition(Conversion& c) {
     if (as3) {
       const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
       // The playing copy takes the slide's clicks once this copy has loaded and the main movie
-      // stands still. A click jumping while the main movie still waits for this copy stalled
-      // the show: this copy's start was taken for the next slide's, and the next slide's holder
-      // was not yet there for the script of a jump made inside a load's wait.
+      // stands still (loading ahead: once the next slide's copy has loaded, see
+      // AddStopUntilLoadedScript). A click jumping while the main movie still waits for this
+      // copy stalled the show: this copy's start was taken for the next slide's, and the next
+      // slide's holder was not yet there for the script of a jump made inside a load's wait.
+      const bool clicksNow = !LoadsAhead(c) || c.slideCounter == Settings().SLIDECOUNT;
       assembly::AddFrameScript(
-          folder, "lastloader3=" + loader + ";\r\n" + playing + ".mouseChildren=true;\r\n",
+          folder,
+          "lastloader3=" + loader + ";\r\n" +
+              (clicksNow ? playing + ".mouseChildren=true;\r\n" : std::string()),
           main.frameCounter, &main.scriptFlags);
       lastTarget = loader + ".content";
     }
@@ -608,6 +615,10 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   StartSlideMovieLoad(c, depth, startValue, start, lastStateFrame);
   CloseFrame(c, 1);
   WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
+  if (waitForSlideEnd && LoadsAhead(c)) {
+    WriteSlideNavVariables(c);
+    MoveLeavingMedia(c);
+  }
 }
 
 }  // namespace driver

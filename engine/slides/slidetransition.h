@@ -15,6 +15,12 @@ namespace driver {
 
 struct Conversion;
 
+// A divided ActionScript 1 show loads the next slide while a slide plays: the main movie goes on
+// from the slide's rest frame into the next slide's loads and waits there for the slide's end,
+// so that a click is answered without a load. The next slide's frames then say which slide
+// shows, and take the slide's leaving media away, once the slide has ended.
+bool LoadsAhead(const Conversion& c);
+
 // The whole stage as one slide record (piece count 1, at (0, 0), the movie's size, scale 1.0,
 // rotation 0, alpha 255): what the transition moves when it moves a slide picture.
 SlideObject StageRecord(uint32_t width, uint32_t height);
@@ -62,7 +68,7 @@ enum class HolderStart : uint8_t {
 // waits in three frames until the loaded movie reports that it started at startValue ("READY"
 // or "START"), then shows the holder at (0, 0).
 // With waitForSlideEnd the wait also lasts until the slide before has played to its end (it
-// sent the main movie on early, see WriteEarlySendScript).
+// went on ahead, see WriteGoOnAheadScript).
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
                          HolderStart start, bool waitForSlideEnd = false);
 

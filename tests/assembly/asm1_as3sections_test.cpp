@@ -62,7 +62,7 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   std::string main = Section("VAR");
   size_t lines = 0;
   for (char c : main) lines += c == '\n';
-  EXPECT_EQ(lines, 41u);
+  EXPECT_EQ(lines, 39u);
   EXPECT_EQ(main.rfind("public var qovversion:String;\r\npublic var loader_obj:Loader;\r\n", 0),
             0u);
   EXPECT_NE(main.find("public var tmpmc:MovieClip;\r\npublic var url_obj:URLRequest;\r\n"
@@ -87,9 +87,8 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
                        "private var tmpframe:int;\r\n"
                        "public var LDS1:MovieClip;\r\n"),
             std::string::npos);
-  for (const char* gone :
-       {"loader_obj", "mainloader", "lastloader3", "tmpmc", "loadmc", "startlabel3", "drag",
-        "endwait", "holdframe"})
+  for (const char* gone : {"loader_obj", "mainloader", "lastloader3", "tmpmc", "loadmc",
+                           "startlabel3", "drag", "endwait", "holdframe"})
     EXPECT_EQ(slide.find(gone), std::string::npos) << gone;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -505,8 +506,7 @@ TEST(WatchScriptLive, PictureAndServedPageOfAWholeAndADividedShow) {
     options.stdoutFile = out / "png.log";
     options.stderrFile = options.stdoutFile;
     ASSERT_TRUE(platform::process::Start(
-        {"/usr/bin/python3", watch, movies[i], "--png", out / "slide1.png"}, options,
-        pictures[i]));
+        {"/usr/bin/python3", watch, movies[i], "--png", out / "slide1.png"}, options, pictures[i]));
   }
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i == 1 ? "divided" : "whole");
@@ -578,9 +578,7 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
   // The sound of slide 1: heard from the load on, until 6 s have passed without a sound after it.
   run.heard = ListenUntilQuiet(player);
   Bitmap shown;
-  const auto slide1 = [&](const Bitmap& p) {
-    return Shows(p, sources[0], kTextBottom, kHeight);
-  };
+  const auto slide1 = [&](const Bitmap& p) { return Shows(p, sources[0], kTextBottom, kHeight); };
   EXPECT_TRUE(testsupport::Eventually(
       [&] { return player.PaintScaled(shown, kQuarter) && slide1(shown); }, 30000))
       << name;
@@ -610,8 +608,8 @@ FormRun RunForm(testsupport::PlayerSession& session, const std::string& movie,
   if (const char* keep = std::getenv("QOV_LIVE_FRAMES")) {
     for (size_t n = 0; n < run.changes.size(); ++n) {
       for (size_t i = 0; i < run.changes[n].size(); ++i) {
-        testsupport::WritePng(std::string(keep) + "/" + name + "-" + std::to_string(n + 1) + "-" + std::to_string(i) +
-                                  ".png",
+        testsupport::WritePng(std::string(keep) + "/" + name + "-" + std::to_string(n + 1) + "-" +
+                                  std::to_string(i) + ".png",
                               run.changes[n][i]);
       }
     }
@@ -666,12 +664,29 @@ TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
     // After the last click, slide 4 in every frame.
     for (const Bitmap& f : run.changes[2]) EXPECT_GE(testsupport::Psnr(f, slide4), kMatchDb);
   }
+  // The frames from a click to the first changed picture: a divided show loads the next slide
+  // while a slide plays, and answers as fast as the single movie of its script version.
+  const auto answer = [](const std::vector<Bitmap>& frames) {
+    size_t i = 1;
+    while (i < frames.size() && testsupport::Psnr(frames[i], frames[0]) >= formcompare::kSameDb)
+      ++i;
+    return static_cast<int>(i);
+  };
+  for (size_t n = 0; n < 2; ++n) {
+    std::string figures;
+    for (const FormRun& run : runs) {
+      figures += " " + run.name + " " + std::to_string(answer(run.changes[n]));
+    }
+    std::cout << "click " << n + 1 << ", frames to the first change:" << figures << "\n";
+    EXPECT_LE(answer(runs[2].changes[n]), answer(single.changes[n]) + 1) << figures;
+    EXPECT_LE(answer(runs[3].changes[n]), answer(runs[1].changes[n]) + 1) << figures;
+  }
 }
 
-// The example divided (ActionScript 1), its clock held: slide 3 moves on by itself after 5 s and
-// sends the main movie on half a second before; the main movie loads slide 4 and waits for slide
-// 3's end. A click on slide 3's oval (to slide 1) in that half second still goes to slide 1: the
-// jump leaves slide 3 before its end, and the main movie once waited for that end for good.
+// The example divided (ActionScript 1), its clock held: slide 3 moves on by itself after 5 s;
+// while it plays the main movie has loaded slide 4 and waits for slide 3's end. A click on slide
+// 3's oval (to slide 1) in its last half second still goes to slide 1: the jump leaves slide 3
+// before its end, and the main movie once waited for that end for good.
 TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExampleShow show("deckdj", false, true);

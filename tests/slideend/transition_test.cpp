@@ -341,12 +341,13 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // A copy that plays first loads at depth 9 during the transition and plays from its end, while
   // the playing copy loads at depth 6; that one comes into view and takes over, the first stops
   // off the stage and the transition's copy goes in one frame; then the copy kept at the last
-  // state loads under them.
+  // state loads under them. The slide's frame range and names come with the transition's copy:
+  // loaded ahead, the loads before stand while the slide before plays.
   const Strings expected =
       Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
             LoaderFrames(),
-            {"Move 5 (0,0)", "Move 6 (800,600)", "Sprite " + lead, "Place 9 id " + lead,
-             "Move 9 (800,600)", "Action", "Action"},
+            {"Move 5 (0,0)", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
+             "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
             FadeFrames(),
             WaitFrames(),
             {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
@@ -362,19 +363,23 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
   EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
   EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
+  EXPECT_EQ(tags[11].frame, tags[10].frame);
+  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"framestart", "frameend"}));
+  EXPECT_EQ(PushedStrings(tags[12].tag),
+            (Strings{"nextslide", "END", "prevslide", "1.0", "nowslide", "1.END"}));
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
-  EXPECT_EQ(tags[15].frame, tags[17].frame);
-  EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"wait", "startlabel9", "START"}));
-  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"out0001.swf", "slide9"}));
-  EXPECT_EQ(GotoFrameTarget(tags[42].tag), static_cast<int32_t>(tags[42].frame) + 2);
-  EXPECT_EQ(SetTargets(tags[47].tag), (Strings{"slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[47].tag), (Strings{"earlysent"}));
+  EXPECT_EQ(tags[17].frame, tags[19].frame);
+  EXPECT_EQ(PushedStrings(tags[17].tag), (Strings{"wait", "startlabel9", "START"}));
+  EXPECT_EQ(PushedStrings(tags[18].tag), (Strings{"out0001.swf", "slide9"}));
+  EXPECT_EQ(GotoFrameTarget(tags[44].tag), static_cast<int32_t>(tags[44].frame) + 2);
+  EXPECT_EQ(SetTargets(tags[49].tag), (Strings{"slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"earlysent"}));
   // Then the holder at 6 starts at "START" and plays from the frame the copy at 9 has reached;
   // the one at 3 stops at the slide's last state (and is sent there).
-  EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"wait", "startlabel6", "START"}));
-  EXPECT_EQ(SetTargets(tags[58].tag), (Strings{"slide6", "", "slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[61].tag), (Strings{"wait", "startlabel3", "LAST"}));
+  EXPECT_EQ(PushedStrings(tags[51].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(SetTargets(tags[60].tag), (Strings{"slide6", "", "slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[63].tag), (Strings{"wait", "startlabel3", "LAST"}));
   const size_t n = expected.size();
   EXPECT_EQ(GotoLabels(tags[n - 1].tag), (Strings{"LAST"}));
   EXPECT_EQ(SetTargets(tags[n - 1].tag), (Strings{"slide3", ""}));
@@ -396,19 +401,20 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   const Strings expected =
       Join({{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
             LoaderFrames(),
-            {"Move 8 (0,0)", "Action", "Show", "Move 6 (800,600)"},
+            {"Move 8 (0,0)", "Action", "Action", "Action", "Show", "Move 6 (800,600)"},
             LoaderFrames(),
             {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel8", "READY", "afterend"}));
   // The wait holds the slide before's last state a frame after its end.
   EXPECT_EQ(PushedStrings(tags[6].tag), (Strings{"wait", "endwait", "afterend", "afterend"}));
-  // The copy shown plays; the early send is left to the copy that takes over.
-  EXPECT_EQ(SetTargets(tags[11].tag), (Strings{"slide8", ""}));
-  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"earlysent"}));
-  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"wait", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[23].tag), (Strings{"slide8"}));
-  EXPECT_EQ(SetTargets(tags[23].tag), (Strings{"slide6", "", "slide8", ""}));
+  // The slide's frame range and names come with it (loaded ahead, the loads before stand while
+  // the slide before plays); it plays; the early send is left to the copy that takes over.
+  EXPECT_EQ(SetTargets(tags[13].tag), (Strings{"slide8", ""}));
+  EXPECT_EQ(PushedStrings(tags[13].tag), (Strings{"earlysent"}));
+  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(PushedStrings(tags[25].tag), (Strings{"slide8"}));
+  EXPECT_EQ(SetTargets(tags[25].tag), (Strings{"slide6", "", "slide8", ""}));
 }
 
 // Before the first slide the holders show black: they leave the stage while it loads.

@@ -374,11 +374,12 @@ TEST_F(SlideStart, ActionScript3SlideMovieGetsItsOwnSections) {
     const std::string symbols = ReadAll(w + "SYMBOL.ASSUB");
     EXPECT_EQ(symbols, std::string(2, '\0') + MakePackageName(t.fileName) + ".MainTimeline" +
                            std::string(1, '\0'));
-    // The holders are named after their sprites, and the slide's navigation is a frame script.
+    // The holders are named after their sprites, and the slide's navigation is a frame script;
+    // a divided movie, loading each slide while the one before plays, writes it with the load.
     EXPECT_EQ(c->slides.holderNames[0].substr(0, 1), "S");
     EXPECT_EQ(c->slides.holderNames[0].size(), 6u);
     EXPECT_NE(ReadAll(w + "VAR.AS").find("public var " + c->slides.holderNames[3] + ";"), npos);
-    EXPECT_NE(ReadAll(w + "F00001.AS").find("nextslide=\"2.0\";"), npos);
+    EXPECT_EQ(ReadAll(w + "F00001.AS").find("nextslide=\"2.0\";") != npos, t.division == 2);
   }
 }
 
