@@ -289,16 +289,12 @@ int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame, 
   // A jump of the main timeline holds back the slide movies it shows for a frame in this player:
   // a wait that ends while a slide plays (holdend 0) lets the main movie play on through the
   // frame after instead. One that waits for the slide's end jumps (holdend 1; no slide plays
-  // then), or plays on (holdend 2) where the slide's last state stands a frame longer. The slide
-  // that plays meanwhile takes clicks once the copy waited for has loaded: a jump while it loads
-  // would leave the load's start to end the wait of the jump's own loads.
+  // then), or plays on (holdend 2) where the slide's last state stands a frame longer.
   if (!handlerWritten) {
     AppendFunctionSection(folder,
                           "public function onHoldFrame(e:Event):void{\r\n"
                           "if (currentFrame!=holdframe){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
-                          "}else if (wait==1 && holdend!=0 && endwait==1){\r\n"
-                          "if (mainloader!=null) {mainloader.mouseChildren=true;}\r\n"
                           "}else if (wait==1 && (holdend==0 || endwait!=1)){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
                           "if (holdend==1) {gotoAndPlay(holdframe+2);}\r\n"

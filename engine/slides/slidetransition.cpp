@@ -583,15 +583,12 @@ void WriteLoadersAfterTransition(Conversion& c) {
     if (as3) {
       const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
       // The playing copy takes the slide's clicks once this copy has loaded and the main movie
-      // stands still (loading ahead: once the next slide's copy has loaded, see
-      // AddStopUntilLoadedScript). A click jumping while the main movie still waits for this
-      // copy stalled the show: this copy's start was taken for the next slide's, and the next
-      // slide's holder was not yet there for the script of a jump made inside a load's wait.
-      const bool clicksNow = !LoadsAhead(c) || c.slideCounter == Settings().SLIDECOUNT;
+      // stands still, or has gone on to the next slide's loads. A click jumping while the main
+      // movie still waits for this copy stalled the show: this copy's start was taken for the
+      // next slide's, and the next slide's holder was not yet there for the script of a jump
+      // made inside a load's wait.
       assembly::AddFrameScript(
-          folder,
-          "lastloader3=" + loader + ";\r\n" +
-              (clicksNow ? playing + ".mouseChildren=true;\r\n" : std::string()),
+          folder, "lastloader3=" + loader + ";\r\n" + playing + ".mouseChildren=true;\r\n",
           main.frameCounter, &main.scriptFlags);
       lastTarget = loader + ".content";
     }

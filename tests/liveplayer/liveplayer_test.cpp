@@ -720,4 +720,38 @@ TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
   EXPECT_TRUE(player.HoldClock(false));
 }
 
+// The example divided with ActionScript 3, its clock held: once slide 3 stands, the main movie
+// goes on to load slide 4's two copies (a comb) while slide 3 plays. A click on slide 3's oval
+// (to slide 1) 8 frames after it stands, while those copies load, goes to slide 1: a late copy's
+// start must not end the waits of the jump's own loads.
+TEST(ExampleDeckLive, JumpWhileTheNextSlideLoadsDividedAs3) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  ExampleShow show("deckjl", true, true);
+  ASSERT_TRUE(show.ok());
+  auto& [out, movie, sources, session] = show;
+  auto& player = session.player();
+  ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
+  Bitmap shown;
+  EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
+  ASSERT_TRUE(player.HoldClock(true)) << player.Error();
+  for (int i = 0; i < 45; ++i) ASSERT_TRUE(player.Step(kFrameMs));  // every copy loaded
+  ASSERT_TRUE(player.Click(kWidth / 2, kHeight / 2));
+  const auto stands = [&](int slide) {
+    const int32_t top = slide == 1 ? kTextBottom : 0, bottom = slide == 1 ? kHeight : kShapesTop;
+    return player.PaintScaled(shown, kQuarter) && Shows(shown, sources[slide - 1], top, bottom);
+  };
+  int frames = 0;
+  for (; frames < 150 && !stands(3); ++frames) ASSERT_TRUE(player.Step(kFrameMs));
+  ASSERT_LT(frames, 150) << "slide 3 never stood";
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(player.Step(kFrameMs));
+  ASSERT_TRUE(player.Click(760, 360));
+  bool back = false;
+  for (int i = 0; i < 60 && !back; ++i) {
+    ASSERT_TRUE(player.Step(kFrameMs));
+    back = stands(1);
+  }
+  EXPECT_TRUE(back) << "slide 1 not reached after the oval's click";
+  EXPECT_TRUE(player.HoldClock(false));
+}
+
 }  // namespace liveplayer
