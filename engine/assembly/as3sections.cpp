@@ -165,6 +165,7 @@ std::string SlideTimelineVars() {
   t += Decl("public", "pause", "int");
   t += Decl("private", "frame", "int");
   t += Decl("public", "wait", "int");
+  t += Decl("public", "waitlabel", "String");
   return t;
 }
 

@@ -40,12 +40,16 @@ void Append(swf::Bytes& a, const swf::Bytes& b) { a.insert(a.end(), b.begin(), b
 int32_t WriteStartLabelLastScript(const std::string& folder, swf::MovieFilePair& pair,
                                   const char* variable, uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
-    AddFrameScript(folder, std::string("wait=0;\r\n") + variable + "=\"LAST\";\r\n", frame, flags);
+    AddFrameScript(
+        folder,
+        std::string("wait=0;\r\nwaitlabel=\"") + variable + "\";\r\n" + variable + "=\"LAST\";\r\n",
+        frame, flags);
     return 0;
   }
   swf::MovieFilePair scratch = CreateActionScratchFile(folder);
   swf::Bytes body;
   PushIntegerVariable(body, "wait", 0);
+  PushStringVariable(body, "waitlabel", variable);
   PushStringVariable(body, variable, "LAST");
   swf::WriteActionEnd(body);
   swf::WriteBytes(scratch, body);
@@ -399,7 +403,9 @@ int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair
                                    uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
     AddFrameScript(folder,
-                   std::string("pause=0;\r\n") + kParentLine + "mc_parent.wait=1;\r\n" +
+                   std::string("pause=0;\r\n") + kParentLine +
+                       "if (mc_parent.waitlabel==null || mc_parent.waitlabel==\"\" || "
+                       "mc_parent.waitlabel==startlabelname){\r\nmc_parent.wait=1;\r\n}\r\n"
                        "gotoAndStop(mc_parent[startlabelname]);\r\n",
                    frame, flags);
     return 0;
@@ -412,8 +418,26 @@ int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair
   swf::WriteActionPushString(body, "startlabelname");
   swf::WriteActionGetVariable(body);
   swf::WriteActionSetTarget(body, "..");
+  swf::WriteActionPushDuplicate(body);
   swf::WriteActionGetVariable(body);
-  PushIntegerVariable(body, "wait", 1);
+  swf::WriteActionStackSwap(body);
+  // The wait ends for the copy it waits for (waitlabel, its start-label variable; any copy when
+  // empty): a copy of a load left by a jump, arriving late, does not end the next load's wait.
+  swf::Bytes set;
+  PushIntegerVariable(set, "wait", 1);
+  swf::Bytes empty;
+  swf::WriteActionPushString(empty, "waitlabel");
+  swf::WriteActionGetVariable(empty);
+  swf::WriteActionPushString(empty, "");
+  swf::WriteActionStringEquals(empty);
+  swf::WriteActionNot(empty);
+  swf::WriteActionIf(empty, static_cast<int16_t>(set.size()));
+  swf::WriteActionPushString(body, "waitlabel");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionStringEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(empty.size()));
+  body.insert(body.end(), empty.begin(), empty.end());
+  body.insert(body.end(), set.begin(), set.end());
   swf::WriteActionSetTarget(body, "");
   swf::WriteActionGotoFrame2(body, 0);
   swf::WriteActionEnd(body);

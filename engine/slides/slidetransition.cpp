@@ -182,13 +182,17 @@ void StartSlideMovieLoad(Conversion& c, int32_t depth, std::string_view startVal
     const std::string empty =
         start == HolderStart::Existing ? assembly::EmptyHolderScript(holder) : std::string();
     assembly::AddFrameScript(folder,
-                             empty + "wait=0;\r\n" + labelVariable + "=\"" + value + "\";\r\n",
+                             empty + "wait=0;\r\nwaitlabel=\"" + labelVariable + "\";\r\n" +
+                                 labelVariable + "=\"" + value + "\";\r\n",
                              main.frameCounter, &main.scriptFlags);
   } else {
     swf::MovieFilePair scratch = assembly::CreateActionScratchFile(folder);
     swf::Bytes body;
     swf::WriteActionPushString(body, "wait");
     swf::WriteActionPushInteger(body, 0);
+    swf::WriteActionSetVariable(body);
+    swf::WriteActionPushString(body, "waitlabel");
+    swf::WriteActionPushString(body, labelVariable);
     swf::WriteActionSetVariable(body);
     swf::WriteActionPushString(body, labelVariable);
     swf::WriteActionPushString(body, value);

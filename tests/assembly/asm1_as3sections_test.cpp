@@ -62,13 +62,13 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   std::string main = Section("VAR");
   size_t lines = 0;
   for (char c : main) lines += c == '\n';
-  EXPECT_EQ(lines, 39u);
+  EXPECT_EQ(lines, 40u);
   EXPECT_EQ(main.rfind("public var qovversion:String;\r\npublic var loader_obj:Loader;\r\n", 0),
             0u);
   EXPECT_NE(main.find("public var tmpmc:MovieClip;\r\npublic var url_obj:URLRequest;\r\n"
                       "public var sound_obj;\r\npublic var framestart:int;\r\n"),
             std::string::npos);
-  EXPECT_NE(main.find("private var frame:int;\r\npublic var wait:int;\r\n"
+  EXPECT_NE(main.find("private var frame:int;\r\npublic var wait:int;\r\npublic var waitlabel:String;\r\n"
                       "public var loadmc:MovieClip;\r\npublic var startlabel3:String;\r\n"),
             std::string::npos);
   EXPECT_NE(main.find("public var LDS5:MovieClip;\r\npublic var loadingratio:int;\r\n"
@@ -79,10 +79,10 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   std::string slide = Section("VAR");
   lines = 0;
   for (char c : slide) lines += c == '\n';
-  EXPECT_EQ(lines, 28u);
+  EXPECT_EQ(lines, 29u);
   EXPECT_NE(slide.find("public var qovversion:String;\r\npublic var url_obj:URLRequest;\r\n"),
             std::string::npos);
-  EXPECT_NE(slide.find("public var wait:int;\r\npublic var mc_parent:MovieClip;\r\n"
+  EXPECT_NE(slide.find("public var wait:int;\r\npublic var waitlabel:String;\r\npublic var mc_parent:MovieClip;\r\n"
                        "public var startlabelname:String;\r\npublic var earlysent:int;\r\n"
                        "private var tmpframe:int;\r\n"
                        "public var LDS1:MovieClip;\r\n"),

@@ -168,22 +168,27 @@ const ScriptCase kCases[] = {
      "\r\n"},
     {"slide movie start",
      [](S d, P p, F f, R) { return assembly::WriteSlideMovieStartScript(d, p, kFrame, f); },
-     "3F 03 49 00 00 00 96 07 00 00 'pause' 00 96 05 00 07 00 00 00 00 1D "
-     "96 10 00 00 'startlabelname' 00 1C 8B 03 00 '..' 00 1C 96 06 00 00 'wait' 00 "
+     "3F 03 7B 00 00 00 96 07 00 00 'pause' 00 96 05 00 07 00 00 00 00 1D "
+     "96 10 00 00 'startlabelname' 00 1C 8B 03 00 '..' 00 4C 1C 4D "
+     "96 0B 00 00 'waitlabel' 00 1C 13 9D 02 00 1B 00 "
+     "96 0B 00 00 'waitlabel' 00 1C 96 02 00 00 00 13 12 9D 02 00 12 00 96 06 00 00 'wait' 00 "
      "96 05 00 07 01 00 00 00 1D 8B 01 00 00 9F 01 00 00 00",
-     "pause=0;\r\nmc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\nmc_parent.wait=1;"
-     "\r\n"
+     "pause=0;\r\nmc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\n"
+     "if (mc_parent.waitlabel==null || mc_parent.waitlabel==\"\" || "
+     "mc_parent.waitlabel==startlabelname){\r\nmc_parent.wait=1;\r\n}\r\n"
      "gotoAndStop(mc_parent[startlabelname]);\r\n"},
     {"start label 3",
      [](S d, P p, F f, R) { return assembly::WriteStartLabel3LastScript(d, p, kFrame, f); },
-     "2D 03 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0D 00 00 'startlabel3' 00 "
-     "96 06 00 00 'LAST' 00 1D 00",
-     "wait=0;\r\nstartlabel3=\"LAST\";\r\n"},
+     "3F 03 4C 00 00 00 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0B 00 00 'waitlabel' "
+     "00 "
+     "96 0D 00 00 'startlabel3' 00 1D 96 0D 00 00 'startlabel3' 00 96 06 00 00 'LAST' 00 1D 00",
+     "wait=0;\r\nwaitlabel=\"startlabel3\";\r\nstartlabel3=\"LAST\";\r\n"},
     {"start label 6",
      [](S d, P p, F f, R) { return assembly::WriteStartLabel6LastScript(d, p, kFrame, f); },
-     "2D 03 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0D 00 00 'startlabel6' 00 "
-     "96 06 00 00 'LAST' 00 1D 00",
-     "wait=0;\r\nstartlabel6=\"LAST\";\r\n"},
+     "3F 03 4C 00 00 00 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0B 00 00 'waitlabel' "
+     "00 "
+     "96 0D 00 00 'startlabel6' 00 1D 96 0D 00 00 'startlabel6' 00 96 06 00 00 'LAST' 00 1D 00",
+     "wait=0;\r\nwaitlabel=\"startlabel6\";\r\nstartlabel6=\"LAST\";\r\n"},
     // ---- Clip control ----
     {"clip start",
      [](S d, P p, F, R) { return assembly::WriteClipStartScript(d, p, "m2", kFrame); },
@@ -425,8 +430,8 @@ std::string RunGotoFunction(const std::vector<swftest::Action>& actions, const s
 
 TEST(Asm2GotoFunction, EveryListedLabelByGoToLabelAndTheRestByFrameString) {
   const std::vector<std::string> labels = assembly::MovieJumpLabels(3);
-  EXPECT_EQ(labels, (std::vector<std::string>{"END", "1.0", "1.END", "2.0", "2.END", "3.0",
-                                              "3.END"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"END", "1.0", "1.END", "2.0", "2.END", "3.0", "3.END"}));
   size_t listed = 0;
   const swf::Bytes bytes = assembly::GotoLabelFunctionActions(labels, &listed);
   EXPECT_EQ(listed, labels.size());

@@ -683,13 +683,11 @@ TEST(ExampleDeckLive, FourFormsShowTheSameSlideChangesAndOneSound) {
   }
 }
 
-// The example divided (ActionScript 1), its clock held: slide 3 moves on by itself after 5 s;
-// while it plays the main movie has loaded slide 4 and waits for slide 3's end. A click on slide
-// 3's oval (to slide 1) in its last half second still goes to slide 1: the jump leaves slide 3
-// before its end, and the main movie once waited for that end for good.
-TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
-  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExampleShow show("deckdj", false, true);
+// The example divided, its clock held: a click on slide 1, then slide 2 moves on by itself to
+// slide 3; `after` frames after slide 3 stands, a click on its oval (to slide 1) must reach
+// slide 1.
+void JumpFromSlideThree(const char* folder, bool as3, int after) {
+  ExampleShow show(folder, as3, true);
   ASSERT_TRUE(show.ok());
   auto& [out, movie, sources, session] = show;
   auto& player = session.player();
@@ -707,8 +705,7 @@ TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
   int frames = 0;
   for (; frames < 150 && !stands(3); ++frames) ASSERT_TRUE(player.Step(kFrameMs));
   ASSERT_LT(frames, 150) << "slide 3 never stood";
-  // Its 5 s less a quarter of a second.
-  for (int i = 0; i < 71; ++i) ASSERT_TRUE(player.Step(kFrameMs));
+  for (int i = 0; i < after; ++i) ASSERT_TRUE(player.Step(kFrameMs));
   EXPECT_TRUE(stands(3)) << "slide 3 left before its time";
   ASSERT_TRUE(player.Click(760, 360));
   bool back = false;
@@ -720,38 +717,22 @@ TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
   EXPECT_TRUE(player.HoldClock(false));
 }
 
-// The example divided with ActionScript 3, its clock held: once slide 3 stands, the main movie
-// goes on to load slide 4's two copies (a comb) while slide 3 plays. A click on slide 3's oval
-// (to slide 1) 8 frames after it stands, while those copies load, goes to slide 1: a late copy's
-// start must not end the waits of the jump's own loads.
+// ActionScript 1: slide 3 moves on by itself after 5 s; while it plays the main movie has loaded
+// slide 4 and waits for slide 3's end. A click on the oval in slide 3's last half second (its 5 s
+// less a quarter of a second) still goes to slide 1: the jump leaves slide 3 before its end, and
+// the main movie once waited for that end for good.
+TEST(ExampleDeckLive, DividedJumpFromATimedSlidesLastHalfSecond) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  JumpFromSlideThree("deckdj", false, 71);
+}
+
+// ActionScript 3: once slide 3 stands, the main movie goes on to load slide 4's two copies (a
+// comb) while slide 3 plays. A click on the oval 8 frames after slide 3 stands, while those
+// copies load, goes to slide 1: a late copy's start must not end the waits of the jump's own
+// loads.
 TEST(ExampleDeckLive, JumpWhileTheNextSlideLoadsDividedAs3) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExampleShow show("deckjl", true, true);
-  ASSERT_TRUE(show.ok());
-  auto& [out, movie, sources, session] = show;
-  auto& player = session.player();
-  ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
-  Bitmap shown;
-  EXPECT_TRUE(session.PaintUntil(ShowsSlide(sources, 1), 20000, shown));
-  ASSERT_TRUE(player.HoldClock(true)) << player.Error();
-  for (int i = 0; i < 45; ++i) ASSERT_TRUE(player.Step(kFrameMs));  // every copy loaded
-  ASSERT_TRUE(player.Click(kWidth / 2, kHeight / 2));
-  const auto stands = [&](int slide) {
-    const int32_t top = slide == 1 ? kTextBottom : 0, bottom = slide == 1 ? kHeight : kShapesTop;
-    return player.PaintScaled(shown, kQuarter) && Shows(shown, sources[slide - 1], top, bottom);
-  };
-  int frames = 0;
-  for (; frames < 150 && !stands(3); ++frames) ASSERT_TRUE(player.Step(kFrameMs));
-  ASSERT_LT(frames, 150) << "slide 3 never stood";
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(player.Step(kFrameMs));
-  ASSERT_TRUE(player.Click(760, 360));
-  bool back = false;
-  for (int i = 0; i < 60 && !back; ++i) {
-    ASSERT_TRUE(player.Step(kFrameMs));
-    back = stands(1);
-  }
-  EXPECT_TRUE(back) << "slide 1 not reached after the oval's click";
-  EXPECT_TRUE(player.HoldClock(false));
+  JumpFromSlideThree("deckjl", true, 8);
 }
 
 }  // namespace liveplayer

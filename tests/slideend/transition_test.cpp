@@ -357,8 +357,10 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
             {"Move 3 (0,0)", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
-  // The first sequence: wait = 0 and startlabel5 = "READY", the slide movie into "slide5".
-  EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel5", "READY"}));
+  // The first sequence: wait = 0, the copy waited for (waitlabel) and startlabel5 = "READY", the
+  // slide movie into "slide5".
+  EXPECT_EQ(PushedStrings(tags[3].tag),
+            (Strings{"wait", "waitlabel", "startlabel5", "startlabel5", "READY"}));
   EXPECT_EQ(PushedStrings(tags[4].tag), (Strings{"out0001.swf", "slide5"}));
   // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
   EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
@@ -370,16 +372,19 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
   EXPECT_EQ(tags[17].frame, tags[19].frame);
-  EXPECT_EQ(PushedStrings(tags[17].tag), (Strings{"wait", "startlabel9", "START"}));
+  EXPECT_EQ(PushedStrings(tags[17].tag),
+            (Strings{"wait", "waitlabel", "startlabel9", "startlabel9", "START"}));
   EXPECT_EQ(PushedStrings(tags[18].tag), (Strings{"out0001.swf", "slide9"}));
   EXPECT_EQ(GotoFrameTarget(tags[44].tag), static_cast<int32_t>(tags[44].frame) + 2);
   EXPECT_EQ(SetTargets(tags[49].tag), (Strings{"slide9", ""}));
   EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"earlysent"}));
   // Then the holder at 6 starts at "START" and plays from the frame the copy at 9 has reached;
   // the one at 3 stops at the slide's last state (and is sent there).
-  EXPECT_EQ(PushedStrings(tags[51].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(PushedStrings(tags[51].tag),
+            (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
   EXPECT_EQ(SetTargets(tags[60].tag), (Strings{"slide6", "", "slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[63].tag), (Strings{"wait", "startlabel3", "LAST"}));
+  EXPECT_EQ(PushedStrings(tags[63].tag),
+            (Strings{"wait", "waitlabel", "startlabel3", "startlabel3", "LAST"}));
   const size_t n = expected.size();
   EXPECT_EQ(GotoLabels(tags[n - 1].tag), (Strings{"LAST"}));
   EXPECT_EQ(SetTargets(tags[n - 1].tag), (Strings{"slide3", ""}));
@@ -405,14 +410,16 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
             LoaderFrames(),
             {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
-  EXPECT_EQ(PushedStrings(tags[3].tag), (Strings{"wait", "startlabel8", "READY", "afterend"}));
+  EXPECT_EQ(PushedStrings(tags[3].tag),
+            (Strings{"wait", "waitlabel", "startlabel8", "startlabel8", "READY", "afterend"}));
   // The wait holds the slide before's last state a frame after its end.
   EXPECT_EQ(PushedStrings(tags[6].tag), (Strings{"wait", "endwait", "afterend", "afterend"}));
   // The slide's frame range and names come with it (loaded ahead, the loads before stand while
   // the slide before plays); it plays; the early send is left to the copy that takes over.
   EXPECT_EQ(SetTargets(tags[13].tag), (Strings{"slide8", ""}));
   EXPECT_EQ(PushedStrings(tags[13].tag), (Strings{"earlysent"}));
-  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"wait", "startlabel6", "START"}));
+  EXPECT_EQ(PushedStrings(tags[16].tag),
+            (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
   EXPECT_EQ(PushedStrings(tags[25].tag), (Strings{"slide8"}));
   EXPECT_EQ(SetTargets(tags[25].tag), (Strings{"slide6", "", "slide8", ""}));
 }
@@ -543,7 +550,9 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
   };
   // Before the transition: a new holder at depth 5, named by its id.
   EXPECT_EQ(c->slides.holderNames[2], swf::Format("S%05u", static_cast<unsigned>(holder)));
-  EXPECT_NE(frameScript(f0).find("wait=0;\r\nstartlabel5=\"READY\";\r\n"), std::string::npos)
+  EXPECT_NE(
+      frameScript(f0).find("wait=0;\r\nwaitlabel=\"startlabel5\";\r\nstartlabel5=\"READY\";\r\n"),
+      std::string::npos)
       << frameScript(f0);
   // After it: the holders at depths 3 and 6 stay (the show's jumps to a slide cross these
   // frames). The copy the transition showed moves into the emptied holder at depth 6 and plays
@@ -559,7 +568,8 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
       << play;
   EXPECT_NE(play.find("mainloader=loader_obj00001;\r\n"), std::string::npos) << play;
   EXPECT_NE(play.find("loader_obj00001.content.play();"), std::string::npos) << play;
-  EXPECT_NE(play.find(assembly::EmptyHolderScript(lower) + "wait=0;\r\nstartlabel3=\"LAST\";\r\n"),
+  EXPECT_NE(play.find(assembly::EmptyHolderScript(lower) +
+                      "wait=0;\r\nwaitlabel=\"startlabel3\";\r\nstartlabel3=\"LAST\";\r\n"),
             std::string::npos)
       << play;
   // The playing copy takes clicks once the copy at depth 3 has loaded.
