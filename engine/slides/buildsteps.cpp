@@ -363,8 +363,6 @@ void WriteBuildSteps(Conversion& c) {
   const double t = run.settings.timeGiven != 0 ? w.fps * run.settings.slideTime : 0.0;
   const int64_t target = TruncateToInt32(t) - kFramesBesideSteps;
   const int64_t fill = (t < 1.0 || target <= w.slideFrames) ? 1 : target - w.slideFrames;
-  // A slide that loads the next one ahead has the main movie waiting for its end.
-  run.earlySend = LoadsAhead(c) && static_cast<uint32_t>(w.slide) < Settings().SLIDECOUNT;
   // A failure (a movie past its header's frame count) ends the filling.
   for (int64_t k = 0; k < fill && !w.c.failed; ++k) w.Close();
 

@@ -29,6 +29,10 @@ constexpr int32_t kHotspotDepthBase = 9900;
 
 bool IsLastSlide(uint32_t slide) { return slide == Settings().SLIDECOUNT; }
 
+// The main movie goes on from the slide's rest frame to the next slide's loads: the slide movie
+// lets it on from its end (earlysent in it).
+bool GoesOnAhead(const Conversion& c) { return LoadsAhead(c) && !IsLastSlide(c.slideCounter); }
+
 // The slide's row of the per-slide tables, -1 past them.
 int32_t SlideIndex(Conversion& c) { return SlideTableIndex(c.slides, c.slideCounter); }
 
@@ -106,7 +110,7 @@ void WriteDividedNavigation(Conversion& c) {
   HeaderOptions& h = c.header;
   const std::string& folder = h.workFolder;
   MovieContext& main = c.movies.main;
-  if (LoadsAhead(c) && !IsLastSlide(c.slideCounter)) {
+  if (GoesOnAhead(c)) {
     assembly::WriteGoOnAheadScript(folder, main.pair, c.slides.holderNames[3],
                                    static_cast<uint16_t>(main.frameCounter), &main.scriptFlags);
   } else {
@@ -121,7 +125,7 @@ void WriteDividedNavigation(Conversion& c) {
   const std::string next = NextSlideLabel(c.slideCounter, Settings().SLIDECOUNT);
   const uint8_t scriptMode = Settings().ScriptMode;
   const bool sendsOn = c.player.avi == 0;
-  if (c.slides.earlySend) {
+  if (GoesOnAhead(c)) {
     // The main movie went on ahead and waits for this end.
     assembly::WriteSendAfterEarlyScript(folder, slide.pair, next, slide.frameCounter,
                                         &slide.scriptFlags);
@@ -209,7 +213,7 @@ void FinishSlideMovie(Conversion& c) {
     if (s.ScriptMode == 1 || h.division != 2) {
       // A jump from the slide: the main movie, gone on ahead, would wait at the next
       // transition for an end that never comes.
-      if (c.slides.earlySend) {
+      if (GoesOnAhead(c)) {
         assembly::WriteClearParentEndWaitScript(folder, slide.pair, slide.frameCounter,
                                                 &slide.scriptFlags);
       }
@@ -229,7 +233,6 @@ void FinishSlideMovie(Conversion& c) {
     swf::WriteShowFrame(slide.pair);
     CountFrame(slide);
   }
-  c.slides.earlySend = false;
   Settings().SectionSuffix = ".AS";
   assembly::WriteFrameLabelSubEnd(slide.pair);
   CloseFrame(c, 0);

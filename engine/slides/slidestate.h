@@ -156,9 +156,6 @@ struct SlideRun {
   // A slide with a transition: the main movie's frame in which the lead starts loading, during
   // the transition (it is waited for after it).
   uint16_t leadLoadFrame = 0;
-  // The main movie has gone on ahead from the slide's rest frame to the next slide's loads
-  // (DIVISION 1): the slide movie being written lets it on from its end (earlysent in it).
-  bool earlySend = false;
   // ActionScript 3: the main movie's handler that ends a load's wait is written.
   bool holdHandlerWritten = false;
 
