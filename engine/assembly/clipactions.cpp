@@ -38,8 +38,8 @@ struct Actions {
   Actions& Stop() { return swf::WriteActionStop(b), *this; }
 };
 
-constexpr int32_t kCurrentFrame = 4;
-constexpr int32_t kTotalFrames = 5;
+constexpr int32_t kCurrentFrame = swf::kPropertyCurrentFrame;
+constexpr int32_t kTotalFrames = swf::kPropertyTotalFrames;
 
 int32_t PlaceWithActions(swf::MovieFilePair& pair, const std::string& folder, uint16_t id,
                          int32_t depth, int32_t x, int32_t y, double scale, int32_t rotation,
@@ -114,7 +114,7 @@ int32_t MediaPlayAnimation(const std::string& folder, const MediaPlay& p, bool s
     swf::CloseMovieFilePair(frag);
   }
   swf::MovieFilePair end = p.appendToFragments ? OpenAnimEndFragment(folder, p.animation)
-                                                : CreateAnimEndFragment(folder, p.animation);
+                                               : CreateAnimEndFragment(folder, p.animation);
   swf::CloseMovieFilePair(end);
   return 0;
 }

@@ -259,18 +259,12 @@ int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair&
                    frame, flags);
     return 0;
   }
+  // ActionScript 1 main movies see the end at their rest frame when they come to it (the copy
+  // stands past this frame): a jump of the main movie from here could land in a frame where its
+  // own wait loop jumps it back in the same frame.
   if (!WritesAvm1Scripts()) return 0;
-  swf::Bytes send;  // no early send went: the main movie on
-  AppendTargetGotoLabel(send, label, "..", 1);
-  swf::Bytes ended;  // the main movie waits for this end
-  SetParentEndWait(ended, 0);
-  swf::WriteActionJump(ended, static_cast<int16_t>(send.size()));
   swf::Bytes body;
-  PushIsOne(body, "earlysent");
-  swf::WriteActionNot(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(ended.size()));
-  body.insert(body.end(), ended.begin(), ended.end());
-  body.insert(body.end(), send.begin(), send.end());
+  SetParentEndWait(body, 0);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }

@@ -65,8 +65,9 @@ int32_t WriteCopyVariableToParentScript(const std::string& folder, swf::MovieFil
                                         std::string_view variable, uint32_t frame,
                                         FrameScriptFlags* flags);
 // The send at the end of a slide movie whose main movie goes on ahead (WriteGoOnAheadScript):
-// the main movie's endwait = 0 when it went (it waits for this end), else the main movie to the
-// label.
+// the main movie's endwait = 0 (it may wait for this end). ActionScript 3: that when it went
+// (earlysent = 1 here), else the main movie to the label; ActionScript 1 main movies read an end
+// that came before their rest frame from the copy's frame there.
 int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view label, uint32_t frame, FrameScriptFlags* flags);
 // The loading main movie's endwait = 0: a slide movie that sent it on early leaves by another way

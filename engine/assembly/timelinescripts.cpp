@@ -27,6 +27,17 @@ swf::Bytes StopBody() {
   return body;
 }
 
+// Pushes whether the copy at holder has not yet come to send (counted from 1), the frame whose
+// script lets the main movie on: a copy that came there, or took over there or past from a lead,
+// has ended the slide (ActionScript 1).
+void PushCopyBeforeSend(swf::Bytes& body, std::string_view holder, uint16_t send) {
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionPushInteger(body, swf::kPropertyCurrentFrame);
+  swf::WriteActionGetProperty(body);
+  swf::WriteActionPushInteger(body, send);
+  swf::WriteActionLess(body);
+}
+
 std::string OneBased(uint16_t frame) { return std::to_string(static_cast<int32_t>(frame) + 1); }
 
 }  // namespace
@@ -86,26 +97,12 @@ int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pai
   return WriteDoAction(pair, body);
 }
 
-int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead) {
-  if (!WritesAvm1Scripts()) return 0;
-  swf::Bytes body;
-  swf::WriteActionSetTarget(body, swf::UpToZero(lead));
-  swf::WriteActionPushString(body, "earlysent");
-  swf::WriteActionPushInteger(body, 1);
-  swf::WriteActionSetVariable(body);
-  swf::WriteActionPlay(body);
-  swf::WriteActionSetTarget(body, "");
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
-}
-
 int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
                                   std::string_view leader) {
   if (!WritesAvm1Scripts()) return 0;
-  constexpr int32_t kCurrentFrame = 4;
   swf::Bytes body;
   swf::WriteActionPushString(body, swf::UpToZero(leader));
-  swf::WriteActionPushInteger(body, kCurrentFrame);
+  swf::WriteActionPushInteger(body, swf::kPropertyCurrentFrame);
   swf::WriteActionGetProperty(body);
   swf::WriteActionSetTarget(body, swf::UpToZero(target));
   swf::WriteActionGotoFrame2(body, 1);
@@ -118,7 +115,8 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
 }
 
 int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,
-                             std::string_view holder, uint16_t frame, FrameScriptFlags* flags) {
+                             std::string_view holder, uint16_t copySend, uint16_t frame,
+                             FrameScriptFlags* flags) {
   swf::WriteTagDisplayLine(pair, "<stop/>");
   if (!Avm1Mode()) {
     AddFrameScript(folder,
@@ -128,25 +126,46 @@ int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair
     return 0;
   }
   if (!WritesAvm1Scripts()) return 0;
-  constexpr int32_t kCurrentFrame = 4;
-  swf::Bytes send;
-  swf::WriteActionSetTarget(send, swf::UpToZero(holder));
-  swf::WriteActionPushString(send, "earlysent");
-  swf::WriteActionPushInteger(send, 1);
-  swf::WriteActionSetVariable(send);
-  swf::WriteActionSetTarget(send, "");
-  swf::WriteActionPushString(send, "endwait");
-  swf::WriteActionPushInteger(send, 1);
-  swf::WriteActionSetVariable(send);
+  swf::Bytes wait;
+  swf::WriteActionPushString(wait, "endwait");
+  swf::WriteActionPushInteger(wait, 1);
+  swf::WriteActionSetVariable(wait);
+  swf::Bytes plays;  // an ended slide is not waited for: nothing would end the wait
+  PushCopyBeforeSend(plays, holder, copySend);
+  swf::WriteActionNot(plays);
+  swf::WriteActionIf(plays, static_cast<int16_t>(wait.size()));
   swf::Bytes body;
   swf::WriteActionPushString(body, "");
-  swf::WriteActionPushInteger(body, kCurrentFrame);
+  swf::WriteActionPushInteger(body, swf::kPropertyCurrentFrame);
   swf::WriteActionGetProperty(body);
   swf::WriteActionPushInteger(body, int32_t{frame} + 1);  // counted from 1
   swf::WriteActionEquals(body);
   swf::WriteActionNot(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(send.size()));
-  body.insert(body.end(), send.begin(), send.end());
+  swf::WriteActionIf(body, static_cast<int16_t>(plays.size() + wait.size()));
+  body.insert(body.end(), plays.begin(), plays.end());
+  body.insert(body.end(), wait.begin(), wait.end());
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+int32_t WriteStopUnlessEndedScript(const std::string& folder, swf::MovieFilePair& pair,
+                                   std::string_view holder, uint16_t copySend,
+                                   std::string_view label, uint32_t frame,
+                                   FrameScriptFlags* flags) {
+  if (!Avm1Mode()) return WriteStopScript(folder, pair, frame, flags);
+  swf::WriteTagDisplayLine(pair, "<stop/>");
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes stop;
+  swf::WriteActionStop(stop);
+  swf::Bytes on;  // the slide has ended: on to the label
+  swf::WriteActionGoToLabel(on, swf::UpToZero(label));
+  swf::WriteActionPlay(on);
+  swf::WriteActionJump(on, static_cast<int16_t>(stop.size()));
+  swf::Bytes body;
+  PushCopyBeforeSend(body, holder, copySend);
+  swf::WriteActionIf(body, static_cast<int16_t>(on.size()));
+  body.insert(body.end(), on.begin(), on.end());
+  body.insert(body.end(), stop.begin(), stop.end());
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }

@@ -37,23 +37,27 @@ int32_t WriteSetVariableIntLongForm(const std::string& folder, swf::MovieFilePai
 // Plays the timeline at target. Text: target + ".play();\r\n".
 int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pair,
                               std::string_view target, uint32_t frame, FrameScriptFlags* flags);
-// ActionScript 1: plays a slide movie's copy that plays the slide only until another takes over
-// (WriteTargetPlayFromScript): it sends no early send (earlysent = 1 in it), which is left to the
-// copy that takes over.
-int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead);
 // ActionScript 1: plays the timeline at target from the frame the one at leader stands in, and
 // stops the leader there (a copy taking over from another that played while it loaded).
 int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
                                   std::string_view leader);
 // The main movie's rest frame of a slide that plays in the copy at holder (ActionScript 3: the
 // copy "mainloader" shows): the main movie plays on into the next slide's loads instead of
-// stopping, the copy marked as having sent it on early (earlysent = 1 in it, endwait = 1 here),
-// so that its end lets the next slide's transition start. Not when the copy has already moved
-// the main movie elsewhere: frame is the rest frame's index. The HTML5 display list still stops
-// here. Text: "if (currentFrame==" + frame + 1 + "){\r\nMovieClip(mainloader.content).earlysent=1;
-// \r\nendwait=1;\r\n}\r\n".
+// stopping and waits there for the slide's end (endwait = 1), which the copy's send clears. Not
+// when the copy has already moved the main movie elsewhere: frame is the rest frame's index.
+// ActionScript 3 marks the copy as having sent the main movie on (earlysent = 1 in it); an
+// ActionScript 1 copy that stands at or past copySend (counted from 1, the frame of its send) has
+// ended the slide, and no wait is set. The HTML5 display list still stops here. Text:
+// "if (currentFrame==" + frame + 1 + "){\r\nMovieClip(mainloader.content).earlysent=1;\r\n
+// endwait=1;\r\n}\r\n".
 int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,
-                             std::string_view holder, uint16_t frame, FrameScriptFlags* flags);
+                             std::string_view holder, uint16_t copySend, uint16_t frame,
+                             FrameScriptFlags* flags);
+// The rest frame of a show's last slide: stops, as WriteStopScript; in ActionScript 1 the main
+// movie goes on to label instead when the copy at holder stands at or past copySend (as above).
+int32_t WriteStopUnlessEndedScript(const std::string& folder, swf::MovieFilePair& pair,
+                                   std::string_view holder, uint16_t copySend,
+                                   std::string_view label, uint32_t frame, FrameScriptFlags* flags);
 // The root timeline to a label (play flag nonzero: play, else stop). Text:
 // root.gotoAndPlay("label"); or root.gotoAndStop("label"); with the label escaped.
 int32_t WriteRootGotoLabelScript(const std::string& folder, swf::MovieFilePair& pair,

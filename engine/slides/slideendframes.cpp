@@ -110,9 +110,17 @@ void WriteDividedNavigation(Conversion& c) {
   HeaderOptions& h = c.header;
   const std::string& folder = h.workFolder;
   MovieContext& main = c.movies.main;
+  const std::string next = NextSlideLabel(c.slideCounter, Settings().SLIDECOUNT);
+  // The slide movie's send frame (counted from 1): the copy at 6 stands there or past it when the
+  // slide has ended, also when it took over from a lead that had ended.
+  const auto copySend = static_cast<uint16_t>(c.movies.slide.frameCounter + 1);
+  const std::string_view playing = c.slides.holderNames[3];
   if (GoesOnAhead(c)) {
-    assembly::WriteGoOnAheadScript(folder, main.pair, c.slides.holderNames[3],
+    assembly::WriteGoOnAheadScript(folder, main.pair, playing, copySend,
                                    static_cast<uint16_t>(main.frameCounter), &main.scriptFlags);
+  } else if (PlaysALead(c)) {
+    assembly::WriteStopUnlessEndedScript(folder, main.pair, playing, copySend, next,
+                                         main.frameCounter, &main.scriptFlags);
   } else {
     assembly::WriteStopScript(folder, main.pair, main.frameCounter, &main.scriptFlags);
   }
@@ -122,7 +130,6 @@ void WriteDividedNavigation(Conversion& c) {
   MovieContext& slide = c.movies.slide;
   const int32_t index = SlideIndex(c);
   if (index >= 0) c.slides.marks.sliderEndFrame[static_cast<size_t>(index)] = slide.frameCounter;
-  const std::string next = NextSlideLabel(c.slideCounter, Settings().SLIDECOUNT);
   const uint8_t scriptMode = Settings().ScriptMode;
   const bool sendsOn = c.player.avi == 0;
   if (GoesOnAhead(c)) {

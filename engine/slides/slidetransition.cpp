@@ -120,22 +120,19 @@ void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
   ClearDepthInUse(c.slides.depths, depth);
 }
 
-// ActionScript 1 cannot move a loaded movie into the holder at depth 6, where the slide plays:
-// a copy of its own (the lead) plays the slide from where it comes into view until the copy there
-// has loaded and takes over at the frame it has reached. It then stays stopped, off the stage,
-// for the sound it started, until the next slide's playing copy takes over; so the next slide's
-// lead takes the other depth of the two.
-bool PlaysALead(const Conversion& c) {
-  return c.header.division == 1 && !As3() && c.player.avi == 0;
-}
+// The lead stays stopped, off the stage, after the copy at 6 has taken over, for the sound it
+// started, until the next slide's playing copy takes over; so the next slide's lead takes the
+// other depth of the two.
 int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slideCounter % 2); }
 
-// The lead plays. A slide shorter than the playing copy's load would otherwise send the main
-// movie on from the lead before that copy, and the one kept at the slide's last state, have
-// loaded: the copy that takes over sends it.
+// The lead plays. A slide shorter than the playing copy's load ends in the lead: its send
+// clears the main movie's wait, and the copy that takes over at its last frame shows the main
+// movie's rest frame that the slide has ended.
 void WriteLeadPlay(Conversion& c) {
-  assembly::WriteLeadPlayScript(c.movies.main.pair,
-                                c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)]);
+  MovieContext& main = c.movies.main;
+  assembly::WriteTargetPlayScript(c.header.workFolder, main.pair,
+                                  c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)],
+                                  main.frameCounter, &main.scriptFlags);
 }
 
 // A change without a transition shows the slide before's last state one frame after its end, as
@@ -278,6 +275,10 @@ void WaitForSlideMovie(Conversion& c, int32_t depth, bool waitForSlideEnd, bool 
 }
 
 }  // namespace
+
+bool PlaysALead(const Conversion& c) {
+  return c.header.division == 1 && !As3() && c.player.avi == 0;
+}
 
 bool LoadsAhead(const Conversion& c) { return c.header.division == 1 && c.player.avi == 0; }
 

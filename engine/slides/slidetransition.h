@@ -20,6 +20,10 @@ struct Conversion;
 // so that a click is answered without a load. The next slide's frames then say which slide
 // shows, and take the slide's leaving media away, once the slide has ended.
 bool LoadsAhead(const Conversion& c);
+// ActionScript 1 cannot move a loaded movie into the holder at depth 6, where a divided slide
+// plays: a copy of its own (the lead) plays the slide from where it comes into view until the
+// copy there has loaded and takes over at the frame the lead has reached.
+bool PlaysALead(const Conversion& c);
 
 // The whole stage as one slide record (piece count 1, at (0, 0), the movie's size, scale 1.0,
 // rotation 0, alpha 255): what the transition moves when it moves a slide picture.

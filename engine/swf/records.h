@@ -47,6 +47,10 @@ int32_t ActionPushStringSize(std::string_view text);  // length + 5
 int32_t ActionPushBytesSize(int32_t count);           // count + 4
 int32_t ActionSetTargetSize(std::string_view text);   // length + 4
 
+// GetProperty's property numbers.
+constexpr int32_t kPropertyCurrentFrame = 4;  // _currentframe
+constexpr int32_t kPropertyTotalFrames = 5;   // _totalframes
+
 #define SWF_ACTION1(name)                \
   int32_t WriteAction##name(Bytes& out); \
   int32_t WriteAction##name(MovieFilePair& pair);

@@ -121,6 +121,84 @@ TEST_F(DividedMovie, MainMovieLoadsOneCompressedMoviePerSlide) {
   EXPECT_FALSE(Exists(root / SlideMovieName(3)));
 }
 
+// "holder._currentframe < frame" (pushes of holder and 4, GetProperty, a push of frame, Less): the
+// main movie reads whether a slide's copy has come to its send.
+bool ReadsCopyBefore(const std::vector<swftest::Action>& actions, const std::string& holder,
+                     uint32_t frame) {
+  const auto pushes = [&](size_t i, auto matches) {
+    return actions[i].code == swftest::kActionPush && actions[i].values.size() == 1 &&
+           matches(actions[i].values[0]);
+  };
+  const auto integer = [](uint32_t n) {
+    return [n](const swftest::PushValue& v) {
+      return v.type == swftest::PushValue::kInteger && v.value == n;
+    };
+  };
+  for (size_t i = 0; i + 4 < actions.size(); ++i) {
+    if (pushes(i,
+               [&](const swftest::PushValue& v) {
+                 return v.type == swftest::PushValue::kString && v.text == holder;
+               }) &&
+        pushes(i + 1, integer(4)) && actions[i + 2].code == swftest::kActionGetProperty &&
+        pushes(i + 3, integer(frame)) && actions[i + 4].code == 0x0F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A slide's end is read where the main movie rests: the slide movie's send frame lets the main
+// movie on by a flag alone (a jump of the main movie from there could land in its wait loop and
+// be undone by the loop's own jump), and the rest frame reads whether the copy at 6 has come to
+// that frame, to wait for the end or to go on, the last slide's to "END".
+TEST_F(DividedMovie, RestFrameReadsTheSlideEndAtTheSlideMoviesSendFrame) {
+  Root root;
+  InstallFixture(root, "divided");
+  const std::string output = root / "deck.swf";
+  ASSERT_EQ(Convert(root, output, 1, 0), 0) << root.log();
+  const MovieView main = ReadCompressed(output);
+  ASSERT_TRUE(main.error.empty());
+  for (int slide = 1; slide <= 2; ++slide) {
+    SCOPED_TRACE("slide " + std::to_string(slide));
+    const bool last = slide == 2;
+    const MovieView sub = ReadCompressed(root / SlideMovieName(slide));
+    int send = -1;
+    for (int f = sub.FrameOf("LAST"); f >= 0 && f < static_cast<int>(sub.frames.size()); ++f) {
+      const auto& actions = sub.frames[static_cast<size_t>(f)].actions;
+      const std::vector<std::string> pushed = PushedStrings(actions);
+      if (last ? JumpsToLabelAndPlays(actions, "END")
+               : std::find(pushed.begin(), pushed.end(), "endwait") != pushed.end()) {
+        send = f;
+        break;
+      }
+    }
+    ASSERT_GT(send, 0);
+    if (!last) {
+      EXPECT_FALSE(
+          HasAction(sub.frames[static_cast<size_t>(send)].actions, swftest::kActionGotoLabel))
+          << "the send jumps the main movie";
+    }
+    const int from = main.FrameOf(std::to_string(slide) + ".0");
+    const int to = main.FrameOf(last ? "L1" : "2.0");
+    int rest = -1;
+    for (int f = from; f >= 0 && f < to && rest < 0; ++f) {
+      if (ReadsCopyBefore(main.frames[static_cast<size_t>(f)].actions, "slide6",
+                          static_cast<uint32_t>(send + 1))) {
+        rest = f;
+      }
+    }
+    ASSERT_GT(rest, from) << "no read of the send frame " << send + 1;
+    const auto& actions = main.frames[static_cast<size_t>(rest)].actions;
+    if (last) {
+      EXPECT_TRUE(JumpsToLabelAndPlays(actions, "END"));
+      EXPECT_TRUE(HasAction(actions, swftest::kActionStop));
+    } else {
+      EXPECT_EQ(PushedStrings(actions), (std::vector<std::string>{"", "slide6", "endwait"}));
+      EXPECT_FALSE(HasAction(actions, swftest::kActionStop));
+    }
+  }
+}
+
 // The log names every file of the output, the slide movies of a divided movie among them (of a
 // slide selection only the selected ones).
 TEST_F(DividedMovie, LogNamesEachSlideMovie) {

@@ -261,21 +261,21 @@ TEST_F(TransitionsLive, FramesOfPushWipeCombAndFade) {
   const Bitmap pushed =
       Build([&](int x, int y) { return x < 400 ? At(a, x + 320, y) : At(b, x - 400, y); });
   const std::vector<int> seams = {0, 40, 400, 719};
-  // A click that arrives before slide 1's movie has reported its load is not taken: click
-  // again while the slide still stands.
+  // One click as soon as slide 1 shows, while the main movie still loads the slide's copies in
+  // its wait loops: the slide's end is kept until the main movie comes to it.
   Bitmap shown;
   ASSERT_TRUE(session.LoadPlain(divided / "stopped.swf")) << session.player().Error();
   EXPECT_TRUE(session.PaintUntilLike(a, 30, 20000, shown)) << testsupport::Psnr(shown, a);
-  bool left = false;
-  for (int attempt = 0; attempt < 5 && !left; ++attempt) {
-    ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
-    left = session.PaintUntil(
-        [&](const Bitmap& picture) { return testsupport::Psnr(picture, a) < 30; }, 3000, shown);
-  }
+  ASSERT_TRUE(session.player().Click(kWidth / 2, kHeight / 2));
   const bool reached = session.PaintUntil(
-      [&](const Bitmap& picture) { return PsnrOffSeams(picture, pushed, seams, {}) >= 30; },
-      20000, shown);
-  EXPECT_TRUE(reached) << "divided PushLeft frame 4: " << PsnrOffSeams(shown, pushed, seams, {});
+      [&](const Bitmap& picture) { return PsnrOffSeams(picture, pushed, seams, {}) >= 30; }, 20000,
+      shown);
+  EXPECT_TRUE(reached) << "divided PushLeft frame 4: " << PsnrOffSeams(shown, pushed, seams, {})
+                       << " dB (slide 1: " << testsupport::Psnr(shown, a) << " dB)";
+  if (!reached) {
+    testsupport::WritePng(std::string(QOV_BINARY_DIR) + "/transition_divided_PushLeft_4.png",
+                          shown);
+  }
 }
 
 }  // namespace transitions_live

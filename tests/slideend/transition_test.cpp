@@ -377,7 +377,7 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   EXPECT_EQ(PushedStrings(tags[18].tag), (Strings{"out0001.swf", "slide9"}));
   EXPECT_EQ(GotoFrameTarget(tags[44].tag), static_cast<int32_t>(tags[44].frame) + 2);
   EXPECT_EQ(SetTargets(tags[49].tag), (Strings{"slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[49].tag), (Strings{"earlysent"}));
+  EXPECT_TRUE(PushedStrings(tags[49].tag).empty());
   // Then the holder at 6 starts at "START" and plays from the frame the copy at 9 has reached;
   // the one at 3 stops at the slide's last state (and is sent there).
   EXPECT_EQ(PushedStrings(tags[51].tag),
@@ -415,9 +415,9 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   // The wait holds the slide before's last state a frame after its end.
   EXPECT_EQ(PushedStrings(tags[6].tag), (Strings{"wait", "endwait", "afterend", "afterend"}));
   // The slide's frame range and names come with it (loaded ahead, the loads before stand while
-  // the slide before plays); it plays; the early send is left to the copy that takes over.
+  // the slide before plays); it plays.
   EXPECT_EQ(SetTargets(tags[13].tag), (Strings{"slide8", ""}));
-  EXPECT_EQ(PushedStrings(tags[13].tag), (Strings{"earlysent"}));
+  EXPECT_TRUE(PushedStrings(tags[13].tag).empty());
   EXPECT_EQ(PushedStrings(tags[16].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
   EXPECT_EQ(PushedStrings(tags[25].tag), (Strings{"slide8"}));

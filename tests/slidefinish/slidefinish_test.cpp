@@ -458,11 +458,15 @@ TEST_F(SlideFinish, DividedSlideMovieIsFinishedWithItsRealFrameCount) {
     EXPECT_NE(testing::PrintToString(back).find("nextlabel"), npos);
     EXPECT_EQ(Trace(FrameActions(frames[6])), std::vector<std::string>{"Stop"});
 
-    // The main movie waits at a stop for the slide movie.
+    // The main movie waits at a stop for the slide movie, or goes on to "END" when the copy at 6
+    // already stands at or past the send (frame 4 as the player counts): it took over from a
+    // lead that had ended there.
     ASSERT_EQ(FinishConversion(*c), 0) << r.log();
     const auto main = swftest::ParseMovieFile(r / "out.swf");
     ASSERT_TRUE(main.ok()) << main.error;
-    EXPECT_EQ(Trace(FrameActions(SplitFrames(main.value)[0])), std::vector<std::string>{"Stop"});
+    EXPECT_EQ(Trace(FrameActions(SplitFrames(main.value)[0])),
+              (std::vector<std::string>{"Push slide6", "Push 4", "GetProperty", "Push 4", "Less",
+                                        "If", "GotoLabel END", "Play", "Jump", "Stop"}));
   }
 }
 
@@ -478,10 +482,11 @@ TEST_F(SlideFinish, DividedSlideMovieNamesTheNextSlideAndMarksTheFrameLimit) {
   const auto parsed = swftest::ParseMovieFile(path);
   ASSERT_TRUE(parsed.ok()) << parsed.error;
   EXPECT_EQ(parsed.value.header.frameCount, 6);
-  // Straight to the next slide: its holders show this slide as it ends, no jump entry loads
-  // them again first.
+  // The main movie went on into the next slide's loads and waits there: the end lets it on by
+  // its flag alone, no jump entry loads the holders again first.
   const std::vector<std::string> next = Trace(FrameActions(SplitFrames(parsed.value)[1]));
-  EXPECT_TRUE(Contains(next, "GotoLabel 2.0")) << testing::PrintToString(next);
+  EXPECT_TRUE(Contains(next, "Push endwait")) << testing::PrintToString(next);
+  EXPECT_FALSE(Contains(next, "GotoLabel 2.0")) << testing::PrintToString(next);
 
   ASSERT_EQ(FinishConversion(*c), 0);
   EXPECT_NE(root.log().find("The output swf file has over 16000 frames."), npos) << root.log();
