@@ -97,6 +97,17 @@ int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pai
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead) {
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes body;
+  swf::WriteActionSetTarget(body, swf::UpToZero(lead));
+  swf::WriteActionNextFrame(body);
+  swf::WriteActionPlay(body);
+  swf::WriteActionSetTarget(body, "");
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
                                   std::string_view leader) {
   if (!WritesAvm1Scripts()) return 0;

@@ -125,14 +125,12 @@ void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
 // other depth of the two.
 int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slideCounter % 2); }
 
-// The lead plays. A slide shorter than the playing copy's load ends in the lead: its send
-// clears the main movie's wait, and the copy that takes over at its last frame shows the main
-// movie's rest frame that the slide has ended.
+// The lead plays, from its sound's frame. A slide shorter than the playing copy's load ends in the
+// lead: its send clears the main movie's wait, and the copy that takes over at its last frame shows
+// the main movie's rest frame that the slide has ended.
 void WriteLeadPlay(Conversion& c) {
-  MovieContext& main = c.movies.main;
-  assembly::WriteTargetPlayScript(c.header.workFolder, main.pair,
-                                  c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)],
-                                  main.frameCounter, &main.scriptFlags);
+  assembly::WriteLeadPlayScript(c.movies.main.pair,
+                                c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)]);
 }
 
 // A change without a transition shows the slide before's last state one frame after its end, as

@@ -139,6 +139,7 @@ int32_t ActionSetTargetSize(std::string_view text) {
   int32_t WriteAction##name(Bytes& out) { return WriteU8(out, code); } \
   int32_t WriteAction##name(MovieFilePair& pair) { return WriteU8(pair, code); }
 SWF_ACTION1(End, 0x00)
+SWF_ACTION1(NextFrame, 0x04)
 SWF_ACTION1(Play, 0x06)
 SWF_ACTION1(Stop, 0x07)
 SWF_ACTION1(Add, 0x0A)

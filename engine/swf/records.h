@@ -55,6 +55,7 @@ constexpr int32_t kPropertyTotalFrames = 5;   // _totalframes
   int32_t WriteAction##name(Bytes& out); \
   int32_t WriteAction##name(MovieFilePair& pair);
 SWF_ACTION1(End)
+SWF_ACTION1(NextFrame)
 SWF_ACTION1(Play)
 SWF_ACTION1(Stop)
 SWF_ACTION1(Add)

@@ -220,26 +220,26 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // movies to half speed), then 4 and 5 (each jump of the main movie while a slide played held that
 // slide back a frame).
 // The tones, counted back from where they are heard in the stream to the block they start in:
-// ActionScript 3 with the single movie's; divided ActionScript 1 a frame later, divided
-// ActionScript 3 1 to 2 (the copies standing at a slide movie's first frame must not sound, so
-// the sound is in the frame after it). Before, the check took the frame in which a tone was
-// heard: half a second of the stream after its start, 0 to 9 frames later as the machine took the
-// frames fast or slowly.
+// each in the single movie's frame after its slide's first, but divided ActionScript 3 1 to 2
+// frames later (the copies standing at a slide movie's first frame must not sound, so the sound
+// is in the frame after it; the ActionScript 1 lead goes there as it shows, a frame of its own
+// of the same picture, and was a frame late before). Before, the check took the frame in which
+// a tone was heard: half a second of the stream after its start, 0 to 9 frames later as the
+// machine took the frames fast or slowly.
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
                     {"ActionScript 3", true, 0},
-                    {"divided", false, 1, 1},
+                    {"divided", false, 1},
                     {"divided ActionScript 3", true, 1, 2}});
 }
 
-// The divided forms' tones in the single movie's frames as well. Off: a slide movie's sound is
-// in the frame after its first, which the copies standing for a transition or at the slide's last
-// state show without sounding.
-TEST(TimedDeckLive, DISABLED_DividedFormsStartEachToneInTheSingleMoviesFrame) {
+// Divided ActionScript 3 tones in the single movie's frames as well. Off: its slide movie's sound
+// is in the frame after its first, which the copies standing for a transition or at the slide's
+// last state show without sounding, and the copy that plays starts from the first.
+TEST(TimedDeckLive, DISABLED_DividedAs3StartsEachToneInTheSingleMoviesFrame) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming(
-      {{"ActionScript 1", false, 0}, {"divided", false, 1}, {"divided ActionScript 3", true, 1}});
+  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided ActionScript 3", true, 1}});
 }
 
 }  // namespace timing_live

@@ -130,7 +130,8 @@ TEST(SwfaRecords, BackgroundAndActionWriters) {
 TEST(SwfaRecords, OneByteActionCodes) {
   using W = int32_t (*)(swf::Bytes&);
   const std::pair<W, uint8_t> rows[] = {
-      {swf::WriteActionEnd, 0x00},           {swf::WriteActionPlay, 0x06},
+      {swf::WriteActionEnd, 0x00},           {swf::WriteActionNextFrame, 0x04},
+      {swf::WriteActionPlay, 0x06},
       {swf::WriteActionStop, 0x07},          {swf::WriteActionAdd, 0x0A},
       {swf::WriteActionSubtract, 0x0B},      {swf::WriteActionMultiply, 0x0C},
       {swf::WriteActionDivide, 0x0D},        {swf::WriteActionEquals, 0x0E},
