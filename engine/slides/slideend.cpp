@@ -138,7 +138,12 @@ void EndSlide(Conversion& c) {
   WriteSlideFirstFrame(c);
   if (soundAfterFirstFrame) {
     WriteSlideSound(c);
-    if (PlaysALead(c)) CloseFrame(c, 0);
+    if (PlaysALead(c)) {
+      CloseFrame(c, 0);
+      // The slide plays from the sound's frame: so does the control bar's knob, as in one movie.
+      const int32_t index = SlideTableIndex(c.slides, c.slideCounter);
+      if (index >= 0) ++c.slides.marks.slideStartFrame[static_cast<size_t>(index)];
+    }
   }
   WriteBuildSteps(c);
   FinishSlideFrames(c);
