@@ -30,7 +30,7 @@ constexpr int32_t kHotspotDepthBase = 9900;
 bool IsLastSlide(uint32_t slide) { return slide == Settings().SLIDECOUNT; }
 
 // The main movie goes on from the slide's rest frame to the next slide's loads: the slide movie
-// lets it on from its end (earlysent in it).
+// lets it on from its end (the main movie's endwait).
 bool GoesOnAhead(const Conversion& c) { return LoadsAhead(c) && !IsLastSlide(c.slideCounter); }
 
 // The slide's row of the per-slide tables, -1 past them.
@@ -102,10 +102,11 @@ void SwapStatusBars(Conversion& c, swf::MovieFilePair& pair) {
 
 // Divided output: the main movie goes on from its rest frame to load the next slide and waits
 // there for this slide's end (the last slide's main movie stops until the slide movie sends it
-// on); the slide movie lets it on, or sends it to the next slide's label, and stops. A video's
-// slide movie keeps the frame but not the jump: the grabber steps through the slide movie under a
-// main movie that stands still, and sent on, the main movie would load the next slide into the
-// holders before the frame's picture is taken.
+// on); the slide movie lets it on, or sends it to the next slide's label, and stops. With
+// ActionScript 1 an end that came before the rest frame is read there from the playing copy's
+// frame (see WriteGoOnAheadScript). A video's slide movie keeps the frame but not the jump: the
+// grabber steps through the slide movie under a main movie that stands still, and sent on, the
+// main movie would load the next slide into the holders before the frame's picture is taken.
 void WriteDividedNavigation(Conversion& c) {
   HeaderOptions& h = c.header;
   const std::string& folder = h.workFolder;
