@@ -400,7 +400,8 @@ int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair
                    std::string("pause=0;\r\n") + kParentLine +
                        "if (mc_parent.waitlabel==null || mc_parent.waitlabel==\"\" || "
                        "mc_parent.waitlabel==startlabelname){\r\nmc_parent.wait=1;\r\n}\r\n"
-                       "gotoAndStop(mc_parent[startlabelname]);\r\n",
+                       "gotoAndStop(mc_parent[startlabelname]==\"PLAY\" ? \"READY\" : "
+                       "mc_parent[startlabelname]);\r\n",
                    frame, flags);
     return 0;
   }
@@ -436,6 +437,15 @@ int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair
   swf::WriteActionGotoFrame2(body, 0);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
+}
+
+int32_t WriteReadyPlayOnScript(const std::string& folder, uint32_t frame,
+                               FrameScriptFlags* flags) {
+  return AddFrameScript(folder,
+                        "if (mc_parent!=null && mc_parent[startlabelname]==\"PLAY\"){\r\n"
+                        "mc_parent[startlabelname]=\"READY\";\r\n"
+                        "gotoAndPlay(currentFrame+1);\r\n}\r\n",
+                        frame, flags);
 }
 
 int32_t WriteStartLabel3LastScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -95,9 +95,17 @@ int32_t WriteLoopUntilLoadedAndEndedAction(swf::MovieFilePair& pair, uint16_t wa
 int32_t WriteWaitLoadedEndedAndAFrameAction(swf::MovieFilePair& pair, uint16_t waitFrame,
                                             bool lastFrame);
 // First frame of a slide movie: pause = 0, the parent's wait = 1, stop at the label held in the
-// parent's variable named by startlabelname (73 action bytes).
+// parent's variable named by startlabelname (73 action bytes). ActionScript 3: "PLAY" there stops
+// at "READY" (WriteReadyPlayOnScript).
 int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair& pair,
                                    uint32_t frame, FrameScriptFlags* flags);
+// ActionScript 3, the script of a slide movie's "READY" frame, after the frame's own: a copy the
+// main movie shows as it has loaded ("PLAY") plays on from the frame after, the sound's, at once,
+// and only once (the parent's variable becomes "READY"). Text: "if (mc_parent!=null &&
+// mc_parent[startlabelname]==\"PLAY\"){\r\nmc_parent[startlabelname]=\"READY\";\r\n
+// gotoAndPlay(currentFrame+1);\r\n}\r\n".
+int32_t WriteReadyPlayOnScript(const std::string& folder, uint32_t frame,
+                               FrameScriptFlags* flags);
 // wait = 0 and startlabel3 (startlabel6) = "LAST", staged in the action scratch file in AVM1.
 // Report nothing (0).
 int32_t WriteStartLabel3LastScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -97,10 +97,18 @@ int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pai
   return WriteDoAction(pair, body);
 }
 
-int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead) {
+int32_t WriteSoundFramePlayScript(const std::string& folder, swf::MovieFilePair& pair,
+                                  std::string_view target, uint32_t frame,
+                                  FrameScriptFlags* flags) {
+  target = swf::UpToZero(target);
+  if (!Avm1Mode()) {
+    const std::string t(target);
+    AddFrameScript(folder, t + ".nextFrame();\r\n" + t + ".play();\r\n", frame, flags);
+    return 0;
+  }
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes body;
-  swf::WriteActionSetTarget(body, swf::UpToZero(lead));
+  swf::WriteActionSetTarget(body, target);
   swf::WriteActionNextFrame(body);
   swf::WriteActionPlay(body);
   swf::WriteActionSetTarget(body, "");

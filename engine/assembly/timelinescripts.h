@@ -37,12 +37,15 @@ int32_t WriteSetVariableIntLongForm(const std::string& folder, swf::MovieFilePai
 // Plays the timeline at target. Text: target + ".play();\r\n".
 int32_t WriteTargetPlayScript(const std::string& folder, swf::MovieFilePair& pair,
                               std::string_view target, uint32_t frame, FrameScriptFlags* flags);
-// ActionScript 1: plays the slide movie's copy at lead that stands at its first frame (START,
-// READY) from the frame after it, which starts the slide's sound: that frame comes in the same
-// player frame as the copy's first, so the sound starts with the slide's first picture, while the
-// copies that stand at the first frame stay silent. The lead plays until another copy takes over
-// (WriteTargetPlayFromScript).
-int32_t WriteLeadPlayScript(swf::MovieFilePair& pair, std::string_view lead);
+// Plays the slide movie's copy at target that stands at its first frame (START, READY) from the
+// frame after it, which starts the slide's sound, in the same player frame: the sound starts with
+// the slide's first picture, while the copies that stand at the first frame stay silent. After
+// the jump the player holds the copy a frame, so an ActionScript 3 copy keeps the frames of one
+// movie; an ActionScript 1 slide movie has that frame of its own (the same picture). Text:
+// target + ".nextFrame();\r\n" + target + ".play();\r\n".
+int32_t WriteSoundFramePlayScript(const std::string& folder, swf::MovieFilePair& pair,
+                                  std::string_view target, uint32_t frame,
+                                  FrameScriptFlags* flags);
 // ActionScript 1: plays the timeline at target from the frame the one at leader stands in, and
 // stops the leader there (a copy taking over from another that played while it loaded).
 int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,

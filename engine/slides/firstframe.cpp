@@ -10,6 +10,7 @@
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/movieload.h"
+#include "engine/assembly/navigation.h"
 #include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -255,6 +256,9 @@ void WriteSlideFirstFrame(Conversion& c) {
     assembly::AddBeforeAnimToFrame(c.header.workFolder, movie.frameCounter, &movie.scriptFlags);
   }
   AppendInitialStates(c, movie);
+  if (c.header.division == 1 && c.player.avi == 0 && Settings().ScriptMode == 3) {
+    assembly::WriteReadyPlayOnScript(c.header.workFolder, movie.frameCounter, &movie.scriptFlags);
+  }
   CloseFrame(c, divided ? 0 : 1);
 }
 

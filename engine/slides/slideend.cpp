@@ -116,9 +116,9 @@ void EndSlide(Conversion& c) {
 
   // A divided show loads the slide movie three times (the copy that stands for the transition,
   // the one kept at the slide's last state, the one that plays) and each copy shows the first
-  // frame: the sound starts in the frame after it, which only the playing copy reaches. With
-  // ActionScript 1 that frame is one of its own, the same picture, and the lead goes there as it
-  // starts (WriteLeadPlayScript): the sound starts with the slide's first picture.
+  // frame: the sound starts in the frame after it, which only the playing copy reaches, as it
+  // starts (WriteSoundFramePlayScript): the sound starts with the slide's first picture. With
+  // ActionScript 1 that frame is one of its own, the same picture.
   const bool video = c.player.avi != 0;
   const bool soundAfterFirstFrame = c.header.division == 1 && !video;
   const auto slideSound = [&] {

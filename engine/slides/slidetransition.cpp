@@ -82,6 +82,21 @@ void ReserveMaskIds(Conversion& c, uint16_t& base) {
   c.slides.plan.maskIdsRefused = true;
 }
 
+// A change without a transition shows the slide before's last state one frame after its end, as
+// the single movie does; not before the first slide, which has none.
+bool LastStateFrame(const Conversion& c, bool waitForSlideEnd) {
+  return waitForSlideEnd && c.slideCounter > 1 && WithoutTransition(c);
+}
+
+// ActionScript 3: the copy the first slide shows without a transition plays from its sound's frame
+// by itself as it has loaded ("PLAY"), in the player frame the main movie shows it: the main
+// movie's script for that frame runs a frame later, as it is reached by a jump from the wait's
+// end-of-frame handler, and does not play it (a play then could take it past a click's stop).
+bool ReadyCopyPlaysAtLoad(const Conversion& c) {
+  return As3() && c.header.division == 1 && c.player.avi == 0 && WithoutTransition(c) &&
+         !LastStateFrame(c, true);
+}
+
 // The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of
 // the slide movie (DIVISION 1).
 // The transition's first frame sets the new slide's first state at the depth the slide is placed
@@ -95,7 +110,7 @@ void PlaceNewSlide(Conversion& c, int32_t depth, bool lastBeforeTransition = tru
     if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.slide.pair);
     swf::WritePlaceObject2(c.movies.slide.pair, sprite, depth, 0, 0, 0, 255);
   } else if (c.header.division == 1) {
-    WriteLoaderSequence(c, depth, "READY", HolderStart::New,
+    WriteLoaderSequence(c, depth, ReadyCopyPlaysAtLoad(c) ? "PLAY" : "READY", HolderStart::New,
                         lastBeforeTransition && c.player.avi == 0);
     c.slides.readyLoaderNumber = c.slides.loaderCount;
   }
@@ -129,14 +144,11 @@ int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slide
 // lead: its send clears the main movie's wait, and the copy that takes over at its last frame shows
 // the main movie's rest frame that the slide has ended.
 void WriteLeadPlay(Conversion& c) {
-  assembly::WriteLeadPlayScript(c.movies.main.pair,
-                                c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)]);
-}
-
-// A change without a transition shows the slide before's last state one frame after its end, as
-// the single movie does; not before the first slide, which has none.
-bool LastStateFrame(const Conversion& c, bool waitForSlideEnd) {
-  return waitForSlideEnd && c.slideCounter > 1 && WithoutTransition(c);
+  MovieContext& main = c.movies.main;
+  assembly::WriteSoundFramePlayScript(
+      c.header.workFolder, main.pair,
+      c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], main.frameCounter,
+      &main.scriptFlags);
 }
 
 // The load: the holder out of sight, the wait flag down, the label the loaded movie is to stop
@@ -479,10 +491,12 @@ void DispatchSlideTransition(Conversion& c) {
     if (c.player.avi == 0 && c.slides.readyLoaderNumber != 0) {
       MovieContext& main = c.movies.main;
       if (As3()) {
-        assembly::WriteTargetPlayScript(
-            c.header.workFolder, main.pair,
-            assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content",
-            main.frameCounter, &main.scriptFlags);
+        const std::string copy =
+            assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content";
+        if (!ReadyCopyPlaysAtLoad(c)) {
+          assembly::WriteSoundFramePlayScript(c.header.workFolder, main.pair, copy,
+                                              main.frameCounter, &main.scriptFlags);
+        }
       } else {
         c.slides.leadDepth = c.slides.plan.newDepth;
         WriteLeadPlay(c);
@@ -540,6 +554,9 @@ void WriteLoadersAfterTransition(Conversion& c) {
       WriteLeadPlay(c);
     }
     std::string playing;
+    // Without a transition the copy shown plays already (DispatchSlideTransition): played again
+    // here it could go past a click's stop it has reached.
+    const bool playsAlready = as3 && !avi && run.readyLoaderNumber != 0 && WithoutTransition(c);
     if (as3 && !avi && run.readyLoaderNumber != 0) {
       // The copy the transition showed moves into the holder at depth 6 and plays there: a
       // copy of its own for playing would keep the slide standing while it loads (3 to 5
@@ -569,8 +586,13 @@ void WriteLoadersAfterTransition(Conversion& c) {
                                  &main.scriptFlags);
         playTarget = playing + ".content";
       }
-      assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
-                                      &main.scriptFlags);
+      if (as3 && !playsAlready) {
+        assembly::WriteSoundFramePlayScript(folder, main.pair, playTarget, main.frameCounter,
+                                            &main.scriptFlags);
+      } else if (!as3) {
+        assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
+                                        &main.scriptFlags);
+      }
     }
     for (const int32_t depth : {4, 5, 7, 8, 9}) {
       if (depth == run.leadDepth) continue;

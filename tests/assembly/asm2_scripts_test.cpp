@@ -75,9 +75,11 @@ const ScriptCase kCases[] = {
     {"target play",
      [](S d, P p, F f, R) { return assembly::WriteTargetPlayScript(d, p, "holder", kFrame, f); },
      "10 03 8B 07 00 'holder' 00 06 8B 01 00 00 00", "holder.play();\r\n"},
-    {"lead play: from the frame after the one it stands in",
-     [](S, P p, F, R) { return assembly::WriteLeadPlayScript(p, "holder"); },
-     "11 03 8B 07 00 'holder' 00 04 06 8B 01 00 00 00", ""},
+    {"sound frame play: from the frame after the one it stands in",
+     [](S d, P p, F f, R) {
+       return assembly::WriteSoundFramePlayScript(d, p, "holder", kFrame, f);
+     },
+     "11 03 8B 07 00 'holder' 00 04 06 8B 01 00 00 00", "holder.nextFrame();\r\nholder.play();\r\n"},
     {"root goto play",
      [](S d, P p, F f, R) { return assembly::WriteRootGotoLabelScript(d, p, "1.0", 1, kFrame, f); },
      "09 03 8C 04 00 '1.0' 00 06 00", "root.gotoAndPlay(\"1.0\");"},
@@ -179,7 +181,8 @@ const ScriptCase kCases[] = {
      "pause=0;\r\nmc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\n"
      "if (mc_parent.waitlabel==null || mc_parent.waitlabel==\"\" || "
      "mc_parent.waitlabel==startlabelname){\r\nmc_parent.wait=1;\r\n}\r\n"
-     "gotoAndStop(mc_parent[startlabelname]);\r\n"},
+     "gotoAndStop(mc_parent[startlabelname]==\"PLAY\" ? \"READY\" : "
+     "mc_parent[startlabelname]);\r\n"},
     {"start label 3",
      [](S d, P p, F f, R) { return assembly::WriteStartLabel3LastScript(d, p, kFrame, f); },
      "3F 03 4C 00 00 00 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0B 00 00 'waitlabel' "

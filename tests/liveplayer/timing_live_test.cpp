@@ -3,8 +3,7 @@
 // the real player with its clock held from the load on and moved one frame at a time. A form
 // shows each slide from the same frame to the same frame as the single ActionScript 1 movie
 // (within one frame, counted from slide 1's first), starts each tone the same number of frames
-// after its slide stands (the divided forms a frame or two later), and shows no black frame
-// before slide 1.
+// after its slide stands, and shows no black frame before slide 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,8 +135,6 @@ struct Form {
   const char* name;
   bool as3;
   int division;
-  // The frames a tone may start later after its slide stands than in the single movie.
-  int toneLate = 0;
 };
 
 // Plays the forms (the first is the single ActionScript 1 movie) and compares each with it.
@@ -174,9 +171,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
   std::printf("%s(%.0f s with the conversions)\n", table.c_str(), seconds);
 
   const FormRun& single = runs[0];
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const FormRun& run = runs[i];
-    const Form& form = forms[i];
+  for (const FormRun& run : runs) {
     SCOPED_TRACE(run.name + "\n" + table + Shown(run));
     // Each slide from the single movie's first to its last frame (within one), counted from
     // slide 1's first frame (a divided show loads slide 1 before it shows it).
@@ -192,8 +187,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
       }
     }
     // The tone starts as many frames after its slide stands as in the single movie: the frames
-    // it may have started in, counted from the slide's first, meet the single movie's, or come
-    // at most the form's toneLate frames later; never before.
+    // it may have started in, counted from the slide's first, meet the single movie's.
     for (int t = 0; t < 2; ++t) {
       const int slide = timed_deck::kToneSlides[t] - 1;
       ASSERT_GE(run.tones[t].last, 0) << "tone " << t + 1 << " not heard";
@@ -201,7 +195,7 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
       const int to = run.tones[t].last - run.slides[slide].first;
       const int singleFrom = single.tones[t].first - single.slides[slide].first;
       const int singleTo = single.tones[t].last - single.slides[slide].first;
-      EXPECT_TRUE(from <= singleTo + form.toneLate && singleFrom <= to)
+      EXPECT_TRUE(from <= singleTo && singleFrom <= to)
           << "tone " << t + 1 << ": " << from << ".." << to << " after its slide, the single movie "
           << singleFrom << ".." << singleTo;
     }
@@ -220,26 +214,19 @@ void ExpectSameTiming(const std::vector<Form>& forms) {
 // movies to half speed), then 4 and 5 (each jump of the main movie while a slide played held that
 // slide back a frame).
 // The tones, counted back from where they are heard in the stream to the block they start in:
-// each in the single movie's frame after its slide's first, but divided ActionScript 3 1 to 2
-// frames later (the copies standing at a slide movie's first frame must not sound, so the sound
-// is in the frame after it; the ActionScript 1 lead goes there as it shows, a frame of its own
-// of the same picture, and was a frame late before). Before, the check took the frame in which
-// a tone was heard: half a second of the stream after its start, 0 to 9 frames later as the
-// machine took the frames fast or slowly.
+// each in the single movie's frame after its slide's first. The copies standing at a slide
+// movie's first frame must not sound, so the sound is in the frame after it, where the copy that
+// plays goes as it starts; a divided tone came a frame or two late before (ActionScript 3: the
+// copy played from the first frame, the first slide's a frame after it showed, its main movie's
+// script for that frame coming a frame after the wait's end). Before that, the check took the
+// frame in which a tone was heard: half a second of the stream after its start, 0 to 9 frames
+// later as the machine took the frames fast or slowly.
 TEST(TimedDeckLive, FormsShowEachSlideAndToneAtTheSingleMoviesFrames) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ExpectSameTiming({{"ActionScript 1", false, 0},
                     {"ActionScript 3", true, 0},
                     {"divided", false, 1},
-                    {"divided ActionScript 3", true, 1, 2}});
-}
-
-// Divided ActionScript 3 tones in the single movie's frames as well. Off: its slide movie's sound
-// is in the frame after its first, which the copies standing for a transition or at the slide's
-// last state show without sounding, and the copy that plays starts from the first.
-TEST(TimedDeckLive, DISABLED_DividedAs3StartsEachToneInTheSingleMoviesFrame) {
-  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
-  ExpectSameTiming({{"ActionScript 1", false, 0}, {"divided ActionScript 3", true, 1}});
+                    {"divided ActionScript 3", true, 1}});
 }
 
 }  // namespace timing_live

@@ -567,7 +567,9 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
       std::string::npos)
       << play;
   EXPECT_NE(play.find("mainloader=loader_obj00001;\r\n"), std::string::npos) << play;
-  EXPECT_NE(play.find("loader_obj00001.content.play();"), std::string::npos) << play;
+  EXPECT_NE(play.find("loader_obj00001.content.nextFrame();\r\nloader_obj00001.content.play();"),
+            std::string::npos)
+      << play;
   EXPECT_NE(play.find(assembly::EmptyHolderScript(lower) +
                       "wait=0;\r\nwaitlabel=\"startlabel3\";\r\nstartlabel3=\"LAST\";\r\n"),
             std::string::npos)
@@ -590,6 +592,44 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
         << functions;
   }
   EXPECT_NE(functions.find("loadmc.startlabelname=\"startlabel3\";\r\n}\r\n"), std::string::npos);
+}
+
+// ActionScript 3 copies start from their sound's frame, the frame after the first, in the player
+// frame their slide shows: the first slide's (shown as it has loaded) by itself ("PLAY", its
+// "READY" frame plays on), a later slide's shown without a transition by the main movie; neither
+// is played again a frame later, which could take it past a click's stop.
+TEST_F(Transition, DividedActionScript3CopiesStartFromTheSoundsFrameOnce) {
+  Begin(1, {"FLASHVERSION:1", "ASVERSION:1"}, 2);
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const std::string work = root.work();
+  const auto scripts = [&](uint32_t from, uint32_t to) {
+    std::string text;
+    for (uint32_t f = from; f < to; ++f)
+      text += entry_test::ReadAll(work + swf::Format("F%05u.AS", f));
+    return text;
+  };
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  SetTransition("Cut", 2);
+  const uint16_t first = c->movies.main.frameCounter;
+  entry_test::Feed(*c, {"SLIDEEND"});
+  const std::string one = scripts(first, c->movies.main.frameCounter);
+  EXPECT_NE(one.find("startlabel7=\"PLAY\";"), std::string::npos) << one;
+  EXPECT_EQ(count(one, "loader_obj00001.content."), 0u) << one;
+
+  NextSlide();
+  SetTransition("Cut", 2);
+  const uint16_t second = c->movies.main.frameCounter;
+  entry_test::Feed(*c, {"SLIDEEND"});
+  const std::string two = scripts(second, c->movies.main.frameCounter);
+  EXPECT_NE(two.find("=\"READY\";"), std::string::npos) << two;
+  EXPECT_EQ(two.find("=\"PLAY\";"), std::string::npos) << two;
+  const std::string copy = "loader_obj00003.content.";
+  EXPECT_NE(two.find(copy + "nextFrame();\r\n" + copy + "play();\r\n"), std::string::npos) << two;
+  EXPECT_EQ(count(two, copy + "play();"), 1u) << two;
 }
 
 }  // namespace
