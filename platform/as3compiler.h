@@ -9,8 +9,14 @@
 
 namespace platform::as3 {
 
-// java -jar I+asc.jar -AS3 -import I+builtin.abc -import I+flashglobal.abc [options] source, with
-// I the install folder as given (ending in a separator).
+// The Java options before "-jar": a compile lasts about a second, and the quick compiler alone,
+// one compiler thread and the serial collector take about a third of the processor time of the
+// Java defaults in the same time.
+inline constexpr const char* kJavaOptions[] = {"-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1",
+                                               "-XX:+UseSerialGC"};
+
+// java <JVM options> -jar I+asc.jar -AS3 -import I+builtin.abc -import I+flashglobal.abc [options]
+// source, with I the install folder as given (ending in a separator).
 std::vector<std::string> CompileCommand(const std::string& installFolder,
                                         const std::vector<std::string>& options,
                                         const std::string& sourcePath);

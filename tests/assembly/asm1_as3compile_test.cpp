@@ -9,6 +9,7 @@
 #include "engine/assembly/fragments.h"
 #include "engine/driver/progress.h"
 #include "platform/codepage.h"
+#include "tests/support/as3compiler.h"
 #include "tests/support/swfdecode.h"
 #include "tests/support/swfparser.h"
 
@@ -173,7 +174,7 @@ TEST_F(Asm1Compile, ScriptedSessionMatchesGoldenAndSplices) {
   EXPECT_TRUE(IsListed(folder_ + "MainTimeline.as"));
   EXPECT_TRUE(IsListed(folder_ + "MainTimeline.abc"));
   EXPECT_EQ(ReadAll(folder_ + "java-args.txt"),
-            "-jar\n" + install_ + "asc.jar\n-AS3\n-import\n" + install_ + "builtin.abc\n-import\n" +
+            testsupport::JavaOptionLines() + "-jar\n" + install_ + "asc.jar\n-AS3\n-import\n" + install_ + "builtin.abc\n-import\n" +
                 install_ + "flashglobal.abc\n" + folder_ + "MainTimeline.as\n");
   EXPECT_FALSE(Exists(folder_ + "FRAME1.DAT"));
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@ TEST(CuebridgeNames, FoldersOfTheSource) {
 }
 
 TEST(CuebridgeNames, CommandVectorByLanguage) {
-  const std::vector<std::string> common = {"java",    "-jar",         "/P/asc.jar", "-AS3",
-                                           "-import", "/P/builtin.abc", "-import",
-                                           "/P/flashglobal.abc"};
+  std::vector<std::string> common = {"java"};
+  common.insert(common.end(), std::begin(platform::as3::kJavaOptions),
+                std::end(platform::as3::kJavaOptions));
+  common.insert(common.end(), {"-jar", "/P/asc.jar", "-AS3", "-import", "/P/builtin.abc",
+                               "-import", "/P/flashglobal.abc"});
   std::vector<std::string> japanese = common;
   japanese.insert(japanese.end(), {"-language", "JP", "/w/a.as"});
   std::vector<std::string> english = common;
@@ -116,7 +119,7 @@ TEST_F(CuebridgeRun, FakeCompilerGetsTheVectorAndItsResultCounts) {
     EXPECT_EQ(out.exitCode, c.succeed ? 0 : 1);
     const std::string inst = dir_ + "inst/";
     EXPECT_EQ(ReadAll(dir_ + "java-args.txt"),
-              "-jar\n" + inst + "asc.jar\n-AS3\n-import\n" + inst + "builtin.abc\n-import\n" +
+              testsupport::JavaOptionLines() + "-jar\n" + inst + "asc.jar\n-AS3\n-import\n" + inst + "builtin.abc\n-import\n" +
                   inst + "flashglobal.abc\n" + c.languageArgs + source + "\n");
     // The standard error is the log; a stale .abc never counts.
     EXPECT_EQ(ReadAll(dir_ + "a.log"),

@@ -10,7 +10,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/as3compiler.h"
+
 namespace testsupport {
+
+// The compiler's Java options as a fake "java" that prints its arguments one a line shows them.
+inline std::string JavaOptionLines() {
+  std::string lines;
+  for (const char* option : platform::as3::kJavaOptions) lines += std::string(option) + "\n";
+  return lines;
+}
 
 inline bool OnSearchPath(const std::string& program) {
   const char* path = std::getenv("PATH");
