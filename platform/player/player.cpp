@@ -342,6 +342,8 @@ bool BrowserPlayer::HoldClock(bool held) {
   return Command({"clock", held ? "held" : "real"}, kCommandMs, nullptr);
 }
 
+bool BrowserPlayer::Park() { return Command({"park"}, kLoadMs, nullptr); }
+
 bool BrowserPlayer::Step(double ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", ms);

@@ -122,6 +122,9 @@ class BrowserPlayer : public Control {
   // ms and the player draws: a movie seen frame by frame however slowly it is painted. The clock
   // stays held for the movies loaded later, from their first frame on.
   bool HoldClock(bool held) override;
+  // The page lets its movie go and stands empty, the clock real again for the next load: a movie
+  // left playing in real time takes much of a core for its pictures.
+  bool Park();
   bool Step(double ms) override;
   // count Steps of ms, each followed by the view scaled down by divisor (2 to 16): one picture per
   // frame, appended to out.

@@ -105,6 +105,11 @@ PlayerSession::PlayerSession(int32_t width, int32_t height) : shared_(SharedPlay
   }
 }
 
+PlayerSession::~PlayerSession() {
+  shared_.loaded.clear();
+  if (player_.Started()) player_.Park();
+}
+
 bool PlayerSession::LoadOnce(const std::string& movie) {
   if (!ok_) return false;
   if (shared_.loaded == movie) return true;

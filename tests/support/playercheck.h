@@ -50,6 +50,10 @@ class PlayerSession {
  public:
   // Starts the real player with a view of width x height; a failure to start is reported.
   PlayerSession(int32_t width, int32_t height);
+  // The browser stays for later sessions of its view size, its page emptied.
+  ~PlayerSession();
+  PlayerSession(const PlayerSession&) = delete;
+  PlayerSession& operator=(const PlayerSession&) = delete;
   bool ok() const { return ok_; }
   platform::player::BrowserPlayer& player() { return shared_.player; }
 

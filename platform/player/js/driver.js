@@ -25,6 +25,8 @@
 //                                       load (outside the server or a page of its own: refused)
 //   clock <real|held>                   the player's clock follows the page's, or stands still
 //                                       (held also for the movies loaded after it)
+//   park                                the page lets its movie go and stands empty, the clock
+//                                       real for the next load
 //   step <ms>                           a held clock moves on by ms and the player draws
 //   frames <n> <ms> <divisor>           n steps of a held clock, each followed by the view scaled
 //                                       down by the divisor: "ok <width> <height> <base64 RGB of
@@ -563,6 +565,11 @@ async function run(fields) {
         window.qclock.held = held;
       }, clockHeld);
       await settleClock();
+      return '';
+    case 'park':
+      // A movie left playing in real time takes much of a core for its pictures.
+      clockHeld = false;
+      await page.goto('about:blank');
       return '';
     case 'step': {
       const ms = Number(args[0]);
