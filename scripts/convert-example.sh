@@ -129,6 +129,14 @@ done
 status=0
 wait "$client_pid" || status=$?
 result=$(head -n 1 "${work}EXEOUT.DAT" 2>/dev/null | tr -d '\r' || true)
+# The last slides may end, and their work files go with the conversion's end, between two looks
+# (a busy machine looks seldom): a conversion that succeeded has converted every slide.
+if [ "$status" -eq 0 ] && [ "$result" = "0" ]; then
+  while [ "$shown" -lt "$slides" ]; do
+    shown=$((shown + 1))
+    echo "converting slide $shown of $slides"
+  done
+fi
 "$pipehost" SHUTDOWN >/dev/null 2>&1 || true
 wait "$server_pid" || true
 server_pid=
