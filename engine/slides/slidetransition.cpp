@@ -491,11 +491,11 @@ void DispatchSlideTransition(Conversion& c) {
     if (c.player.avi == 0 && c.slides.readyLoaderNumber != 0) {
       MovieContext& main = c.movies.main;
       if (As3()) {
-        const std::string copy =
-            assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content";
         if (!ReadyCopyPlaysAtLoad(c)) {
-          assembly::WriteSoundFramePlayScript(c.header.workFolder, main.pair, copy,
-                                              main.frameCounter, &main.scriptFlags);
+          assembly::WriteSoundFramePlayScript(
+              c.header.workFolder, main.pair,
+              assembly::LoaderVariableName(c.slides.readyLoaderNumber) + ".content",
+              main.frameCounter, &main.scriptFlags);
         }
       } else {
         c.slides.leadDepth = c.slides.plan.newDepth;
@@ -554,10 +554,11 @@ void WriteLoadersAfterTransition(Conversion& c) {
       WriteLeadPlay(c);
     }
     std::string playing;
+    const bool movesReadyCopy = as3 && !avi && run.readyLoaderNumber != 0;
     // Without a transition the copy shown plays already (DispatchSlideTransition): played again
     // here it could go past a click's stop it has reached.
-    const bool playsAlready = as3 && !avi && run.readyLoaderNumber != 0 && WithoutTransition(c);
-    if (as3 && !avi && run.readyLoaderNumber != 0) {
+    const bool playsAlready = movesReadyCopy && WithoutTransition(c);
+    if (movesReadyCopy) {
       // The copy the transition showed moves into the holder at depth 6 and plays there: a
       // copy of its own for playing would keep the slide standing while it loads (3 to 5
       // frames). It stands at the label a playing copy would start from.
