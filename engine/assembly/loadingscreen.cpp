@@ -267,10 +267,15 @@ int32_t WriteLoadingScreen(swf::MovieFilePair& pair, const std::string& workFold
       x = 0;
       y = (static_cast<int32_t>(args.height) - static_cast<int32_t>(args.fontSize)) / 2;
     }
-    if (avm1) {
-      swf::WritePlaceObject2(pair, textId, kTextDepth, x, y, 0, 255);
-    } else {
-      swf::WritePlaceObject2Named(pair, textId, kTextDepth, x, y, 0, "LDTXT");
+    {
+      // The HTML5 display list has no line that defines a text field: placed there, the text
+      // would name a character the package never defines.
+      driver::DisplayListPause pause;
+      if (avm1) {
+        swf::WritePlaceObject2(pair, textId, kTextDepth, x, y, 0, 255);
+      } else {
+        swf::WritePlaceObject2Named(pair, textId, kTextDepth, x, y, 0, "LDTXT");
+      }
     }
     *nextId = static_cast<uint16_t>(*nextId + 2);
   }

@@ -16,7 +16,6 @@
 #include "engine/driver/entry.h"
 #include "platform/codepage.h"
 #include "tests/support/files.h"
-#include "tests/support/html5check.h"
 
 namespace entry_test {
 
@@ -34,17 +33,13 @@ inline std::string Crlf(std::initializer_list<std::string> lines) {
 }
 
 // A root folder with "work/" (the work folder) and "logs/"; removed afterwards. Every HTML5
-// package a test leaves below it must pass the package check: a package that places a character
-// it never defines, or starts a sound its sound track lacks, fails the test.
+// package a test leaves below it must pass the package check (TempFolder): a package that places
+// a character it never defines, or starts a sound its sound track lacks, fails the test.
 class Root {
  public:
   Root() {
     std::filesystem::create_directory(dir_ / "work");
     std::filesystem::create_directory(dir_ / "logs");
-  }
-  ~Root() {
-    for (const std::string& complaint : testsupport::CheckHtml5PackagesBelow(path()))
-      ADD_FAILURE() << "HTML5 package check: " << complaint;
   }
   Root(const Root&) = delete;
   Root& operator=(const Root&) = delete;

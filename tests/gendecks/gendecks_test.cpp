@@ -1,6 +1,7 @@
 // Generated decks (tests/support/deckgen.h) converted through stagebuild in ActionScript 1 and 3,
 // as one movie and divided: every conversion gives 0 and every movie passes the movie check with
-// what a player does with it; each single movie also passes scripts/check_movie.py. A fixed set
+// what a player does with it; each single movie also passes scripts/check_movie.py, and each HTML5
+// package passes the package check (every character it places defined). A fixed set
 // of seeds runs here; `scripts/gendecks.sh N [first-seed]` runs more (QOV_GENDECK_SEEDS
 // "first:count"), keeping each failing form's work folder and movies below QOV_GENDECK_KEEP.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "tests/entry/entry_util.h"
 #include "tests/support/as3compiler.h"
 #include "tests/support/deckgen.h"
+#include "tests/support/html5check.h"
 #include "tests/support/swfdecode.h"
 
 namespace {
@@ -53,6 +55,8 @@ std::vector<std::string> ConvertAndCheck(const deckgen::Deck& deck, const deckge
     for (const std::string& complaint : complaints)
       faults.push_back("movie check: " + name + ": " + complaint);
   }
+  for (const std::string& complaint : testsupport::CheckHtml5PackagesBelow(out))
+    faults.push_back("HTML5 package check: " + complaint);
   if (form.division == 0 && faults.empty()) {
     // Debian's parser and the script's own reading of the slide labels.
     platform::process::Options options;

@@ -304,6 +304,9 @@ TEST_F(LoadingTest, ScreenFramesAndCounter) {
       EXPECT_EQ(frames[2], (std::vector<uint16_t>{12, 2, 26}));
     } else {
       EXPECT_EQ(frames[2], (std::vector<uint16_t>{12, 48, 37, 26, 2, 26}));
+      // The display list has no line defining a text field, so it does not place one either.
+      const std::string xml = ReadAll(folder_ + "main.dat.xml");
+      EXPECT_EQ(xml.find("<po>101,"), std::string::npos) << xml;
       // The text's placement at depth 101.
       for (const auto& t : tags) {
         if (t.code != 26 || (t.body[1] | t.body[2] << 8) != 101) continue;
@@ -330,9 +333,17 @@ TEST_F(LoadingTest, TextAboveTopWhenFontTallerThanMovie) {
   assembly::FrameScriptFlags flags{};
   swf::MovieFilePair pair = MainPair();
   assembly::WriteLoadingScreen(pair, folder_, args, &next, &flags);
+  swf::WriteEndTag(pair);
   swf::CloseMovieFilePair(pair);
-  const std::string xml = ReadAll(folder_ + "main.dat.xml");
-  EXPECT_NE(xml.find("-30"), std::string::npos) << xml;
+  bool placed = false;
+  for (const auto& t : Tags(folder_ + "main.dat")) {
+    if (t.code != 26 || (t.body[1] | t.body[2] << 8) != 101) continue;
+    auto m = sd::DecodeMatrix(sd::ByteView(t.body).subspan(5));
+    ASSERT_TRUE(m.ok());
+    EXPECT_EQ(m.value.translateY, -30 * 20);
+    placed = true;
+  }
+  EXPECT_TRUE(placed);
 }
 
 // ---- Progress animations ----

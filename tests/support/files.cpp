@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/html5check.h"
+
 namespace testsupport {
 
 TempFolder::TempFolder(const std::string& prefix) {
@@ -21,6 +23,9 @@ TempFolder::TempFolder(const std::string& prefix) {
 
 TempFolder::~TempFolder() {
   if (path_.empty()) return;
+  // Every HTML5 package a test leaves must be one its player can read.
+  for (const std::string& complaint : CheckHtml5PackagesBelow(path_))
+    ADD_FAILURE() << "HTML5 package check: " << complaint;
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

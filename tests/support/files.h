@@ -9,7 +9,8 @@
 namespace testsupport {
 
 // A fresh folder under the test temporary folder ("<prefix>XXXXXX"), removed with everything in
-// it afterwards. A folder that cannot be made is a test failure.
+// it afterwards. A folder that cannot be made is a test failure, and so is an HTML5 package left
+// in it that fails the package check (html5check.h).
 class TempFolder {
  public:
   explicit TempFolder(const std::string& prefix = "tmp");

@@ -11,7 +11,6 @@
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
 #include "tests/support/files.h"
-#include "tests/support/html5check.h"
 
 namespace testsupport {
 
@@ -34,9 +33,8 @@ class WorkFolderTest : public ::testing::Test {
   // The test's engine settings, made before the log is switched on (a settings reset for a
   // conversion switches the log off).
   virtual void ConfigureSettings() {}
+  // The folder's HTML5 packages are checked when it goes (TempFolder).
   void TearDown() override {
-    for (const std::string& complaint : CheckHtml5PackagesBelow(root_))
-      ADD_FAILURE() << "HTML5 package check: " << complaint;
     driver::Settings() = savedSettings_;
     driver::CurrentLog() = savedLog_;
   }
