@@ -47,6 +47,9 @@ bool Exchange(const std::string& request, const std::string* workFolder,
               platform::ipc::LocalConnection& connection, std::string& reply) {
   if (!connection.Connect(kChannelName, kConnectAttempts, kPauseMs)) {
     Fail("CreateFile:IN error(Client mode)\r\n" + FormatLastError() + "\r\n", workFolder);
+    // What it means, for the user at the terminal (not part of the reply).
+    Print("pipehost: no pipehost server of this user is running: start one first "
+          "(pipehost FOLDER INIT x x x x x x x x x x &)\r\n");
     return false;
   }
   if (request.size() >= kBlockSize) {

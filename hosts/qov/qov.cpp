@@ -121,6 +121,27 @@ int Usage() {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The export's result, and for a failure one line on standard error that says what it means:
+// the exit code alone names no cause.
+int Explained(std::string_view command, int32_t result) {
+  const char* meaning = nullptr;
+  switch (result) {
+    case 0: return 0;
+    case 1:
+      meaning = command == "SET" ? "the value was refused"
+                                 : "refused, or the presentation application could not be started "
+                                   "(none registered: the LocalServer value of "
+                                   "Software\\Classes\\PowerPoint.Application)";
+      break;
+    case 2: meaning = "the conversion failed (its log says why)"; break;
+    case 3: meaning = "busy: another conversion is running"; break;
+    default: meaning = "an unknown result"; break;
+  }
+  std::fprintf(stderr, "qov: %.*s gave %d: %s\n", static_cast<int>(command.size()),
+               command.data(), static_cast<int>(result), meaning);
+  return result;
+}
+
 }  // namespace
 
 uint32_t ReadNumber(std::string_view text) {
@@ -144,16 +165,19 @@ int RunQov(int argc, char** argv) {
   if (!platform::codepage::ArgumentsToAnsi(argc, argv, "qov", words)) return 1;
   if (words.size() == 2) {
     if (words[0] != "CONVERT") return Usage();
-    return CONVERT(words[1].c_str());
+    return Explained("CONVERT", CONVERT(words[1].c_str()));
   }
   if (words.size() != 3) return Usage();
-  if (words[0] == "CONVERTX") return CONVERTX(words[1].c_str(), words[2].c_str());
+  if (words[0] == "CONVERTX")
+    return Explained("CONVERTX", CONVERTX(words[1].c_str(), words[2].c_str()));
   if (words[0] != "SET") return Usage();
   for (const Keyword& k : kKeywords) {
     if (k.name != words[1]) continue;
-    if (k.number != nullptr) return k.number(static_cast<int32_t>(ReadNumber(words[2])));
-    return k.text(words[2].c_str());
+    if (k.number != nullptr)
+      return Explained("SET", k.number(static_cast<int32_t>(ReadNumber(words[2]))));
+    return Explained("SET", k.text(words[2].c_str()));
   }
+  std::fprintf(stderr, "qov: no setting is named %s\n", words[1].c_str());
   return 2;
 }
 

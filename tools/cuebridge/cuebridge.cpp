@@ -134,6 +134,17 @@ int Run(int argc, char** argv) {
   if (browse && Readable(source)) RememberFolder(source);
   const Message message = Compile(source);
   Print(MessageText(message, MachineLanguage()));
+  if (message == Message::Failure) {
+    // The message box's text says only that it failed; the terminal also gets why.
+    std::string log;
+    if (!platform::codepage::AnsiToUtf8(platform::fs::ReplaceFileExtension(source, "log"), log))
+      log = platform::fs::ReplaceFileExtension(source, "log");
+    std::fprintf(stderr, "cuebridge: %s\n",
+                 InstallFolder().empty()
+                     ? "the machine registry value InstallDirectory (Software\\Vantrel\\QOV) "
+                       "is not set: there is no compiler to run"
+                     : ("the compiler's messages are in " + log).c_str());
+  }
   return message == Message::Success ? 0 : 1;
 }
 

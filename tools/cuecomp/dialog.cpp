@@ -6,6 +6,7 @@
 
 #include "compiler/cuecomp.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 #include "platform/registry.h"
 #include "tools/cuebridge/cuebridge.h"
 
@@ -47,6 +48,13 @@ int Run(int argc, char** argv) {
   if (browse) RememberFolder(source);
   bool success = false;
   cuebridge::Print(Compile(source, success));
+  if (!success && Readable(source)) {
+    // The message box's text says only that it failed; the terminal also gets where the reasons are.
+    const std::string errors = platform::fs::ReplaceFileExtension(source, "ERR");
+    std::string shown;
+    if (!platform::codepage::AnsiToUtf8(errors, shown)) shown = errors;
+    std::fprintf(stderr, "cuecomp: the errors are in %s\n", shown.c_str());
+  }
   return success ? 0 : 1;
 }
 
