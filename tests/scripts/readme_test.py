@@ -8,7 +8,12 @@ they print and write against what the README says.
 The copy holds the files git tracks (and new ones not ignored); its build/ is BUILD and its
 npm folders are the source's, so nothing is built or installed again: the commands that would
 install packages or build (scripts/demo.sh's first two stages, scripts/test.sh) are checked
-against the scripts instead of being run. A command block the test does not know fails it."""
+against the scripts instead of being run; what a block builds with `scripts/build.sh` must be
+known to the build, and every program a block runs from build/ must be built by the demo or by
+a target its section names. A command block the test does not know fails it. Figures the
+conversion makes the same on every machine (bytes, frames, tags, counts) are compared as printed;
+times and paths are not. A failure a user can cause on a road must end with a line the README
+quotes."""
 
 import os
 import re
@@ -93,9 +98,10 @@ def blocks(text):
 
 
 def pattern(line):
-    """A README output line as a pattern: "..." any text, a number any number, spaces any."""
+    """A README output line as a pattern: "..." any text, spaces any, a time (a number of seconds
+    or minutes) any number; every other number as printed."""
     parts = []
-    for piece in re.split(r"(\.\.\.|\d+|\s+)", line.strip()):
+    for piece in re.split(r"(\.\.\.|\d+(?=\s*(?:s|ms|min)\b)|\s+)", line.strip()):
         if piece == "...":
             parts.append(".*")
         elif piece.isdigit():
@@ -105,6 +111,77 @@ def pattern(line):
         else:
             parts.append(re.escape(piece))
     return re.compile("".join(parts) + "$")
+
+
+DEMO_TARGETS = ["conversion", "moviecheck"]  # what scripts/demo.sh builds (convert-example.sh)
+
+
+def build_targets(text):
+    """The targets that the `scripts/build.sh build --target ...` commands of a text build (in
+    code, or quoted in the prose)."""
+    commands = re.findall(r"`(bash scripts/build\.sh build --target[^`]*)`", text)
+    commands += [line.strip() for line in text.split("\n")
+                 if line.strip().startswith("bash scripts/build.sh build --target")]
+    found = []
+    for command in commands:
+        found += command.split("#")[0].split("--target", 1)[1].split()
+    return found
+
+
+def built_by(targets):
+    """The build's files (names relative to the build folder) that building targets makes."""
+    made = set()
+    for target in targets:
+        known = subprocess.run(["ninja", "-C", BUILD, "-t", "query", target],
+                               capture_output=True, text=True)
+        if not check(known.returncode == 0, "the README builds %s, which the build lacks" % target):
+            continue
+        made.add(target)
+        if target == "as3install":
+            made.add("install")
+        for line in known.stdout.split("\n"):  # a phony target's own inputs
+            if line.startswith("    "):
+                made.add(line.strip().lstrip("|").strip())
+        inputs = subprocess.run(["ninja", "-C", BUILD, "-t", "inputs", target],
+                                capture_output=True, text=True).stdout.split()
+        made.update(os.path.relpath(i, BUILD) if os.path.isabs(i) else i for i in inputs)
+    return made
+
+
+def check_built(lines, section):
+    """Every program of build/ the lines run is built by the demo or by a target of the section."""
+    made = built_by(DEMO_TARGETS + build_targets(section))
+    for line in lines:
+        if "scripts/build.sh build" in line:
+            continue
+        for name in re.findall(r"(?<![\w/.])build/([\w.+-]+)", line.split("#")[0]):
+            check(name in made, "%r runs build/%s, which neither scripts/demo.sh nor a build "
+                  "command of its section builds" % (line, name))
+
+
+def section_of(part, text):
+    """The text of the "##"/"###" section of part that holds text."""
+    at = part.find(text)
+    start = max(part.rfind("\n## ", 0, at), part.rfind("\n### ", 0, at))
+    ends = [e for e in (part.find("\n## ", at), part.find("\n### ", at)) if e >= 0]
+    return part[start:min(ends) if ends else len(part)]
+
+
+def quotes(text):
+    """The texts the README's prose quotes ("..."; not in code), line wraps as single spaces."""
+    prose = "\n".join(line for line in text.split("\n") if not line.startswith("    "))
+    prose = re.sub(r"`[^`]*`", "", prose)
+    return {re.sub(r"\s+", " ", q) for q in re.findall(r'"([^"]*)"', prose)}
+
+
+def quoted_last_line(said, section, what, replace=()):
+    """The last line printed is one the section quotes (after the given path replacements)."""
+    lines = [line.strip() for line in said.split("\n") if line.strip()]
+    last = lines[-1] if lines else ""
+    for old, new in replace:
+        last = last.replace(old, new)
+    check(last in quotes(section), "%s ends with %r, which the README does not quote:\n%s"
+          % (what, last, said))
 
 
 def run(command, cwd, env=None, timeout=300):
@@ -212,6 +289,7 @@ def pipehost(clone, commands, run_dir, env):
 
 
 def qov(clone, commands, env):
+    commands = [c for c in commands if "scripts/build.sh build" not in c]
     code, said = run("\n".join(commands), clone, env)
     check(code == 0, "the qov road:\n" + said)
     for command in commands:
@@ -225,6 +303,84 @@ def qov(clone, commands, env):
             return os.path.join(clone, folder)
     fail("the qov block converts nothing")
     return None
+
+
+def c_program(clone, body, run_dir, env, section):
+    """The engine's own C road, as written, on a work folder of the example with the control bar
+    and the launcher page on; what it writes is what the Outputs list names for these settings.
+    Without the loader's path, and with a description file that is not there, it fails with the
+    lines the README quotes."""
+    work = work_folder(clone, run_dir)
+    path = work + "convert.txt"
+    text = open(path, "rb").read()
+    open(path, "wb").write(text.replace(b"DIVISION:0\r\n",
+                                        b"NAVI:1\r\nHTMLFIXEDSIZE:1\r\nDIVISION:0\r\n", 1))
+    out = os.path.join(run_dir, "out") + "/"
+    os.makedirs(out)
+    script = "\n".join(body).replace("WORK/", work).replace("OUT/", out)
+    code, said = run(script, clone, env)
+    expected = re.search(r"#\s*(.+)$", body[-1]).group(1).strip()
+    check(code == 0 and said.strip().split("\n")[-1] == expected,
+          "the C road (%r expected):\n%s" % (expected, said))
+    program = body[-1].split("#")[0].split()
+    run_line = " ".join(w for w in program if not w.startswith("LD_LIBRARY_PATH="))
+    bare = {k: v for k, v in env.items() if k != "LD_LIBRARY_PATH"}
+    code, said = run(run_line.replace("WORK/", work).replace("OUT/", out + "again/"), clone, bare)
+    quoted = [q for q in quotes(section) if "error while loading shared libraries" in q]
+    check(code != 0 and quoted and quoted[0] in re.sub(r"\s+", " ", said),
+          "the C program without the loader's path:\n" + said)
+    missing = " ".join(program).replace("WORK/", run_dir + "/none/").replace("OUT/", out)
+    code, said = run(missing, clone, env)
+    lines = [line for line in said.split("\n") if line.strip()]
+    quoted_last_line("\n".join(lines[:-1]), section, "a missing description file",
+                     [(run_dir + "/none/", "WORK/")])
+    return out
+
+
+def programs(clone, body, run_dir, env, section):
+    """The compilers' road, as written, in a home of its own: each line's quoted comment is what
+    it prints, and the files it names are there. Without InstallDirectory cuebridge ends with the
+    line the README quotes."""
+    env = dict(env, HOME=os.path.join(run_dir, "home"),
+               QOV_REGISTRY_MACHINE=os.path.join(run_dir, "machine"))
+    commands = [c for c in body if "scripts/build.sh build" not in c]
+    script = []
+    for i, command in enumerate(commands):
+        script += ["echo @@%d" % i, command]
+    code, said = run("\n".join(script), clone, env)
+    check(code == 0, "the compilers' road:\n" + said)
+    printed = {}
+    for chunk in said.split("@@")[1:]:
+        number, _, rest = chunk.partition("\n")
+        printed[int(number)] = [line for line in rest.split("\n") if line.strip()]
+    compiled = 0
+    for i, command in enumerate(commands):
+        comment = command.partition("#")[2]
+        m = re.match(r'\s*"([^"]+)"', comment)
+        if not m:
+            continue
+        check(printed.get(i) == [m.group(1)], "%r printed %r" % (command, printed.get(i)))
+        for name in re.findall(r";\s*(\S+)", comment):
+            check(os.path.exists(os.path.join(clone, name)), "%r wrote no %s" % (command, name))
+        compiled += "cuebridge" in command and printed.get(i) == [m.group(1)]
+    check(compiled > 0, "the README compiles no ActionScript 3 file with cuebridge")
+    for text in printed.get(len(commands) - 1, []):
+        check(text in quotes(section), "the README does not quote what cuebridge prints: " + text)
+    # Without the machine value.
+    bridge = [c for c in commands if c.startswith("build/cuebridge")]
+    if bridge:
+        code, said = run(bridge[0].split("#")[0], clone,
+                         dict(env, QOV_REGISTRY_MACHINE=os.path.join(run_dir, "empty")))
+        check(code == 1, "cuebridge without InstallDirectory gave %d" % code)
+        quoted_last_line(said, section, "cuebridge without InstallDirectory")
+
+
+def outputs_named(out, part):
+    """Every file and folder a conversion wrote is named in the Outputs list."""
+    outputs = part.split("\n## Outputs")[1].split("\n## ")[0]
+    for name in sorted(os.listdir(out)):
+        shown = name + ("/" if os.path.isdir(os.path.join(out, name)) else "")
+        check("`%s`" % shown in outputs, "the Outputs list does not name %s" % shown)
 
 
 def main():
@@ -253,11 +409,32 @@ def main():
                 text = open(os.path.join(clone, "scripts/test.sh")).read()
                 check("scripts/setup.sh" in text and "ctest" in text, "scripts/test.sh")
             elif first.startswith("build/pipehost"):
+                check_built(body, section_of(part, first))
                 roads["pipehost"] = pipehost(clone, body, os.path.join(top, "pipehost"), env)
-            elif first.startswith("build/fake_presentation_app --register"):
+                # A client with no server running: the line that says so.
+                code, said = run(body[1].split("#")[0].replace("WORK/", top + "/"), clone,
+                                 dict(env, QOV_IPC_PREFIX="readme-none%d" % os.getpid()))
+                check(code == 1, "a pipehost client without a server gave %d" % code)
+                quoted_last_line(said, section_of(part, first), "a pipehost client without a server")
+            elif any(line.startswith("build/fake_presentation_app --register") for line in body):
+                check_built(body, section_of(part, first))
                 roads["qov"] = qov(clone, body, env)
+                # Without a registered application: the line that says so.
+                code, said = run("build/qov CONVERT examples/deck", clone,
+                                 dict(env, QOV_REGISTRY_USER=os.path.join(top, "unregistered")))
+                check(code == 1, "qov CONVERT without an application gave %d" % code)
+                quoted_last_line(said, section_of(part, first), "qov CONVERT without an application")
+            elif first.startswith("cat > prog.c"):
+                check_built(body, section_of(part, first))
+                roads["c"] = c_program(clone, body, os.path.join(top, "c"), env,
+                                       section_of(part, first))
+            elif first.startswith("bash scripts/build.sh build --target cuecomp"):
+                check_built(body, section_of(part, first))
+                roads["compilers"] = True
+                programs(clone, body, os.path.join(top, "programs"), env, section_of(part, first))
             elif first.startswith("build/reelrender"):
-                # Synopses: each program is there.
+                # Synopses: each program is there, and built by the demo or as the section says.
+                check_built(body, section_of(part, first))
                 for line in body:
                     program = line.split()[0]
                     check(os.access(os.path.join(clone, program), os.X_OK), "no " + program)
@@ -273,14 +450,24 @@ def main():
                 check("`%s`" % name in outputs and os.path.exists(out + name),
                       "the output " + name)
             check(os.path.exists(work + "logfile.txt"), "the log in the work folder")
+            outputs_named(out, part)
             check(signature(out + "show.swf") == b"CWS", "the pipehost road's movie is no CWS")
             # The qov road gives the same files as the pipehost road, as the README says.
             if roads.get("qov") and "same files as the `pipehost` road" in part:
-                made = sorted(n.replace("deck", "show") for n in os.listdir(roads["qov"]))
+                # (out/scripts/ is the compilers' road's.)
+                made = sorted(n.replace("deck", "show") for n in os.listdir(roads["qov"])
+                              if n != "scripts")
                 check(made == sorted(os.listdir(out) + ["logfile.txt"]),
                       "the qov road's files differ: %s" % made)
                 check(signature(os.path.join(roads["qov"], "deck.swf")) == b"CWS",
                       "the qov road's movie is no CWS")
+
+        check("compilers" in roads, "the README gives no road that runs cuecomp and cuebridge")
+        # The control bar's and the launcher page's files (the C road's conversion).
+        if "c" in roads:
+            outputs_named(roads["c"], part)
+        else:
+            fail("the README gives no C road")
 
         # The files and folders of the repository the README names are there (build/ in a
         # built tree).

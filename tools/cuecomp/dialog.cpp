@@ -53,7 +53,11 @@ int Run(int argc, char** argv) {
     const std::string errors = platform::fs::ReplaceFileExtension(source, "ERR");
     std::string shown;
     if (!platform::codepage::AnsiToUtf8(errors, shown)) shown = errors;
-    std::fprintf(stderr, "cuecomp: the errors are in %s\n", shown.c_str());
+    std::fprintf(stderr, "cuecomp: the errors are in %s%s\n", shown.c_str(),
+                 cuebridge::InstallFolder().empty()
+                     ? " (the machine registry value InstallDirectory is not set: no prelude "
+                       "default.as was read)"
+                     : "");
   }
   return success ? 0 : 1;
 }
