@@ -364,8 +364,11 @@ def programs(clone, body, run_dir, env, section):
             check(os.path.exists(os.path.join(clone, name)), "%r wrote no %s" % (command, name))
         compiled += "cuebridge" in command and printed.get(i) == [m.group(1)]
     check(compiled > 0, "the README compiles no ActionScript 3 file with cuebridge")
-    for text in printed.get(len(commands) - 1, []):
-        check(text in quotes(section), "the README does not quote what cuebridge prints: " + text)
+    for i, command in enumerate(commands):
+        if command.startswith(("build/cuecomp", "build/cuebridge")):
+            for text in printed.get(i, []):
+                check(text in quotes(section), "the README does not quote what %r prints: %s"
+                      % (command.split()[0], text))
     # Without the machine value.
     bridge = [c for c in commands if c.startswith("build/cuebridge")]
     if bridge:
