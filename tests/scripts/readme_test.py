@@ -339,8 +339,8 @@ def c_program(clone, body, run_dir, env, section):
 
 def programs(clone, body, run_dir, env, section):
     """The compilers' road, as written, in a home of its own: each line's quoted comment is what
-    it prints, and the files it names are there. Without InstallDirectory cuebridge ends with the
-    line the README quotes."""
+    it prints, and the files it names are there. Without InstallDirectory each compiler ends with
+    the line the README quotes."""
     env = dict(env, HOME=os.path.join(run_dir, "home"),
                QOV_REGISTRY_MACHINE=os.path.join(run_dir, "machine"))
     commands = [c for c in body if "scripts/build.sh build" not in c]
@@ -370,12 +370,12 @@ def programs(clone, body, run_dir, env, section):
                 check(text in quotes(section), "the README does not quote what %r prints: %s"
                       % (command.split()[0], text))
     # Without the machine value.
-    bridge = [c for c in commands if c.startswith("build/cuebridge")]
-    if bridge:
-        code, said = run(bridge[0].split("#")[0], clone,
-                         dict(env, QOV_REGISTRY_MACHINE=os.path.join(run_dir, "empty")))
-        check(code == 1, "cuebridge without InstallDirectory gave %d" % code)
-        quoted_last_line(said, section, "cuebridge without InstallDirectory")
+    for command in commands:
+        if command.startswith(("build/cuecomp", "build/cuebridge")):
+            code, said = run(command.split("#")[0], clone,
+                             dict(env, QOV_REGISTRY_MACHINE=os.path.join(run_dir, "empty")))
+            check(code == 1, "%s without InstallDirectory gave %d" % (command.split()[0], code))
+            quoted_last_line(said, section, command.split()[0] + " without InstallDirectory")
 
 
 def outputs_named(out, part):
