@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "tests/media/media_util.h"
 #include "tests/support/files.h"
 
 namespace {
 
 using media_test::Ffmpeg;
+using media_test::GreyFrames;
 using media_test::Probe;
 
 std::string RunToText(const std::vector<std::string>& args, int32_t& code) {
@@ -115,6 +120,90 @@ TEST(ClipEncoderTest, Mp4KeepsTheMoviesShape) {
         Probe(d + "out.mp4", "stream=width,height,sample_aspect_ratio,display_aspect_ratio",
               d + "p.txt");
     EXPECT_NE(streams.find(t.expected), std::string::npos) << streams;
+  }
+}
+
+// The number of a frame written in eight stripes of 16 (0) or 235 (1), the lowest bit on the
+// left; -1 when a stripe is neither.
+int FrameNumber(const std::vector<uint8_t>& stripes) {
+  int n = 0;
+  for (size_t bit = 0; bit < 8; ++bit) {
+    const uint8_t v = stripes[bit];
+    if (v > 60 && v < 190) return -1;
+    if (v >= 190) n |= 1 << bit;
+  }
+  return n;
+}
+
+std::string Joined(const std::vector<int>& numbers) {
+  std::string text;
+  for (int n : numbers) text += std::to_string(n) + ",";
+  return text;
+}
+
+// Movies of 17 frames, all different, through the program as the engine runs it: each frame of
+// the MP4 shows the last source frame that started by its time, and the MP4 lasts as long as the
+// source in whole frames (rounded): a source at the profile's rate is copied frame for frame, a
+// slower one shows every frame in its place. At 15 fps the source lasts 1.1333 s, read as a
+// whole number of microseconds that falls a hair short of it.
+TEST(ClipEncoderTest, EachFrameShowsTheSourceFrameOfItsTime) {
+  testsupport::TempFolder dir("clipframes");
+  const std::string d = dir.folder();
+  constexpr int64_t kFrames = 17;
+  const struct {
+    int64_t rate;  // of the source
+    const char* width;
+    const char* height;
+    int64_t num, den;  // the profile's rate
+  } cases[] = {
+      {15, "640", "360", 15, 1}, {10, "640", "360", 15, 1},       {12, "640", "360", 15, 1},
+      {30, "640", "360", 15, 1}, {15, "320", "240", 29970, 1000},
+  };
+  // The sources, made by one ffmpeg; the MP4s, and the first source, read by another.
+  std::vector<std::string> make, movies;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    make.insert(make.end(), {"-f", "lavfi", "-i",
+                             "color=c=black:s=160x90:d=2:r=" + std::to_string(cases[i].rate)});
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    make.insert(
+        make.end(),
+        {"-map", std::to_string(i) + ":v", "-vf",
+         "geq=lum='if(mod(floor(N/pow(2,floor(X*8/W))),2),235,16)':cb=128:cr=128", "-frames:v",
+         std::to_string(kFrames), "-c:v", "mjpeg", "-q:v", "2", d + std::to_string(i) + ".avi"});
+  }
+  ASSERT_TRUE(Ffmpeg(make));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    platform::process::Options quiet;
+    quiet.stdoutFile = d + "encoder.txt";
+    const std::string source = d + std::to_string(i) + ".avi";
+    movies.push_back(d + std::to_string(i) + ".mp4");
+    ASSERT_EQ(
+        platform::process::Run({std::string(QOV_BINARY_DIR) + "/clipencoder", source, "x",
+                                movies.back(), cases[i].width, cases[i].height, "0", "silence.wav"},
+                               quiet, 60000)
+            .exitCode,
+        0);
+  }
+  movies.push_back(d + "0.avi");
+  const auto decoded = GreyFrames(movies, 8, 1, d + "grey");
+  std::vector<int> expected;
+  for (int n = 0; n < kFrames; ++n) expected.push_back(n);
+  std::vector<int> shown;
+  for (const auto& stripes : decoded.back()) shown.push_back(FrameNumber(stripes));
+  ASSERT_EQ(shown, expected) << "the source's numbers are not read as written";
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.rate) + " fps at " + c.width + " x " + c.height);
+    const int64_t count = (2 * kFrames * c.num + c.rate * c.den) / (2 * c.rate * c.den);
+    expected.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      expected.push_back(static_cast<int>(std::min(kFrames - 1, k * c.den * c.rate / c.num)));
+    }
+    shown.clear();
+    for (const auto& stripes : decoded[i]) shown.push_back(FrameNumber(stripes));
+    EXPECT_EQ(shown, expected) << "shown: " << Joined(shown) << "\nwanted: " << Joined(expected);
   }
 }
 
