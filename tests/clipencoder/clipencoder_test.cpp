@@ -1,6 +1,10 @@
 #include "tools/clipencoder/clipencoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -205,6 +209,56 @@ TEST(ClipEncoderTest, EachFrameShowsTheSourceFrameOfItsTime) {
     for (const auto& stripes : decoded[i]) shown.push_back(FrameNumber(stripes));
     EXPECT_EQ(shown, expected) << "shown: " << Joined(shown) << "\nwanted: " << Joined(expected);
   }
+}
+
+// Whether a process runs (not ended, not waiting to be reaped).
+bool Running(pid_t pid) {
+  const std::string stat = testsupport::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(") ");
+  return close != std::string::npos && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// Started by a program that ends (killed, as a stopped conversion is), the encoder ends with it,
+// whatever it waits for: here, to write its last line into a full pipe that nobody reads.
+TEST(ClipEncoderTest, EndsWithTheProgramThatStartedIt) {
+  int console[2];
+  ASSERT_EQ(::pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (::write(console[1], block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(::fcntl(console[1], F_SETFL, 0), 0);  // the encoder's writes wait
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    platform::process::Options o;
+    o.stdoutFd = console[1];
+    platform::process::Child encoder;
+    pid_t pid = -1;
+    if (platform::process::Start({std::string(QOV_BINARY_DIR) + "/clipencoder"}, o, encoder)) {
+      pid = encoder.pid();
+    }
+    if (::write(report[1], &pid, sizeof pid) != sizeof pid) ::_exit(2);
+    ::raise(SIGKILL);
+  }
+  ::close(console[1]);
+  ::close(report[1]);
+  pid_t encoder = -1;
+  const ssize_t got = ::read(report[0], &encoder, sizeof encoder);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(starter, &status, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof encoder));
+  ASSERT_GT(encoder, 0);
+  bool running = Running(encoder);
+  for (int i = 0; i < 100 && running; ++i) {
+    ::usleep(20000);
+    running = Running(encoder);
+  }
+  EXPECT_FALSE(running);
+  if (running) ::kill(encoder, SIGKILL);
+  ::close(console[0]);
 }
 
 }  // namespace

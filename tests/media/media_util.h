@@ -38,7 +38,8 @@ inline std::string Probe(const std::string& path, const std::string& entries,
 inline std::vector<std::vector<std::vector<uint8_t>>> GreyFrames(
     const std::vector<std::string>& movies, int width, int height, const std::string& scratch) {
   std::vector<std::string> args;
-  for (const std::string& movie : movies) args.insert(args.end(), {"-i", movie});
+  // One decoding thread each: the movies are short, and threads cost more than they save.
+  for (const std::string& movie : movies) args.insert(args.end(), {"-threads", "1", "-i", movie});
   for (size_t i = 0; i < movies.size(); ++i) {
     args.insert(args.end(),
                 {"-map", std::to_string(i) + ":v:0", "-fps_mode", "passthrough", "-vf",
