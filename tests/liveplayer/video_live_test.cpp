@@ -323,9 +323,9 @@ std::set<std::string> Below(const std::string& folder) {
 
 // A video conversion killed while its grabber runs: just started, once its browser is up, and
 // while it writes pictures. The grabber, node and the browser end with the conversion (node looks
-// for its starter ten times a second; a few seconds are allowed on a busy machine), and deltemp
-// then leaves nothing the conversion made in the work folder (the frame folder, the movie), and
-// nothing comes back.
+// for its starter ten times a second; a few seconds are allowed on a busy machine), and deltemp,
+// run at once, leaves nothing the conversion made in the work folder (the frame folder, the
+// movie), and nothing comes back.
 TEST(VideoLiveTest, KilledVideoConversionLeavesNoHelperAndDeltempCleansUp) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   const std::string install = std::string(QOV_BINARY_DIR) + "/";
@@ -380,6 +380,8 @@ TEST(VideoLiveTest, KilledVideoConversionLeavesNoHelperAndDeltempCleansUp) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(reached) << "the conversion ended or stood before the point";
+    // At once, as a caller cleaning up after the conversion would.
+    deltemp(description.c_str());
 
     std::vector<std::string> left = ProcessesWith(mark);
     for (int i = 0; i < 100 && !left.empty(); ++i) {
@@ -387,8 +389,6 @@ TEST(VideoLiveTest, KilledVideoConversionLeavesNoHelperAndDeltempCleansUp) {
       left = ProcessesWith(mark);
     }
     EXPECT_TRUE(left.empty()) << "still running: " << conversion_test::Joined(left);
-
-    deltemp(description.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<std::string> made;
     for (const std::string& name : Below(root.work())) {
