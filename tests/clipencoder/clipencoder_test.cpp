@@ -148,8 +148,9 @@ std::string Joined(const std::vector<int>& numbers) {
 // Movies of 17 frames, all different, through the program as the engine runs it: each frame of
 // the MP4 shows the last source frame that started by its time, and the MP4 lasts as long as the
 // source in whole frames (rounded): a source at the profile's rate is copied frame for frame, a
-// slower one shows every frame in its place. At 15 fps the source lasts 1.1333 s, read as a
-// whole number of microseconds that falls a hair short of it.
+// slower one shows every frame in its place. The profiles: 15 fps (720 x 576 and 352 x 288) and
+// 29.97 fps (320 x 240). At 15 fps the source lasts 1.1333 s, read as a whole number of
+// microseconds that falls a hair short of it.
 TEST(ClipEncoderTest, EachFrameShowsTheSourceFrameOfItsTime) {
   testsupport::TempFolder dir("clipframes");
   const std::string d = dir.folder();
@@ -160,8 +161,8 @@ TEST(ClipEncoderTest, EachFrameShowsTheSourceFrameOfItsTime) {
     const char* height;
     int64_t num, den;  // the profile's rate
   } cases[] = {
-      {15, "640", "360", 15, 1}, {10, "640", "360", 15, 1},       {12, "640", "360", 15, 1},
-      {30, "640", "360", 15, 1}, {15, "320", "240", 29970, 1000},
+      {15, "640", "360", 15, 1}, {10, "352", "288", 15, 1},       {12, "352", "288", 15, 1},
+      {30, "352", "288", 15, 1}, {15, "320", "240", 29970, 1000},
   };
   // The sources, made by one ffmpeg; the MP4s, and the first source, read by another.
   std::vector<std::string> make, movies;
