@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -211,11 +214,33 @@ bool Start(const std::vector<std::string>& argv, const Options& options, Child& 
   posix_spawnattr_setflags(&s.attr,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // Our environment, the starter's process id in place of any inherited one.
+  const std::string parentPrefix = std::string(kParentVariable) + "=";
+  const std::string parent = parentPrefix + std::to_string(::getpid());
+  std::vector<char*> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (std::string_view(*e).rfind(parentPrefix, 0) != 0) env.push_back(*e);
+  }
+  env.push_back(const_cast<char*>(parent.c_str()));
+  env.push_back(nullptr);
+
   pid_t pid = -1;
-  if (posix_spawnp(&pid, cargs[0], &s.actions, &s.attr, cargs.data(), environ) != 0) return false;
+  if (posix_spawnp(&pid, cargs[0], &s.actions, &s.attr, cargs.data(), env.data()) != 0) {
+    return false;
+  }
   child.pid_ = pid;
   child.pidfd_ = OpenPidFd(pid);
   return true;
+}
+
+void EndWithParent() {
+  const char* text = ::getenv(kParentVariable);
+  if (text == nullptr || text[0] < '1' || text[0] > '9') return;
+  const pid_t starter = static_cast<pid_t>(std::strtol(text, nullptr, 10));
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A starter gone before the request took hold sends nothing: we were handed to another
+  // parent. (Started through a program in between, such as a shell, we end with that one.)
+  if (::getppid() != starter && ::kill(starter, 0) != 0 && errno == ESRCH) ::raise(SIGKILL);
 }
 
 Result Run(const std::vector<std::string>& argv, const Options& options, int32_t timeoutMs) {

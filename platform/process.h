@@ -1,7 +1,8 @@
 // Child processes, in place of CreateProcess (hidden) and WaitForSingleObject. A program is run
 // with an argument vector through posix_spawnp (never a shell) and the search path, as its own
 // process group so that a time-out or a kill also ends what it started. A child inherits its
-// standard streams and the descriptors passed to it by name, nothing else.
+// standard streams and the descriptors passed to it by name, nothing else, and learns who
+// started it (kParentVariable), so that a helper can end with the program that started it.
 #pragma once
 
 #include <sys/types.h>
@@ -52,6 +53,17 @@ class Child {
   int pidfd_ = -1;
   int32_t exitCode_ = -1;
 };
+
+// The environment variable that tells a started child the process id of the program that started
+// it (decimal).
+constexpr const char* kParentVariable = "QOV_PARENT_PID";
+
+// For a helper program started by Start: it is killed when the program that started it ends, and
+// ends at once when that program is gone already; nothing for a program started otherwise (no
+// kParentVariable). A helper left running would go on writing into a work folder that its
+// starter's clean-up has emptied. (The kernel's signal follows the thread that started the
+// helper: the starter waits for it on that thread.)
+void EndWithParent();
 
 // argv[0] is the program: a name looked up on PATH, or a path. Arguments are ANSI text and are
 // passed as UTF-8, each verbatim. False when the program cannot be started.

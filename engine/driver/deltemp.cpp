@@ -55,6 +55,9 @@ void DeleteWorkFilesOf(const char* descriptionPath) {
 
   uint32_t debug = 0;
   uint32_t version = 0;
+  uint32_t video = 0;
+  uint32_t division = 0;
+  uint16_t slideCount = 0;
   std::string originalFileName;
   std::string workFolder;
   std::string filesFolder1, filesFolder2;
@@ -79,6 +82,12 @@ void DeleteWorkFilesOf(const char* descriptionPath) {
       filesFolder2 = ReadExportFilesFolder(workFolder, "convert2.htm");
     } else if (key == "PPTVERSION") {
       version = StrToUl(value, 0);
+    } else if (key == "AVI") {
+      video = StrToUl(value, 0);
+    } else if (key == "DIVISION") {
+      division = StrToUl(value, 0);
+    } else if (key == "SLIDECOUNT") {
+      slideCount = static_cast<uint16_t>(StrToUl(value, 0));
     } else if (key == "BACKGROUND" || (key == "SHAPE" && value != "INVISIBLE")) {
       // The path the conversion read: a relative one lies below the work folder.
       const std::string picture = pagescan::ResolveDescriptionPath(workFolder, value);
@@ -105,6 +114,11 @@ void DeleteWorkFilesOf(const char* descriptionPath) {
   RemoveWorkFolder(workFolder, "SLIDE");
   RemoveWorkFolder(workFolder, "zipdata");
   DeleteTempFileList(workFolder);
+  // A video conversion stopped before its own clean-up leaves its frame folder and movies.
+  if (video != 0) {
+    CleanUpVideoWorkFiles(workFolder, workFolder + "convert.swf", slideCount,
+                          static_cast<int32_t>(division));
+  }
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 #include "tools/clipencoder/clipencoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "tests/media/media_util.h"
 #include "tests/support/files.h"
 
 namespace {
 
 using media_test::Ffmpeg;
+using media_test::GreyFrames;
 using media_test::Probe;
 
 std::string RunToText(const std::vector<std::string>& args, int32_t& code) {
@@ -116,6 +125,141 @@ TEST(ClipEncoderTest, Mp4KeepsTheMoviesShape) {
               d + "p.txt");
     EXPECT_NE(streams.find(t.expected), std::string::npos) << streams;
   }
+}
+
+// The number of a frame written in eight stripes of 16 (0) or 235 (1), the lowest bit on the
+// left; -1 when a stripe is neither.
+int FrameNumber(const std::vector<uint8_t>& stripes) {
+  int n = 0;
+  for (size_t bit = 0; bit < 8; ++bit) {
+    const uint8_t v = stripes[bit];
+    if (v > 60 && v < 190) return -1;
+    if (v >= 190) n |= 1 << bit;
+  }
+  return n;
+}
+
+std::string Joined(const std::vector<int>& numbers) {
+  std::string text;
+  for (int n : numbers) text += std::to_string(n) + ",";
+  return text;
+}
+
+// Movies of 17 frames, all different, through the program as the engine runs it: each frame of
+// the MP4 shows the last source frame that started by its time, and the MP4 lasts as long as the
+// source in whole frames (rounded): a source at the profile's rate is copied frame for frame, a
+// slower one shows every frame in its place. The profiles: 15 fps (720 x 576 and 352 x 288) and
+// 29.97 fps (320 x 240). At 15 fps the source lasts 1.1333 s, read as a whole number of
+// microseconds that falls a hair short of it.
+TEST(ClipEncoderTest, EachFrameShowsTheSourceFrameOfItsTime) {
+  testsupport::TempFolder dir("clipframes");
+  const std::string d = dir.folder();
+  constexpr int64_t kFrames = 17;
+  const struct {
+    int64_t rate;  // of the source
+    const char* width;
+    const char* height;
+    int64_t num, den;  // the profile's rate
+  } cases[] = {
+      {15, "640", "360", 15, 1}, {10, "352", "288", 15, 1},       {12, "352", "288", 15, 1},
+      {30, "352", "288", 15, 1}, {15, "320", "240", 29970, 1000},
+  };
+  // The sources, made by one ffmpeg; the MP4s, and the first source, read by another.
+  std::vector<std::string> make, movies;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    make.insert(make.end(), {"-f", "lavfi", "-i",
+                             "color=c=black:s=160x90:d=2:r=" + std::to_string(cases[i].rate)});
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    make.insert(
+        make.end(),
+        {"-map", std::to_string(i) + ":v", "-vf",
+         "geq=lum='if(mod(floor(N/pow(2,floor(X*8/W))),2),235,16)':cb=128:cr=128", "-frames:v",
+         std::to_string(kFrames), "-c:v", "mjpeg", "-q:v", "2", d + std::to_string(i) + ".avi"});
+  }
+  ASSERT_TRUE(Ffmpeg(make));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    platform::process::Options quiet;
+    quiet.stdoutFile = d + "encoder.txt";
+    const std::string source = d + std::to_string(i) + ".avi";
+    movies.push_back(d + std::to_string(i) + ".mp4");
+    ASSERT_EQ(
+        platform::process::Run({std::string(QOV_BINARY_DIR) + "/clipencoder", source, "x",
+                                movies.back(), cases[i].width, cases[i].height, "0", "silence.wav"},
+                               quiet, 60000)
+            .exitCode,
+        0);
+  }
+  movies.push_back(d + "0.avi");
+  const auto decoded = GreyFrames(movies, 8, 1, d + "grey");
+  std::vector<int> expected;
+  for (int n = 0; n < kFrames; ++n) expected.push_back(n);
+  std::vector<int> shown;
+  for (const auto& stripes : decoded.back()) shown.push_back(FrameNumber(stripes));
+  ASSERT_EQ(shown, expected) << "the source's numbers are not read as written";
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.rate) + " fps at " + c.width + " x " + c.height);
+    const int64_t count = (2 * kFrames * c.num + c.rate * c.den) / (2 * c.rate * c.den);
+    expected.clear();
+    for (int64_t k = 0; k < count; ++k) {
+      expected.push_back(static_cast<int>(std::min(kFrames - 1, k * c.den * c.rate / c.num)));
+    }
+    shown.clear();
+    for (const auto& stripes : decoded[i]) shown.push_back(FrameNumber(stripes));
+    EXPECT_EQ(shown, expected) << "shown: " << Joined(shown) << "\nwanted: " << Joined(expected);
+  }
+}
+
+// Whether a process runs (not ended, not waiting to be reaped).
+bool Running(pid_t pid) {
+  const std::string stat = testsupport::ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(") ");
+  return close != std::string::npos && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// Started by a program that ends (killed, as a stopped conversion is), the encoder ends with it,
+// whatever it waits for: here, to write its last line into a full pipe that nobody reads.
+TEST(ClipEncoderTest, EndsWithTheProgramThatStartedIt) {
+  int console[2];
+  ASSERT_EQ(::pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (::write(console[1], block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(::fcntl(console[1], F_SETFL, 0), 0);  // the encoder's writes wait
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    platform::process::Options o;
+    o.stdoutFd = console[1];
+    platform::process::Child encoder;
+    pid_t pid = -1;
+    if (platform::process::Start({std::string(QOV_BINARY_DIR) + "/clipencoder"}, o, encoder)) {
+      pid = encoder.pid();
+    }
+    if (::write(report[1], &pid, sizeof pid) != sizeof pid) ::_exit(2);
+    ::raise(SIGKILL);
+  }
+  ::close(console[1]);
+  ::close(report[1]);
+  pid_t encoder = -1;
+  const ssize_t got = ::read(report[0], &encoder, sizeof encoder);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(starter, &status, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof encoder));
+  ASSERT_GT(encoder, 0);
+  bool running = Running(encoder);
+  for (int i = 0; i < 100 && running; ++i) {
+    ::usleep(20000);
+    running = Running(encoder);
+  }
+  EXPECT_FALSE(running);
+  if (running) ::kill(encoder, SIGKILL);
+  ::close(console[0]);
 }
 
 }  // namespace

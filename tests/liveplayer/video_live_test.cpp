@@ -3,20 +3,29 @@
 // ffprobe and frame by frame against the pictures the grabber saved from the player; the AVI then
 // goes through clipencoder into an MP4 of profile entry 3.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/driver/progress.h"
 #include "engine/media/xtl.h"
-#include "tests/support/playercheck.h"
+#include "engine/stagebuild.h"
 #include "platform/media/video.h"
 #include "platform/process.h"
 #include "tests/conversion/conversion_util.h"
 #include "tests/liveplayer/timed_deck.h"
 #include "tests/media/media_util.h"
+#include "tests/support/playercheck.h"
 
 namespace video_live {
 
@@ -31,6 +40,14 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   }
   if (sum == 0.0) return 1000.0;
   return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
+}
+
+// The mean difference of two pictures' grey levels (255 when their sizes differ).
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 255.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(static_cast<double>(a[i]) - b[i]);
+  return sum / static_cast<double>(a.size());
 }
 
 // The timeline's pictures (the clips of its first group) in the order they show.
@@ -240,6 +257,147 @@ TEST(VideoLiveTest, TimedDeckTonesStartWithTheirSlides) {
                               root / "probe.txt")
                 .find("width=320|height=240|display_aspect_ratio=16:9"),
             std::string::npos);
+
+  // At a profile of the AVI's 15 fps (any size above 352 x 288) the MP4 is the AVI frame for
+  // frame: as many frames, each nearer to the AVI's frame of its number than to any AVI frame
+  // that looks otherwise (a transition's frames, a slide's first frame).
+  ASSERT_EQ(platform::process::Run({install + "clipencoder", output, "dummy", root / "frames.mp4",
+                                    "640", "360", "0", ""},
+                                   quiet, 120000)
+                .exitCode,
+            0);
+  const auto decoded =
+      media_test::GreyFrames({output, root / "frames.mp4"}, 64, 36, root / "grey.raw");
+  const auto& aviFrames = decoded[0];
+  const auto& mp4Frames = decoded[1];
+  ASSERT_GT(aviFrames.size(), 45u);
+  EXPECT_EQ(mp4Frames.size(), aviFrames.size());
+  std::string misplaced;
+  for (size_t k = 0; k < std::min(aviFrames.size(), mp4Frames.size()); ++k) {
+    const double own = MeanDifference(mp4Frames[k], aviFrames[k]);
+    for (size_t j = 0; j < aviFrames.size(); ++j) {
+      if (MeanDifference(aviFrames[j], aviFrames[k]) > 3.0 &&
+          MeanDifference(mp4Frames[k], aviFrames[j]) <= own) {
+        misplaced += " " + std::to_string(k) + " shows " + std::to_string(j) + ";";
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(misplaced, "");
+}
+
+// The processes not yet ended whose environment holds the entry, each as "<pid> <name>".
+std::vector<std::string> ProcessesWith(const std::string& entry) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& p : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = p.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string env = '\0' + conversion_test::ReadAll((p.path() / "environ").string());
+    if (env.find('\0' + entry + '\0') == std::string::npos) continue;
+    const std::string stat = conversion_test::ReadAll((p.path() / "stat").string());
+    const size_t close = stat.rfind(") ");
+    if (close == std::string::npos || stat[close + 2] == 'Z' || stat[close + 2] == 'X') continue;
+    std::string name = conversion_test::ReadAll((p.path() / "comm").string());
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    found.push_back(pid + " " + name);
+  }
+  return found;
+}
+
+bool AnyNamed(const std::vector<std::string>& processes, const std::string& prefix) {
+  return std::any_of(processes.begin(), processes.end(), [&](const std::string& p) {
+    return p.compare(p.find(' ') + 1, prefix.size(), prefix) == 0;
+  });
+}
+
+// The files and folders below a folder, relative to it.
+std::set<std::string> Below(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    names.insert(std::filesystem::relative(e.path(), folder).string());
+  }
+  return names;
+}
+
+// A video conversion killed while its grabber runs: just started, once its browser is up, and
+// while it writes pictures. The grabber, node and the browser end with the conversion (node looks
+// for its starter ten times a second; a few seconds are allowed on a busy machine), and deltemp,
+// run at once, leaves nothing the conversion made in the work folder (the frame folder, the
+// movie), and nothing comes back.
+TEST(VideoLiveTest, KilledVideoConversionLeavesNoHelperAndDeltempCleansUp) {
+  SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
+  const std::string install = std::string(QOV_BINARY_DIR) + "/";
+  const struct {
+    const char* name;
+    std::function<bool(const std::string& mark, const std::string& work)> reached;
+  } points[] = {
+      {"the grabber starts",
+       [](const std::string& mark, const std::string&) {
+         return AnyNamed(ProcessesWith(mark), "framegrab");
+       }},
+      {"the browser is up",
+       [](const std::string& mark, const std::string&) {
+         return AnyNamed(ProcessesWith(mark), "chrom");
+       }},
+      {"pictures are written",
+       [](const std::string&, const std::string& work) {
+         return conversion_test::Exists(work + "avi/temp.jpg") ||
+                conversion_test::Exists(work + "avi/temp.bmp");
+       }},
+  };
+  int run = 0;
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.name);
+    driver::ResetProgressForLoad();
+    Root root;
+    timed_deck::Write(
+        root, false, 0, install,
+        {"SIZESCALE:5000", "SLIDETIME:1", "AVI:1", "AVICOMP:Uncompression", "HTML5:0"}, 4);
+    // The description lies outside the work folder, where the conversion's own clean-up (which
+    // runs before the video is made) leaves it for deltemp.
+    const std::string description = root / "deck.txt";
+    std::filesystem::rename(root.description(), description);
+    const std::set<std::string> before = Below(root.work());
+    // Every program the conversion starts, and what they start, carries this mark.
+    const std::string mark =
+        "QOV_KILLED_VIDEO=" + std::to_string(::getpid()) + "." + std::to_string(++run);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::putenv(const_cast<char*>(mark.c_str()));
+      stagebuild(description.c_str(), (root / "show.avi").c_str(), 80, 100, 0, 0, 0, 0, 0);
+      ::_exit(3);
+    }
+    bool reached = false;
+    int status = 0;
+    for (int i = 0; i < 6000 && !reached; ++i) {
+      reached = point.reached(mark, root.work());
+      if (!reached && ::waitpid(child, &status, WNOHANG) == child) break;
+      if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(reached) << "the conversion ended or stood before the point";
+    // At once, as a caller cleaning up after the conversion would.
+    deltemp(description.c_str());
+
+    std::vector<std::string> left = ProcessesWith(mark);
+    for (int i = 0; i < 100 && !left.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      left = ProcessesWith(mark);
+    }
+    EXPECT_TRUE(left.empty()) << "still running: " << conversion_test::Joined(left);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> made;
+    for (const std::string& name : Below(root.work())) {
+      if (before.count(name) == 0) made.push_back(name);
+    }
+    EXPECT_TRUE(made.empty()) << "left in the work folder: " << conversion_test::Joined(made);
+    // A helper that outlived the check goes now, so that it writes into no later test.
+    for (const std::string& p : ProcessesWith(mark)) ::kill(std::stoi(p), SIGKILL);
+  }
 }
 
 }  // namespace video_live

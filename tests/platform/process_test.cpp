@@ -127,6 +127,23 @@ TEST_F(ProcessTest, WorkingFolderAndOutputFiles) {
   EXPECT_FALSE(proc::Run({"cat"}, o).started);
 }
 
+// A child learns who started it (a helper ends with its starter through it), in place of what
+// our own starter told us; the rest of the environment passes as it is.
+TEST_F(ProcessTest, ChildLearnsItsStarter) {
+  ASSERT_EQ(setenv(proc::kParentVariable, "1", 1), 0);
+  ASSERT_EQ(setenv("QOV_PROCESS_TEST", "kept", 1), 0);
+  proc::Options o;
+  o.stdoutFile = dir_ + "/env.txt";
+  ASSERT_TRUE(
+      proc::Run(
+          {"sh", "-c", "env | grep -c '^QOV_PARENT_PID='; echo $QOV_PARENT_PID $QOV_PROCESS_TEST"},
+          o)
+          .started);
+  EXPECT_EQ(Output("env.txt"), "1\n" + std::to_string(getpid()) + " kept\n");
+  unsetenv(proc::kParentVariable);
+  unsetenv("QOV_PROCESS_TEST");
+}
+
 // Standard streams over pipes, and passed descriptors at 3, 4, ...: nothing else reaches the child.
 TEST_F(ProcessTest, PipesAndPassedDescriptorsOnly) {
   int in[2], out[2], a[2], b[2], unrelated[2];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "work_folder.h"
 
@@ -110,6 +111,39 @@ TEST(Deltemp, RelativePictureValuesAreTheWorkFoldersFiles) {
   deltemp((w + "convert.txt").c_str());
   for (const char* name : {"bg002.jpg", "pics/shape002.wmf", "pics/shape002.png"}) {
     EXPECT_FALSE(Exists(w + name)) << name;
+  }
+}
+
+// A video conversion stopped before its end leaves its frame folder (the grabber's pictures, the
+// timeline, the sounds) and its movies in the work folder: deltemp removes them as the video
+// path's own clean-up would. Without a video, a folder of that name is none of the conversion's.
+TEST(Deltemp, VideoWorkFilesOfAStoppedConversion) {
+  const struct {
+    const char* keys;
+    std::vector<std::string> removed;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"AVI:1\r\nDIVISION:1\r\nSLIDECOUNT:2\r\n",
+       {"avi", "convert.swf", "convert0001.swf", "convert0002.swf"},
+       {"convert/1.swf", "keep.txt"}},
+      {"AVI:2\r\nDIVISION:2\r\nSLIDECOUNT:2\r\n",
+       {"avi", "convert.swf", "convert/1.swf"},
+       {"convert0001.swf", "keep.txt"}},
+      {"AVI:0\r\nDIVISION:1\r\nSLIDECOUNT:2\r\n", {}, {"avi/temp.jpg", "convert0001.swf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WorkFolder work;
+    const std::string w = work.folder();
+    for (const char* name :
+         {"avi/temp.jpg", "avi/00000001.jpg", "avi/convert.xtl", "avi/00000001.wav", "convert.swf",
+          "convert0001.swf", "convert0002.swf", "convert/1.swf", "keep.txt"}) {
+      WriteAll(w + name, "x");
+    }
+    WriteAll(w + "convert.txt", "TEMPDIR:" + w + "\r\nDEBUG:0\r\n" + c.keys);
+    deltemp((w + "convert.txt").c_str());
+    for (const std::string& name : c.removed) EXPECT_FALSE(Exists(w + name)) << name;
+    for (const std::string& name : c.kept) EXPECT_TRUE(Exists(w + name)) << name;
   }
 }
 

@@ -141,9 +141,16 @@ bool TranscodeToMp4(const std::string& input, const std::string& output, int32_t
     return true;
   };
   if (video) {
-    const int64_t length = video->duration();  // 100 ns
-    const int64_t total =
-        length > 0 ? length * videoSpec.rateNum / (int64_t{10000000} * videoSpec.rateDen) : -1;
+    // Times are in 100 ns, rounded to the nearest as a picture's time is when read: a picture
+    // that starts with an output frame is shown in it, and a source of the profile's rate is
+    // copied frame for frame. The length in frames is rounded too (a length read in whole
+    // microseconds may fall a hair short of the last frame's end).
+    constexpr int64_t kSecond = 10000000;
+    const int64_t length = video->duration();
+    const int64_t total = length > 0
+                              ? (2 * length * videoSpec.rateNum + kSecond * videoSpec.rateDen) /
+                                    (2 * kSecond * videoSpec.rateDen)
+                              : -1;
     std::optional<pm::Picture> current;
     std::optional<pm::Picture> next;
     pm::Picture decoded;
@@ -154,7 +161,8 @@ bool TranscodeToMp4(const std::string& input, const std::string& output, int32_t
       return false;
     }
     for (int64_t k = 0; total < 0 ? (next.has_value() || !ended) : k < total; ++k) {
-      const int64_t t = k * videoSpec.rateDen * 10000000 / videoSpec.rateNum;
+      const int64_t t =
+          (2 * k * videoSpec.rateDen * kSecond + videoSpec.rateNum) / (2 * videoSpec.rateNum);
       while (next && next->time <= t) {
         current = std::move(next);
         next.reset();

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/process.h"
 #include "tools/clipencoder/clipencoder.h"
 
 int main(int argc, char** argv) {
+  // Started by the engine, it ends with it rather than writing an output nobody waits for.
+  platform::process::EndWithParent();
   std::vector<std::string> args;
   if (!platform::codepage::ArgumentsToAnsi(argc, argv, "clipencoder", args)) return 1;
   return clipencoder::Run(args, stdout);

@@ -11,9 +11,13 @@
 
 #include "platform/codepage.h"
 #include "platform/player/player.h"
+#include "platform/process.h"
 #include "tools/framegrab/framegrab.h"
 
 int main(int argc, char** argv) {
+  // A capture nobody waits for ends with the engine: left running, it would go on writing into
+  // the frame folder that the engine's clean-up empties.
+  platform::process::EndWithParent();
   // A progress reader that went away must give a failed write, not end us.
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args;

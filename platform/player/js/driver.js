@@ -629,7 +629,20 @@ async function run(fields) {
 const trace = process.env.QOV_PLAYER_TRACE === '1';
 const began = Date.now();
 
+// Started by a program that has ended, nobody is left to ask for anything: the driver ends at
+// once, whatever it waits for, and its end closes the browser. QOV_PARENT_PID names the starter.
+function endWithParent() {
+  const parent = Number(process.env.QOV_PARENT_PID || 0);
+  if (!(parent > 0)) return;
+  const look = () => {
+    if (process.ppid !== parent) process.exit(1);
+  };
+  look();
+  setInterval(look, 100).unref();
+}
+
 async function main() {
+  endWithParent();
   if (trace) process.stderr.write(`player: node up after ${Date.now() - began} ms\n`);
   try {
     await start(process.argv[2] || '/usr/bin/chromium');
