@@ -165,13 +165,18 @@ bool Abandoned(const std::string& folder, uint32_t pid) {
   return probe.TryLock(folder);
 }
 
-// How long a commit waits for another one into the same folder.
-constexpr int32_t kCommitWaitMs = 120000;
+// How long a commit waits for another one into the same folder: two minutes, or the
+// milliseconds of the test setting QOV_TEST_COMMIT_WAIT_MS.
+int32_t CommitWaitMs() {
+  const char* text = std::getenv("QOV_TEST_COMMIT_WAIT_MS");
+  const int32_t ms = text != nullptr ? std::atoi(text) : 0;
+  return ms > 0 ? ms : 120000;
+}
 
 // Commits into one output folder go one at a time, between processes too.
 bool LockOutputFolder(fs::FolderLock& lock, const std::string& outputFolder) {
   const std::string folder = outputFolder.empty() ? "." : outputFolder;
-  if (lock.WaitLock(folder, kCommitWaitMs)) return true;
+  if (lock.WaitLock(folder, CommitWaitMs())) return true;
   LogError("cannot lock the output folder " + folder +
            " (another conversion is writing into it); the outputs were not replaced");
   return false;
