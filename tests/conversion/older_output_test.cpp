@@ -571,16 +571,26 @@ int32_t ConvertAfter(const Root& root, const std::string& output,
 }
 
 // A symlink at a name beside the output is never written or emptied through. At an output's name
-// (a movie, a page, the HTML5 package) the new output replaces the link, as it replaces a file;
-// where the slide movies' folder is merged into, and at the hidden names the conversion makes for
-// itself (its stage, the stage marked committed, the older package set aside), the conversion is
-// refused with a line naming it, the older outputs kept. The outside folder keeps every byte.
+// (a movie, the control bar, a page, the HTML5 package) the new output replaces the link, as it
+// replaces a file; where the slide movies' folder is merged into, and at the hidden names the
+// conversion makes for itself (its stage, the stage marked committed, the older package set
+// aside), the conversion is refused with a line naming it, the older outputs kept. The outside
+// folder keeps every byte.
 TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
   int planted = 0;
-  for (uint32_t division : {0u, 2u}) {
+  // The example's outputs; then the slide movies' folder, the control bar and the pages hosting
+  // it with the pop-up page.
+  for (const auto& [division, bar] : {std::pair{0u, false}, std::pair{2u, true}}) {
     Root root;
     const std::string output = root / "deck.swf";
-    InstallDeck(root, division);
+    const auto install = [&] {
+      InstallDeck(root, division, [&](std::vector<std::string>& lines) {
+        if (!bar) return;
+        SetKey(lines, "NAVI", "1");
+        SetKey(lines, "HTMLFIXEDSIZE", "1");
+      });
+    };
+    install();
     ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
     const std::map<std::string, std::string> good = Comparable(root);
     std::vector<std::string> names;
@@ -593,6 +603,7 @@ TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
          {".deck.swf.@.stage", ".deck.swf.@.commit", ".deck.html5.files.@.older"}) {
       names.push_back(hidden);
     }
+    std::printf("DIVISION %u, symlinks planted at: %s\n", division, Joined(names).c_str());
     for (const std::string& name : names) {
       SCOPED_TRACE("DIVISION " + std::to_string(division) + ", " + name);
       ++planted;
@@ -602,7 +613,7 @@ TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
       const std::map<std::string, std::string> outsideBefore = Outputs(outside);
       const bool folder = name[0] == '.' || std::filesystem::is_directory(root / name);
       std::filesystem::remove(root.logs() + "logfile.txt");
-      InstallDeck(root, division);
+      install();
       std::string link;
       std::map<std::string, std::string> before;
       const int32_t rc = ConvertAfter(root, output, [&](pid_t id) {
