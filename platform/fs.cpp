@@ -455,8 +455,8 @@ bool EmptyFolderAt(int fd) {
     if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       ok = false;
     } else if (S_ISDIR(st.st_mode)) {
-      const int below = ::openat(::dirfd(dir), name.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int below =
+          ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (below < 0 || !EmptyFolderAt(below)) ok = false;
       if (::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0) ok = false;
     } else if (::unlinkat(::dirfd(dir), name.c_str(), 0) != 0) {

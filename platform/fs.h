@@ -96,10 +96,10 @@ FileStamp StampOf(std::string_view ansiPath);  // size -1 when missing
 // One level; true when it exists as a real folder (a symlink to a folder is refused: what is
 // written below it would land elsewhere).
 bool MakeDir(std::string_view ansiPath);
-bool MakeDirs(std::string_view ansiPath);     // with parents; the last one decides as MakeDir
-bool MakeNewDir(std::string_view ansiPath);   // one level, made now: false when anything has the name
-bool RemoveFile(std::string_view ansiPath);   // unlinks; a symlink is removed, never its target
-bool RemoveDir(std::string_view ansiPath);    // an empty folder
+bool MakeDirs(std::string_view ansiPath);    // with parents; the last one decides as MakeDir
+bool MakeNewDir(std::string_view ansiPath);  // one level, made now: false when the name is taken
+bool RemoveFile(std::string_view ansiPath);  // unlinks; a symlink is removed, never its target
+bool RemoveDir(std::string_view ansiPath);   // an empty folder
 // Removes a real folder and everything below it without following a symlink: a symlink below is
 // removed itself, never entered. A path that is itself a symlink (or not a folder) is left alone.
 // False when something stayed.

@@ -298,8 +298,8 @@ bool CommitOutputStage(OutputStage& stage) {
   if (!LockOutputFolder(lock, stage.outputFolder)) return false;
   // What conversions killed on the way left is settled first, so that theirs never lands later.
   if (!RecoverLocked(stage.outputFolder, stage.fileName, true)) {
-    LogError("the outputs an ended conversion left beside " + stage.outputFolder +
-             stage.fileName + " could not be settled; the outputs were not replaced");
+    LogError("the outputs an ended conversion left beside " + stage.outputFolder + stage.fileName +
+             " could not be settled; the outputs were not replaced");
     return false;
   }
   const uint32_t pid = platform::system::CurrentProcessId();
@@ -315,7 +315,8 @@ bool CommitOutputStage(OutputStage& stage) {
   if (!FreeOwnName(committed)) return false;
   for (const std::string& name : fs::ListDir(stage.folder)) {
     if (IsPackageName(name) && fs::IsDirectory(stage.folder + name) &&
-        fs::Exists(stage.outputFolder + name) && !FreeOwnName(AsideName(stage.outputFolder, name, pid))) {
+        fs::Exists(stage.outputFolder + name) &&
+        !FreeOwnName(AsideName(stage.outputFolder, name, pid))) {
       return false;
     }
   }

@@ -531,7 +531,6 @@ TEST_F(OlderOutput, ConversionThatDiesLeavesItsLog) {
 #endif
 }
 
-
 // ---- Symlinks beside the output, reused process ids, a held output folder ----
 
 // A user's folder and file outside the output folder, where planted symlinks point.
@@ -658,7 +657,8 @@ TEST_F(OlderOutput, DeltempNeverFollowsSymlinksAtHiddenNames) {
     std::vector<std::string> names;
   } cases[] = {
       {"the killed commit's aside", 2, {".deck.html5.files.@.older"}},
-      {"names of an ended process", 1,
+      {"names of an ended process",
+       1,
        {".deck.swf.#.stage", ".deck.swf.#.commit", ".deck.html5.files.#.older"}},
   };
   for (const auto& t : cases) {
