@@ -445,6 +445,18 @@ TEST_F(OlderOutput, KilledAtEachStepOfTheCommitLeavesTheOlderOrTheNewerOutputs) 
   std::printf("kill points: %d, mixed until recovered: %d\n", points, mixedBeforeRecovery);
 }
 
+// Converts in a child that stops itself just before the commit's change `at`; its process id, and
+// its wait status (stopped, or exited when the commit made fewer changes).
+pid_t ConvertStoppedAt(const Root& root, const std::string& output, int at, int& status) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("QOV_TEST_COMMIT_SIGNAL", (std::to_string(at) + ",STOP").c_str(), 1);
+    ::_exit(ConvertWithPages(root, output));
+  }
+  ::waitpid(child, &status, WUNTRACED);
+  return child;
+}
+
 // A second conversion into the same output, started while the first is stopped at a chosen
 // change of its commit, waits for that commit to end; then its own outputs land whole.
 TEST_F(OlderOutput, CommitsIntoOneOutputWaitForEachOther) {
@@ -465,13 +477,8 @@ TEST_F(OlderOutput, CommitsIntoOneOutputWaitForEachOther) {
     RestoreOutputs(root, older);
     InstallDeck(root, 0);
     InstallNewerDeck(other, 0);
-    const pid_t first = ::fork();
-    if (first == 0) {
-      ::setenv("QOV_TEST_COMMIT_SIGNAL", (std::to_string(at) + ",STOP").c_str(), 1);
-      ::_exit(ConvertWithPages(root, output));
-    }
     int status = 0;
-    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    const pid_t first = ConvertStoppedAt(root, output, at, status);
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_GT(at, 4);
@@ -783,13 +790,8 @@ TEST_F(OlderOutput, HeldOutputFolderIsWaitedForOnce) {
   Root other;
   InstallNewerDeck(other, 0);
   InstallDeck(root, 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    ::setenv("QOV_TEST_COMMIT_SIGNAL", "1,STOP", 1);
-    ::_exit(ConvertWithPages(root, output));
-  }
   int status = 0;
-  ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+  const pid_t first = ConvertStoppedAt(root, output, 1, status);
   ASSERT_TRUE(WIFSTOPPED(status)) << status;
   const pid_t second = ::fork();
   if (second == 0) {
