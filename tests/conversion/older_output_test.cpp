@@ -645,6 +645,36 @@ TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
   std::printf("symlinks planted through stagebuild: %d\n", planted);
 }
 
+// The item listing's shape pictures go into the folder "<movie>.shapes" beside the output, never
+// through a symlink in its place.
+TEST_F(OlderOutput, ShapesFolderSymlinkIsNeverWrittenThrough) {
+  Root root;
+  const auto install = [&] {
+    InstallDeck(root, 0, [](std::vector<std::string>& lines) {
+      SetKey(lines, "ITEMINFO", "1");
+      SetKey(lines, "EXTRACONV", "2");
+      for (const char* line : {"SHAPEEND", "SHAPEZORDER:2", "SHAPEHEIGHT:40", "SHAPEWIDTH:60",
+                               "SHAPETOP:20", "SHAPELEFT:20", "SHAPETYPE:PICTURE",
+                               "SHAPE:@WORK@slide00000002.jpg"}) {
+        AddSlideLine(lines, 1, line);
+      }
+    });
+  };
+  Root outside;
+  FillOutside(outside);
+  const std::map<std::string, std::string> outsideBefore = Outputs(outside);
+  install();
+  std::filesystem::create_symlink(outside / "data", root / "deck.shapes");
+  EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
+  EXPECT_EQ(Changed(outsideBefore, Outputs(outside)), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::is_symlink(root / "deck.shapes"));
+  // Without the symlink the picture is copied there.
+  std::filesystem::remove(root / "deck.shapes");
+  install();
+  EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
+  EXPECT_TRUE(Exists(root / "deck.shapes/S00001.jpg")) << root.log();
+}
+
 // A process that has ended: its id names no running process (until the system gives it again).
 pid_t EndedProcess() {
   const pid_t child = ::fork();
