@@ -653,9 +653,9 @@ TEST_F(OlderOutput, ShapesFolderSymlinkIsNeverWrittenThrough) {
     InstallDeck(root, 0, [](std::vector<std::string>& lines) {
       SetKey(lines, "ITEMINFO", "1");
       SetKey(lines, "EXTRACONV", "2");
-      for (const char* line : {"SHAPEEND", "SHAPEZORDER:2", "SHAPEHEIGHT:40", "SHAPEWIDTH:60",
-                               "SHAPETOP:20", "SHAPELEFT:20", "SHAPETYPE:PICTURE",
-                               "SHAPE:@WORK@slide00000002.jpg"}) {
+      for (const char* line :
+           {"SHAPEEND", "SHAPEZORDER:2", "SHAPEHEIGHT:40", "SHAPEWIDTH:60", "SHAPETOP:20",
+            "SHAPELEFT:20", "SHAPETYPE:PICTURE", "SHAPE:@WORK@slide00000002.jpg"}) {
         AddSlideLine(lines, 1, line);
       }
     });
