@@ -605,9 +605,10 @@ TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
       if (name != "work" && name != "logs") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    // The hidden names are made alike for every output: planted once.
     for (const char* hidden :
          {".deck.swf.@.stage", ".deck.swf.@.commit", ".deck.html5.files.@.older"}) {
-      names.push_back(hidden);
+      if (!bar) names.push_back(hidden);
     }
     std::printf("DIVISION %u, symlinks planted at: %s\n", division, Joined(names).c_str());
     for (const std::string& name : names) {
