@@ -80,9 +80,9 @@ std::string AsideName(const std::string& outputFolder, const std::string& packag
   return HiddenName(outputFolder, package, pid, ".older");
 }
 
-// Makes room for a hidden folder under this process's id. A real folder there that nobody holds
-// was left by an ended conversion under the same id and goes (a recovery removing it now is
-// waited for); anything else there (a symlink, a file, a folder in use) is not this
+// Makes room for a hidden folder named after a conversion's process id. A real folder there that
+// nobody holds was left by an ended conversion under that id and goes (a recovery removing it now
+// is waited for); anything else there (a symlink, a file, a folder in use) is not the
 // conversion's and stays: false, with a line.
 bool FreeOwnName(const std::string& path) {
   if (!fs::Exists(path)) return true;
