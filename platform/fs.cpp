@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -324,13 +325,23 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 
 FolderLock::~FolderLock() { Release(); }
 
+namespace {
+// True when the path still names the folder open as fd: a lock taken on a folder that was removed
+// or replaced after it was opened holds nothing anyone else looks at.
+bool StillNamed(int fd, const std::string& native) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && LStat(native, named) && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+}  // namespace
+
 bool FolderLock::TryLock(std::string_view ansiFolder) {
   Release();
   std::string native;
   if (!Native(ansiFolder, native)) return false;
   const int fd = OpenRetry(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillNamed(fd, native)) {
     ::close(fd);
     return false;
   }
@@ -351,6 +362,10 @@ bool FolderLock::WaitLock(std::string_view ansiFolder, int32_t timeoutMs) {
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!StillNamed(fd, native)) {
+    ::close(fd);
+    return false;
   }
   fd_ = fd;
   return true;
@@ -410,16 +425,67 @@ FileStamp StampOf(std::string_view ansiPath) {
 }
 
 namespace {
+// The path without closing separators: "name/" would be taken through a symlink at name.
+std::string WithoutClosingSlash(std::string native) {
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return native;
+}
+
 bool MakeNativeDir(const std::string& native) {
   if (::mkdir(native.c_str(), 0777) == 0) return true;
   struct stat st;
-  return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return errno == EEXIST && LStat(WithoutClosingSlash(native), st) && S_ISDIR(st.st_mode);
+}
+
+// Removes every entry of the folder open as fd, never following a symlink; closes fd.
+bool EmptyFolderAt(int fd) {
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  bool ok = true;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = false;
+    } else if (S_ISDIR(st.st_mode)) {
+      const int below =
+          ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (below < 0 || !EmptyFolderAt(below)) ok = false;
+      if (::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0) ok = false;
+    } else if (::unlinkat(::dirfd(dir), name.c_str(), 0) != 0) {
+      ok = false;
+    }
+  }
+  ::closedir(dir);
+  return ok;
 }
 }  // namespace
 
 bool MakeDir(std::string_view ansiPath) {
   std::string native;
   return Native(ansiPath, native) && MakeNativeDir(native);
+}
+
+bool MakeNewDir(std::string_view ansiPath) {
+  std::string native;
+  return Native(ansiPath, native) && ::mkdir(native.c_str(), 0777) == 0;
+}
+
+bool RemoveTree(std::string_view ansiFolder) {
+  std::string native;
+  if (!Native(ansiFolder, native)) return false;
+  native = WithoutClosingSlash(native);
+  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool emptied = EmptyFolderAt(fd);
+  return ::rmdir(native.c_str()) == 0 && emptied;
 }
 
 bool MakeDirs(std::string_view ansiPath) {
@@ -524,6 +590,16 @@ bool CopyFile(std::string_view from, std::string_view to, bool overwrite) {
 bool Rename(std::string_view from, std::string_view to) {
   std::string src, dst;
   return Native(from, src) && Native(to, dst) && ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool RenameNew(std::string_view from, std::string_view to) {
+  std::string src, dst;
+  if (!Native(from, src) || !Native(to, dst)) return false;
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: the name is looked at first.
+  struct stat st;
+  return !LStat(WithoutClosingSlash(dst), st) && ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
 std::vector<std::string> ListDir(std::string_view ansiFolder) {

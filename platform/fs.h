@@ -70,10 +70,10 @@ class FolderLock {
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
   ~FolderLock();
-  // False when the folder cannot be opened or another holder has it.
+  // False when the folder cannot be opened, another holder has it, or the path no longer names
+  // the folder once it is held (it was removed or replaced meanwhile).
   bool TryLock(std::string_view ansiFolder);
-  // Waits up to timeoutMs for another holder to let go; false when the folder cannot be opened or
-  // the time ran out.
+  // Waits up to timeoutMs for another holder to let go; false as TryLock, or when the time ran out.
   bool WaitLock(std::string_view ansiFolder, int32_t timeoutMs);
   void Release();
 
@@ -93,16 +93,25 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(std::string_view ansiPath);  // size -1 when missing
-bool MakeDir(std::string_view ansiPath);      // one level; true when it exists as a folder
-bool MakeDirs(std::string_view ansiPath);     // with parents
-bool RemoveFile(std::string_view ansiPath);   // unlinks; a symlink is removed, never its target
-bool RemoveDir(std::string_view ansiPath);    // an empty folder
+// One level; true when it exists as a real folder (a symlink to a folder is refused: what is
+// written below it would land elsewhere).
+bool MakeDir(std::string_view ansiPath);
+bool MakeDirs(std::string_view ansiPath);    // with parents; the last one decides as MakeDir
+bool MakeNewDir(std::string_view ansiPath);  // one level, made now: false when the name is taken
+bool RemoveFile(std::string_view ansiPath);  // unlinks; a symlink is removed, never its target
+bool RemoveDir(std::string_view ansiPath);   // an empty folder
+// Removes a real folder and everything below it without following a symlink: a symlink below is
+// removed itself, never entered. A path that is itself a symlink (or not a folder) is left alone.
+// False when something stayed.
+bool RemoveTree(std::string_view ansiFolder);
 // Copies into a new file beside `to` that then replaces it, so a failed copy leaves `to` as it
 // was. Refused: a source that is not a regular file (opened as File::Mode::Read does), and at `to`
 // a symlink, anything but a regular file, the source itself, or (without overwrite) anything at
 // all.
 bool CopyFile(std::string_view from, std::string_view to, bool overwrite);
 bool Rename(std::string_view from, std::string_view to);  // replaces an existing target
+// Renames only when nothing has the new name (a symlink there included).
+bool RenameNew(std::string_view from, std::string_view to);
 
 // Names (ANSI) in a folder, without "." and "..", sorted; empty when it cannot be read.
 std::vector<std::string> ListDir(std::string_view ansiFolder);

@@ -29,15 +29,17 @@ ENGINE_INTERNAL inline std::string StagedPath(const OutputStage& stage, const st
 }
 
 // Opens an empty stage in the folder of outputPath (a hidden folder named after the file and the
-// process, held while open), first removing the stages of the same output that conversions
-// which are gone left behind. false when it cannot be made.
+// process, made afresh and held while open), first removing the stages of the same output that
+// conversions which are gone left behind when the folder is not held. false when it cannot be
+// made (something that is not a stage of this process has its name).
 ENGINE_INTERNAL bool OpenOutputStage(OutputStage& stage, std::string_view outputPath);
 // Moves everything below the stage over the same names in the output folder (an HTML5 package
 // folder is replaced whole, other folders are merged, files replaced by rename), then removes the
 // stage. Commits into one folder wait for each other. The stage is first renamed to mark it
 // committed: a commit cut short (the process killed) is finished by the next conversion to the
-// same output or by deltemp, so the outputs end all older or all new. false when the folder
-// stayed locked or something could not be moved.
+// same output or by deltemp, so the outputs end all older or all new. A symlink at an output's
+// name is replaced as a link, never written through. false when the folder stayed locked (the
+// one wait, two minutes) or something could not be moved.
 ENGINE_INTERNAL bool CommitOutputStage(OutputStage& stage);
 // Removes the stage and all it holds; nothing in the output folder changes.
 ENGINE_INTERNAL void DiscardOutputStage(OutputStage& stage);
@@ -47,7 +49,8 @@ inline constexpr const char* kOutputNoteName = "outputstage.dat";
 
 // Settles what conversions to outputPath that are gone (killed, say) left beside it: a committed
 // stage is carried into place, a stage not committed and an older package set aside are removed.
-// Stages of running conversions (their process runs or holds the stage) are left alone.
+// Stages of running conversions (they hold their stage) are left alone; symlinks are never
+// followed.
 ENGINE_INTERNAL void RemoveAbandonedStages(std::string_view outputPath);
 
 // The path a file written below a stage of this process takes when the stage is committed (the

@@ -202,10 +202,12 @@ int32_t WriteNavigationBar(Conversion& c) {
   auto naviPathOf = [](const std::string& movie) {
     return (movie.size() >= 4 ? movie.substr(0, movie.size() - 4) : "") + "_navi.swf";
   };
-  // Something other than a file in the bar's place is not replaced: the bar fails there.
+  // Something other than a file in the bar's place is not replaced: the bar fails there. A
+  // symlink is replaced as a file is, never written through.
   const std::string finalPath = naviPathOf(h.moviePath);
-  a.naviPath = fs::Exists(finalPath) && !fs::IsRegularFile(finalPath) ? finalPath
-                                                                       : naviPathOf(moviePath);
+  a.naviPath = fs::Exists(finalPath) && !fs::IsRegularFile(finalPath) && !fs::IsSymlink(finalPath)
+                   ? finalPath
+                   : naviPathOf(moviePath);
   a.mainPath = moviePath;
   a.installFolder = h.installDir;
   a.workFolder = h.workFolder;

@@ -329,9 +329,13 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
                                          compress, hostPage, loop));
   CurrentLog() = ReadLogKeys(descriptionPath);
   Log("conversion started: " + c.args.descriptionPath);
-  // The outputs replace older ones only when the conversion succeeds. Without a stage (its folder
-  // cannot be made) they are written in place, where creating them fails the same way.
-  OpenOutputStage(c.stage, c.args.outputPath);
+  // The outputs replace older ones only when the conversion succeeds. Without a stage (the output
+  // folder takes no new folder, or something else has the stage's name) nothing is converted.
+  if (!OpenOutputStage(c.stage, c.args.outputPath) && !c.args.outputPath.empty()) {
+    LogError("cannot make the stage folder beside " + c.args.outputPath +
+             "; nothing was converted");
+    c.endNow = true;
+  }
   // A conversion that ends by an exception leaves nothing staged either.
   struct StageGuard {
     OutputStage& stage;

@@ -18,7 +18,10 @@ void RegisterWorkFile(Conversion& c, const std::string& path) {
 }
 
 std::string OutputWritePath(const Conversion& c, const std::string& path) {
-  if (fs::Exists(path) && !fs::IsRegularFile(path) && !fs::IsDirectory(path)) return path;
+  if (fs::Exists(path) && !fs::IsRegularFile(path) && !fs::IsDirectory(path) &&
+      !fs::IsSymlink(path)) {
+    return path;
+  }
   return StagedPath(c.stage, path);
 }
 

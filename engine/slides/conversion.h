@@ -79,9 +79,9 @@ struct KeyHandler {
 void RegisterWorkFile(Conversion& c, const std::string& path);
 
 // Where an output beside the output path is written while the conversion runs: its place in the
-// conversion's stage when the entry opened one. Other paths, and a path that names something
-// other than a file or folder (a device: moving a file over it would replace it), are written in
-// place.
+// conversion's stage when the entry opened one (a symlink at the path is then replaced, never
+// written through). Other paths, and a path that names a device or a pipe (moving a file over it
+// would replace it), are written in place.
 ENGINE_INTERNAL std::string OutputWritePath(const Conversion& c, const std::string& path);
 
 // A divided output (DIVISION 1 or 2): a movie per slide.

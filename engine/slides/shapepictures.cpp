@@ -476,7 +476,10 @@ void CountItem(Conversion& c, const ShapeValues& s) {
                            GetExtension(s.picture);
   const std::string source = ResolveBackgroundPath(c, s.picture);
   if (fs::FileSize(source) > kMaxPictureBytes) return;  // refused where the shape is written
-  fs::CopyFile(source, ReplaceExtension(c.args.outputPath, "shapes") + "/" + name, true);
+  // Only into a real folder: a symlink in its place is never written through.
+  const std::string folder = ReplaceExtension(c.args.outputPath, "shapes");
+  if (!fs::IsDirectory(folder)) return;
+  fs::CopyFile(source, folder + "/" + name, true);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,13 +40,16 @@ class OlderOutput : public entry_test::SettingsGuard {
   }
 };
 
-// Every file and folder of the root outside its work and log folders, a file with its bytes.
+// Every file, folder and symlink of the root outside its work and log folders, a file with its
+// bytes, a symlink with its target (never entered).
 std::map<std::string, std::string> Outputs(const Root& root) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
     const std::string name = std::filesystem::relative(entry.path(), root.path()).string();
     if (name.rfind("work", 0) == 0 || name.rfind("logs", 0) == 0) continue;
-    entries[name] = entry.is_directory() ? "(folder)" : ReadAll(entry.path().string());
+    entries[name] = entry.is_symlink()     ? "(link to " + read_symlink(entry.path()).string() + ")"
+                    : entry.is_directory() ? "(folder)"
+                                           : ReadAll(entry.path().string());
   }
   return entries;
 }
@@ -356,13 +361,15 @@ void InstallNewerDeck(const Root& root, uint32_t division) {
   });
 }
 
-// Converts in a child with the commit hook set; the child's wait status.
-int ConvertInChild(const Root& root, const std::string& output, const std::string& signalAt) {
+// Converts in a child with the commit hook set; the child's wait status (and its process id).
+int ConvertInChild(const Root& root, const std::string& output, const std::string& signalAt,
+                   pid_t* id = nullptr) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (!signalAt.empty()) ::setenv("QOV_TEST_COMMIT_SIGNAL", signalAt.c_str(), 1);
     ::_exit(ConvertWithPages(root, output));
   }
+  if (id != nullptr) *id = child;
   int status = 0;
   ::waitpid(child, &status, 0);
   return status;
@@ -438,6 +445,18 @@ TEST_F(OlderOutput, KilledAtEachStepOfTheCommitLeavesTheOlderOrTheNewerOutputs) 
   std::printf("kill points: %d, mixed until recovered: %d\n", points, mixedBeforeRecovery);
 }
 
+// Converts in a child that stops itself just before the commit's change `at`; its process id, and
+// its wait status (stopped, or exited when the commit made fewer changes).
+pid_t ConvertStoppedAt(const Root& root, const std::string& output, int at, int& status) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setenv("QOV_TEST_COMMIT_SIGNAL", (std::to_string(at) + ",STOP").c_str(), 1);
+    ::_exit(ConvertWithPages(root, output));
+  }
+  ::waitpid(child, &status, WUNTRACED);
+  return child;
+}
+
 // A second conversion into the same output, started while the first is stopped at a chosen
 // change of its commit, waits for that commit to end; then its own outputs land whole.
 TEST_F(OlderOutput, CommitsIntoOneOutputWaitForEachOther) {
@@ -458,13 +477,8 @@ TEST_F(OlderOutput, CommitsIntoOneOutputWaitForEachOther) {
     RestoreOutputs(root, older);
     InstallDeck(root, 0);
     InstallNewerDeck(other, 0);
-    const pid_t first = ::fork();
-    if (first == 0) {
-      ::setenv("QOV_TEST_COMMIT_SIGNAL", (std::to_string(at) + ",STOP").c_str(), 1);
-      ::_exit(ConvertWithPages(root, output));
-    }
     int status = 0;
-    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    const pid_t first = ConvertStoppedAt(root, output, at, status);
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_GT(at, 4);
@@ -522,6 +536,310 @@ TEST_F(OlderOutput, ConversionThatDiesLeavesItsLog) {
   EXPECT_NE(ErrorLineWith(root.log(), "the conversion stopped"), "") << root.log();
   EXPECT_EQ(StagesIn(root), std::vector<std::string>{});
 #endif
+}
+
+// ---- Symlinks beside the output, reused process ids, a held output folder ----
+
+// A user's folder and file outside the output folder, where planted symlinks point.
+void FillOutside(const Root& outside) {
+  std::filesystem::create_directories(outside / "data/sub");
+  WriteAll(outside / "data/config.xml", "<config>the user's own</config>\n");
+  WriteAll(outside / "data/sub/keep.bin", std::string("\0\1\2 kept", 8));
+  WriteAll(outside / "file.dat", "user data\n");
+}
+
+// The name with "@" replaced by a process id.
+std::string WithProcess(std::string name, pid_t id) {
+  ReplaceAll(name, "@", std::to_string(id));
+  return name;
+}
+
+// Converts in a child process whose id is known before it starts: plant(id) runs first. The
+// child's result, -1 when it did not exit.
+int32_t ConvertAfter(const Root& root, const std::string& output,
+                     const std::function<void(pid_t)>& plant) {
+  int go[2];
+  if (::pipe(go) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(go[1]);
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(9);
+    ::_exit(ConvertWithPages(root, output));
+  }
+  ::close(go[0]);
+  plant(child);
+  const bool started = ::write(go[1], "x", 1) == 1;
+  ::close(go[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return started && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A symlink at a name beside the output is never written or emptied through. At an output's name
+// (a movie, the control bar, a page, the HTML5 package) the new output replaces the link, as it
+// replaces a file; where the slide movies' folder is merged into, and at the hidden names the
+// conversion makes for itself (its stage, the stage marked committed, the older package set
+// aside), the conversion is refused with a line naming it, the older outputs kept. The outside
+// folder keeps every byte.
+TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
+  int planted = 0;
+  // The example's outputs; then the slide movies' folder, the control bar and the pages hosting
+  // it with the pop-up page.
+  for (const auto& [division, bar] : {std::pair{0u, false}, std::pair{2u, true}}) {
+    Root root;
+    const std::string output = root / "deck.swf";
+    const auto install = [&] {
+      InstallDeck(root, division, [&](std::vector<std::string>& lines) {
+        if (!bar) return;
+        SetKey(lines, "NAVI", "1");
+        SetKey(lines, "HTMLFIXEDSIZE", "1");
+      });
+    };
+    install();
+    ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    const std::map<std::string, std::string> good = Comparable(root);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "work" && name != "logs") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    // The hidden names are made alike for every output: planted once.
+    for (const char* hidden :
+         {".deck.swf.@.stage", ".deck.swf.@.commit", ".deck.html5.files.@.older"}) {
+      if (!bar) names.push_back(hidden);
+    }
+    std::printf("DIVISION %u, symlinks planted at: %s\n", division, Joined(names).c_str());
+    for (const std::string& name : names) {
+      SCOPED_TRACE("DIVISION " + std::to_string(division) + ", " + name);
+      ++planted;
+      RestoreOutputs(root, good);
+      Root outside;
+      FillOutside(outside);
+      const std::map<std::string, std::string> outsideBefore = Outputs(outside);
+      const bool folder = name[0] == '.' || std::filesystem::is_directory(root / name);
+      std::filesystem::remove(root.logs() + "logfile.txt");
+      install();
+      std::string link;
+      std::map<std::string, std::string> before;
+      const int32_t rc = ConvertAfter(root, output, [&](pid_t id) {
+        link = root / WithProcess(name, id);
+        std::filesystem::remove_all(link);
+        std::filesystem::create_symlink(outside / (folder ? "data" : "file.dat"), link);
+        before = Comparable(root);
+      });
+      EXPECT_EQ(Changed(outsideBefore, Outputs(outside)), std::vector<std::string>{});
+      const bool replaced = name[0] != '.' && (!folder || name == "deck.html5.files");
+      if (replaced) {
+        EXPECT_EQ(rc, 0) << root.log();
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(Changed(good, Comparable(root)), std::vector<std::string>{});
+      } else {
+        EXPECT_EQ(rc, 1) << root.log();
+        EXPECT_NE(ErrorLineWith(root.log(), link), "") << root.log();
+        EXPECT_EQ(Changed(before, Comparable(root)), std::vector<std::string>{});
+        std::filesystem::remove(link);
+      }
+    }
+  }
+  std::printf("symlinks planted through stagebuild: %d\n", planted);
+}
+
+// The item listing's shape pictures go into the folder "<movie>.shapes" beside the output, never
+// through a symlink in its place.
+TEST_F(OlderOutput, ShapesFolderSymlinkIsNeverWrittenThrough) {
+  Root root;
+  const auto install = [&] {
+    InstallDeck(root, 0, [](std::vector<std::string>& lines) {
+      SetKey(lines, "ITEMINFO", "1");
+      SetKey(lines, "EXTRACONV", "2");
+      for (const char* line :
+           {"SHAPEEND", "SHAPEZORDER:2", "SHAPEHEIGHT:40", "SHAPEWIDTH:60", "SHAPETOP:20",
+            "SHAPELEFT:20", "SHAPETYPE:PICTURE", "SHAPE:@WORK@slide00000002.jpg"}) {
+        AddSlideLine(lines, 1, line);
+      }
+    });
+  };
+  Root outside;
+  FillOutside(outside);
+  const std::map<std::string, std::string> outsideBefore = Outputs(outside);
+  install();
+  std::filesystem::create_symlink(outside / "data", root / "deck.shapes");
+  EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
+  EXPECT_EQ(Changed(outsideBefore, Outputs(outside)), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::is_symlink(root / "deck.shapes"));
+  // Without the symlink the picture is copied there.
+  std::filesystem::remove(root / "deck.shapes");
+  install();
+  EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
+  EXPECT_TRUE(Exists(root / "deck.shapes/S00001.jpg")) << root.log();
+}
+
+// A process that has ended: its id names no running process (until the system gives it again).
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// deltemp settling what a killed conversion left never follows a symlink: not one planted where
+// the killed commit sets the older package aside ("@": its process id; the commit then stays
+// unfinished, the older outputs whole, and the next conversion lands over it), nor one at the
+// hidden names of a process that has ended ("#").
+TEST_F(OlderOutput, DeltempNeverFollowsSymlinksAtHiddenNames) {
+  const struct {
+    const char* what;
+    int killAt;  // the commit's change the conversion is killed at
+    std::vector<std::string> names;
+  } cases[] = {
+      {"the killed commit's aside", 2, {".deck.html5.files.@.older"}},
+      {"names of an ended process",
+       1,
+       {".deck.swf.#.stage", ".deck.swf.#.commit", ".deck.html5.files.#.older"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Root root;
+    const std::string output = root / "deck.swf";
+    InstallDeck(root, 0);
+    ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    const std::map<std::string, std::string> older = Comparable(root);
+    InstallNewerDeck(root, 0);
+    pid_t killed = 0;
+    ASSERT_TRUE(Killed(ConvertInChild(root, output, std::to_string(t.killAt), &killed)));
+    Root outside;
+    FillOutside(outside);
+    const std::map<std::string, std::string> outsideBefore = Outputs(outside);
+    const pid_t ended = EndedProcess();
+    std::vector<std::string> links;
+    for (std::string name : t.names) {
+      ReplaceAll(name, "#", std::to_string(ended));
+      links.push_back(root / WithProcess(name, killed));
+      std::filesystem::create_symlink(outside / "data", links.back());
+    }
+    std::filesystem::remove(root.logs() + "logfile.txt");
+    deltemp(root.description().c_str());
+    EXPECT_EQ(Changed(outsideBefore, Outputs(outside)), std::vector<std::string>{});
+    for (const std::string& link : links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    std::map<std::string, std::string> shown = Comparable(root);
+    std::erase_if(shown, [](const auto& e) { return e.first[0] == '.'; });
+    EXPECT_EQ(Changed(older, shown), std::vector<std::string>{});
+
+    // The next conversion lands whole; of the hidden names only the planted links are left.
+    InstallDeck(root, 0);
+    EXPECT_EQ(ConvertWithPages(root, output), 0) << root.log();
+    EXPECT_EQ(Changed(outsideBefore, Outputs(outside)), std::vector<std::string>{});
+    shown = Comparable(root);
+    for (const std::string& link : links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+      shown.erase(std::filesystem::relative(link, root.path()).string());
+    }
+    EXPECT_EQ(Changed(older, shown), std::vector<std::string>{});
+  }
+}
+
+// Gives the hidden folders a process left beside the output the id of another process.
+void GiveHiddenNamesTo(const Root& root, pid_t from, pid_t to) {
+  const std::string mark = "." + std::to_string(from) + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    std::string name = entry.path().filename().string();
+    const size_t at = name.rfind(mark);
+    if (name[0] != '.' || at == npos) continue;
+    name.replace(at, mark.size(), "." + std::to_string(to) + ".");
+    std::filesystem::rename(entry.path(), root / name);
+  }
+}
+
+// A conversion killed at each change of its commit whose process id now belongs to a live program
+// of another kind: what it left is told abandoned by its lock alone. The next conversion to the
+// output (from another work folder) settles it before its own outputs land whole; deltemp on the
+// killed conversion's work folder, that program ended, then lands nothing over them.
+TEST_F(OlderOutput, KilledConversionWhoseProcessIdIsReusedIsSettled) {
+  Root root;
+  const std::string output = root / "deck.swf";
+  InstallDeck(root, 0);
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  const std::map<std::string, std::string> older = Comparable(root);
+  Root later;
+  const auto installLater = [&] {
+    InstallDeck(later, 0, [](std::vector<std::string>& lines) { SetKey(lines, "FPS", "12"); });
+  };
+  installLater();
+  ASSERT_EQ(ConvertWithPages(later, output), 0) << later.log();
+  const std::map<std::string, std::string> newest = Comparable(root);
+  ASSERT_NE(newest, older);
+
+  int points = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed at " + std::to_string(at));
+    RestoreOutputs(root, older);
+    InstallNewerDeck(root, 0);
+    pid_t killed = 0;
+    const int status = ConvertInChild(root, output, std::to_string(at), &killed);
+    if (!Killed(status)) {
+      EXPECT_GT(at, 4);
+      break;
+    }
+    ++points;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') left.push_back(name.substr(name.rfind('.')));
+    }
+    const pid_t program = ::fork();
+    if (program == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    GiveHiddenNamesTo(root, killed, program);
+    installLater();
+    EXPECT_EQ(ConvertWithPages(later, output), 0) << later.log();
+    const std::map<std::string, std::string> afterNext = Comparable(root);
+    EXPECT_EQ(Changed(newest, afterNext), std::vector<std::string>{});
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    deltemp(root.description().c_str());
+    const std::map<std::string, std::string> afterDeltemp = Comparable(root);
+    EXPECT_EQ(Changed(newest, afterDeltemp), std::vector<std::string>{});
+    std::printf("killed at %d, left %s: after the next conversion %s, after deltemp %s\n", at,
+                Joined(left).c_str(), afterNext == newest ? "newest whole" : "NOT newest",
+                afterDeltemp == newest ? "newest whole" : "NOT newest");
+  }
+  std::printf("kill points with a reused process id: %d\n", points);
+}
+
+// A conversion into an output folder whose lock a stopped conversion holds waits once for it (two
+// minutes; here the test setting's half second), then fails with one line, its outputs not landed.
+TEST_F(OlderOutput, HeldOutputFolderIsWaitedForOnce) {
+  Root root;
+  const std::string output = root / "deck.swf";
+  InstallDeck(root, 0);
+  ASSERT_EQ(ConvertWithPages(root, output), 0) << root.log();
+  const std::map<std::string, std::string> older = Comparable(root);
+  Root other;
+  InstallNewerDeck(other, 0);
+  InstallDeck(root, 0);
+  int status = 0;
+  const pid_t first = ConvertStoppedAt(root, output, 1, status);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  const pid_t second = ::fork();
+  if (second == 0) {
+    ::setenv("QOV_TEST_COMMIT_WAIT_MS", "500", 1);
+    ::_exit(ConvertWithPages(other, output));
+  }
+  ASSERT_EQ(::waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  int lockLines = 0;
+  for (const std::string& line : SplitCrlf(other.log())) {
+    if (line.find("ERRORINFO:cannot lock the output folder") != npos) ++lockLines;
+  }
+  EXPECT_EQ(lockLines, 1) << other.log();
+  ::kill(first, SIGCONT);
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Comparable(root), older);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -161,6 +163,11 @@ TEST_F(FsTest, Kinds) {
   EXPECT_TRUE(fs::MakeDir(P("d")));   // already a folder
   EXPECT_FALSE(fs::MakeDir(P("f")));  // a file is in the way
   EXPECT_FALSE(fs::MakeDirs(P("f/sub")));
+  EXPECT_FALSE(fs::MakeDir(P("ld")));  // a symlinked folder is not one
+  EXPECT_FALSE(fs::MakeDir(P("ld/")));
+  EXPECT_FALSE(fs::MakeDirs(P("ld")));
+  for (const char* taken : {"d", "f", "ld", "dangling"}) EXPECT_FALSE(fs::MakeNewDir(P(taken)));
+  EXPECT_FALSE(fs::Exists(P("missing")));
   EXPECT_EQ(fs::ListDir(dir_), (std::vector<std::string>{"d", "dangling", "f", "ld", "lf"}));
   EXPECT_TRUE(fs::ListDir(P("none")).empty());
 }
@@ -238,6 +245,59 @@ TEST_F(FsTest, RemoveFileRemovesTheLinkNotTheTarget) {
   EXPECT_FALSE(fs::RemoveFile(P("tdir")));  // folders go through RemoveDir
   EXPECT_FALSE(fs::RemoveDir(P("tdir")));   // not empty
   EXPECT_FALSE(fs::RemoveFile(P("none")));
+}
+
+// A tree is removed without entering a symlink anywhere in it; a symlink handed in (with or
+// without a closing separator) is refused, its target kept.
+TEST_F(FsTest, RemoveTreeNeverFollowsASymlink) {
+  ASSERT_TRUE(fs::MakeDirs(P("outside/sub")));
+  ASSERT_TRUE(fs::WriteFile(P("outside/keep"), "keep"));
+  ASSERT_TRUE(fs::WriteFile(P("outside/sub/keep"), "keep"));
+  ASSERT_TRUE(fs::MakeDirs(P("tree/a/b")));
+  ASSERT_TRUE(fs::WriteFile(P("tree/a/b/file"), "x"));
+  Link(P("outside"), "tree/a/into");
+  Link(P("outside/keep"), "tree/file-link");
+  Link(P("outside"), "link");
+  EXPECT_FALSE(fs::RemoveTree(P("link/")));
+  EXPECT_FALSE(fs::RemoveTree(P("link")));
+  EXPECT_TRUE(fs::IsSymlink(P("link")));
+  EXPECT_TRUE(fs::RemoveTree(P("tree/")));
+  EXPECT_FALSE(fs::Exists(P("tree")));
+  EXPECT_EQ(Slurp(P("outside/keep")), "keep");
+  EXPECT_EQ(Slurp(P("outside/sub/keep")), "keep");
+  EXPECT_FALSE(fs::RemoveTree(P("none")));
+}
+
+TEST_F(FsTest, RenameNewNeverReplaces) {
+  ASSERT_TRUE(fs::MakeDir(P("d")));
+  ASSERT_TRUE(fs::MakeDir(P("empty")));
+  ASSERT_TRUE(fs::WriteFile(P("f"), "f"));
+  Link(P("empty"), "ld");
+  Link("missing", "dangling");
+  for (const char* taken : {"empty", "f", "ld", "dangling"}) {
+    EXPECT_FALSE(fs::RenameNew(P("d"), P(taken))) << taken;
+  }
+  EXPECT_TRUE(fs::IsDirectory(P("empty")));
+  EXPECT_TRUE(fs::RenameNew(P("d"), P("e")));
+  EXPECT_TRUE(fs::IsDirectory(P("e")));
+}
+
+// A folder's lock taken by name holds only while the name still names the folder: one waited
+// for while the folder was moved away and another made in its place is not taken.
+TEST_F(FsTest, FolderLockOfAReplacedFolderIsNotTaken) {
+  ASSERT_TRUE(fs::MakeDir(P("held")));
+  fs::FolderLock first, second;
+  ASSERT_TRUE(first.TryLock(P("held")));
+  EXPECT_FALSE(second.TryLock(P("held")));
+  bool taken = true;
+  std::thread waiter([&] { taken = second.WaitLock(P("held"), 5000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(fs::Rename(P("held"), P("moved")));
+  ASSERT_TRUE(fs::MakeDir(P("held")));
+  first.Release();
+  waiter.join();
+  EXPECT_FALSE(taken);
+  EXPECT_TRUE(second.TryLock(P("held")));
 }
 
 TEST_F(FsTest, CopyAndRename) {
