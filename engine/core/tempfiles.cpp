@@ -131,6 +131,11 @@ int32_t CreateTempFileList(const std::string& folder) {
   return 0;
 }
 
+int32_t KeepTempFileList(const std::string& folder) {
+  if (platform::fs::IsRegularFile(ListPath(folder))) return 0;
+  return CreateTempFileList(folder);
+}
+
 int32_t RegisterTempFile(const std::string& path, const std::string& folder) {
   const std::string_view text = AsText(path);
   if (text.size() >= kTempRecordSize) return 1;  // refused whole, never cut

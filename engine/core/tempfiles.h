@@ -19,6 +19,9 @@ inline constexpr const char* kTempListName = "filelist.dat";
 
 // Creates the folder's "filelist.dat", emptying an existing one; 1 when it cannot be created.
 int32_t CreateTempFileList(const std::string& folder);
+// Keeps the folder's "filelist.dat" as a stopped conversion left it (its records are still to be
+// deleted), or creates it; 1 when it cannot be created.
+int32_t KeepTempFileList(const std::string& folder);
 // Appends one record to an existing list; 1 when the list cannot be opened, the path has 260
 // bytes or more, or the write fails.
 int32_t RegisterTempFile(const std::string& path, const std::string& folder);

@@ -73,7 +73,8 @@ void DeleteWorkFilesOf(const char* descriptionPath) {
       originalFileName = value;
     } else if (key == "TEMPDIR") {
       workFolder = value;
-      CreateTempFileList(workFolder);
+      // What a stopped conversion listed goes too.
+      KeepTempFileList(workFolder);
       RegisterWorkFiles(workFolder, {"convert.txt", "anim.txt", "anim2.txt", "anim3.txt",
                                      "anim4.txt", "convert.htm", "convert2.htm", "convert.ppt",
                                      "convert.pptx", "convert.zip", kOutputNoteName});

@@ -3,9 +3,9 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <optional>
 
 #include "engine/assembly/picconvert.h"
 #include "engine/core/engine.h"
@@ -251,8 +251,10 @@ int32_t FinishConversion(Conversion& c) {
   const bool done = !c.cancelled && !headerFailed && !c.scriptsFailed && !barFailed &&
                     !WriteFailureNoted() && CommitOutputStage(c.stage);
   DiscardOutputStage(c.stage);
-  CleanUpWorkFolder(c);
+  // The video is made before the work folder's clean-up, so a conversion killed while it grabs
+  // frames leaves its description for deltemp, which then knows the frame folder and movies.
   const int32_t result = FinishVideoOutput(c, done ? 0 : 1);
+  CleanUpWorkFolder(c);
   CallGdiPlusEnd();
   return (barFailed || c.scriptsFailed) && result == 0 ? 1 : result;
 }

@@ -209,16 +209,16 @@ TEST(VideoLiveTest, TimedDeckTonesStartWithTheirSlides) {
   Root root;
   const std::string install = std::string(QOV_BINARY_DIR) + "/";
   constexpr int kSlides = 4;  // slide 4 has a tone and comes in by a transition
-  timed_deck::Write(root, false, 0, install,
-                    {"SIZESCALE:5000", "SLIDETIME:1", "AVI:1", "AVICOMP:Uncompression", "HTML5:0",
-                     "DEBUG:1"},
-                    kSlides);
+  timed_deck::Write(
+      root, false, 0, install,
+      {"SIZESCALE:5000", "SLIDETIME:1", "AVI:1", "AVICOMP:Uncompression", "HTML5:0", "DEBUG:1"},
+      kSlides);
   const std::string output = root / "show.avi";
   ASSERT_EQ(conversion_test::Convert(root, output, 0, 0), 0) << root.log();
   media::XtlTimeline timeline;
   std::string error;
-  ASSERT_TRUE(media::ParseXtl(conversion_test::ReadAll(root.work() + "avi/convert.xtl"), timeline,
-                              error))
+  ASSERT_TRUE(
+      media::ParseXtl(conversion_test::ReadAll(root.work() + "avi/convert.xtl"), timeline, error))
       << error;
   ASSERT_EQ(timeline.groups.size(), 2u);
   EXPECT_EQ(timeline.groups[0].width, 320);
@@ -248,9 +248,9 @@ TEST(VideoLiveTest, TimedDeckTonesStartWithTheirSlides) {
   }
   platform::process::Options quiet;
   quiet.stdoutFile = root / "encoder.txt";
-  ASSERT_EQ(platform::process::Run(
-                {install + "clipencoder", output, "dummy", root / "show.mp4", "320", "180", "0", ""},
-                quiet, 120000)
+  ASSERT_EQ(platform::process::Run({install + "clipencoder", output, "dummy", root / "show.mp4",
+                                    "320", "180", "0", ""},
+                                   quiet, 120000)
                 .exitCode,
             0);
   EXPECT_NE(media_test::Probe(root / "show.mp4", "stream=width,height,display_aspect_ratio",
@@ -355,10 +355,7 @@ TEST(VideoLiveTest, KilledVideoConversionLeavesNoHelperAndDeltempCleansUp) {
     timed_deck::Write(
         root, false, 0, install,
         {"SIZESCALE:5000", "SLIDETIME:1", "AVI:1", "AVICOMP:Uncompression", "HTML5:0"}, 4);
-    // The description lies outside the work folder, where the conversion's own clean-up (which
-    // runs before the video is made) leaves it for deltemp.
-    const std::string description = root / "deck.txt";
-    std::filesystem::rename(root.description(), description);
+    const std::string description = root.description();
     const std::set<std::string> before = Below(root.work());
     // Every program the conversion starts, and what they start, carries this mark.
     const std::string mark =

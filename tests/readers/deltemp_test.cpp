@@ -71,6 +71,29 @@ TEST(Deltemp, DeletesTheListedWorkFilesAndFolders) {
   }
 }
 
+// A conversion stopped on the way leaves the list of the work files it made: deltemp deletes
+// them too, and still nothing outside the work folder.
+TEST(Deltemp, WorkFilesListedByAStoppedConversion) {
+  FailedRun run;
+  run.Describe("0");
+  std::string list;
+  for (const std::string& path : {run.w + "sprite.dat", run.w + "0001.END",
+                                  run.work.root() + "/outside.jpg", run.w + "../outside2.png"}) {
+    if (path.find("outside") == std::string::npos) WriteAll(path, "x");
+    std::string record(260, '\0');
+    record.replace(0, path.size(), path);
+    list += record;
+  }
+  WriteAll(run.w + "filelist.dat", list);
+  deltemp((run.w + "convert.txt").c_str());
+  for (const char* name : {"sprite.dat", "0001.END", "bg001.jpg", "filelist.dat"}) {
+    EXPECT_FALSE(Exists(run.w + name)) << name;
+  }
+  for (const char* name : {"outside.jpg", "outside2.wmf", "outside2.png"}) {
+    EXPECT_TRUE(Exists(run.work.root() + "/" + name)) << name;
+  }
+}
+
 TEST(Deltemp, DebugKeepsEverything) {
   FailedRun run;
   run.Describe("1");
