@@ -143,6 +143,13 @@ void OnAnimationSound(Conversion& c, const std::string& v) {
   if (!Skipped(c)) Values(c).sound = IsSoundFileName(v) != 0 ? v : std::string();
 }
 
+// The restyling text effects space their letters or words by a time only (their frame count
+// below and their generators read the interval so).
+bool SpacesUnitsByTime(const std::string& effect) {
+  return effect == "Transparency" || effect == "ChangeFont" || effect == "BoldReveal" ||
+         effect == "StyleEmphasis" || effect == "ChangeFontStyle";
+}
+
 // The entries of animation n and the current step, grown to hold them.
 AnimationEntry& Entry(SlideRun& run, size_t index) {
   if (run.entries.size() <= index) run.entries.resize(index + 1);
@@ -297,7 +304,11 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
         h.workFolder, h.filesFolder2, run.pageNumber, static_cast<int32_t>(c.slideCounter),
         static_cast<int32_t>(a.shapeId), occurrence, a.effect, d, a.duration,
         static_cast<int32_t>(h.pptVersion), a.textUnit, static_cast<int32_t>(n));
-    if (r >= 0.0) {
+    if (r >= 0.0 && SpacesUnitsByTime(a.effect)) {
+      // A share of the duration (the package's timing) given as the time it comes to.
+      a.interval = r / 100.0 * d;
+      a.intervalAbsolute = 1;
+    } else if (r >= 0.0) {
       a.interval = r;
       a.intervalAbsolute = 0;
     } else {
@@ -457,8 +468,7 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + 2.0) : 2;
     } else if (e == "ChangeFontColor" && a.intervalAbsolute == 0) {
       textEntry.frameCount = byUnit ? Frames((units * a.interval / 100.0 + 1.0) * D) : Frames(D);
-    } else if (e == "ChangeFontColor" || e == "Transparency" || e == "ChangeFont" ||
-               e == "BoldReveal" || e == "StyleEmphasis" || e == "ChangeFontStyle") {
+    } else if (e == "ChangeFontColor" || SpacesUnitsByTime(e)) {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + D) : Frames(D);
     }
   }

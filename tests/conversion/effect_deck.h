@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/deckgen.h"
 
 namespace effect_deck {
 
@@ -34,6 +35,9 @@ struct Row {
   bool sound = false;            // the animation starts the export's "chime.wav"
   // Further animations after those, each its keys (z-order 1 unless one is given).
   std::vector<std::vector<std::string>> more = {};
+  // The package's letter and word intervals of the slide's animations, percent each (none: the
+  // package has no part for the slide).
+  std::vector<int> letterTimings = {};
 };
 
 constexpr Object R = Object::Rect, O = Object::Outlined, T = Object::Text, P = Object::Paragraphs;
@@ -199,6 +203,11 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
           w + "convert.files/chime.wav", std::filesystem::copy_options::overwrite_existing);
     }
     conversion_test::WriteAll(w + name, slidePage);
+    if (!row.letterTimings.empty()) {
+      std::filesystem::create_directories(w + "zipdata/ppt/slides");
+      conversion_test::WriteAll(w + "zipdata/ppt/slides/slide" + std::to_string(s) + ".xml",
+                                deckgen::PackagePart(row.letterTimings));
+    }
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(s), "BACKGROUND:" + w + "white.jpg"});
     // A text of letters from `first`, each two a word; two lines are two paragraphs.
     const auto text = [&lines](int z, int top, char first, int paragraphs) {
