@@ -33,6 +33,10 @@ int32_t WriteAfterEffectDim(const EffectGeneratorArgs& a, int32_t fillColor, int
     }
   }
   swf::CloseMovieFilePair(pair);
+  // The end fragment puts the text back whole (after letters or words): it is dimmed too.
+  swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);
+  swf::WritePlaceObject2Recolor(end, a.glyphCount, ObjectDepth(a), from, to);
+  swf::CloseMovieFilePair(end);
   return 0;
 }
 
@@ -70,6 +74,10 @@ int32_t WriteAfterEffectHideOnClick(const EffectGeneratorArgs& a) {
   swf::MovieFilePair pair = assembly::CreateAnimSp1Fragment(a.workFolder, a.animationNumber);
   MoveHidden(pair, a, ObjectDepth(a));
   swf::CloseMovieFilePair(pair);
+  // What the end fragment puts back stays hidden.
+  swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);
+  MoveHidden(end, a, ObjectDepth(a));
+  swf::CloseMovieFilePair(end);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/utils.h"
 #include "engine/effects/dispatcher.h"
 #include "engine/effects/frame.h"
+#include "engine/effects/table.h"
 #include "engine/effects/textunits.h"
 #include "engine/input/descriptionlines.h"
 #include "engine/input/effectinterval.h"
@@ -436,6 +437,7 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     shapeEntry.objectKey = a.paragraph + 100u * z;
     if (a.effect == "Appear") shapeEntry.frameCount = 2;
   }
+  shapeEntry.entrance = effects::BringsObjectIn(a.effect, effects::kWholePass, a.buildType);
   // The text pass's entry.
   AnimationEntry& textEntry = run.entries[s + 1];
   textEntry.startOffset = 0;
@@ -472,6 +474,7 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + D) : Frames(D);
     }
   }
+  textEntry.entrance = effects::BringsObjectIn(a.effect, effects::kTextPass, a.buildType);
   BuildStep& step = CurrentStep(run);
   step.frameCount = std::max(
       {step.frameCount,
