@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,6 +148,93 @@ inline bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
   if (kDefining.count(tag.code) == 0 || tag.body.size() < 2) return false;
   id = static_cast<uint16_t>(tag.body[0] | tag.body[1] << 8);
   return true;
+}
+
+// What stands at a depth as a player shows it.
+struct Shown {
+  uint16_t id = 0;
+  int32_t x = 0, y = 0;  // pixels
+  bool transparent = false;
+  bool flat = false;       // its matrix maps it to a line or a point
+  uint16_t clipDepth = 0;  // a mask's
+};
+using Stage = std::map<uint16_t, Shown>;
+
+// The stage after each frame, as an AVM1 player builds it: a new placement at a taken depth is
+// refused, a move of an empty depth does nothing.
+inline std::vector<Stage> Stages(const conversion_test::MovieView& view) {
+  std::vector<Stage> out;
+  Stage stage;
+  for (const conversion_test::Frame& frame : view.frames) {
+    for (const swftest::Tag* tag : frame.tags) {
+      if (tag->code == swftest::kTagRemoveObject2) {
+        stage.erase(swftest::DecodeRemoveObject2(*tag).value.depth);
+        continue;
+      }
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto decoded = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
+      if (!decoded.ok()) continue;
+      const swftest::PlaceObject& p = decoded.value;
+      const bool taken = stage.count(p.depth) != 0;
+      if (p.hasCharacter && !p.move && taken) continue;
+      if (!p.hasCharacter && !taken) continue;
+      Shown& at = stage[p.depth];
+      if (p.hasCharacter && !p.move) at = Shown{};
+      if (p.hasCharacter) at.id = p.characterId;
+      if (p.hasMatrix) {
+        at.x = p.matrix.translateX / 20;
+        at.y = p.matrix.translateY / 20;
+        const swftest::Matrix& m = p.matrix;
+        at.flat = int64_t{m.hasScale ? m.scaleX : 65536} * (m.hasScale ? m.scaleY : 65536) ==
+                  int64_t{m.hasRotate ? m.rotateSkew0 : 0} * (m.hasRotate ? m.rotateSkew1 : 0);
+      }
+      if (p.hasCxform) at.transparent = p.cxform.alphaMult <= 0 && p.cxform.alphaAdd <= 0;
+      if (p.hasClipDepth) at.clipDepth = p.clipDepth;
+    }
+    out.push_back(stage);
+  }
+  return out;
+}
+
+// The slide objects' depths (above the background, below the slide's buttons) that show
+// something: on the slide, not transparent, not scaled to nothing, not under an effect's mask (the slide's own clip
+// stands below them).
+inline std::vector<uint16_t> ShownDepths(const Stage& stage) {
+  std::vector<uint16_t> shown;
+  for (const auto& [depth, at] : stage) {
+    if (depth < 3 || depth >= 9000 || at.clipDepth != 0 || at.transparent || at.flat) continue;
+    if (at.x <= -kObjectWidth || at.x >= kWidth ||
+        at.y <= -kObjectHeight || at.y >= kHeight)
+      continue;
+    bool clipped = false;
+    for (const auto& [maskDepth, mask] : stage) {
+      clipped |=
+          mask.clipDepth != 0 && maskDepth >= 3 && maskDepth < depth && depth <= mask.clipDepth;
+    }
+    if (!clipped) shown.push_back(depth);
+  }
+  return shown;
+}
+
+inline std::string Depths(const std::vector<uint16_t>& depths) {
+  std::string out;
+  for (uint16_t d : depths) out += (out.empty() ? "" : " ") + std::to_string(d);
+  return out;
+}
+
+// The frames of slide s from its first frame (after its label's, which shows the slide's start
+// picture) up to its first step in which its object shows something, "frame F: depths ..."; none
+// when it stands hidden until its step (or the slide has no such labels).
+inline std::vector<std::string> ShownBeforeFirstStep(const conversion_test::MovieView& view,
+                                                     const std::vector<Stage>& stages, size_t s) {
+  const int first = view.FrameOf(std::to_string(s) + ".0");
+  const int step = view.FrameOf(std::to_string(s) + ".1");
+  std::vector<std::string> shown;
+  for (int f = first + 1; first >= 0 && f < step; ++f) {
+    const std::string depths = Depths(ShownDepths(stages[static_cast<size_t>(f)]));
+    if (!depths.empty()) shown.push_back("frame " + std::to_string(f) + ": depths " + depths);
+  }
+  return shown;
 }
 
 // One slide per row, numbered from 1 in the order given. Each "KEY:value" of `settings` takes
