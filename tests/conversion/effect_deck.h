@@ -124,6 +124,17 @@ inline const std::vector<Row>& Rows() {
   return rows;
 }
 
+// The keys of a further animation of a row's object (Row::more): its keys, then the effect, its
+// build type, duration and trigger.
+inline std::vector<std::string> Then(const std::string& effect, int buildType, const char* duration,
+                                     const char* trigger, std::vector<std::string> keys = {}) {
+  keys.insert(
+      keys.end(),
+      {"ANIMATIONEFFECT:" + effect, "ANIMATIONBTYPE:" + std::to_string(buildType),
+       std::string("ANIMATIONDURATION:") + duration, std::string("ANIMATIONTRIGGER:") + trigger});
+  return keys;
+}
+
 // The row of an effect (the first of the name).
 inline Row RowOf(const std::string& effect) {
   for (const Row& row : Rows()) {
@@ -197,14 +208,13 @@ inline std::vector<Stage> Stages(const conversion_test::MovieView& view) {
 }
 
 // The slide objects' depths (above the background, below the slide's buttons) that show
-// something: on the slide, not transparent, not scaled to nothing, not under an effect's mask (the slide's own clip
-// stands below them).
+// something: on the slide, not transparent, not scaled to nothing, not under an effect's mask (the
+// slide's own clip stands below them).
 inline std::vector<uint16_t> ShownDepths(const Stage& stage) {
   std::vector<uint16_t> shown;
   for (const auto& [depth, at] : stage) {
     if (depth < 3 || depth >= 9000 || at.clipDepth != 0 || at.transparent || at.flat) continue;
-    if (at.x <= -kObjectWidth || at.x >= kWidth ||
-        at.y <= -kObjectHeight || at.y >= kHeight)
+    if (at.x <= -kObjectWidth || at.x >= kWidth || at.y <= -kObjectHeight || at.y >= kHeight)
       continue;
     bool clipped = false;
     for (const auto& [maskDepth, mask] : stage) {

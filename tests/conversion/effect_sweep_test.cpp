@@ -28,6 +28,7 @@ namespace {
 
 using effect_deck::Object;
 using effect_deck::Row;
+using effect_deck::Then;
 
 constexpr int kIn = effect_deck::kEntrance;
 
@@ -66,15 +67,6 @@ std::string SecondEffect(const Row& row) {
     if (key.starts_with("ANIMATIONEFFECT:")) return key.substr(16);
   }
   return "";
-}
-
-// The keys of a further animation of the slide's object.
-std::vector<std::string> Then(const std::string& name, const char* duration, const char* trigger,
-                              std::vector<std::string> keys) {
-  keys.insert(keys.end(), {"ANIMATIONEFFECT:" + name, "ANIMATIONBTYPE:" + std::to_string(kIn),
-                           std::string("ANIMATIONDURATION:") + duration,
-                           std::string("ANIMATIONTRIGGER:") + trigger});
-  return keys;
 }
 
 // A slide per name (and one for a motion path) of every stride-th: the text, the name's first
@@ -143,11 +135,11 @@ std::vector<Row> TogetherRows(bool entranceFirst, size_t stride) {
     if (entranceFirst) {
       row.effect = entrance;
       row.keys = entranceKeys;
-      row.more = {Then(named.name, "0.5", "WithPrevious", keys)};
+      row.more = {Then(named.name, kIn, "0.5", "WithPrevious", keys)};
     } else {
       row.effect = named.name;
       row.keys = keys;
-      row.more = {Then(entrance, "0.5", "WithPrevious", entranceKeys)};
+      row.more = {Then(entrance, kIn, "0.5", "WithPrevious", entranceKeys)};
     }
     rows.push_back(row);
   }
@@ -163,10 +155,9 @@ std::vector<Row> TogetherRows(bool entranceFirst, size_t stride) {
       shorterKeys.push_back("ANIMATIONTEXTUNIT:Character");
     }
     // The longer one first, or the shorter.
-    Row row{entranceFirst ? longer : shorter, object, kIn,
-            entranceFirst ? longerKeys : shorterKeys, 0,
-            entranceFirst ? "1" : "0.5"};
-    row.more = {Then(entranceFirst ? shorter : longer, entranceFirst ? "0.5" : "1",
+    Row row{entranceFirst ? longer : shorter,         object, kIn,
+            entranceFirst ? longerKeys : shorterKeys, 0,      entranceFirst ? "1" : "0.5"};
+    row.more = {Then(entranceFirst ? shorter : longer, kIn, entranceFirst ? "0.5" : "1",
                      "WithPrevious", entranceFirst ? shorterKeys : longerKeys)};
     rows.push_back(row);
   }
@@ -232,11 +223,12 @@ class EffectSweep : public entry_test::SettingsGuard {
     const size_t stride = testsupport::SweepStride();
     for (const bool entranceFirst : {true, false}) {
       for (const bool divided : {false, true}) {
-        const std::vector<Row> rows =
-            TogetherRows(entranceFirst, !as3 ? stride : divided ? 42 * stride : 3 * stride);
+        const std::vector<Row> rows = TogetherRows(entranceFirst, !as3      ? stride
+                                                                  : divided ? 42 * stride
+                                                                            : 3 * stride);
         SCOPED_TRACE(std::string(as3 ? "AS3" : "AVM1") + (divided ? " divided" : "") +
-                     (entranceFirst ? ", entrance or longer first" : ", the other first") +
-                     ", " + std::to_string(rows.size()) + " pairs");
+                     (entranceFirst ? ", entrance or longer first" : ", the other first") + ", " +
+                     std::to_string(rows.size()) + " pairs");
         const std::vector<std::string> faults = Faults(rows, {"", as3, divided}, install, true);
         for (size_t i = 0; i < faults.size() && i < 20; ++i) ADD_FAILURE() << faults[i];
         EXPECT_TRUE(faults.empty()) << faults.size() << " faults";

@@ -18,23 +18,14 @@
 namespace {
 
 using conversion_test::MovieView;
+using effect_deck::Depths;
 using effect_deck::kEntrance;
 using effect_deck::Object;
-using effect_deck::Depths;
 using effect_deck::Row;
 using effect_deck::ShownDepths;
 using effect_deck::Stage;
 using effect_deck::Stages;
-
-// A second animation of the slide's object, its keys.
-std::vector<std::string> Then(const std::string& effect, int buildType, const char* duration,
-                              const char* trigger, std::vector<std::string> keys = {}) {
-  keys.insert(keys.end(), {"ANIMATIONEFFECT:" + effect,
-                           "ANIMATIONBTYPE:" + std::to_string(buildType),
-                           std::string("ANIMATIONDURATION:") + duration,
-                           std::string("ANIMATIONTRIGGER:") + trigger});
-  return keys;
-}
+using effect_deck::Then;
 
 class EffectsTogether : public entry_test::SettingsGuard {
  protected:
@@ -52,8 +43,7 @@ class EffectsTogether : public entry_test::SettingsGuard {
     EXPECT_EQ(conversion_test::Convert(root, movie, 0, 0), 0) << root.log();
     MovieView view = conversion_test::ReadMovie(movie);
     EXPECT_TRUE(view.error.empty()) << view.error;
-    for (const std::string& fault :
-         swftest::MovieFaults(view.movie, swftest::MovieRules::kPlayed))
+    for (const std::string& fault : swftest::MovieFaults(view.movie, swftest::MovieRules::kPlayed))
       ADD_FAILURE() << fault;
     return view;
   }
@@ -89,8 +79,14 @@ std::vector<Row> EntranceWithEmphasisRows() {
           // Two letter and word entrances of one text at once ("Appear" enters with 1.0).
           row("Fly", kEntrance, "Appear", kEntrance,
               {"ANIMATIONTEXTUNIT:Character", "ANIMATIONDIR:Left", "ANIMATIONTO:1"}),
-          {"Fly", Object::Text, kEntrance, {"ANIMATIONTEXTUNIT:Character", "ANIMATIONDIR:Left"},
-           0, "0.5", nullptr, false,
+          {"Fly",
+           Object::Text,
+           kEntrance,
+           {"ANIMATIONTEXTUNIT:Character", "ANIMATIONDIR:Left"},
+           0,
+           "0.5",
+           nullptr,
+           false,
            {Then("Appear", kEntrance, "0.5", "WithPrevious",
                  {"ANIMATIONTEXTUNIT:Word", "ANIMATIONTO:1"})}}};
 }
@@ -155,9 +151,12 @@ TEST_F(EffectsTogether, StartedTogetherActionScript3) {
 // the first, so the step lasts 72 frames, for every effect whose interval the package may give.
 TEST_F(EffectsTogether, PackageLetterIntervalIsAShareOfTheDuration) {
   const std::vector<std::pair<const char*, std::vector<std::string>>> effects = {
-      {"Transparency", {"ANIMATIONTO:0.5"}}, {"ChangeFont", {"ANIMATIONTO:DejaVu Serif"}},
-      {"BoldReveal", {}},                    {"StyleEmphasis", {}},
-      {"ChangeFontStyle", {"ANIMATIONITALIC:ON"}}, {"ChangeFontColor", {}}};
+      {"Transparency", {"ANIMATIONTO:0.5"}},
+      {"ChangeFont", {"ANIMATIONTO:DejaVu Serif"}},
+      {"BoldReveal", {}},
+      {"StyleEmphasis", {}},
+      {"ChangeFontStyle", {"ANIMATIONITALIC:ON"}},
+      {"ChangeFontColor", {}}};
   std::vector<Row> rows;
   for (const auto& [effect, keys] : effects) {
     Row row{effect, Object::Text, kEntrance, keys, 0, "2"};
@@ -181,9 +180,12 @@ TEST_F(EffectsTogether, PackageLetterIntervalIsAShareOfTheDuration) {
 // movie check, in Convert, holds the display list to what a player does).
 TEST_F(EffectsTogether, AfterEffectOfLettersBeforeAWholeAnimation) {
   const auto row = [](const char* unit, const char* after) {
-    Row r{"Fly", Object::Text, kEntrance, {std::string("ANIMATIONTEXTUNIT:") + unit,
-                                           std::string("ANIMATIONAFTER:") + after,
-                                           "ANIMATIONDIM:8421504"}, 0};
+    Row r{"Fly",
+          Object::Text,
+          kEntrance,
+          {std::string("ANIMATIONTEXTUNIT:") + unit, std::string("ANIMATIONAFTER:") + after,
+           "ANIMATIONDIM:8421504"},
+          0};
     r.more = {Then("Spin", 8, "0.5", "OnPageClick", {"ANIMATIONTO:90"})};
     return r;
   };
