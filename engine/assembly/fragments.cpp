@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
+#include "engine/swf/displaylist.h"
 #include "engine/swf/placementhold.h"
 #include "platform/fs.h"
 
@@ -59,10 +60,10 @@ bool IsDefinitionTag(uint16_t code) {
          std::end(kDefinitionTags);
 }
 
-// The defining tags of a tag stream (`definitions`) or all the others, whole tags only (a
+// Calls take(code, offset, size, bodyOffset) for each whole tag of a tag stream, in order (a
 // truncated last tag is left out).
-std::string DefinitionTags(const std::string& stream, bool definitions) {
-  std::string out;
+template <class Take>
+void ForEachTag(const std::string& stream, Take take) {
   size_t at = 0;
   while (at + 2 <= stream.size()) {
     const auto byte = [&](size_t i) {
@@ -78,11 +79,17 @@ std::string DefinitionTags(const std::string& stream, bool definitions) {
     }
     if (length > stream.size() - at - header) break;
     const size_t whole = header + static_cast<size_t>(length);
-    if (IsDefinitionTag(static_cast<uint16_t>(head >> 6)) == definitions) {
-      out.append(stream, at, whole);
-    }
+    take(static_cast<uint16_t>(head >> 6), at, whole, at + header);
     at += whole;
   }
+}
+
+// The defining tags of a tag stream (`definitions`) or all the others, whole tags only.
+std::string DefinitionTags(const std::string& stream, bool definitions) {
+  std::string out;
+  ForEachTag(stream, [&](uint16_t code, size_t at, size_t whole, size_t) {
+    if (IsDefinitionTag(code) == definitions) out.append(stream, at, whole);
+  });
   return out;
 }
 
@@ -242,6 +249,23 @@ int32_t AppendFramePart(swf::MovieFilePair& pair, uint16_t animation, uint16_t f
 }
 
 }  // namespace
+
+std::vector<uint16_t> AnimFramePlacedDepths(uint16_t animation, uint16_t frame,
+                                            const std::string& folder) {
+  std::string stream;
+  const std::string path = folder + AnimFrameFragmentName(animation, frame);
+  std::vector<uint16_t> depths;
+  if (!platform::fs::IsRegularFile(path) || !platform::fs::ReadFile(path, stream)) return depths;
+  ForEachTag(stream, [&](uint16_t code, size_t at, size_t whole, size_t body) {
+    // PlaceObject2: flags (0x01 move, 0x02 character), then the depth.
+    if (code != swf::kTagPlaceObject2 || at + whole < body + 3) return;
+    const auto flags = static_cast<uint8_t>(stream[body]);
+    if ((flags & 0x03) != 0x02) return;
+    depths.push_back(static_cast<uint16_t>(static_cast<uint8_t>(stream[body + 1]) |
+                                           static_cast<uint8_t>(stream[body + 2]) << 8));
+  });
+  return depths;
+}
 
 int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation, uint16_t frame,
                                    const std::string& folder) {

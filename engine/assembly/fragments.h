@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/swf/output.h"
 #include "platform/fs.h"
@@ -64,6 +65,10 @@ int32_t AppendAnimFrameDefinitions(swf::MovieFilePair& pair, uint16_t animation,
 // the frame joined where its animation starts after its definitions went in earlier.
 int32_t AppendAnimFrameWithoutDefinitions(swf::MovieFilePair& pair, uint16_t animation,
                                           uint16_t frame, const std::string& folder);
+// The depths at which the frame fragment places a new character (PlaceObject2 without the move
+// flag), in order; none when it is missing.
+std::vector<uint16_t> AnimFramePlacedDepths(uint16_t animation, uint16_t frame,
+                                            const std::string& folder);
 int32_t AppendAnimSp1Fragment(swf::MovieFilePair& pair, uint16_t animation,
                               const std::string& folder);
 int32_t AppendAnimAllEndFragment(swf::MovieFilePair& pair, const std::string& folder);

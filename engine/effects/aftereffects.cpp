@@ -1,6 +1,8 @@
 #include "engine/effects/aftereffects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/assembly/fragments.h"
 #include "engine/effects/frame.h"
@@ -14,6 +16,19 @@ void MoveHidden(swf::MovieFilePair& pair, const EffectGeneratorArgs& a, uint16_t
   swf::WritePlaceObject2Move(pair, depth, HiddenX(a), HiddenY(a), 0, 255, 1.0, 1.0);
 }
 
+// The after-effect's mode: the letters or words only where the pass's effect put the text's
+// letters on their depths (its first frame places glyph 0 anew); an effect that leaves a text
+// as it is (a shape's colour, the hold) leaves it whole.
+BuildMode AfterEffectMode(const EffectGeneratorArgs& a) {
+  const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
+  if (mode != BuildMode::ByCharacter && mode != BuildMode::ByWord) return mode;
+  const std::vector<uint16_t> placed =
+      assembly::AnimFramePlacedDepths(a.animationNumber, 0, a.workFolder);
+  return std::find(placed.begin(), placed.end(), ObjectDepth(a)) != placed.end()
+             ? mode
+             : BuildMode::WholeObject;
+}
+
 }  // namespace
 
 double AfterEffectUnitStep(const EffectGeneratorArgs& a, int32_t unitDelayAbsolute) {
@@ -21,7 +36,7 @@ double AfterEffectUnitStep(const EffectGeneratorArgs& a, int32_t unitDelayAbsolu
 }
 
 int32_t WriteAfterEffectDim(const EffectGeneratorArgs& a, int32_t fillColor, int32_t dimColor) {
-  const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
+  const BuildMode mode = AfterEffectMode(a);
   if (mode == BuildMode::Nothing) return 0;
   swf::MovieFilePair pair = assembly::CreateAnimSp1Fragment(a.workFolder, a.animationNumber);
   const uint32_t from = static_cast<uint32_t>(fillColor), to = static_cast<uint32_t>(dimColor);
@@ -33,11 +48,15 @@ int32_t WriteAfterEffectDim(const EffectGeneratorArgs& a, int32_t fillColor, int
     }
   }
   swf::CloseMovieFilePair(pair);
+  // The end fragment puts the text back whole (after letters or words): it is dimmed too.
+  swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);
+  swf::WritePlaceObject2Recolor(end, a.glyphCount, ObjectDepth(a), from, to);
+  swf::CloseMovieFilePair(end);
   return 0;
 }
 
 int32_t WriteAfterEffectHide(const EffectGeneratorArgs& a, int32_t unitDelayAbsolute) {
-  const BuildMode mode = ChooseBuildMode(a.glyphCount, a.textUnit);
+  const BuildMode mode = AfterEffectMode(a);
   if (mode == BuildMode::Nothing) return 0;
   const int32_t frames = EffectFrameCount(a.duration);
   // The last frame of the effect; an effect of no frame hides in frame 0.
@@ -70,6 +89,10 @@ int32_t WriteAfterEffectHideOnClick(const EffectGeneratorArgs& a) {
   swf::MovieFilePair pair = assembly::CreateAnimSp1Fragment(a.workFolder, a.animationNumber);
   MoveHidden(pair, a, ObjectDepth(a));
   swf::CloseMovieFilePair(pair);
+  // What the end fragment puts back stays hidden.
+  swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);
+  MoveHidden(end, a, ObjectDepth(a));
+  swf::CloseMovieFilePair(end);
   return 0;
 }
 

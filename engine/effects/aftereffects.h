@@ -1,6 +1,8 @@
 // What happens to an object after its effect: "Dim" recolours it when the next build step starts,
 // "Hide" hides it in the effect's last frame, "HideOnClick" when the next step starts; and the
 // clearing of an animation's next-step fragments. The pass's values come in its argument list.
+// Each also holds for the whole text that the effect's end fragment puts back after its letters
+// or words, whenever that fragment is joined (the movie joins the next-step tags before it).
 #pragma once
 
 #include <cstdint>

@@ -109,7 +109,12 @@ int32_t WriteEffectBoldFlash(const EffectGeneratorArgs& a) {
                        uint32_t n) {
     const double last = n - 1.0;
     const bool shifted = j > 0.4 * last && j <= 0.6 * last;
-    swf::WritePlaceObject2MoveScale(pair, CopyDepth(a, k), 1.0, 1.0, a.x + (shifted ? 1 : 0), a.y);
+    // Placed anew at each step: a mask effect of the text started with it takes the copy's depth
+    // (its mask depth) for its masks and leaves it empty at its end.
+    const uint16_t depth = CopyDepth(a, k);
+    swf::WriteRemoveObject2(pair, depth);
+    swf::WritePlaceObject2(pair, GlyphCharacter(a, k), depth, a.x + (shifted ? 1 : 0), a.y,
+                           a.rotation, a.alpha);
   };
   WriteEffectFrames(b, steps);
   swf::MovieFilePair end = assembly::OpenAnimEndFragment(a.workFolder, a.animationNumber);

@@ -109,4 +109,11 @@ const EffectNameRow* FindEffectRow(std::string_view name, uint8_t pass) {
   return nullptr;
 }
 
+bool BringsObjectIn(std::string_view name, uint8_t pass, int32_t buildType) {
+  const EffectNameRow* row = FindEffectRow(name, pass);
+  return row != nullptr && row->generator != nullptr && (buildType & 0xFFFF) == 8 &&
+         (row->visibility == EffectVisibility::EntranceExit ||
+          row->visibility == EffectVisibility::Transient);
+}
+
 }  // namespace effects

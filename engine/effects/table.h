@@ -45,5 +45,8 @@ inline constexpr size_t kEffectNameCount = 83;
 std::span<const EffectNameRow> EffectNameTable();
 // The row of a name in a pass; nullptr when no row of that pass holds it.
 const EffectNameRow* FindEffectRow(std::string_view name, uint8_t pass);
+// The effect of the name brings its object in during the pass (an entrance, or "Credits" and
+// "FlashOnce" entering): the object is hidden before it.
+bool BringsObjectIn(std::string_view name, uint8_t pass, int32_t buildType);
 
 }  // namespace effects

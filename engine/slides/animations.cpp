@@ -12,6 +12,7 @@
 #include "engine/core/utils.h"
 #include "engine/effects/dispatcher.h"
 #include "engine/effects/frame.h"
+#include "engine/effects/table.h"
 #include "engine/effects/textunits.h"
 #include "engine/input/descriptionlines.h"
 #include "engine/input/effectinterval.h"
@@ -141,6 +142,13 @@ void OnTriggerDelay(Conversion& c, const std::string& v) {
 }
 void OnAnimationSound(Conversion& c, const std::string& v) {
   if (!Skipped(c)) Values(c).sound = IsSoundFileName(v) != 0 ? v : std::string();
+}
+
+// The restyling text effects space their letters or words by a time only (their frame count
+// below and their generators read the interval so).
+bool SpacesUnitsByTime(const std::string& effect) {
+  return effect == "Transparency" || effect == "ChangeFont" || effect == "BoldReveal" ||
+         effect == "StyleEmphasis" || effect == "ChangeFontStyle";
 }
 
 // The entries of animation n and the current step, grown to hold them.
@@ -297,7 +305,11 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
         h.workFolder, h.filesFolder2, run.pageNumber, static_cast<int32_t>(c.slideCounter),
         static_cast<int32_t>(a.shapeId), occurrence, a.effect, d, a.duration,
         static_cast<int32_t>(h.pptVersion), a.textUnit, static_cast<int32_t>(n));
-    if (r >= 0.0) {
+    if (r >= 0.0 && SpacesUnitsByTime(a.effect)) {
+      // A share of the duration (the package's timing) given as the time it comes to.
+      a.interval = r / 100.0 * d;
+      a.intervalAbsolute = 1;
+    } else if (r >= 0.0) {
       a.interval = r;
       a.intervalAbsolute = 0;
     } else {
@@ -425,6 +437,7 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
     shapeEntry.objectKey = a.paragraph + 100u * z;
     if (a.effect == "Appear") shapeEntry.frameCount = 2;
   }
+  shapeEntry.entrance = effects::BringsObjectIn(a.effect, effects::kWholePass, a.buildType);
   // The text pass's entry.
   AnimationEntry& textEntry = run.entries[s + 1];
   textEntry.startOffset = 0;
@@ -457,11 +470,11 @@ void OnAnimationEnd(Conversion& c, const std::string&) {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + 2.0) : 2;
     } else if (e == "ChangeFontColor" && a.intervalAbsolute == 0) {
       textEntry.frameCount = byUnit ? Frames((units * a.interval / 100.0 + 1.0) * D) : Frames(D);
-    } else if (e == "ChangeFontColor" || e == "Transparency" || e == "ChangeFont" ||
-               e == "BoldReveal" || e == "StyleEmphasis" || e == "ChangeFontStyle") {
+    } else if (e == "ChangeFontColor" || SpacesUnitsByTime(e)) {
       textEntry.frameCount = byUnit ? Frames(units * a.interval * 12.0 + D) : Frames(D);
     }
   }
+  textEntry.entrance = effects::BringsObjectIn(a.effect, effects::kTextPass, a.buildType);
   BuildStep& step = CurrentStep(run);
   step.frameCount = std::max(
       {step.frameCount,

@@ -174,6 +174,22 @@ void MarkVideoStarts(StepWalk& w, const AnimationEntry& entry, int32_t frame) {
                                    w.c.movies.main.frameCounter, w.c.movies.slide.frameCounter));
 }
 
+// Entry e has its last frame in step frame f while another animation of its object runs on past
+// f: its end state (a mask taken away, the object put in place) must not stand over the running
+// one's frame, so it goes first in the frame.
+bool EndsBesideAnother(const std::vector<AnimationEntry>& entries, size_t firstEntry,
+                       size_t entryEnd, size_t e, int32_t f) {
+  const AnimationEntry& entry = entries[e];
+  if (entry.frameCount == 0 || f != entry.startOffset + entry.frameCount - 1) return false;
+  for (size_t o = firstEntry; o < entryEnd; ++o) {
+    const AnimationEntry& other = entries[o];
+    if (o != e && other.frameCount != 0 && other.objectKey == entry.objectKey &&
+        other.startOffset <= f && f < other.startOffset + other.frameCount - 1)
+      return true;
+  }
+  return false;
+}
+
 // The step's frames 1 .. frameCount - 1, each with the fragments of the entries running in it;
 // a squeezed step merges its frames from the squeeze length on into its last frame. An entry
 // whose frame 0 is not in the slide's initial state (a later animation of an object: a by-letter
@@ -183,8 +199,16 @@ void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size
                      const std::vector<bool>& initial) {
   const std::vector<AnimationEntry>& entries = w.c.slides.entries;
   const int32_t frames = step.frameCount;
+  std::vector<size_t> order;
   for (int32_t f = 1; f < frames && !w.c.failed; ++f) {
+    order.clear();
     for (size_t e = firstEntry; e < entryEnd; ++e) {
+      if (EndsBesideAnother(entries, firstEntry, entryEnd, e, f)) order.push_back(e);
+    }
+    for (size_t e = firstEntry; e < entryEnd; ++e) {
+      if (!EndsBesideAnother(entries, firstEntry, entryEnd, e, f)) order.push_back(e);
+    }
+    for (const size_t e : order) {
       const AnimationEntry& entry = entries[e];
       MarkVideoStarts(w, entry, f);
       if (entry.frameCount != 0 && !initial[e] && f == std::max<int32_t>(entry.startOffset, 1)) {
@@ -203,9 +227,10 @@ void WriteStepFrames(StepWalk& w, const BuildStep& step, size_t firstEntry, size
 }
 
 // When a step starts, an earlier animation whose object a later step animates again ends here
-// (its end fragment, before the previous step's next-step tags), not after the slide's last step:
-// its letters or its copy would otherwise stand in the later animation's way, and its end state
-// would undo the later one's.
+// (its end fragment, after the previous step's next-step tags, which address its letters while
+// they stand; the after-effects hold for what the end fragment puts back too), not after the
+// slide's last step: its letters or its copy would otherwise stand in the later animation's way,
+// and its end state would undo the later one's.
 void JoinEndsBeforeAnimatedAgain(StepWalk& w, size_t stepStart, std::vector<bool>& endJoined) {
   const std::vector<AnimationEntry>& entries = w.c.slides.entries;
   for (size_t e = 0; e < stepStart && e < entries.size(); ++e) {
@@ -317,12 +342,12 @@ void WriteBuildSteps(Conversion& c) {
     if (onClick && !backgroundClicks && !w.timed) WriteStopAndLabel(w, false);
     MoveStatusBars(c, false, false);
     assembly::WriteFrameLabelBuildStep(w.Movie().pair, w.slide, static_cast<uint32_t>(g));
-    JoinEndsBeforeAnimatedAgain(w, stepStart, endJoined);
     if (g != 0) {
       for (size_t e = previousStart; e < previousEnd; ++e) {
         assembly::AppendAnimSp1Fragment(w.Movie().pair, static_cast<uint16_t>(e), w.Folder());
       }
     }
+    JoinEndsBeforeAnimatedAgain(w, stepStart, endJoined);
     if (backgroundClicks) WriteBackgroundButton(w, static_cast<uint32_t>(g + 1));
     if (step.frameCount >= 2) PlacePendingButton(w);  // the step's first frame has its button
     WriteStepFrames(w, step, stepStart, stepEnd, initial);

@@ -193,24 +193,73 @@ void AppendInitialStates(Conversion& c, MovieContext& movie) {
 
 }  // namespace
 
-std::vector<bool> InitialStateEntries(std::span<const BuildStep> steps,
-                                      std::span<const AnimationEntry> entries) {
+namespace {
+
+// The entries that start an object's animations: for each entry with frames (or a paragraph's),
+// whether it starts with its object's first entry in the same step.
+std::vector<bool> FirstOfTheirObject(std::span<const BuildStep> steps,
+                                     std::span<const AnimationEntry> entries) {
   std::vector<size_t> stepOf;
   for (size_t g = 0; g < steps.size(); ++g) {
     for (uint16_t k = 0; k < steps[g].entryCount && stepOf.size() < entries.size(); ++k) {
       stepOf.push_back(g);
     }
   }
-  std::vector<bool> initial(entries.size(), false);
+  std::vector<bool> first(entries.size(), false);
   for (size_t e = 0; e < entries.size() && e < stepOf.size(); ++e) {
     const AnimationEntry& entry = entries[e];
     const bool paragraph = entry.objectKey % 100 != 0;
     if (entry.frameCount == 0 && !paragraph) continue;
     size_t a = 0;
     while (a < e && entries[a].objectKey != entry.objectKey) ++a;
-    initial[e] = a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
+    first[e] = a == e || (stepOf[a] == stepOf[e] && entries[a].startOffset == entry.startOffset);
+  }
+  return first;
+}
+
+// Whether an entrance is among the first entries of each entry's object.
+std::vector<bool> EnteringFirst(std::span<const AnimationEntry> entries,
+                                const std::vector<bool>& first) {
+  std::vector<bool> entering(entries.size(), false);
+  for (size_t e = 0; e < entries.size(); ++e) {
+    if (!first[e] || !entries[e].entrance) continue;
+    for (size_t o = 0; o < entries.size(); ++o) {
+      if (first[o] && entries[o].objectKey == entries[e].objectKey) entering[o] = true;
+    }
+  }
+  return entering;
+}
+
+bool FirstOfItsObject(std::span<const AnimationEntry> entries, size_t e) {
+  for (size_t o = 0; o < e && o < entries.size(); ++o) {
+    if (entries[o].objectKey == entries[e].objectKey && entries[o].frameCount != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<bool> InitialStateEntries(std::span<const BuildStep> steps,
+                                      std::span<const AnimationEntry> entries) {
+  std::vector<bool> initial = FirstOfTheirObject(steps, entries);
+  const std::vector<bool> entering = EnteringFirst(entries, initial);
+  for (size_t e = 0; e < entries.size(); ++e) {
+    if (entering[e] && !entries[e].entrance && entries[e].frameCount != 0) initial[e] = false;
   }
   return initial;
+}
+
+void HideObjectsEnteringFirst(SlideRun& run) {
+  const std::vector<bool> first = FirstOfTheirObject(run.steps, run.entries);
+  const std::vector<bool> entering = EnteringFirst(run.entries, first);
+  std::vector<bool> seen(run.tables.objects.size(), false);
+  for (size_t e = 0; e < run.entries.size(); ++e) {
+    // The record's first entry: its own animations or a paragraph's.
+    const uint32_t record = run.entries[e].objectKey / 100;
+    if (!first[e] || record >= seen.size() || seen[record]) continue;
+    seen[record] = true;
+    if (entering[e]) run.tables.objects[record].visibleAtStart = 0;
+  }
 }
 
 uint16_t AdvanceDepthIndex(uint16_t depthIndex, uint16_t pieceCount) {
@@ -221,6 +270,13 @@ uint16_t AdvanceDepthIndex(uint16_t depthIndex, uint16_t pieceCount) {
 void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, uint16_t offset,
                           bool definitionsGiven) {
   const std::string& folder = c.header.workFolder;
+  // The first frame of an animation that another one of its object went before (started with
+  // it, or in the slide's first frame while this one waited for its start) takes over the
+  // depths it places anew: it would otherwise place on the other's letters or masks.
+  if (offset == 0 && (definitionsGiven || !FirstOfItsObject(c.slides.entries, entry))) {
+    for (const uint16_t depth : assembly::AnimFramePlacedDepths(entry, 0, folder))
+      swf::WriteRemoveObject2(movie.pair, depth);
+  }
   if (definitionsGiven) {
     assembly::AppendAnimFrameWithoutDefinitions(movie.pair, entry, offset, folder);
   } else {

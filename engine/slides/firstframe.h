@@ -15,11 +15,17 @@ struct MovieContext;
 
 // Whether frame 0 of each entry goes into the slide's first frame as part of its initial state:
 // an entry whose object no earlier entry animates, or one that starts with the object's first
-// entry in the same step. A paragraph entry without frames counts too: its frame 0 exchanges the
-// whole text for its paragraphs. The frame 0 of any other entry with frames is joined where the
-// entry starts (the build steps).
+// entry in the same step, unless an entrance starts then and it is none. A paragraph entry
+// without frames counts too: its frame 0 exchanges the whole text for its paragraphs. The frame 0
+// of any other entry with frames is joined where the entry starts (the build steps).
 std::vector<bool> InitialStateEntries(std::span<const BuildStep> steps,
                                       std::span<const AnimationEntry> entries);
+
+// An object an entrance brings in with its first animations stands hidden until then, whatever
+// else starts with it: their first frames join where they start (InitialStateEntries), and its
+// record is hidden at the slide's start (for the slide's start picture), also when an emphasis
+// started with the entrance comes first in the slide's list.
+void HideObjectsEnteringFirst(SlideRun& run);
 
 // Writes and closes the slide's first frame into the current movie (the slide movie of a divided
 // output, which switches to the main movie for the media clips and back).

@@ -104,6 +104,7 @@ void EndSlide(Conversion& c) {
   if (divided) SwitchToMainMovie(c.movies);
 
   WriteTextList(c);
+  HideObjectsEnteringFirst(c.slides);
   HideForFirstFrame(c);
   WriteSlideStartPicture(c);
   MarkOldSlideDepths(c);

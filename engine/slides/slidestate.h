@@ -72,6 +72,7 @@ struct AnimationEntry {
   uint32_t objectKey = 0;    // paragraph + 100 x z-order of the animated object
   uint16_t soundNumber = 0;
   uint16_t movieNumber = 0;
+  bool entrance = false;  // it brings its object in: the object is hidden before it
 };
 
 // A build step: entryCount entries follow the previous step's in the entry list.

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/deckgen.h"
 
 namespace effect_deck {
 
@@ -34,6 +36,9 @@ struct Row {
   bool sound = false;            // the animation starts the export's "chime.wav"
   // Further animations after those, each its keys (z-order 1 unless one is given).
   std::vector<std::vector<std::string>> more = {};
+  // The package's letter and word intervals of the slide's animations, percent each (none: the
+  // package has no part for the slide).
+  std::vector<int> letterTimings = {};
 };
 
 constexpr Object R = Object::Rect, O = Object::Outlined, T = Object::Text, P = Object::Paragraphs;
@@ -119,6 +124,17 @@ inline const std::vector<Row>& Rows() {
   return rows;
 }
 
+// The keys of a further animation of a row's object (Row::more): its keys, then the effect, its
+// build type, duration and trigger.
+inline std::vector<std::string> Then(const std::string& effect, int buildType, const char* duration,
+                                     const char* trigger, std::vector<std::string> keys = {}) {
+  keys.insert(
+      keys.end(),
+      {"ANIMATIONEFFECT:" + effect, "ANIMATIONBTYPE:" + std::to_string(buildType),
+       std::string("ANIMATIONDURATION:") + duration, std::string("ANIMATIONTRIGGER:") + trigger});
+  return keys;
+}
+
 // The row of an effect (the first of the name).
 inline Row RowOf(const std::string& effect) {
   for (const Row& row : Rows()) {
@@ -143,6 +159,92 @@ inline bool DefinedId(const swftest::Tag& tag, uint16_t& id) {
   if (kDefining.count(tag.code) == 0 || tag.body.size() < 2) return false;
   id = static_cast<uint16_t>(tag.body[0] | tag.body[1] << 8);
   return true;
+}
+
+// What stands at a depth as a player shows it.
+struct Shown {
+  uint16_t id = 0;
+  int32_t x = 0, y = 0;  // pixels
+  bool transparent = false;
+  bool flat = false;       // its matrix maps it to a line or a point
+  uint16_t clipDepth = 0;  // a mask's
+};
+using Stage = std::map<uint16_t, Shown>;
+
+// The stage after each frame, as an AVM1 player builds it: a new placement at a taken depth is
+// refused, a move of an empty depth does nothing.
+inline std::vector<Stage> Stages(const conversion_test::MovieView& view) {
+  std::vector<Stage> out;
+  Stage stage;
+  for (const conversion_test::Frame& frame : view.frames) {
+    for (const swftest::Tag* tag : frame.tags) {
+      if (tag->code == swftest::kTagRemoveObject2) {
+        stage.erase(swftest::DecodeRemoveObject2(*tag).value.depth);
+        continue;
+      }
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto decoded = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
+      if (!decoded.ok()) continue;
+      const swftest::PlaceObject& p = decoded.value;
+      const bool taken = stage.count(p.depth) != 0;
+      if (p.hasCharacter && !p.move && taken) continue;
+      if (!p.hasCharacter && !taken) continue;
+      Shown& at = stage[p.depth];
+      if (p.hasCharacter && !p.move) at = Shown{};
+      if (p.hasCharacter) at.id = p.characterId;
+      if (p.hasMatrix) {
+        at.x = p.matrix.translateX / 20;
+        at.y = p.matrix.translateY / 20;
+        const swftest::Matrix& m = p.matrix;
+        at.flat = int64_t{m.hasScale ? m.scaleX : 65536} * (m.hasScale ? m.scaleY : 65536) ==
+                  int64_t{m.hasRotate ? m.rotateSkew0 : 0} * (m.hasRotate ? m.rotateSkew1 : 0);
+      }
+      if (p.hasCxform) at.transparent = p.cxform.alphaMult <= 0 && p.cxform.alphaAdd <= 0;
+      if (p.hasClipDepth) at.clipDepth = p.clipDepth;
+    }
+    out.push_back(stage);
+  }
+  return out;
+}
+
+// The slide objects' depths (above the background, below the slide's buttons) that show
+// something: on the slide, not transparent, not scaled to nothing, not under an effect's mask (the
+// slide's own clip stands below them).
+inline std::vector<uint16_t> ShownDepths(const Stage& stage) {
+  std::vector<uint16_t> shown;
+  for (const auto& [depth, at] : stage) {
+    if (depth < 3 || depth >= 9000 || at.clipDepth != 0 || at.transparent || at.flat) continue;
+    if (at.x <= -kObjectWidth || at.x >= kWidth || at.y <= -kObjectHeight || at.y >= kHeight)
+      continue;
+    bool clipped = false;
+    for (const auto& [maskDepth, mask] : stage) {
+      clipped |=
+          mask.clipDepth != 0 && maskDepth >= 3 && maskDepth < depth && depth <= mask.clipDepth;
+    }
+    if (!clipped) shown.push_back(depth);
+  }
+  return shown;
+}
+
+inline std::string Depths(const std::vector<uint16_t>& depths) {
+  std::string out;
+  for (uint16_t d : depths) out += (out.empty() ? "" : " ") + std::to_string(d);
+  return out;
+}
+
+// The frames of slide s from its first frame (after its label's, which shows the slide's start
+// picture) up to its first step in which its object shows something, "frame F: depths ..."; none
+// when it stands hidden until its step (or the slide has no such labels).
+inline std::vector<std::string> ShownBeforeFirstStep(const conversion_test::MovieView& view,
+                                                     const std::vector<Stage>& stages, size_t s) {
+  const int first = view.FrameOf(std::to_string(s) + ".0");
+  const int step = view.FrameOf(std::to_string(s) + ".1");
+  std::vector<std::string> shown;
+  for (int f = first + 1; first >= 0 && f < step; ++f) {
+    const std::string depths = Depths(ShownDepths(stages[static_cast<size_t>(f)]));
+    if (!depths.empty()) shown.push_back("frame " + std::to_string(f) + ": depths " + depths);
+  }
+  return shown;
 }
 
 // One slide per row, numbered from 1 in the order given. Each "KEY:value" of `settings` takes
@@ -199,6 +301,11 @@ inline void WriteDeck(const conversion_test::Root& root, const std::vector<Row>&
           w + "convert.files/chime.wav", std::filesystem::copy_options::overwrite_existing);
     }
     conversion_test::WriteAll(w + name, slidePage);
+    if (!row.letterTimings.empty()) {
+      std::filesystem::create_directories(w + "zipdata/ppt/slides");
+      conversion_test::WriteAll(w + "zipdata/ppt/slides/slide" + std::to_string(s) + ".xml",
+                                deckgen::PackagePart(row.letterTimings));
+    }
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(s), "BACKGROUND:" + w + "white.jpg"});
     // A text of letters from `first`, each two a word; two lines are two paragraphs.
     const auto text = [&lines](int z, int top, char first, int paragraphs) {

@@ -359,15 +359,18 @@ TEST(Placements, WorkedSteps) {
   EXPECT_EQ(blink.At(2)[0], "Move 1 -80,-40");
   EXPECT_EQ(blink.At(3)[0], "Move 1 100,100");
 
-  GenRun bold(11);  // the copy shifted at 5 and 6 only, each below its glyph (5, 7, 9)
+  // The copy shifted at 5 and 6 only, each below its glyph (5, 7, 9), placed anew at each step
+  // (a mask effect started with it may have taken the depth).
+  GenRun bold(11);
   bold.Text(1);
   bold.a.depthBase = 4;
   bold.a.unitDelay = 0.0;
   effects::WriteEffectBoldFlash(bold.a);
   EXPECT_EQ(bold.At(0)[2], "Place 4 100,100");
-  EXPECT_EQ(bold.At(4)[0], "Move 4 100,100 s65536,65536 r0,0");
-  EXPECT_EQ(bold.At(5)[0], "Move 4 101,100 s65536,65536 r0,0");
-  EXPECT_EQ(bold.At(7)[0], "Move 4 100,100 s65536,65536 r0,0");
+  EXPECT_EQ(bold.At(4)[0], "Remove 4");
+  EXPECT_EQ(bold.At(4)[1], "Place 4 100,100");
+  EXPECT_EQ(bold.At(5)[1], "Place 4 101,100");
+  EXPECT_EQ(bold.At(7)[1], "Place 4 100,100");
   EXPECT_EQ(bold.End().back(), "Remove 8");
 
   GenRun once(5);  // an exit: hidden at 1, shown at 2 and 3, hidden at 4 and after

@@ -249,6 +249,8 @@ void AddAnimation(Random& rnd, Lines& out, int number, const Object& object, con
   out.push_back("ANIMATIONEND");
 }
 
+}  // namespace
+
 // The package's slide part: one timing node per letter or word animation, in order, with its
 // interval as a share of the duration.
 std::string PackagePart(const std::vector<int>& percents) {
@@ -269,8 +271,6 @@ std::string PackagePart(const std::vector<int>& percents) {
          "</p:childTnLst></p:cTn></p:seq></p:childTnLst></p:cTn></p:par></p:tnLst>"
          "</p:timing></p:sld>";
 }
-
-}  // namespace
 
 std::string FormName(const Form& form) {
   std::string name = form.as3 ? "AS3" : "AS1";

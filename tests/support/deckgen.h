@@ -21,6 +21,10 @@ struct Form {
 };
 std::string FormName(const Form& form);  // "AS1", "AS3 divided 2", ...
 
+// A package's slide part with one timing node per animation, in order, each with its letter or
+// word interval as a share (percent) of the duration.
+std::string PackagePart(const std::vector<int>& percents);
+
 inline constexpr int kWidth = 640, kHeight = 480;
 // A point no object covers: a click there is a click on the slide's background.
 inline constexpr int kFreeX = 610, kFreeY = 455;
