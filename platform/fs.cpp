@@ -55,6 +55,22 @@ int OpenRegularForReading(const std::string& native) {
   return fd;
 }
 
+// The one way a file is opened for writing: as for reading, the open never waits and only a
+// regular file (or a new one) is written; a FIFO or a device in a written file's place would
+// hold the conversion for ever or take its bytes.
+int OpenRegularForWriting(const std::string& native, int flags) {
+  const int fd = OpenRetry(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -258,24 +274,24 @@ bool File::Open(std::string_view ansiPath, Mode mode) {
     fd_ = OpenRegularForReading(native);
     return fd_ >= 0;
   }
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
     case Mode::Read:
       break;
     case Mode::Write:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
       break;
     case Mode::Append:
-      flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+      flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
       break;
     case Mode::ReadWrite:
-      flags |= O_RDWR | O_NOFOLLOW;
+      flags = O_RDWR | O_NOFOLLOW;
       break;
     case Mode::CreateNew:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;  // O_EXCL never follows a symlink
+      flags = O_WRONLY | O_CREAT | O_EXCL;  // O_EXCL never follows a symlink
       break;
   }
-  fd_ = OpenRetry(native.c_str(), flags, 0666);
+  fd_ = OpenRegularForWriting(native, flags);
   return fd_ >= 0;
 }
 
@@ -591,8 +607,7 @@ bool ReadFile(std::string_view ansiPath, std::vector<uint8_t>& out, size_t maxBy
 bool WriteFile(std::string_view ansiPath, std::string_view bytes) {
   std::string native;
   if (!Native(ansiPath, native)) return false;
-  const int fd =
-      OpenRetry(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = OpenRegularForWriting(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes.data(), bytes.size());
   return ::close(fd) == 0 && ok;

@@ -1,0 +1,108 @@
+// Files a conversion writes that cannot take its bytes: whatever stands at a written name but is
+// no regular file (a FIFO) is refused at once with a line, never waited on; a work folder that
+// fills up fails the conversion (result 1, the older outputs kept) wherever it fills.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/stagebuild.h"
+#include "tests/conversion/conversion_util.h"
+
+namespace conversion_test::unwritable_work {
+namespace {
+
+struct ChildRun {
+  bool finished = false;  // false: still running after the time-out (then killed)
+  int rc = -1;            // the conversion's result
+};
+
+// Runs work in a child process, its standard error into stderrPath; a child still running after
+// timeoutSeconds is killed, so a hang fails the test instead of holding it.
+ChildRun RunInChild(const std::function<int()>& work, const std::string& stderrPath,
+                    int timeoutSeconds) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (err >= 0) ::dup2(err, 2);
+    ::_exit(work() & 0xFF);
+  }
+  ChildRun run;
+  if (child < 0) return run;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run.finished = WIFEXITED(status);
+  run.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The two-slide text deck (its texts are built from work files: glyph tables, sprite bodies,
+// slide-end streams) with the HTML5 package (its silence) and the host pages.
+void InstallTextDeck(const Root& root) {
+  InstallFixture(root, "text", [](std::vector<std::string>& lines) {
+    SetKey(lines, "INSTALLDIR", std::string(QOV_SOURCE_DIR) + "/tests/fixtures/entry/install/");
+    SetKey(lines, "HTML5", "1");
+  });
+}
+
+int32_t ConvertWithPages(const Root& root, const std::string& output) {
+  return stagebuild(root.description().c_str(), output.c_str(), 80, 100, 0, 1, 0, 0, 0);
+}
+
+// A FIFO at each name the conversion writes, without a reader: the open of a write never waits
+// on it. A work file refused fails the conversion with its line; the log refused leaves its lines
+// and the reason on standard error, and the conversion stands.
+TEST(UnwritableWork, FifoAtAWrittenNameIsRefusedWithALine) {
+  const struct {
+    const char* name;
+    bool inLogs;
+  } cases[] = {{"logfile.txt", true}, {"filelist.dat", false}, {"sprite.dat", false},
+               {"silent.wav", false},  {"0001.END", false},     {"outputstage.dat", false}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    Root root;
+    InstallTextDeck(root);
+    const std::string fifo = (t.inLogs ? root.logs() : root.work()) + t.name;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string errors = root / "stderr.txt";
+    const ChildRun run =
+        RunInChild([&] { return ConvertWithPages(root, root / "deck.swf"); }, errors, 20);
+    if (!run.finished) {
+      ADD_FAILURE() << "the conversion hung on the FIFO";
+      continue;
+    }
+    struct stat st{};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    const std::string refusal = "ERRORINFO:cannot write " + fifo;
+    if (t.inLogs) {
+      EXPECT_EQ(run.rc, 0);
+      const std::string shown = ReadAll(errors);
+      EXPECT_NE(shown.find(refusal), npos) << shown;
+      EXPECT_NE(shown.find("outputfile:"), npos) << shown;  // the log's lines
+      EXPECT_TRUE(Exists(root / "deck.swf"));
+    } else {
+      EXPECT_EQ(run.rc, 1) << root.log();
+      EXPECT_NE(root.log().find(refusal), npos) << root.log();
+      EXPECT_FALSE(Exists(root / "deck.swf"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace conversion_test::unwritable_work
