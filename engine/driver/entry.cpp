@@ -29,6 +29,7 @@
 #include "engine/slides/textblocks.h"
 #include "engine/text/glyphwriter.h"
 #include "platform/fs.h"
+#include "platform/ui.h"
 
 extern "C" void deltemp(const char* descriptionPath);
 
@@ -307,7 +308,12 @@ int32_t RunConversion(const char* descriptionPath, const char* outputPath, uint3
     return 1;
   }
   std::optional<pagescan::LineReader> description(std::in_place, kLineBytes + 1);
-  if (descriptionPath == nullptr || !description->Open(descriptionPath)) return 1;
+  if (descriptionPath == nullptr || !description->Open(descriptionPath)) {
+    // No log yet (its keys are in the file): the caller's terminal is the only place to say why.
+    platform::ui::ShowMessage("stagebuild", std::string("the description file cannot be opened: ") +
+                                                (descriptionPath ? descriptionPath : "(none)"));
+    return 1;
+  }
   Settings().DisplayListEnabled = 0;
   Settings().HTML5 = 0;
 

@@ -234,6 +234,11 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
     }
   }
   if (s.SILENTMODE == 0) driver::ReportProgressText("");
+  // A movie that opened but gave no picture (a GIF cut short) is left out, and says so.
+  if (std::all_of(frameIds, frameIds + count, [](uint16_t id) { return id == 0; })) {
+    driver::LogError("no frames decoded from the movie " + moviePath);
+    return 0;
+  }
   return count;
 }
 

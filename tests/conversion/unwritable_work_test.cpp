@@ -1,8 +1,11 @@
 // Files a conversion writes that cannot take its bytes: whatever stands at a written name but is
 // no regular file (a FIFO) is refused at once with a line, never waited on; a work folder that
-// fills up fails the conversion (result 1, the older outputs kept) wherever it fills.
+// fills up fails the conversion (result 1, the older outputs kept) wherever it fills; a log that
+// cannot be written, and a description file that cannot be read or holds nothing, say so on
+// standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +104,67 @@ TEST(UnwritableWork, FifoAtAWrittenNameIsRefusedWithALine) {
       EXPECT_NE(root.log().find(refusal), npos) << root.log();
       EXPECT_FALSE(Exists(root / "deck.swf"));
     }
+  }
+}
+
+// A log folder that takes no more bytes (the log past the file size limit): the log's lines and
+// the reason go to standard error; the log is no output, so the conversion stands.
+TEST(UnwritableWork, FullLogFolderSaysSoOnStandardError) {
+  Root root;
+  InstallTextDeck(root);
+  constexpr off_t kLimit = off_t{4} << 20;
+  const std::string log = root.logs() + "logfile.txt";
+  WriteAll(log, "");
+  std::filesystem::resize_file(log, kLimit);
+  const std::string errors = root / "stderr.txt";
+  const ChildRun run = RunInChild(
+      [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(kLimit), static_cast<rlim_t>(kLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return ConvertWithPages(root, root / "deck.swf");
+      },
+      errors, 60);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.rc, 0);
+  const std::string shown = ReadAll(errors);
+  EXPECT_NE(shown.find("ERRORINFO:cannot write " + log), npos) << shown;
+  EXPECT_NE(shown.find("outputfile:"), npos) << shown;
+  EXPECT_EQ(std::filesystem::file_size(log), static_cast<uintmax_t>(kLimit));
+}
+
+// A description file that holds no line with a key, or that is no file to read: result 1, and the
+// reason on standard error (there is no log: its keys are in the file).
+TEST(UnwritableWork, DescriptionWithoutKeysOrUnreadableSaysWhy) {
+  const struct {
+    const char* what;
+    const char* bytes;  // nullptr: planted instead
+    const char* shown;  // on standard error
+  } cases[] = {{"empty", "", "ERRORINFO:no TEMPDIR in the description file"},
+               {"line ends only", "\r\r\r\n\r", "ERRORINFO:no TEMPDIR in the description file"},
+               {"FIFO", nullptr, "convert.txt"},
+               {"folder", nullptr, "convert.txt"},
+               {"/dev/zero", nullptr, "convert.txt"}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    Root root;
+    const std::string description = root.description();
+    const std::string what = t.what;
+    if (t.bytes != nullptr) {
+      WriteAll(description, t.bytes);
+    } else if (what == "FIFO") {
+      ASSERT_EQ(::mkfifo(description.c_str(), 0600), 0);
+    } else if (what == "folder") {
+      std::filesystem::create_directory(description);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", description);
+    }
+    const std::string errors = root / "stderr.txt";
+    const ChildRun run = RunInChild([&] { return root.Run(root / "deck.swf"); }, errors, 20);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.rc, 1);
+    const std::string shown = ReadAll(errors);
+    EXPECT_NE(shown.find(t.shown), npos) << shown;
   }
 }
 
