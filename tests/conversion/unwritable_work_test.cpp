@@ -5,6 +5,8 @@
 // standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -66,6 +70,71 @@ void InstallTextDeck(const Root& root) {
 
 int32_t ConvertWithPages(const Root& root, const std::string& output) {
   return stagebuild(root.description().c_str(), output.c_str(), 80, 100, 0, 1, 0, 0, 0);
+}
+
+// Every file below the root outside its work and log folders, with its bytes (the root's path in
+// them, as a page names its movie, written "@ROOT@"; the time a page was written left out).
+std::map<std::string, std::string> OutputFiles(const Root& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+    const std::string name = std::filesystem::relative(entry.path(), root.path()).string();
+    if (name.rfind("work", 0) == 0 || name.rfind("logs", 0) == 0 ||
+        name.rfind("inputs", 0) == 0 || !entry.is_regular_file()) {
+      continue;
+    }
+    std::string bytes = ReadAll(entry.path().string());
+    ReplaceAll(bytes, root.path(), "@ROOT@");
+    // The page's script link carries the time it was written.
+    for (size_t at = bytes.find("?date="); at != npos; at = bytes.find("?date=", at + 1)) {
+      const size_t end = std::min(bytes.find_first_not_of("0123456789", at + 6), bytes.size());
+      if (end > at + 6) bytes.replace(at + 6, end - at - 6, "(time)");
+    }
+    files[name] = std::move(bytes);
+  }
+  return files;
+}
+
+// The names of two listings that differ (missing, new, other bytes), joined.
+std::string Differences(const std::map<std::string, std::string>& want,
+                        const std::map<std::string, std::string>& got) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : want) {
+    if (!got.count(name) || got.at(name) != bytes) names.push_back(name);
+  }
+  for (const auto& [name, bytes] : got) {
+    if (!want.count(name)) names.push_back(name);
+  }
+  return Joined(names);
+}
+
+// The example deck (pictures through the converter program and the metafile entries, the HTML5
+// package) with the install folder of the converter program and the player files.
+void InstallPictureDeck(const Root& root) {
+  InstallExample(root, QOV_AS3_INSTALL, [](std::vector<std::string>&) {});
+}
+
+// Bytes the work folder holds after a conversion that deletes nothing, rounded up to pages.
+uintmax_t WorkBytes(const std::string& folder) {
+  uintmax_t total = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) total += (entry.file_size() + 4095) / 4096 * 4096;
+  }
+  return total;
+}
+
+// In a child process of its own mount namespace: the work folder becomes a file system of `bytes`
+// holding the inputs, and the conversion runs on it. -1 when no such file system can be made.
+int ConvertOnSmallWorkFolder(const Root& root, uintmax_t bytes) {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return 255;
+  }
+  const std::string options = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", root.work().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    return 255;
+  }
+  std::filesystem::copy(root / "inputs", root.work(), std::filesystem::copy_options::recursive);
+  return ConvertWithPages(root, root / "deck.swf");
 }
 
 // A FIFO at each name the conversion writes, without a reader: the open of a write never waits
@@ -166,6 +235,76 @@ TEST(UnwritableWork, DescriptionWithoutKeysOrUnreadableSaysWhy) {
     const std::string shown = ReadAll(errors);
     EXPECT_NE(shown.find(t.shown), npos) << shown;
   }
+}
+
+// The work folder fills up at some point of the conversion, swept from no room beyond the inputs
+// to room for every work file at once: each run either succeeds with the outputs of a conversion
+// that had room, or fails (result 1, a "cannot write" line) with the older outputs kept. Never a
+// success with a picture missing.
+TEST(UnwritableWork, FullWorkFolderFailsWhereverItFills) {
+  // What the conversion makes with room (DEBUG keeps the work files: their sum bounds the room
+  // it needs) and the older outputs (another JPEG quality) that a failed run keeps.
+  std::map<std::string, std::string> made, older;
+  uintmax_t inputs = 0, needed = 0;
+  {
+    Root root;
+    InstallPictureDeck(root);
+    inputs = WorkBytes(root.work());
+    ASSERT_EQ(stagebuild(root.description().c_str(), (root / "deck.swf").c_str(), 60, 100, 0, 1,
+                         0, 0, 0),
+              0)
+        << root.log();
+    older = OutputFiles(root);
+  }
+  for (const bool keep : {false, true}) {
+    Root root;
+    InstallExample(root, QOV_AS3_INSTALL, [&](std::vector<std::string>& lines) {
+      SetKey(lines, "DEBUG", keep ? "1" : "0");
+    });
+    ASSERT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
+    if (keep) {
+      needed = WorkBytes(root.work()) - inputs;
+    } else {
+      made = OutputFiles(root);
+    }
+  }
+  ASSERT_FALSE(Differences(made, older).empty());
+#ifdef QOV_SANITIZE_BUILD
+  constexpr int kSteps = 6;  // the sanitizers' run checks the ends and a few points between
+#else
+  constexpr int kSteps = 24;
+#endif
+  std::vector<std::string> ended;  // per free size: "<KiB>:<result>"
+  for (int step = 0; step <= kSteps; ++step) {
+    const uintmax_t room = needed * step / kSteps / 4096 * 4096;
+    SCOPED_TRACE(std::to_string(room / 1024) + " KiB free");
+    Root root;
+    InstallPictureDeck(root);
+    std::filesystem::rename(root.work(), root / "inputs");
+    std::filesystem::create_directory(root.work());
+    for (const auto& [name, bytes] : older) {
+      std::filesystem::create_directories(std::filesystem::path(root / name).parent_path());
+      WriteAll(root / name, bytes);
+    }
+    const ChildRun run = RunInChild(
+        [&] { return ConvertOnSmallWorkFolder(root, inputs + room); }, root.logs() + "stderr.txt",
+        120);
+    ASSERT_TRUE(run.finished);
+    if (run.rc == 255) GTEST_SKIP() << "no file system of a given size can be made here";
+    ended.push_back(std::to_string(room / 1024) + ":" + std::to_string(run.rc));
+    const std::string log = root.log();
+    if (run.rc == 0) {
+      EXPECT_EQ(Differences(made, OutputFiles(root)), "") << log;
+    } else {
+      EXPECT_EQ(run.rc, 1) << log;
+      EXPECT_NE(ErrorLineWith(log, "cannot write "), "") << log;
+      EXPECT_EQ(Differences(older, OutputFiles(root)), "") << log;
+    }
+  }
+  std::cout << "free KiB:result " << Joined(ended) << "\n";
+  // The sweep reaches both ends.
+  EXPECT_EQ(ended.front().substr(ended.front().find(':')), ":1");
+  EXPECT_EQ(ended.back().substr(ended.back().find(':')), ":0");
 }
 
 }  // namespace
