@@ -38,27 +38,11 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-// The one way a file is opened for reading. The open never waits (a FIFO or a device standing
-// where a file was expected would hold it for ever) and what was opened is then checked itself:
-// only a regular file is read, never a folder, a device, a pipe or a socket (errno EINVAL).
-int OpenRegularForReading(const std::string& native) {
-  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  // Reads of a regular file wait as usual.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
-// The one way a file is opened for writing: as for reading, the open never waits and only a
-// regular file (or a new one) is written; a FIFO or a device in a written file's place would
-// hold the conversion for ever or take its bytes.
-int OpenRegularForWriting(const std::string& native, int flags) {
+// The one way a file is opened, for reading or writing. The open never waits (a FIFO or a device
+// standing where a file was expected would hold it for ever) and what was opened is then checked
+// itself: only a regular file (or a new one) is read or written, never a folder, a device, a pipe
+// or a socket (errno EINVAL).
+int OpenRegular(const std::string& native, int flags) {
   const int fd = OpenRetry(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st;
@@ -67,9 +51,12 @@ int OpenRegularForWriting(const std::string& native, int flags) {
     errno = EINVAL;
     return -1;
   }
+  // Reads and writes of a regular file wait as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
+
+int OpenRegularForReading(const std::string& native) { return OpenRegular(native, O_RDONLY); }
 
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -291,7 +278,7 @@ bool File::Open(std::string_view ansiPath, Mode mode) {
       flags = O_WRONLY | O_CREAT | O_EXCL;  // O_EXCL never follows a symlink
       break;
   }
-  fd_ = OpenRegularForWriting(native, flags);
+  fd_ = OpenRegular(native, flags);
   return fd_ >= 0;
 }
 
@@ -607,7 +594,7 @@ bool ReadFile(std::string_view ansiPath, std::vector<uint8_t>& out, size_t maxBy
 bool WriteFile(std::string_view ansiPath, std::string_view bytes) {
   std::string native;
   if (!Native(ansiPath, native)) return false;
-  const int fd = OpenRegularForWriting(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  const int fd = OpenRegular(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes.data(), bytes.size());
   return ::close(fd) == 0 && ok;
