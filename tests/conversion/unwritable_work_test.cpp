@@ -72,14 +72,15 @@ int32_t ConvertWithPages(const Root& root, const std::string& output) {
   return stagebuild(root.description().c_str(), output.c_str(), 80, 100, 0, 1, 0, 0, 0);
 }
 
-// Every file below the root outside its work and log folders, with its bytes (the root's path in
+// Every file below the root outside its work, log and install folders, with its bytes (the root's path in
 // them, as a page names its movie, written "@ROOT@"; the time a page was written left out).
 std::map<std::string, std::string> OutputFiles(const Root& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
     const std::string name = std::filesystem::relative(entry.path(), root.path()).string();
     if (name.rfind("work", 0) == 0 || name.rfind("logs", 0) == 0 ||
-        name.rfind("inputs", 0) == 0 || !entry.is_regular_file()) {
+        name.rfind("inputs", 0) == 0 || name.rfind("install", 0) == 0 ||
+        !entry.is_regular_file()) {
       continue;
     }
     std::string bytes = ReadAll(entry.path().string());
@@ -240,71 +241,84 @@ TEST(UnwritableWork, DescriptionWithoutKeysOrUnreadableSaysWhy) {
 // The work folder fills up at some point of the conversion, swept from no room beyond the inputs
 // to room for every work file at once: each run either succeeds with the outputs of a conversion
 // that had room, or fails (result 1, a "cannot write" line) with the older outputs kept. Never a
-// success with a picture missing.
+// success with a picture missing. The example (a PNG through the converter program) and the shape
+// deck (every picture route: x-PNG copies, resized twins, metafiles).
 TEST(UnwritableWork, FullWorkFolderFailsWhereverItFills) {
-  // What the conversion makes with room (DEBUG keeps the work files: their sum bounds the room
-  // it needs) and the older outputs (another JPEG quality) that a failed run keeps.
-  std::map<std::string, std::string> made, older;
-  uintmax_t inputs = 0, needed = 0;
-  {
-    Root root;
-    InstallPictureDeck(root);
-    inputs = WorkBytes(root.work());
-    ASSERT_EQ(stagebuild(root.description().c_str(), (root / "deck.swf").c_str(), 60, 100, 0, 1,
-                         0, 0, 0),
-              0)
-        << root.log();
-    older = OutputFiles(root);
-  }
-  for (const bool keep : {false, true}) {
-    Root root;
-    InstallExample(root, QOV_AS3_INSTALL, [&](std::vector<std::string>& lines) {
-      SetKey(lines, "DEBUG", keep ? "1" : "0");
-    });
-    ASSERT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
-    if (keep) {
-      needed = WorkBytes(root.work()) - inputs;
-    } else {
-      made = OutputFiles(root);
+  const struct {
+    const char* name;
+    void (*install)(const Root&);
+  } decks[] = {{"example", &InstallPictureDeck}, {"shapes", &InstallShapeDeck}};
+  for (const auto& deck : decks) {
+    SCOPED_TRACE(deck.name);
+    // What the conversion makes with room, the older outputs (another JPEG quality) that a failed
+    // run keeps, and the work files that stay at the end (DEBUG keeps them).
+    std::map<std::string, std::string> made, older;
+    uintmax_t inputs = 0, needed = 0;
+    for (const int form : {0, 1, 2}) {  // older, made, kept work files
+      Root root;
+      deck.install(root);
+      if (form == 0) inputs = WorkBytes(root.work());
+      if (form == 2) {
+        std::string description = ReadAll(root.description());
+        ReplaceAll(description, "DEBUG:0\r\n", "DEBUG:1\r\n");
+        WriteAll(root.description(), description);
+      }
+      ASSERT_EQ(stagebuild(root.description().c_str(), (root / "deck.swf").c_str(),
+                           form == 0 ? 60 : 80, 100, 0, 1, 0, 0, 0),
+                0)
+          << root.log();
+      if (form == 0) older = OutputFiles(root);
+      if (form == 1) made = OutputFiles(root);
+      if (form == 2) needed = WorkBytes(root.work()) - inputs;
     }
-  }
-  ASSERT_FALSE(Differences(made, older).empty());
+    ASSERT_FALSE(Differences(made, older).empty());
 #ifdef QOV_SANITIZE_BUILD
-  constexpr int kSteps = 6;  // the sanitizers' run checks the ends and a few points between
+    constexpr int kSteps = 6;  // the sanitizers' run checks the ends and a few points between
 #else
-  constexpr int kSteps = 24;
+    constexpr int kSteps = 24;
 #endif
-  std::vector<std::string> ended;  // per free size: "<KiB>:<result>"
-  for (int step = 0; step <= kSteps; ++step) {
-    const uintmax_t room = needed * step / kSteps / 4096 * 4096;
-    SCOPED_TRACE(std::to_string(room / 1024) + " KiB free");
-    Root root;
-    InstallPictureDeck(root);
-    std::filesystem::rename(root.work(), root / "inputs");
-    std::filesystem::create_directory(root.work());
-    for (const auto& [name, bytes] : older) {
-      std::filesystem::create_directories(std::filesystem::path(root / name).parent_path());
-      WriteAll(root / name, bytes);
+    std::vector<std::string> ended;  // per free size: "<KiB>:<result>"
+    // One run with `room` bytes free beyond the inputs; its result.
+    auto runWith = [&](uintmax_t room) {
+      room = room / 4096 * 4096;
+      SCOPED_TRACE(std::to_string(room / 1024) + " KiB free");
+      Root root;
+      deck.install(root);
+      std::filesystem::rename(root.work(), root / "inputs");
+      std::filesystem::create_directory(root.work());
+      for (const auto& [name, bytes] : older) {
+        std::filesystem::create_directories(std::filesystem::path(root / name).parent_path());
+        WriteAll(root / name, bytes);
+      }
+      const ChildRun run =
+          RunInChild([&] { return ConvertOnSmallWorkFolder(root, inputs + room); },
+                     root.logs() + "stderr.txt", 120);
+      if (!run.finished || run.rc == 255) return run.finished ? 255 : -1;
+      ended.push_back(std::to_string(room / 1024) + ":" + std::to_string(run.rc));
+      const std::string log = root.log();
+      if (run.rc == 0) {
+        EXPECT_EQ(Differences(made, OutputFiles(root)), "") << log;
+      } else {
+        EXPECT_EQ(run.rc, 1) << log;
+        EXPECT_NE(ErrorLineWith(log, "cannot write "), "") << log;
+        EXPECT_EQ(Differences(older, OutputFiles(root)), "") << log;
+      }
+      return run.rc;
+    };
+    // The room the conversion needs at its peak: the picture workers' files beside the flow's may
+    // take more than what stays at the end.
+    uintmax_t top = needed;
+    int rc = runWith(top);
+    if (rc == 255) GTEST_SKIP() << "no file system of a given size can be made here";
+    while (rc == 1 && top < 16 * needed) rc = runWith(top *= 2);
+    ASSERT_EQ(rc, 0) << "no room made the conversion succeed";
+    for (int step = 0; step < kSteps; ++step) {
+      ASSERT_GE(runWith(top * step / kSteps), 0) << "the conversion hung";
     }
-    const ChildRun run = RunInChild(
-        [&] { return ConvertOnSmallWorkFolder(root, inputs + room); }, root.logs() + "stderr.txt",
-        120);
-    ASSERT_TRUE(run.finished);
-    if (run.rc == 255) GTEST_SKIP() << "no file system of a given size can be made here";
-    ended.push_back(std::to_string(room / 1024) + ":" + std::to_string(run.rc));
-    const std::string log = root.log();
-    if (run.rc == 0) {
-      EXPECT_EQ(Differences(made, OutputFiles(root)), "") << log;
-    } else {
-      EXPECT_EQ(run.rc, 1) << log;
-      EXPECT_NE(ErrorLineWith(log, "cannot write "), "") << log;
-      EXPECT_EQ(Differences(older, OutputFiles(root)), "") << log;
-    }
+    std::cout << deck.name << ", free KiB:result " << Joined(ended) << "\n";
+    // No room beyond the inputs fails.
+    EXPECT_EQ(ended[ended.size() - kSteps], "0:1");
   }
-  std::cout << "free KiB:result " << Joined(ended) << "\n";
-  // The sweep reaches both ends.
-  EXPECT_EQ(ended.front().substr(ended.front().find(':')), ":1");
-  EXPECT_EQ(ended.back().substr(ended.back().find(':')), ":0");
 }
 
 }  // namespace
