@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "engine/core/tempfiles.h"
-#include "engine/core/writefailure.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "platform/asciicase.h"
 #include "platform/fs.h"
 

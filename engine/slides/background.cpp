@@ -164,9 +164,9 @@ void ConvertMetafile(Conversion& c, BackgroundFiles& files) {
   const std::string colour = stem + "bms";
   int32_t width = 0;
   int32_t height = 0;
-  const int32_t rc = Wmf2Jpg(width, height, metafile, jpeg, mask, 0,
-                             static_cast<int32_t>(c.header.hqJpegQuality), colour,
-                             Settings().SILENTMODE);
+  const int32_t rc =
+      Wmf2Jpg(width, height, metafile, jpeg, mask, 0, static_cast<int32_t>(c.header.hqJpegQuality),
+              colour, Settings().SILENTMODE);
   if (rc != 0) LogError("wmf2jpg Error");
   if (ConversionNotWritten(rc)) NoteWriteFailure(jpeg);
   for (const std::string* path : {&metafile, &jpeg, &mask, &colour}) RegisterWorkFile(c, *path);

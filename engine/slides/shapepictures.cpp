@@ -206,8 +206,8 @@ PictureOutcome RunShapePicture(const PictureRequest& r, const std::vector<std::s
   bool twinNotWritten = false;
   if (FileExists(twin) != 0) {
     if (scale != 0 && r.entries.pngresize != nullptr) {
-      twinNotWritten = r.entries.pngresize(twin.c_str(), s.pngTwin.c_str(), scale) ==
-                       kPicconv3NotWritten;
+      twinNotWritten =
+          r.entries.pngresize(twin.c_str(), s.pngTwin.c_str(), scale) == kPicconv3NotWritten;
       resized = FileExists(s.pngTwin) != 0;
     }
     if (!resized && !fs::CopyFile(twin, s.pngTwin, true)) twinNotWritten = true;

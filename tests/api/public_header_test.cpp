@@ -91,12 +91,11 @@ TEST(PublicHeader, HelperLibrariesExportTheirEntriesOnly) {
       {"libfontprobe.so", {"GetCharacterAttribute", "GetGlyphIndex"}},
       {"libglyphmap.so", {"GetGlyphIndicesX"}},
       {"libpicconv3.so",
-       {"GDIPLUSEnd", "GDIPLUSStart", "SetInstallDir", "bmp2jpg", "png2jpg", "png2jpg2",
-        "png2jpg3", "png2png", "png2png3", "pngresize"}},
+       {"GDIPLUSEnd", "GDIPLUSStart", "SetInstallDir", "bmp2jpg", "png2jpg", "png2jpg2", "png2jpg3",
+        "png2png", "png2png3", "pngresize"}},
   };
   for (const auto& h : helpers) {
-    EXPECT_EQ(DynamicSymbols(std::string(QOV_BINARY_DIR "/") + h.library), h.entries)
-        << h.library;
+    EXPECT_EQ(DynamicSymbols(std::string(QOV_BINARY_DIR "/") + h.library), h.entries) << h.library;
   }
 }
 

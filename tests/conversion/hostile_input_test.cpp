@@ -1,8 +1,9 @@
 // Input that is not a plain file of the work folder: a FIFO, a device, a folder, a socket, a file
 // elsewhere named outright, by "..", or reached through a symlink, or a file too large to take.
 // Named by the description file as a background, a shape picture, sound or movie (or a movie cut
-// short), by the export as a slide sound, or standing as the export page itself, each is refused at once with an ERRORINFO line naming it; nothing of it reaches the
-// outputs and the rest of the deck is converted.
+// short), by the export as a slide sound, or standing as the export page itself, each is refused at
+// once with an ERRORINFO line naming it; nothing of it reaches the outputs and the rest of the deck
+// is converted.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -74,10 +75,11 @@ const char* KindName(Kind k) {
 
 // An animated GIF of two 1 x 1 frames, each shown a tenth of a second.
 std::string TwoFrameGif() {
-  const std::string frame("\x21\xF9\x04\x00\x0A\x00\x00\x00"   // graphic control: 10/100 s
-                          "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00"  // image 1 x 1
-                          "\x02\x02\x44\x01\x00",                      // its pixel, LZW
-                          23);
+  const std::string frame(
+      "\x21\xF9\x04\x00\x0A\x00\x00\x00"          // graphic control: 10/100 s
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00"  // image 1 x 1
+      "\x02\x02\x44\x01\x00",                     // its pixel, LZW
+      23);
   return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) +
          std::string("\xFF\x00\x00\x00\x00\xFF", 6) + frame + frame + "\x3B";
 }

@@ -72,15 +72,14 @@ int32_t ConvertWithPages(const Root& root, const std::string& output) {
   return stagebuild(root.description().c_str(), output.c_str(), 80, 100, 0, 1, 0, 0, 0);
 }
 
-// Every file below the root outside its work, log and install folders, with its bytes (the root's path in
-// them, as a page names its movie, written "@ROOT@"; the time a page was written left out).
+// Every file below the root outside its work, log and install folders, with its bytes (the root's
+// path in them, as a page names its movie, written "@ROOT@"; the time a page was written left out).
 std::map<std::string, std::string> OutputFiles(const Root& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
     const std::string name = std::filesystem::relative(entry.path(), root.path()).string();
-    if (name.rfind("work", 0) == 0 || name.rfind("logs", 0) == 0 ||
-        name.rfind("inputs", 0) == 0 || name.rfind("install", 0) == 0 ||
-        !entry.is_regular_file()) {
+    if (name.rfind("work", 0) == 0 || name.rfind("logs", 0) == 0 || name.rfind("inputs", 0) == 0 ||
+        name.rfind("install", 0) == 0 || !entry.is_regular_file()) {
       continue;
     }
     std::string bytes = ReadAll(entry.path().string());
@@ -146,7 +145,7 @@ TEST(UnwritableWork, FifoAtAWrittenNameIsRefusedWithALine) {
     const char* name;
     bool inLogs;
   } cases[] = {{"logfile.txt", true}, {"filelist.dat", false}, {"sprite.dat", false},
-               {"silent.wav", false},  {"0001.END", false},     {"outputstage.dat", false}};
+               {"silent.wav", false}, {"0001.END", false},     {"outputstage.dat", false}};
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     Root root;
@@ -160,7 +159,7 @@ TEST(UnwritableWork, FifoAtAWrittenNameIsRefusedWithALine) {
       ADD_FAILURE() << "the conversion hung on the FIFO";
       continue;
     }
-    struct stat st{};
+    struct stat st {};
     EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     const std::string refusal = "ERRORINFO:cannot write " + fifo;
     if (t.inLogs) {
@@ -290,9 +289,8 @@ TEST(UnwritableWork, FullWorkFolderFailsWhereverItFills) {
         std::filesystem::create_directories(std::filesystem::path(root / name).parent_path());
         WriteAll(root / name, bytes);
       }
-      const ChildRun run =
-          RunInChild([&] { return ConvertOnSmallWorkFolder(root, inputs + room); },
-                     root.logs() + "stderr.txt", 120);
+      const ChildRun run = RunInChild([&] { return ConvertOnSmallWorkFolder(root, inputs + room); },
+                                      root.logs() + "stderr.txt", 120);
       if (!run.finished || run.rc == 255) return run.finished ? 255 : -1;
       ended.push_back(std::to_string(room / 1024) + ":" + std::to_string(run.rc));
       const std::string log = root.log();
