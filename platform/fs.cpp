@@ -39,11 +39,12 @@ int OpenRetry(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-// The one way a file is opened for reading. The open never waits (a FIFO or a device standing
-// where a file was expected would hold it for ever) and what was opened is then checked itself:
-// only a regular file is read, never a folder, a device, a pipe or a socket (errno EINVAL).
-int OpenRegularForReading(const std::string& native) {
-  const int fd = OpenRetry(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+// The one way a file is opened, for reading or writing. The open never waits (a FIFO or a device
+// standing where a file was expected would hold it for ever) and what was opened is then checked
+// itself: only a regular file (or a new one) is read or written, never a folder, a device, a pipe
+// or a socket (errno EINVAL).
+int OpenRegular(const std::string& native, int flags) {
+  const int fd = OpenRetry(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -51,10 +52,12 @@ int OpenRegularForReading(const std::string& native) {
     errno = EINVAL;
     return -1;
   }
-  // Reads of a regular file wait as usual.
+  // Reads and writes of a regular file wait as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
+
+int OpenRegularForReading(const std::string& native) { return OpenRegular(native, O_RDONLY); }
 
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -259,24 +262,24 @@ bool File::Open(std::string_view ansiPath, Mode mode) {
     fd_ = OpenRegularForReading(native);
     return fd_ >= 0;
   }
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
     case Mode::Read:
       break;
     case Mode::Write:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
       break;
     case Mode::Append:
-      flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+      flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
       break;
     case Mode::ReadWrite:
-      flags |= O_RDWR | O_NOFOLLOW;
+      flags = O_RDWR | O_NOFOLLOW;
       break;
     case Mode::CreateNew:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;  // O_EXCL never follows a symlink
+      flags = O_WRONLY | O_CREAT | O_EXCL;  // O_EXCL never follows a symlink
       break;
   }
-  fd_ = OpenRetry(native.c_str(), flags, 0666);
+  fd_ = OpenRegular(native, flags);
   return fd_ >= 0;
 }
 
@@ -667,8 +670,7 @@ bool ReadFile(std::string_view ansiPath, std::vector<uint8_t>& out, size_t maxBy
 bool WriteFile(std::string_view ansiPath, std::string_view bytes) {
   std::string native;
   if (!Native(ansiPath, native)) return false;
-  const int fd =
-      OpenRetry(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = OpenRegular(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes.data(), bytes.size());
   return ::close(fd) == 0 && ok;

@@ -38,9 +38,9 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File();
 
-  // Never follows a final symlink for writes. Read opens only a regular file, without ever
-  // waiting in the open (a FIFO or a device in its place is refused, as is a folder): every
-  // reader of files goes through it.
+  // Never follows a final symlink for writes. Every mode opens only a regular file (or makes a
+  // new one), without ever waiting in the open (a FIFO or a device in its place is refused, as
+  // is a folder): every reader and writer of files goes through it.
   bool Open(std::string_view ansiPath, Mode mode);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();

@@ -56,11 +56,13 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// The open never waits: a FIFO at the name would hold the child before it starts.
 bool AddOutput(SpawnSetup& s, int fd, const std::string& ansiPath) {
   const std::string native = fs::ToNative(ansiPath);
   if (native.empty()) return false;
   return posix_spawn_file_actions_addopen(&s.actions, fd, native.c_str(),
-                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666) == 0;
+                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK,
+                                          0666) == 0;
 }
 
 }  // namespace

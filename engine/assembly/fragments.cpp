@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/tempfiles.h"
+#include "engine/core/writefailure.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/placementhold.h"
 #include "platform/fs.h"
@@ -121,8 +122,9 @@ swf::MovieFilePair OpenAtEnd(const std::string& path) {
 int32_t AppendWholeFile(const std::string& src, const std::string& dst) {
   File in;
   File out;
+  // A fragment that cannot take the bytes leaves frames out: a write failure.
   if (!out.Open(dst, File::Mode::Append) || !out.Seek(0, SEEK_END)) {
-    driver::LogError("cannot open " + dst);
+    driver::NoteWriteFailure(dst);
     return 1;
   }
   if (!platform::fs::IsRegularFile(src) || !in.Open(src, File::Mode::Read)) {
@@ -133,7 +135,7 @@ int32_t AppendWholeFile(const std::string& src, const std::string& dst) {
   for (;;) {
     size_t n = in.Read(buf, sizeof buf);
     if (n > 0 && !out.Write(buf, n)) {
-      driver::LogError("cannot write " + dst);
+      driver::NoteWriteFailure(dst);
       return 1;
     }
     if (n < sizeof buf) return 0;
@@ -365,9 +367,17 @@ int32_t CopyAnimFrameFragment(const std::string& folder, uint16_t animation, uin
                               const std::string& targetName) {
   std::string from = folder + AnimFrameFragmentName(animation, frame);
   std::string to = folder + targetName;
-  if (!platform::fs::CopyFile(from, to, true)) driver::LogError("cannot copy " + from);
-  if (DisplayListOn() && !platform::fs::CopyFile(from + ".xml", to + ".xml", true))
-    driver::LogError("cannot copy " + from + ".xml");
+  // A fragment that is there but cannot be copied is a write failure; one that is not there is
+  // left out with its line.
+  for (const std::string& suffix : {std::string(), std::string(".xml")}) {
+    if (!suffix.empty() && !DisplayListOn()) break;
+    if (platform::fs::CopyFile(from + suffix, to + suffix, true)) continue;
+    if (platform::fs::IsRegularFile(from + suffix)) {
+      driver::NoteWriteFailure(to + suffix);
+    } else {
+      driver::LogError("cannot copy " + from + suffix);
+    }
+  }
   return 0;
 }
 

@@ -250,6 +250,12 @@ int32_t PngResize(const std::string& source, const std::string& target, int32_t 
   return entry == nullptr ? 1 : entry(source.c_str(), target.c_str(), size);
 }
 
+bool Bmp2JpgNotWritten(int32_t rc) {
+  // picconv3's entries give 2 when its program cannot be started.
+  return rc == kPicconv3NotWritten ||
+         (rc == kPicconvNotWritten && Entries().bmp2jpg == Entries().picconvBmp2jpg);
+}
+
 int32_t Bmp2Jpg(const std::string& bmp, const std::string& jpeg, int32_t width, int32_t height,
                 int32_t quality, int32_t mode) {
   BmpToJpegEntry entry = Entries().bmp2jpg;

@@ -126,6 +126,16 @@ int32_t BindOptionalDlls(std::string_view installDir,
 // End of a conversion: GDIPLUSEnd when one is bound.
 void CallGdiPlusEnd();
 
+// A picture entry's result that says a file could not be written (no room, a write error), not
+// that the picture could not be read: picconv's 2 from its converting entries (metafile and PNG
+// to JPEG), the converter program's 3 from any entry of picconv3. Such a picture is a write
+// failure of the conversion, never a picture left out.
+inline constexpr int32_t kPicconvNotWritten = 2;
+inline constexpr int32_t kPicconv3NotWritten = 3;
+inline bool ConversionNotWritten(int32_t rc) {
+  return rc == kPicconvNotWritten || rc == kPicconv3NotWritten;
+}
+
 // ---- Wrappers: 1 when the entry is not bound (outputs then untouched) ----
 // The same on a given entry (a copy of the bindings taken earlier).
 int32_t CallMetafileEntry(MetafileToJpegEntry entry, int32_t& width, int32_t& height,
@@ -162,6 +172,8 @@ bool Png2Png3Bound();
 int32_t Png2Png(const std::string& source, const std::string& target);
 int32_t Png2Png3(const std::string& source, const std::string& target);
 int32_t PngResize(const std::string& source, const std::string& target, int32_t size);
+// Bmp2Jpg's result that says the JPEG could not be written, whichever library's entry ran.
+bool Bmp2JpgNotWritten(int32_t rc);
 int32_t Bmp2Jpg(const std::string& bmp, const std::string& jpeg, int32_t width, int32_t height,
                 int32_t quality, int32_t mode);
 int32_t JpegResize(const std::string& source, const std::string& target, int32_t width,

@@ -10,6 +10,7 @@
 
 #include "engine/core/tempfiles.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "platform/asciicase.h"
 #include "platform/fs.h"
 
@@ -179,7 +180,7 @@ void CopySlideBitmaps(const std::string& workFolder, uint32_t firstSlide) {
     std::snprintf(target, sizeof target, "SLD%05d.BMP",
                   static_cast<int32_t>(number - firstSlide + 1));
     const std::string copy = Join(workFolder, target);
-    platform::fs::CopyFile(source, copy, true);
+    if (!platform::fs::CopyFile(source, copy, true)) driver::NoteWriteFailure(copy);
     RegisterTempFile(copy, workFolder);
   }
 }

@@ -54,9 +54,20 @@ void WriteLog(int32_t enabled, const std::string& folder, const std::string& mes
   line += "\r\n";
 
   platform::fs::File file;
-  // A line the log cannot take goes to standard error: a failure must show somewhere.
-  if (!file.Open(folder + "logfile.txt", platform::fs::File::Mode::Append) || !file.Write(line)) {
+  const std::string path = folder + "logfile.txt";
+  // A line the log cannot take goes to standard error: a failure must show somewhere. The first
+  // of a run of such lines says why they are there. The log is no output of the conversion:
+  // losing it does not fail the conversion.
+  static std::string refusedLog;
+  if (!file.Open(path, platform::fs::File::Mode::Append) || !file.Write(line)) {
+    if (refusedLog != path) {
+      refusedLog = path;
+      const std::string why = prefix + ("ERRORINFO:cannot write " + path) + "\r\n";
+      std::fwrite(why.data(), 1, why.size(), stderr);
+    }
     std::fwrite(line.data(), 1, line.size(), stderr);
+  } else {
+    refusedLog.clear();
   }
 }
 

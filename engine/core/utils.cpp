@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "platform/asciicase.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -141,6 +142,8 @@ std::string ResolveMediaPath(std::string_view referenceFile, std::string_view pa
   if (FileExists(path)) return std::string(path);
   const std::string beside = GetFolderPart(referenceFile) + GetFileNamePart(path);
   if (FileExists(beside)) return beside;
+  // What stands at either name but is no file (a FIFO, a device) is left out with its line.
+  if (!LogIfNotRegularFile(std::string(path))) LogIfNotRegularFile(beside);
   return {};
 }
 

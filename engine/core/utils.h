@@ -37,7 +37,7 @@ std::string GetExtension(std::string_view name);     // after the last "."
 std::string StripExtension(std::string_view name);   // before the last "."
 std::string ReplaceExtension(std::string_view name, std::string_view extension);
 // The path when that file exists, else the reference file's folder + the path's file name when
-// that exists, else "".
+// that exists, else "" (logged when something that is no file stands at either).
 std::string ResolveMediaPath(std::string_view referenceFile, std::string_view path);
 // "QOV_" + two letters per byte: 'A' + high 4 bits, 'A' + low 4 bits.
 std::string MakePackageName(std::string_view name);

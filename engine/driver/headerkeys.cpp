@@ -20,6 +20,7 @@
 #include "engine/swf/header.h"
 #include "engine/swf/placementhold.h"
 #include "platform/codepage.h"
+#include "platform/ui.h"
 
 namespace driver {
 namespace {
@@ -434,6 +435,8 @@ int32_t CheckRequiredHeaderKeys(Conversion& c) {
   int32_t rc = 0;
   auto missing = [&rc](const std::string& what) {
     LogError(what);
+    // Without a log (an empty description file names none) the terminal is where to say why.
+    if (CurrentLog().enabled == 0) platform::ui::ShowMessage("stagebuild", "ERRORINFO:" + what);
     rc = 1;
   };
   if (!h.workFolderGiven) missing("no TEMPDIR in the description file");

@@ -49,8 +49,11 @@ bool As3Movie() { return driver::Settings().SwfVersion >= 9 && driver::Settings(
 bool WriteFile(const std::string& path, const std::string& header, const uint8_t* data,
                size_t size) {
   platform::fs::File file;
-  return file.Open(path, platform::fs::File::Mode::Write) && file.Write(header) &&
-         file.Write(data, size) && file.Flush();
+  const bool written = file.Open(path, platform::fs::File::Mode::Write) && file.Write(header) &&
+                       file.Write(data, size) && file.Flush();
+  // A frame left out for want of room would shorten the clip: a write failure.
+  if (!written) driver::NoteWriteFailure(path);
+  return written;
 }
 
 // The GIF road's picture: colour and mask BMPs at the movie's size, the JPEG, the mask at the
@@ -79,8 +82,14 @@ bool WriteGifFrame(const pm::Picture& frame, const std::string& work, int32_t tw
       !WriteFile(work + "vmask.bmp", header, mask.data(), bytes)) {
     return false;
   }
-  driver::Bmp2Jpg(work + "vgrab.bmp", work + "video.jpg", tw, th, quality, silent);
-  driver::BmpResize(work + "vmask.bmp", work + "vmask2.bmp", tw, th, silent);
+  if (driver::Bmp2JpgNotWritten(
+          driver::Bmp2Jpg(work + "vgrab.bmp", work + "video.jpg", tw, th, quality, silent))) {
+    driver::NoteWriteFailure(work + "video.jpg");
+  }
+  if (driver::BmpResize(work + "vmask.bmp", work + "vmask2.bmp", tw, th, silent) ==
+      driver::kPicconvNotWritten) {
+    driver::NoteWriteFailure(work + "vmask2.bmp");
+  }
   return ExtractMaskPlane(work + "vmask2.bmp", work + "vmask.dat", tw, th) == 0;
 }
 
@@ -222,7 +231,10 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
                    p.pixels.size())) {
       continue;
     }
-    driver::Bmp2Jpg(bmp, jpeg, *width, *height, quality, s.SILENTMODE);
+    if (driver::Bmp2JpgNotWritten(
+            driver::Bmp2Jpg(bmp, jpeg, *width, *height, quality, s.SILENTMODE))) {
+      driver::NoteWriteFailure(jpeg);
+    }
     if (as3) {
       assembly::WriteJpegBitmap(pair, jpeg, *width, *height, counter);
       frameIds[v] = counter;
@@ -234,6 +246,11 @@ int32_t GrabMovieFrames(swf::MovieFilePair& pair, const std::string& moviePath,
     }
   }
   if (s.SILENTMODE == 0) driver::ReportProgressText("");
+  // A movie that opened but gave no picture (a GIF cut short) is left out, and says so.
+  if (std::all_of(frameIds, frameIds + count, [](uint16_t id) { return id == 0; })) {
+    driver::LogError("no frames decoded from the movie " + moviePath);
+    return 0;
+  }
   return count;
 }
 

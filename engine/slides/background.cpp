@@ -97,6 +97,8 @@ void ResizeJpeg(Conversion& c, BackgroundFiles& files) {
   RegisterWorkFile(c, files.value);
   RegisterWorkFile(c, request.targets[0]);
   if (rc == 0) files.value = request.targets[0];
+  // Unresized for want of room, the background would differ: a write failure.
+  if (ConversionNotWritten(rc)) NoteWriteFailure(request.targets[0]);
 }
 
 // A ".bmp" background: a JPEG of the movie size and the raw pixels of its 24-bit copy. Any failed
@@ -125,20 +127,27 @@ void ConvertBitmap(Conversion& c, BackgroundFiles& files) {
     }
     if (LogIfTooLarge(source, kMaxPictureBytes, "background picture")) return;
     if (!fs::CopyFile(source, copy, true)) {
-      LogError("cannot read the background picture " + source);
+      if (fs::IsRegularFile(source)) {
+        NoteWriteFailure(copy);
+      } else {
+        LogError("cannot read the background picture " + source);
+      }
       return;
     }
     const int32_t rc = BmpResize(copy, bitmap, width, height, mode);
     RegisterWorkFile(c, copy);
+    if (rc == kPicconvNotWritten) NoteWriteFailure(bitmap);
     if (rc != 0) return;
   }
   const int32_t toJpeg =
       Bmp2Jpg(bitmap, jpeg, width, height, static_cast<int32_t>(h.hqJpegQuality), mode);
   RegisterWorkFile(c, jpeg);
   RegisterWorkFile(c, pixels);
+  if (Bmp2JpgNotWritten(toJpeg)) NoteWriteFailure(jpeg);
   if (toJpeg != 0) return;
   const int32_t to24 = Bmp24Bit(bitmap, bitmap24, width, height, mode);
   RegisterWorkFile(c, bitmap24);
+  if (to24 == kPicconvNotWritten) NoteWriteFailure(bitmap24);
   if (to24 != 0) return;
   if (swf::ConvertBmpToArgbFile(bitmap24, pixels, width, height) != 0) return;
   files.value = jpeg;
@@ -155,10 +164,11 @@ void ConvertMetafile(Conversion& c, BackgroundFiles& files) {
   const std::string colour = stem + "bms";
   int32_t width = 0;
   int32_t height = 0;
-  if (Wmf2Jpg(width, height, metafile, jpeg, mask, 0, static_cast<int32_t>(c.header.hqJpegQuality),
-              colour, Settings().SILENTMODE) != 0) {
-    LogError("wmf2jpg Error");
-  }
+  const int32_t rc =
+      Wmf2Jpg(width, height, metafile, jpeg, mask, 0, static_cast<int32_t>(c.header.hqJpegQuality),
+              colour, Settings().SILENTMODE);
+  if (rc != 0) LogError("wmf2jpg Error");
+  if (ConversionNotWritten(rc)) NoteWriteFailure(jpeg);
   for (const std::string* path : {&metafile, &jpeg, &mask, &colour}) RegisterWorkFile(c, *path);
   files.value = jpeg;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/objecttable.h"
 #include "engine/core/progresshooks.h"
 #include "engine/core/utils.h"
+#include "engine/core/writefailure.h"
 #include "engine/input/descriptionlines.h"
 #include "engine/input/exportpages.h"
 #include "engine/slides/background.h"
@@ -300,8 +301,9 @@ void ResizePngTwin(Conversion& c, const ShapeValues& s) {
   if (scale == 0 || !s.namesValid || !s.writesInside || FileExists(s.pngTwin) == 0) return;
   const std::string temp = c.header.workFolder + kTwinResizeTemp;
   fs::RemoveFile(temp);
-  PngResize(s.pngTwin, temp, scale);
-  if (FileExists(temp) != 0) fs::CopyFile(temp, s.pngTwin, true);
+  // A twin left at its old size would change the picture: a write failure.
+  if (PngResize(s.pngTwin, temp, scale) == kPicconv3NotWritten) NoteWriteFailure(temp);
+  if (FileExists(temp) != 0 && !fs::CopyFile(temp, s.pngTwin, true)) NoteWriteFailure(s.pngTwin);
   fs::RemoveFile(temp);
 }
 

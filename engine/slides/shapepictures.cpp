@@ -85,6 +85,7 @@ struct Attempt {
   int32_t mode;  // SILENTMODE
   std::vector<std::string>& log;
   int16_t alpha = 0;
+  bool notWritten = false;  // a route could not write its files: a write failure
 };
 
 int32_t RunMetafile(MetafileToJpegEntry entry, const char* name, Attempt& a) {
@@ -93,6 +94,7 @@ int32_t RunMetafile(MetafileToJpegEntry entry, const char* name, Attempt& a) {
                                        a.quality, a.s.colour, a.mode);
   if (rc != 0) {
     a.log.push_back("ERRORINFO:" + std::string(name) + " Error");
+    a.notWritten = a.notWritten || ConversionNotWritten(rc);
     return rc;
   }
   a.w = static_cast<uint32_t>(std::max(w, 0));
@@ -108,6 +110,7 @@ int32_t RunPng(PngToJpegEntry entry, const char* name, Attempt& a) {
       CallPngEntry(entry, w, h, a.s.pngTwin, a.s.jpeg, a.s.mask, a.quality, alpha, a.s.colour);
   if (rc != 0) {
     a.log.push_back("ERRORINFO:" + std::string(name) + " Error rc=" + std::to_string(rc));
+    a.notWritten = a.notWritten || ConversionNotWritten(rc);
     return rc;
   }
   a.w = static_cast<uint32_t>(std::max(w, 0));
@@ -132,15 +135,17 @@ int32_t RunPngRoute(PictureRoute route, Attempt& a) {
   const ShapeValues& s = a.s;
   if (route == PictureRoute::PngShape) {
     const int32_t rc = RunPng(a.entries.png2jpg, "png2jpg", a);
-    if (rc == 0 && a.entries.png2png != nullptr) {
-      CallPngCopyEntry(a.entries.png2png, s.pngTwin, s.xPng);
+    if (rc == 0 && a.entries.png2png != nullptr &&
+        CallPngCopyEntry(a.entries.png2png, s.pngTwin, s.xPng) == kPicconv3NotWritten) {
+      a.notWritten = true;
     }
     return rc;
   }
   if (route == PictureRoute::PngTable) {
     const int32_t rc = RunPng(a.entries.png2jpg3, "png2jpg3", a);
-    if (rc == 0 && a.entries.png2png3 != nullptr) {
-      CallPngCopyEntry(a.entries.png2png3, s.pngTwin, s.xPng);
+    if (rc == 0 && a.entries.png2png3 != nullptr &&
+        CallPngCopyEntry(a.entries.png2png3, s.pngTwin, s.xPng) == kPicconv3NotWritten) {
+      a.notWritten = true;
     }
     return rc;
   }
@@ -198,12 +203,14 @@ PictureOutcome RunShapePicture(const PictureRequest& r, const std::vector<std::s
   const std::string& twin = r.sources[kTwinFile];
   const int32_t scale = static_cast<int32_t>(r.numbers[kTwinScale]);
   bool resized = false;
+  bool twinNotWritten = false;
   if (FileExists(twin) != 0) {
     if (scale != 0 && r.entries.pngresize != nullptr) {
-      r.entries.pngresize(twin.c_str(), s.pngTwin.c_str(), scale);
+      twinNotWritten =
+          r.entries.pngresize(twin.c_str(), s.pngTwin.c_str(), scale) == kPicconv3NotWritten;
       resized = FileExists(s.pngTwin) != 0;
     }
-    if (!resized) fs::CopyFile(twin, s.pngTwin, true);
+    if (!resized && !fs::CopyFile(twin, s.pngTwin, true)) twinNotWritten = true;
   }
   PictureOutcome outcome;
   Attempt a{s,
@@ -218,6 +225,8 @@ PictureOutcome RunShapePicture(const PictureRequest& r, const std::vector<std::s
             outcome.log};
   bool recentre = false;
   outcome.rc = ConvertPicture(a, recentre);
+  // What could not be written here the flow converts again, where it fails the conversion.
+  if (twinNotWritten || a.notWritten) outcome.rc = kPicconv3NotWritten;
   if (!resized) fs::RemoveFile(s.pngTwin);
   outcome.values = {static_cast<int32_t>(a.w), static_cast<int32_t>(a.h), a.alpha,
                     recentre ? 1 : 0};
@@ -245,6 +254,7 @@ int32_t ConvertShapePicture(Conversion& c, Attempt& a, bool& recentre,
   if (taken) DiscardPicture(*taken);
   const int32_t rc = ConvertPicture(a, recentre);
   for (const std::string& line : a.log) Log(line);
+  if (a.notWritten) NoteWriteFailure(a.s.jpeg);
   return rc;
 }
 

@@ -39,8 +39,12 @@ int32_t RunConverter(int32_t op, const std::vector<std::string>& fields) {
   return r.started ? r.exitCode : -1;
 }
 
+// The program's exit code 2: a file of the operation could not be written.
+constexpr int32_t kProgramNotWritten = 2;
+
 int32_t PlainResult(int32_t exitCode) {
   if (exitCode < 0) return kNotStarted;
+  if (exitCode == kProgramNotWritten) return kNotWritten;
   return exitCode == 0 ? kStarted : kFailed;
 }
 
@@ -69,8 +73,8 @@ int32_t ConvertPng(int32_t op, int32_t* width, int32_t* height, const char* png,
   const std::string reply = Text(png) + ".txt";
   // A reply of an earlier run must never pass for this one's.
   platform::fs::RemoveFile(reply);
-  RunConverter(op, {Text(png), Text(jpeg), Text(firstExtra), Quality(quality), Text(secondExtra),
-                    reply});
+  const int32_t exitCode = RunConverter(
+      op, {Text(png), Text(jpeg), Text(firstExtra), Quality(quality), Text(secondExtra), reply});
   std::string bytes;
   if (platform::fs::IsRegularFile(reply) && platform::fs::ReadFile(reply, bytes, 4096)) {
     const size_t firstEnd = bytes.find('\n');
@@ -85,7 +89,8 @@ int32_t ConvertPng(int32_t op, int32_t* width, int32_t* height, const char* png,
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = h;
   if (done != nullptr) *done = flag;
-  return flag == 1 ? 0 : 1;
+  if (flag == 1) return 0;
+  return exitCode == kProgramNotWritten ? kNotWritten : 1;
 }
 
 }  // namespace

@@ -530,6 +530,12 @@ bool MediaWriter::Open(const std::string& ansiPath, const std::string& container
     if (rc < 0 || swr_init(m.resample) < 0) return m.Fail("no sound conversion");
   }
   const std::string tempNative = fs::ToNative(m.tempPath);
+  // Made here as a regular file first: the library's own open would wait for ever on a FIFO
+  // standing at the name.
+  if (fs::File made; !made.Open(m.tempPath, fs::File::Mode::Write)) {
+    m.tempPath.clear();
+    return m.Fail("cannot write " + ansiPath);
+  }
   rc = avio_open(&m.format->pb, tempNative.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) {
     m.tempPath.clear();

@@ -29,6 +29,25 @@ const std::vector<std::string> kEntries = {
     "GetFontName",      "WriteRegStringHKLM", "XTLtoAVI",        "GetCompressorName",
     "CheckDES"};
 
+// The names a library's dynamic symbol table defines, sorted; the version nodes its version script
+// names are no functions and are left out.
+std::vector<std::string> DynamicSymbols(const std::string& library) {
+  testsupport::TempFolder temp("exports");
+  platform::process::Options options;
+  options.stdoutFile = temp / "symbols.txt";
+  const auto result = platform::process::Run(
+      {"nm", "-D", "--defined-only", "--format=posix", library}, options, 60000);
+  EXPECT_TRUE(result.started && result.exitCode == 0) << "nm failed on " << library;
+  std::vector<std::string> exported;
+  std::istringstream lines(testsupport::ReadAll(temp / "symbols.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (!name.empty() && line.find(" A ") == std::string::npos) exported.push_back(name);
+  }
+  std::sort(exported.begin(), exported.end());
+  return exported;
+}
+
 }  // namespace
 
 TEST(PublicHeader, EveryEntryIsExportedByName) {
@@ -56,24 +75,28 @@ TEST(PublicHeader, TheLibraryIsNeverUnloaded) {
 // The library's dynamic symbol table holds the entry points and nothing else: the engine's C++
 // internals stay inside it.
 TEST(PublicHeader, TheLibraryExportsTheEntriesOnly) {
-  testsupport::TempFolder temp("exports");
-  platform::process::Options options;
-  options.stdoutFile = temp / "symbols.txt";
-  const auto result = platform::process::Run(
-      {"nm", "-D", "--defined-only", "--format=posix", QOV_BINARY_DIR "/libstagebuild.so"},
-      options, 60000);
-  ASSERT_TRUE(result.started && result.exitCode == 0) << "nm failed";
-  std::vector<std::string> exported;
-  std::istringstream lines(testsupport::ReadAll(temp / "symbols.txt"));
-  for (std::string line; std::getline(lines, line);) {
-    const std::string name = line.substr(0, line.find(' '));
-    // The version node the version script names is no function.
-    if (!name.empty() && line.find(" A ") == std::string::npos) exported.push_back(name);
-  }
   std::vector<std::string> expected = kEntries;
   std::sort(expected.begin(), expected.end());
-  std::sort(exported.begin(), exported.end());
-  EXPECT_EQ(exported, expected);
+  EXPECT_EQ(DynamicSymbols(QOV_BINARY_DIR "/libstagebuild.so"), expected);
+}
+
+// So do the helper libraries: each exports the entries of its header and nothing of the code it
+// is built from.
+TEST(PublicHeader, HelperLibrariesExportTheirEntriesOnly) {
+  const struct {
+    const char* library;
+    std::vector<std::string> entries;  // sorted
+  } helpers[] = {
+      {"libclipdecoder.so", {"Video2BmpMF", "Video2WavMF"}},
+      {"libfontprobe.so", {"GetCharacterAttribute", "GetGlyphIndex"}},
+      {"libglyphmap.so", {"GetGlyphIndicesX"}},
+      {"libpicconv3.so",
+       {"GDIPLUSEnd", "GDIPLUSStart", "SetInstallDir", "bmp2jpg", "png2jpg", "png2jpg2", "png2jpg3",
+        "png2png", "png2png3", "pngresize"}},
+  };
+  for (const auto& h : helpers) {
+    EXPECT_EQ(DynamicSymbols(std::string(QOV_BINARY_DIR "/") + h.library), h.entries) << h.library;
+  }
 }
 
 // The header is C: a C99 program that calls through it compiles without a warning, links

@@ -396,4 +396,86 @@ inline std::vector<std::string> FilesBelow(const std::string& folder) {
   return out;
 }
 
+// Shape pictures on four slides, HTML5 on, twins resized to half the slide's scale by the
+// picconv3 program: PNG twins by each route (a picture, a group with its x-PNG copy, a table), a
+// metafile and a WMF, an EMF without twin (its PNG route fails first: log lines), a native
+// rectangle (converted ahead for nothing), a picture whose files are missing, and slide 3's
+// second use of slide 1's twin, which the flow resizes again meanwhile.
+inline void InstallShapeDeck(const Root& root) {
+  using testsupport::Rgb;
+  const std::string w = root.work();
+  const std::string install = root / "install/";
+  std::filesystem::create_directories(install);
+  std::filesystem::copy_file(std::string(QOV_BINARY_DIR) + "/picconv3", install + "picconv3");
+  WriteAll(install + "vantrelwum.min.js", "// player\n");
+  WriteAll(install + "media.css", "/* style */\n");
+  for (const char* name : {"pic", "grp", "tab"}) {
+    const int seed = name[0];
+    WriteAll(w + name + ".png",
+             testsupport::EncodeTestPng(
+                 48, 36,
+                 [seed](int x, int y) {
+                   return Rgb{static_cast<uint8_t>(x * 5 + seed), static_cast<uint8_t>(y * 7), 200};
+                 },
+                 [](int x, int) { return static_cast<uint8_t>(x * 5); }));
+  }
+  const std::string ellipse =
+      testsupport::WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}) + testsupport::WmfRecord(0x012D, {0}) +
+      testsupport::WmfRecord(0x0418, {40, 60, 0, 0}) + testsupport::WmfRecord(0x0000, {});
+  WriteAll(w + "oval.wmf", testsupport::PlaceableWmf(60, 40, ellipse, 1));
+  const std::string rect = testsupport::EmfRecord(39, {1, 0, 0x00FF00, 0}) +
+                           testsupport::EmfRecord(37, {1}) +
+                           testsupport::EmfRecord(43, {0, 0, 49, 29});
+  WriteAll(w + "box.emf", testsupport::TestEmf(50, 30, rect, 2));
+  std::vector<std::string> lines = {"LANGUAGE:1",
+                                    "SILENTMODE:1",
+                                    "LOGFILE:1",
+                                    "LOGDIR:" + root.logs(),
+                                    "INSTALLDIR:" + install,
+                                    "TEMPDIR:" + w,
+                                    "PPTVERSION:140",
+                                    "FPS:12",
+                                    "SIZESCALE:5000",
+                                    "SIZEWIDTH:320",
+                                    "SIZEHEIGHT:240",
+                                    "IMAGETYPE:0",
+                                    "HTML5:1",
+                                    "SLIDECOUNT:4",
+                                    "DEBUG:0",
+                                    "DIVISION:0"};
+  int z = 0;
+  auto shape = [&](const std::string& picture, const std::string& type,
+                   std::vector<std::string> keys) {
+    lines.push_back("SHAPE:" + w + picture);
+    lines.push_back("SHAPETYPE:" + type);
+    keys.insert(keys.end(), {"SHAPELEFT:20", "SHAPETOP:20", "SHAPEWIDTH:80", "SHAPEHEIGHT:60",
+                             "SHAPEZORDER:" + std::to_string(z += 2), "SHAPEEND"});
+    lines.insert(lines.end(), keys.begin(), keys.end());
+  };
+  for (int n = 1; n <= 4; ++n) {
+    char bg[32];
+    std::snprintf(bg, sizeof bg, "bg%08d.jpg", n);
+    ASSERT_TRUE(WriteJpeg(w + bg, 96, 72, n * 30, 90, 200 - n * 20));
+    lines.insert(lines.end(),
+                 {"SLIDENUM:" + std::to_string(n), "SLIDETIME:1", "BACKGROUND:" + w + bg});
+    z = 0;
+    if (n == 1) {
+      shape("pic.emf", "PICTURE", {"LINECOLOR:0x102030"});
+      shape("grp.emf", "GROUP", {"FILLFORMAT:GRADIENT"});
+    } else if (n == 2) {
+      shape("tab.emf", "TABLE", {});
+      shape("oval.wmf", "PICTURE", {});
+      shape("box.emf", "PICTURE", {"SHAPEROTATION:30"});
+    } else if (n == 3) {
+      shape("pic.emf", "PICTURE", {});
+      shape("gone.emf", "PICTURE", {});
+      shape("r.emf", "AUTOSHAPE", {"SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID"});
+    }
+    lines.push_back("SLIDEEND");
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteAll(root.description(), text);
+}
+
 }  // namespace conversion_test

@@ -1,8 +1,9 @@
 // Input that is not a plain file of the work folder: a FIFO, a device, a folder, a socket, a file
 // elsewhere named outright, by "..", or reached through a symlink, or a file too large to take.
-// Named by the description file as a background or a shape picture, by the export as a slide
-// sound, or standing as the export page itself, each is refused at once with an ERRORINFO line naming it; nothing of it reaches the
-// outputs and the rest of the deck is converted.
+// Named by the description file as a background, a shape picture, sound or movie (or a movie cut
+// short), by the export as a slide sound, or standing as the export page itself, each is refused at
+// once with an ERRORINFO line naming it; nothing of it reaches the outputs and the rest of the deck
+// is converted.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 // Bytes that mark every file from outside: none of them may reach an output.
 constexpr const char* kMarker = "OUTSIDE-BYTES-7f3a9c";
 
-enum class Role { Background, ShapePicture, SlideSound, ExportPage };
-enum class Kind { Fifo, DevZero, Folder, Socket, Passwd, DotDot, SymlinkOut, Huge };
+enum class Role { Background, ShapePicture, SlideSound, ExportPage, ShapeSound, ShapeMovie };
+enum class Kind { Fifo, DevZero, Folder, Socket, Passwd, DotDot, SymlinkOut, Huge, Truncated };
 
 const char* RoleName(Role r) {
   switch (r) {
@@ -40,6 +41,10 @@ const char* RoleName(Role r) {
       return "slide sound";
     case Role::ExportPage:
       return "export page";
+    case Role::ShapeSound:
+      return "shape sound";
+    case Role::ShapeMovie:
+      return "shape movie";
   }
   return "";
 }
@@ -62,8 +67,21 @@ const char* KindName(Kind k) {
       return "symlink out";
     case Kind::Huge:
       return "valid file followed by zeros past the size limit";
+    case Kind::Truncated:
+      return "animated GIF cut short";
   }
   return "";
+}
+
+// An animated GIF of two 1 x 1 frames, each shown a tenth of a second.
+std::string TwoFrameGif() {
+  const std::string frame(
+      "\x21\xF9\x04\x00\x0A\x00\x00\x00"          // graphic control: 10/100 s
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00"  // image 1 x 1
+      "\x02\x02\x44\x01\x00",                     // its pixel, LZW
+      23);
+  return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) +
+         std::string("\xFF\x00\x00\x00\x00\xFF", 6) + frame + frame + "\x3B";
 }
 
 void MakeSocket(const std::string& path) {
@@ -81,6 +99,7 @@ void MakeSocket(const std::string& path) {
 // the link of the export page to its files.
 struct Names {
   std::string background, shape, soundLink = "tone.wav", filesLink = "./deck_files/filelist.xml";
+  std::string media;   // a shape's sound or movie
   std::string logged;  // what the ERRORINFO line names
 };
 
@@ -112,6 +131,10 @@ void Plant(Kind kind, const std::string& at, const std::string& outside) {
       // Sparse: the zeros cost no disk, and a reader that takes the file whole shows.
       fs::copy_file(outside, at);
       fs::resize_file(at, (uint64_t{256} << 20) + 1);
+      break;
+    case Kind::Truncated:
+      // Cut inside the first frame's picture data.
+      WriteAll(at, TwoFrameGif().substr(0, 36));
       break;
   }
 }
@@ -181,6 +204,15 @@ void InstallDeck(const Root& root, Role role, Kind kind, Names& n) {
         Plant(kind, files + link, out + "outside.wav");
       }
       break;
+    case Role::ShapeSound:
+    case Role::ShapeMovie: {
+      const std::string name = role == Role::ShapeSound ? "hostile.wav" : "hostile.gif";
+      n.shape = w + "pic.png";
+      n.media = w + name;
+      n.logged = name;
+      Plant(kind, n.media, "");
+      break;
+    }
     case Role::ExportPage:
       n.logged = "slide0001.htm";
       if (kind == Kind::DotDot) {
@@ -232,10 +264,12 @@ void InstallDeck(const Root& root, Role role, Kind kind, Names& n) {
                                     "SLIDECLICK",
                                     "BACKGROUND:" + n.background};
   if (role == Role::SlideSound || role == Role::ExportPage) lines.push_back("SLIDESOUND:tone");
-  if (role == Role::ShapePicture) {
-    lines.insert(lines.end(),
-                 {"SHAPE:" + n.shape, "SHAPETYPE:PICTURE", "SHAPELEFT:20", "SHAPETOP:20",
-                  "SHAPEWIDTH:80", "SHAPEHEIGHT:60", "SHAPEZORDER:2", "SHAPEEND"});
+  if (role == Role::ShapePicture || role == Role::ShapeSound || role == Role::ShapeMovie) {
+    lines.insert(lines.end(), {"SHAPE:" + n.shape, "SHAPETYPE:PICTURE", "SHAPELEFT:20",
+                               "SHAPETOP:20", "SHAPEWIDTH:80", "SHAPEHEIGHT:60", "SHAPEZORDER:2"});
+    if (role == Role::ShapeSound) lines.push_back("SHAPESOUND:" + n.media);
+    if (role == Role::ShapeMovie) lines.push_back("SHAPEMOVIE:" + n.media);
+    lines.push_back("SHAPEEND");
   }
   lines.insert(lines.end(),
                {"SLIDEEND", "SLIDENUM:2", "SLIDECLICK", "BACKGROUND:" + w + "bg2.jpg", "SLIDEEND"});
@@ -249,11 +283,21 @@ TEST(HostileInput, RefusedWithItsLineAndTheRestOfTheDeckConverted) {
     const std::string passwd = ReadAll("/etc/passwd");
     passwdHead = passwd.substr(0, passwd.find('\n'));
   }
-  for (Role role : {Role::Background, Role::ShapePicture, Role::SlideSound, Role::ExportPage}) {
+  for (Role role : {Role::Background, Role::ShapePicture, Role::SlideSound, Role::ExportPage,
+                    Role::ShapeSound, Role::ShapeMovie}) {
     for (Kind kind : {Kind::Fifo, Kind::DevZero, Kind::Folder, Kind::Socket, Kind::Passwd,
-                      Kind::DotDot, Kind::SymlinkOut, Kind::Huge}) {
+                      Kind::DotDot, Kind::SymlinkOut, Kind::Huge, Kind::Truncated}) {
       // The sound readers' own limit is tested with them.
       if (kind == Kind::Huge && role == Role::SlideSound) continue;
+      // A shape's sound or movie: what stands in a file's place, or a movie cut short.
+      if (role == Role::ShapeSound || role == Role::ShapeMovie) {
+        if (kind != Kind::Fifo && kind != Kind::DevZero && kind != Kind::Folder &&
+            !(kind == Kind::Truncated && role == Role::ShapeMovie)) {
+          continue;
+        }
+      } else if (kind == Kind::Truncated) {
+        continue;
+      }
       SCOPED_TRACE(std::string(KindName(kind)) + " as " + RoleName(role));
       Root root;
       Names names;

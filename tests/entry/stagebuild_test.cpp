@@ -221,7 +221,7 @@ TEST_F(Stagebuild, HeaderOnlyFileGivesAFinishedMovie) {
 }
 
 TEST_F(Stagebuild, FailedMovieWriteEndsWithOne) {
-  // A device that refuses every write, named like the movie.
+  // A device that refuses every write, named like the movie: no file to write, refused as such.
   const std::string output = root / "out.swf";
   if (mknod(output.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "device nodes cannot be made here";
@@ -233,7 +233,7 @@ TEST_F(Stagebuild, FailedMovieWriteEndsWithOne) {
   }
   root.Describe(root.Header());
   EXPECT_EQ(root.Run(output), 1);
-  EXPECT_NE(root.log().find("ERRORINFO:writing the movie failed: " + output), npos) << root.log();
+  EXPECT_NE(root.log().find("ERRORINFO:cannot write " + output), npos) << root.log();
 }
 
 TEST_F(Stagebuild, Html5DoesNotCarryOverToTheNextConversion) {

@@ -91,6 +91,33 @@ TEST(Picconv3, ReplyGivesTheSizeAndIsDeleted) {
   EXPECT_EQ(l.bmpToJpeg((d + "a.bmp").c_str(), (d + "b.jpg").c_str(), 8, 8, 80, 0), 2);
 }
 
+// A file the program cannot write (here: a target in a missing folder) is told apart from a source
+// it cannot read: every entry gives kNotWritten for the one, 1 for the other.
+TEST(Picconv3, FilesNotWrittenAreToldFromSourcesNotRead) {
+  Library l;
+  testsupport::TempFolder dir{"pc3"};
+  const std::string d = dir.path() + "/";
+  l.setInstallDir(QOV_BINARY_DIR);
+  WriteAll(d + "p.png", testsupport::EncodeTestPng(
+                            8, 8, [](int x, int) { return testsupport::Rgb{uint8_t(x), 9, 9}; },
+                            [](int, int) { return uint8_t{255}; }));
+  const std::string nowhere = d + "missing/";
+  int32_t w = 0, h = 0;
+  int16_t done = 0;
+  EXPECT_EQ(l.toJpeg(&w, &h, (d + "p.png").c_str(), (nowhere + "p.jpg").c_str(),
+                     (d + "p.alpha").c_str(), 80, &done, (d + "p.bms").c_str()),
+            picconv3::kNotWritten);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(l.copy((d + "p.png").c_str(), (nowhere + "x.png").c_str()), picconv3::kNotWritten);
+  EXPECT_EQ(l.resize((d + "p.png").c_str(), (nowhere + "r.png").c_str(), 5000),
+            picconv3::kNotWritten);
+  // A source that is not there.
+  EXPECT_EQ(l.toJpeg(&w, &h, (d + "none.png").c_str(), (d + "n.jpg").c_str(),
+                     (d + "n.alpha").c_str(), 80, &done, (d + "n.bms").c_str()),
+            1);
+  EXPECT_EQ(l.copy((d + "none.png").c_str(), (d + "x.png").c_str()), 1);
+}
+
 // The real program: a BMP background's JPEG is byte for byte picconv's; the HTML5 copy is an RGBA
 // PNG; the resize scales by value / 10000.
 TEST(Picconv3, ProgramConvertsAsPicconv) {

@@ -230,6 +230,25 @@ TEST_F(FsTest, WritesNeverFollowAFinalSymlink) {
   ASSERT_TRUE(f.Open(P("link"), fs::File::Mode::Read));  // reading through a link is fine
 }
 
+// Writes take only a regular file: a FIFO (here with a reader, so an open would not wait), a
+// device and a folder are refused, and nothing reaches the FIFO's reader.
+TEST_F(FsTest, WritesTakeOnlyRegularFiles) {
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0600), 0);
+  const int reader = ::open(P("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fs::File f;
+  for (const std::string& path : {P("fifo"), std::string("/dev/null"), dir_}) {
+    SCOPED_TRACE(path);
+    for (auto mode : {fs::File::Mode::Write, fs::File::Mode::Append, fs::File::Mode::ReadWrite}) {
+      EXPECT_FALSE(f.Open(path, mode));
+    }
+    EXPECT_FALSE(fs::WriteFile(path, "lost"));
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+}
+
 TEST_F(FsTest, RemoveFileRemovesTheLinkNotTheTarget) {
   ASSERT_TRUE(fs::WriteFile(P("target"), "keep"));
   ASSERT_TRUE(fs::MakeDir(P("tdir")));

@@ -1,5 +1,7 @@
 // Output file pair, bit writer, byte/text writers, readers and numeric helpers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/swf/output.h"
 #include "tests/swf/swfa_testutil.h"
@@ -100,8 +102,14 @@ TEST(SwfaOutputPair, WriteFailureIsSticky) {
   swfa::SettingsScope settings(false);
   swfa::LogScope log(dir);
   {
-    swf::MovieFilePair full = swf::CreateMovieFilePair("/dev/full");
+    // A file that takes no byte: the movie's file turned into the device that refuses every
+    // write (the device itself is no file a movie is opened on).
+    swf::MovieFilePair full = swf::CreateMovieFilePair(dir / "full.dat");
     ASSERT_TRUE(full.MovieOpen());
+    const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    ASSERT_GE(::dup2(device, full.movie.file.fd()), 0);
+    ::close(device);
     EXPECT_FALSE(full.Failed());
     EXPECT_EQ(swf::WriteU16(full, 0x0040), 1);
     EXPECT_TRUE(full.Failed());

@@ -46,18 +46,19 @@ int32_t PngToJpeg(const std::vector<std::string>& f) {
   if (f.size() != 6 || !Number(f[3], quality)) return 1;
   int32_t width = 0, height = 0;
   int16_t alpha = 0;
-  if (png2jpg(&width, &height, f[0].c_str(), f[1].c_str(), f[2].c_str(),
-              static_cast<int32_t>(quality), &alpha, f[4].c_str()) != 0) {
-    return 1;
-  }
-  return WriteWhole(f[5], std::to_string(width) + "\n" + std::to_string(height) + "\n") ? 0 : 1;
+  const int32_t rc = png2jpg(&width, &height, f[0].c_str(), f[1].c_str(), f[2].c_str(),
+                             static_cast<int32_t>(quality), &alpha, f[4].c_str());
+  if (rc != picconv::kOk) return rc == picconv::kWriteFailed ? kNotWritten : 1;
+  return WriteWhole(f[5], std::to_string(width) + "\n" + std::to_string(height) + "\n")
+             ? 0
+             : kNotWritten;
 }
 
 int32_t PngCopy(const std::vector<std::string>& f) {
   picconv::Image image;
   std::string out;
   if (f.size() != 2 || !LoadPng(f[0], image) || !picconv::EncodePng(image, out)) return 1;
-  return WriteWhole(f[1], out) ? 0 : 1;
+  return WriteWhole(f[1], out) ? 0 : kNotWritten;
 }
 
 int32_t PngResize(const std::vector<std::string>& f) {
@@ -75,7 +76,7 @@ int32_t PngResize(const std::vector<std::string>& f) {
     return 1;
   }
   if (!picconv::EncodePng(resized, out)) return 1;
-  return WriteWhole(f[1], out) ? 0 : 1;
+  return WriteWhole(f[1], out) ? 0 : kNotWritten;
 }
 
 int32_t BmpToJpeg(const std::vector<std::string>& f) {
@@ -83,10 +84,10 @@ int32_t BmpToJpeg(const std::vector<std::string>& f) {
   if (f.size() != 5 || !Number(f[2], width) || !Number(f[3], height) || !Number(f[4], quality)) {
     return 1;
   }
-  return bmp2jpg(f[0].c_str(), f[1].c_str(), static_cast<int32_t>(width),
-                 static_cast<int32_t>(height), static_cast<int32_t>(quality), 1) == 0
-             ? 0
-             : 1;
+  const int32_t rc = bmp2jpg(f[0].c_str(), f[1].c_str(), static_cast<int32_t>(width),
+                             static_cast<int32_t>(height), static_cast<int32_t>(quality), 1);
+  if (rc == picconv::kOk) return 0;
+  return rc == picconv::kWriteFailed ? kNotWritten : 1;
 }
 
 }  // namespace
