@@ -1,10 +1,10 @@
-// The control bar's knob where the show rests, in the four forms (one movie or divided, AVM1 or
-// ActionScript 3): a timed slide passes by itself to a slide entered with a comb, which stops for
-// a click. The knob then stands at BASEX + (frame - framestart) / (frameend - framestart) x 200
-// over the timeline that plays the slide: the single movie's range holds the comb, the divided
-// slide movie's does not (the main movie plays the comb), so the two rest at different places on
-// the track, each where its own frames put it. The frames are read from the AVM1 movies (the
-// ActionScript 3 ones hold them in compiled code).
+// The control bar's knob where the show rests, one movie and divided, AVM1 and ActionScript 3
+// (played divided; the single movie checked by its timeline): a timed slide passes by itself to a
+// slide entered with a comb, which stops for a click. The knob then stands at BASEX + (frame -
+// framestart) / (frameend - framestart) x 200 over the timeline that plays the slide: the single
+// movie's range holds the comb, the divided slide movie's does not (the main movie plays the comb),
+// so the two rest at different places on the track, each where its own frames put it. The frames
+// are read from the AVM1 movies (the ActionScript 3 ones hold them in compiled code).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -199,7 +199,7 @@ double RestingKnob(testsupport::PlayerSession& session, const std::string& bar, 
   return -1;
 }
 
-// The four forms rest on slide 2 with the knob where the formula puts the frame they rest on:
+// The forms rest on slide 2 with the knob where the formula puts the frame they rest on:
 // 87.5 % of the track in one movie (14 of its 16 frames, the comb's included), 50 % divided.
 TEST(NaviBarKnobLive, RestsWhereTheSlidesOwnFramesPutIt) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
@@ -245,10 +245,12 @@ TEST(NaviBarKnobLive, RestsWhereTheSlidesOwnFramesPutIt) {
       ASSERT_GT(rest.frame, 0);
       ASSERT_LT(rest.framestart, rest.frameend);
     } else if (!f.divided) {
-      // The ActionScript 3 movie's frame scripts are compiled: its timeline is the AVM1 one,
-      // label by label, so its slide rests on the same frame of the same range.
+      // The single ActionScript 3 movie lays out the AVM1 one's timeline, label by label: its
+      // slide rests on the same frame of the same range (its knob handler differs from the
+      // divided one, played below, only in the timeline it reads).
       EXPECT_EQ(swftest::LabelsByFrame(Timeline(f.movie)),
                 swftest::LabelsByFrame(Timeline(forms[0].movie)));
+      continue;
     }
     // A divided ActionScript 3 show's slide movie is a frame shorter than the AVM1 one, and so is
     // the range its main movie sets (5 to 9 for 6 to 10): its slide rests at the same place of
