@@ -630,15 +630,22 @@ const trace = process.env.QOV_PLAYER_TRACE === '1';
 const began = Date.now();
 
 // Started by a program that has ended, nobody is left to ask for anything: the driver ends at
-// once, whatever it waits for, and its end closes the browser. QOV_PARENT_PID names the starter.
+// once, whatever it waits for, and its end closes the browser. The driver ends with the program
+// that started it (a program in between, such as the watch script, counts as the starter);
+// QOV_PARENT_PID names the starter that may have ended before the first look.
 function endWithParent() {
-  const parent = Number(process.env.QOV_PARENT_PID || 0);
-  if (!(parent > 0)) return;
-  const look = () => {
-    if (process.ppid !== parent) process.exit(1);
-  };
-  look();
-  setInterval(look, 100).unref();
+  const first = process.ppid;
+  const named = Number(process.env.QOV_PARENT_PID || 0);
+  if (named > 0 && first !== named) {
+    try {
+      process.kill(named, 0);
+    } catch (e) {
+      if (e.code === 'ESRCH') process.exit(1);
+    }
+  }
+  setInterval(() => {
+    if (process.ppid !== first) process.exit(1);
+  }, 100).unref();
 }
 
 async function main() {
