@@ -749,6 +749,14 @@ TEST(SwfDecode, PlayerRules) {
        Cat({As3Head(Abc(1, "S1", kLooksUpName)), shape, Place(1), kShow, Remove(1),
             PlaceNamed(1, "S1"), Move(1), kShow, kEnd}),
        "frame00001 uses instance S1"},
+      {"frame script of the frame after READY naming what it places",
+       Cat({As3Head(Abc(2, "S1", kLooksUpName)), shape, kShow, TagBytes(43, Str("READY")), kShow,
+            PlaceNamed(1, "S1"), kShow, kEnd}),
+       "frame00002 uses instance S1, which frame 3 places: a copy starts to play there"},
+      {"frame script a frame later naming it",
+       Cat({As3Head(Abc(3, "S1", kLooksUpName)), shape, kShow, TagBytes(43, Str("READY")), kShow,
+            PlaceNamed(1, "S1"), kShow, kShow, kEnd}),
+       ""},
       {"unknown instruction", scripted(1, "S1", B({0xFF})), "unknown instruction 0xFF"},
   };
   for (const Case& c : cases) {
