@@ -69,6 +69,7 @@ std::string ConvertDeck(const Root& root, const std::string& install) {
     conversion_test::SetKey(lines, "DIVISION", "1");
     conversion_test::SetKey(lines, "NAVI", "1");
     conversion_test::SetKey(lines, "NAVIINDEX", "1");
+    conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
     conversion_test::SetKey(lines, "FLASHVERSION", "1");
     conversion_test::SetKey(lines, "ASVERSION", "1");
     conversion_test::SetKey(lines, "INSTALLDIR", install);
@@ -97,7 +98,7 @@ bool RectangleShown(const Bitmap& b) {
 
 // What a viewer does at a frame: a click on the slide (off the rectangle), a bar button or an
 // index item.
-enum class Act { kSlide, kFirst, kPrevious, kNext, kLast, kItem1, kItem2, kItem3 };
+enum class Act { kSlide, kFirst, kPrevious, kNext, kLast, kTrackStart, kItem1, kItem2, kItem3 };
 struct Step {
   int frame;
   Act act;
@@ -122,6 +123,9 @@ void Point(Act act, int32_t& x, int32_t& y) {
       return;
     case Act::kLast:
       x = kAreaX + 115;
+      return;
+    case Act::kTrackStart:  // the knob's track at its start (BASEX), above the row's middle
+      x = kAreaX + 125, y -= 9;
       return;
     default:
       x = 10 + 40;
@@ -219,6 +223,20 @@ TEST_F(DividedHandoverLive, SlideWithAClickStepTakesItsClicks) {
   EXPECT_EQ(run.shown[49], 2) << "slide 2 without its rectangle before the click";
   EXPECT_EQ(run.shown[74], 20) << "the rectangle after the click";
   EXPECT_EQ(run.shown[99], 3);
+  EXPECT_EQ(run.errors, "");
+}
+
+// Jumps made while a jump's copies load: index item 3 (slide 4), then "first", a press on the
+// knob's track while the first jump's copies load, and index item 2 (slide 3) before slide 1
+// shows. The show ends on slide 3, as the single movies do, and no script runs against a holder
+// or a copy that has gone. Before, the copies that the later jump left still loading ran their
+// start script without a main movie (TypeError #1009, accessing waitlabel, in frame00003).
+TEST_F(DividedHandoverLive, JumpsDuringALoadLeaveNoScriptError) {
+  const Played run =
+      Play({{20, Act::kItem3}, {50, Act::kFirst}, {53, Act::kTrackStart}, {58, Act::kItem2}}, 110);
+  SCOPED_TRACE(Trace(run));
+  EXPECT_EQ(run.shown[49], 4);
+  EXPECT_EQ(run.shown[109], 3);
   EXPECT_EQ(run.errors, "");
 }
 
