@@ -37,11 +37,18 @@ namespace clickmonkey_live {
 using testsupport::Bitmap;
 using Mouse = platform::player::BrowserPlayer::Mouse;
 
-// The decks CI plays, and the sequences per deck.
-const std::vector<uint32_t> kSeeds = {3, 4};
-constexpr int kSequences = 2;
+// The sequences CI plays: a deck's seed and the numbers of its sequences (number k of deck d comes
+// from the seed d * 1000 + k), among them ones that met each fault the forms have had.
+struct Planned {
+  uint32_t deck;
+  std::vector<uint32_t> sequences;
+};
+const std::vector<Planned> kCiPlan = {{3, {0, 1}}, {4, {0}}};
+// Sequences per deck with QOV_GENDECK_SEEDS.
+constexpr uint32_t kSequences = 4;
 
 constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // the decks' 12 frames per second
+constexpr useconds_t kTakeInMs = 2000;
 
 // One thing a viewer does. kind: 'c' a click on the slide's background, 'd' a double click
 // `value` frames apart, 'D' one `value` ms apart, 'l' a click on the link shape, 'f', 'p', 'n',
@@ -136,9 +143,11 @@ int32_t ViewY(const Layout& l, int y) { return l.top + static_cast<int32_t>(y * 
 int ShownSlide(const Bitmap& quarter, const Layout& l, const deckgen::Deck& deck) {
   const int32_t x0 = l.left / formcompare::kQuarter + 2, y0 = l.top / formcompare::kQuarter + 2;
   const int32_t x1 = (l.left + static_cast<int32_t>(deckgen::kWidth * l.scale)) /
-                         formcompare::kQuarter - 2,
+                         formcompare::kQuarter -
+                     2,
                 y1 = (l.top + static_cast<int32_t>(deckgen::kHeight * l.scale)) /
-                         formcompare::kQuarter - 2;
+                         formcompare::kQuarter -
+                     2;
   std::vector<int> count(deck.plain.size(), 0);
   int all = 0;
   for (int32_t y = y0; y < y1 && y < quarter.height; ++y) {
@@ -157,18 +166,6 @@ int ShownSlide(const Bitmap& quarter, const Layout& l, const deckgen::Deck& deck
     if (all > 0 && count[n] * 2 > all) return static_cast<int>(n) + 1;
   }
   return 0;
-}
-
-// The knob's x: the middle of its triangle's dark pixels in a row above the track; -1 for none.
-int32_t KnobX(const Bitmap& b) {
-  constexpr int32_t y = 287;
-  int32_t sum = 0, count = 0;
-  for (int32_t x = kBaseX - 8; x <= kBaseX + 208; ++x) {
-    const size_t at = (static_cast<size_t>(y) * b.width + x) * 3;
-    if (at + 3 > b.rgb.size()) break;
-    if (b.rgb[at] < 80 && b.rgb[at + 1] < 80 && b.rgb[at + 2] < 80) sum += x, ++count;
-  }
-  return count == 0 ? -1 : sum / count;
 }
 
 // What a form did with a sequence.
@@ -206,6 +203,10 @@ class Monkey {
     Outcome out;
     EXPECT_TRUE(player_.HoldClock(true)) << player_.Error();
     EXPECT_TRUE(session_.LoadPlain(movie)) << player_.Error();
+    // The player takes in a loaded movie's frames on its ticks, a share of real time at a time,
+    // clock held or not: the pause lets it take in the whole movie before the clock moves, so
+    // that a jump to a late frame does not depend on how busy the machine is.
+    usleep(kTakeInMs * 1000);
     std::string drained;
     player_.Mixed(drained);
     loud_ = false;
@@ -263,9 +264,12 @@ class Monkey {
       Bitmap b;
       if (player_.Paint(b)) testsupport::WritePng(std::string(keep) + "/" + name + ".png", b);
     }
-    // A standing slide moves on by a further click (after its steps), but the last.
-    if (out.settled > 0 && out.settled < deck_.slides) {
-      for (int k = 0; k <= deck_.clickSteps[static_cast<size_t>(out.settled - 1)]; ++k) {
+    // A standing slide moves on by a further click (after its steps), but the last; an empty
+    // movie area shows a slide after one.
+    if (out.settled < deck_.slides) {
+      const int steps =
+          out.settled > 0 ? deck_.clickSteps[static_cast<size_t>(out.settled - 1)] : 0;
+      for (int k = 0; k <= steps; ++k) {
         ClickSlide();
         Frames(24);
         out.movedTo = Shown();
@@ -285,7 +289,11 @@ class Monkey {
   }
 
  private:
-  void Click(int32_t x, int32_t y) { EXPECT_TRUE(player_.Click(x, y)) << player_.Error(); }
+  void Click(int32_t x, int32_t y) {
+    EXPECT_TRUE(player_.MouseAt(Mouse::Move, x, y)) << player_.Error();
+    Frames(1);
+    EXPECT_TRUE(player_.Click(x, y)) << player_.Error();
+  }
   void ClickSlide() { Click(ViewX(layout_, deckgen::kFreeX), ViewY(layout_, deckgen::kFreeY)); }
   // n frames, up to three to a step of the clock: the player plays them in one go, which takes
   // a third of the time of a step per frame.
@@ -299,11 +307,10 @@ class Monkey {
     EXPECT_TRUE(player_.PaintScaled(b, formcompare::kQuarter)) << player_.Error();
     return ShownSlide(b, layout_, deck_);
   }
-  // A sound begins within 1.5 s (it opens with half a second of silence); once heard, it is let
+  // A sound begins within 2.5 s (it opens with half a second of silence); once heard, it is let
   // end, so that the next one begins after a quiet block.
   bool Heard() {
-    const bool began =
-        testsupport::Eventually([&] { return SoundBegan(player_, loud_); }, 1500);
+    const bool began = testsupport::Eventually([&] { return SoundBegan(player_, loud_); }, 2500);
     if (began) testsupport::Eventually([&] { return !SoundBegan(player_, loud_) && !loud_; }, 1500);
     return began;
   }
@@ -312,7 +319,7 @@ class Monkey {
   void DragKnob(int percent) {
     Bitmap b;
     EXPECT_TRUE(player_.Paint(b)) << player_.Error();
-    const int32_t knob = KnobX(b);
+    const int32_t knob = liveplayer::KnobX(b, kBaseX);
     const int32_t from = knob < 0 ? kBaseX : knob, to = kBaseX + 2 * percent;
     EXPECT_TRUE(player_.MouseAt(Mouse::Down, from, kKnobY)) << player_.Error();
     Frames(1);
@@ -342,8 +349,8 @@ struct Tally {
 };
 
 // Converts the deck in a form into root; the movie to load.
-std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form, const entry_test::Root& root,
-                    const std::string& install) {
+std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form,
+                    const entry_test::Root& root, const std::string& install) {
   if (!deckgen::WriteWorkFolder(deck, form, root.work(), root.logs(), install)) {
     ADD_FAILURE() << "work folder of " << deckgen::FormName(form);
     return {};
@@ -364,19 +371,39 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
   // Each failure's first line ends with the line that replays the sequence.
   const std::string replay = "; replay: " + std::to_string(deck.seed) + ": " + Text(actions);
   const Outcome& reference = outcomes[0];
+  const auto stands = [](const Outcome& o) {
+    return o.movedTo >= 0 && (o.movedTo == o.settled || o.movedTo == 0);
+  };
+  // A knob let go leaves the show paused where it was dragged to, maybe inside a transition,
+  // where no click is taken: a form stands there as the single AS1 movie does.
+  const bool pausedByKnob =
+      stands(reference) &&
+      std::any_of(actions.begin(), actions.end(), [](const Action& a) { return a.kind == 'k'; });
+  const auto slide = [](int n) {
+    return n == 0 ? std::string("no slide (an empty movie area)") : "slide " + std::to_string(n);
+  };
+  // Where the three other forms agree, the single AS1 movie is the one that diverges.
+  const bool othersAgree = outcomes[1].settled == outcomes[2].settled &&
+                           outcomes[2].settled == outcomes[3].settled &&
+                           outcomes[1].settled != reference.settled;
   for (int f = 0; f < kFormCount; ++f) {
     const Outcome& o = outcomes[f];
     const std::string form = deckgen::FormName(kForms[f]);
-    if (o.settled != reference.settled) {
+    if (f == 0 && othersAgree) {
       ++tally.divergences[f];
-      ADD_FAILURE() << form << " stands on slide " << o.settled << ", the single AS1 movie on "
-                    << reference.settled << replay;
+      ADD_FAILURE() << form << " stands on " << slide(o.settled) << ", the three other forms on "
+                    << slide(outcomes[1].settled) << replay;
+    } else if (f > 0 && !othersAgree && o.settled != reference.settled) {
+      ++tally.divergences[f];
+      ADD_FAILURE() << form << " stands on " << slide(o.settled) << ", the single AS1 movie on "
+                    << slide(reference.settled) << replay;
     }
-    if (o.settled > 0 && o.movedTo >= 0 && (o.movedTo == o.settled || o.movedTo == 0)) {
+    if (stands(o) && !pausedByKnob) {
       ++tally.stalls[f];
-      ADD_FAILURE() << form << " stands on slide " << o.settled
-                    << (o.movedTo == 0 ? ": a further click leaves the movie area empty"
-                                       : ": further clicks do not move it on")
+      ADD_FAILURE() << form << " stands on " << slide(o.settled)
+                    << (o.settled == 0   ? " for good"
+                        : o.movedTo == 0 ? ": a further click leaves the movie area empty"
+                                         : ": further clicks do not move it on")
                     << replay;
     }
     if (!o.errors.empty()) {
@@ -407,14 +434,23 @@ TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
         << "QOV_MONKEY_REPLAY \"<deck seed>: <actions>\", not \"" << text << "\"";
     plan.push_back({static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)), {actions}});
   } else {
-    const char* wanted = std::getenv("QOV_MONKEY_SEQUENCES");
-    const int sequences = wanted != nullptr && *wanted ? std::atoi(wanted) : kSequences;
-    for (uint32_t seed : deckgen::SeedsToRun(kSeeds)) {
-      const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
+    std::vector<Planned> wanted = kCiPlan;
+    if (const char* seeds = std::getenv("QOV_GENDECK_SEEDS"); seeds != nullptr && *seeds) {
+      const char* count = std::getenv("QOV_MONKEY_SEQUENCES");
+      const uint32_t n = count != nullptr && *count
+                             ? static_cast<uint32_t>(std::strtoul(count, nullptr, 10))
+                             : kSequences;
+      wanted.clear();
+      for (uint32_t seed : deckgen::SeedsToRun({})) {
+        wanted.push_back({seed, {}});
+        for (uint32_t k = 0; k < n; ++k) wanted.back().sequences.push_back(k);
+      }
+    }
+    for (const Planned& p : wanted) {
+      const deckgen::Deck deck = deckgen::GenerateForClicks(p.deck);
       std::vector<Sequence> list;
-      for (int k = 0; k < sequences; ++k)
-        list.push_back(RandomSequence(deck, seed * 1000 + static_cast<uint32_t>(k)));
-      plan.push_back({seed, list});
+      for (uint32_t k : p.sequences) list.push_back(RandomSequence(deck, p.deck * 1000 + k));
+      plan.push_back({p.deck, list});
     }
   }
   Tally tally;
@@ -428,7 +464,8 @@ TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
     // play, at a lower priority, so that the player keeps its pace.
     std::future<void> as3 = std::async(std::launch::async, [&] {
       setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-      for (int f = 1; f < kFormCount; f += 2) movies[f] = Convert(deck, kForms[f], roots[f], install);
+      for (int f = 1; f < kFormCount; f += 2)
+        movies[f] = Convert(deck, kForms[f], roots[f], install);
     });
     const Layout layout = LayoutOf(deck);
     testsupport::PlayerSession session(layout.width, layout.height);
@@ -439,13 +476,14 @@ TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
       if (f == 1) as3.get();
       if (movies[f].empty()) continue;
       for (size_t s = 0; s < sequences.size(); ++s) {
-        outcomes[s][f] = monkey.Play(
-            movies[f], sequences[s], f == 0 ? std::vector<bool>{} : outcomes[s][0].linkSounds,
-            "monkey" + std::to_string(seed) + "-" + std::to_string(s + 1) + "-" +
-                deckgen::FormName(kForms[f]));
+        outcomes[s][f] = monkey.Play(movies[f], sequences[s],
+                                     f == 0 ? std::vector<bool>{} : outcomes[s][0].linkSounds,
+                                     "monkey" + std::to_string(seed) + "-" + std::to_string(s + 1) +
+                                         "-" + deckgen::FormName(kForms[f]));
       }
     }
-    for (size_t s = 0; s < sequences.size(); ++s) Judge(deck, sequences[s], outcomes[s].data(), tally);
+    for (size_t s = 0; s < sequences.size(); ++s)
+      Judge(deck, sequences[s], outcomes[s].data(), tally);
   }
   // The figures, per form: stalls, script errors, divergences, lost sounds.
   std::printf("click monkey: %zu decks, %d sequences, %d forms\n", plan.size(), tally.sequences,

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <random>
 
 #include "tests/support/files.h"
@@ -448,7 +448,9 @@ Deck GenerateForClicks(uint32_t seed) {
   for (int s = 1; s <= deck.slides; ++s) {
     deck.plain.push_back(kColours[s - 1]);
     // Any transition but "Random", whose pick may differ between two conversions.
-    const char* effect = kTransitions[rnd.Chance(50) ? 4 : 2 + rnd.Below(std::size(kTransitions) - 2)];
+    const char* effect =
+        kTransitions[rnd.Chance(50) ? 4
+                                    : 2 + rnd.Below(static_cast<int>(std::size(kTransitions)) - 2)];
     char background[32];
     std::snprintf(background, sizeof background, "bg%08d.jpg", s);
     out.insert(out.end(), {Key("SLIDENUM", s), "SLIDECLICK:1", std::string("SLIDEEFFECT:") + effect,
@@ -456,10 +458,10 @@ Deck GenerateForClicks(uint32_t seed) {
                            std::string("BACKGROUND:@WORK@") + background});
     deck.summary += " [" + std::to_string(s) + ": " + effect;
     const auto shape = [&](int zOrder, int left) {
-      out.insert(out.end(), {"SHAPE:@WORK@shape" + std::to_string(zOrder) + ".emf",
-                             "SHAPETYPE:AUTOSHAPE", "SHAPEAUTOSHAPETYPE:RECTANGLE",
-                             "FILLFORMAT:SOLID", "SHAPECOLOR:3158064", Key("SHAPELEFT", left),
-                             "SHAPETOP:30", "SHAPEWIDTH:120", "SHAPEHEIGHT:80"});
+      out.insert(out.end(),
+                 {"SHAPE:@WORK@shape" + std::to_string(zOrder) + ".emf", "SHAPETYPE:AUTOSHAPE",
+                  "SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID", "SHAPECOLOR:3158064",
+                  Key("SHAPELEFT", left), "SHAPETOP:30", "SHAPEWIDTH:120", "SHAPEHEIGHT:80"});
     };
     if (rnd.Chance(75)) {
       shape(2, kLinkX - 60);
@@ -525,10 +527,10 @@ bool WriteWorkFolder(const Deck& deck, const Form& form, const std::string& work
       testsupport::WriteAll(work + name, deck.parts[static_cast<size_t>(s - 1)]);
     }
   }
-  mediatest::WritePcmWav(work + "convert.files/chime.wav", mediatest::Sine(22050, 13230, 660, 0.5),
+  mediatest::WritePcmWav(work + "convert.files/chime.wav",
+                         mediatest::Sine(22050, 13230, 660, 16000), 1, 22050, 16);
+  mediatest::WritePcmWav(work + "convert.files/ding.wav", mediatest::Sine(22050, 8820, 990, 16000),
                          1, 22050, 16);
-  mediatest::WritePcmWav(work + "convert.files/ding.wav", mediatest::Sine(22050, 8820, 990, 0.5), 1,
-                         22050, 16);
   std::string text;
   auto line = [&text](const std::string& l) { text += l + "\r\n"; };
   for (const std::string& l :
