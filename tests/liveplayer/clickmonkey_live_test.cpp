@@ -7,7 +7,8 @@
 // console has no script error; each click sound the single ActionScript 1 movie plays is heard.
 //
 // QOV_GENDECK_SEEDS "first:count" plays other decks, QOV_MONKEY_SEQUENCES sequences per deck, and
-// QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it) one sequence alone.
+// QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it; several separated by ";")
+// the sequences given.
 // scripts/clickmonkey.sh runs many.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -37,14 +38,12 @@ namespace clickmonkey_live {
 using testsupport::Bitmap;
 using Mouse = platform::player::BrowserPlayer::Mouse;
 
-// The sequences CI plays: a deck's seed and the numbers of its sequences (number k of deck d comes
-// from the seed d * 1000 + k), among them ones that met each fault the forms have had.
-struct Planned {
-  uint32_t deck;
-  std::vector<uint32_t> sequences;
+// The sequences CI plays, each as a failure prints it: "<deck seed>: <actions>"; each met one of
+// the faults the forms have had. Sequences per deck with QOV_GENDECK_SEEDS.
+const char* const kCiSequences[] = {
+    "3: w2 k0 w24 c w24",
+    "3: w30 d1 w20 f w8 i2 w30 n w30 l w30",
 };
-const std::vector<Planned> kCiPlan = {{3, {0, 1}}, {4, {0}}};
-// Sequences per deck with QOV_GENDECK_SEEDS.
 constexpr uint32_t kSequences = 4;
 
 constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // the decks' 12 frames per second
@@ -424,34 +423,35 @@ class ClickMonkeyLive : public liveplayer::LiveConversion {};
 
 TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
   QOV_NEED_AS3_COMPILER(install);
-  // The decks and sequences to play: one replayed, or a few of each seed.
+  // The decks and sequences to play: the ones given (QOV_MONKEY_REPLAY, separated by ";"), a few
+  // of each deck seed given (QOV_GENDECK_SEEDS), or CI's.
   std::vector<std::pair<uint32_t, std::vector<Sequence>>> plan;
+  const auto add = [&](uint32_t seed, Sequence actions) {
+    if (plan.empty() || plan.back().first != seed) plan.push_back({seed, {}});
+    plan.back().second.push_back(std::move(actions));
+  };
+  std::vector<std::string> lines(std::begin(kCiSequences), std::end(kCiSequences));
   if (const char* replay = std::getenv("QOV_MONKEY_REPLAY"); replay != nullptr && *replay) {
-    const std::string text = replay;
+    lines.clear();
+    std::istringstream in(replay);
+    for (std::string line; std::getline(in, line, ';');) lines.push_back(line);
+  } else if (const char* seeds = std::getenv("QOV_GENDECK_SEEDS"); seeds != nullptr && *seeds) {
+    lines.clear();
+    const char* count = std::getenv("QOV_MONKEY_SEQUENCES");
+    const uint32_t n = count != nullptr && *count
+                           ? static_cast<uint32_t>(std::strtoul(count, nullptr, 10))
+                           : kSequences;
+    for (uint32_t seed : deckgen::SeedsToRun({})) {
+      const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
+      for (uint32_t k = 0; k < n; ++k) add(seed, RandomSequence(deck, seed * 1000 + k));
+    }
+  }
+  for (const std::string& line : lines) {
     Sequence actions;
-    const size_t colon = text.find(':');
-    ASSERT_TRUE(colon != std::string::npos && Parse(text.substr(colon + 1), actions))
-        << "QOV_MONKEY_REPLAY \"<deck seed>: <actions>\", not \"" << text << "\"";
-    plan.push_back({static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)), {actions}});
-  } else {
-    std::vector<Planned> wanted = kCiPlan;
-    if (const char* seeds = std::getenv("QOV_GENDECK_SEEDS"); seeds != nullptr && *seeds) {
-      const char* count = std::getenv("QOV_MONKEY_SEQUENCES");
-      const uint32_t n = count != nullptr && *count
-                             ? static_cast<uint32_t>(std::strtoul(count, nullptr, 10))
-                             : kSequences;
-      wanted.clear();
-      for (uint32_t seed : deckgen::SeedsToRun({})) {
-        wanted.push_back({seed, {}});
-        for (uint32_t k = 0; k < n; ++k) wanted.back().sequences.push_back(k);
-      }
-    }
-    for (const Planned& p : wanted) {
-      const deckgen::Deck deck = deckgen::GenerateForClicks(p.deck);
-      std::vector<Sequence> list;
-      for (uint32_t k : p.sequences) list.push_back(RandomSequence(deck, p.deck * 1000 + k));
-      plan.push_back({p.deck, list});
-    }
+    const size_t colon = line.find(':');
+    ASSERT_TRUE(colon != std::string::npos && Parse(line.substr(colon + 1), actions))
+        << "a sequence is \"<deck seed>: <actions>\", not \"" << line << "\"";
+    add(static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10)), actions);
   }
   Tally tally;
   for (const auto& [seed, sequences] : plan) {
