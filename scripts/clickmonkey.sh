@@ -54,7 +54,8 @@ else
   for pid in "${pids[@]}"; do wait "$pid" || true; done
 fi
 # Each failure: what failed, the line that replays its sequence, the script errors.
-grep -hE -A3 '; replay: ' "$logs"/*.log | grep -vE '^(--|Google Test trace:|.*: deck [0-9]+: )' || true
+grep -hE -A3 '; replay: ' "$logs"/*.log |
+  grep -vE '^(--|Google Test trace:|Failed|.*: deck [0-9]+: |.*: Failure|\[)' || true
 echo "sequences to replay (clickmonkey.sh --replay \"...\"):"
 grep -h '; replay: ' "$logs"/*.log | sed 's/.*; replay: //' | sort -u || true
 # The figures summed over the processes; a process that ended before its figures fails.
