@@ -1860,6 +1860,13 @@ struct Checker {
   // its constructor's addFrameScript names it) runs once the frame's placements are done: an
   // instance of the timeline it names must stand in that frame, else it is null there.
   void CheckFrameScripts(const Timeline& tl) {
+    // A slide movie that a main movie loads reads its start label's name (startlabelname); one
+    // that plays on its own (DIVISION 2) starts at its first frame like any movie.
+    bool loadedCopy = false;
+    for (const Abc& abc : scripts)
+      for (const auto& [method, names] : abc.scopeNames)
+        loadedCopy = loadedCopy ||
+                     std::find(names.begin(), names.end(), "startlabelname") != names.end();
     for (const Abc& abc : scripts) {
       for (const AbcClass& c : abc.classes) {
         if ((c.package.empty() ? c.name : c.package + "." + c.name) != mainClass) continue;
@@ -1875,8 +1882,8 @@ struct Checker {
           std::set<std::string> missing;
           // A slide movie's copy starts to play into the frame after "READY": the player
           // constructs what that frame places only after the frame's script has run.
-          const bool startFrame =
-              tl.readyFrame >= 0 && frame == static_cast<unsigned>(tl.readyFrame) + 1;
+          const bool startFrame = loadedCopy && tl.readyFrame >= 0 &&
+                                  frame == static_cast<unsigned>(tl.readyFrame) + 1;
           for (const std::string& name : looked->second) {
             if (tl.allNames.count(name) && !tl.namesAtFrameEnd[frame].count(name) &&
                 missing.insert(name).second)
