@@ -32,6 +32,12 @@ std::string EmptyHolderScript(std::string_view holder) {
          h + ".removeChildAt(0);\r\n}\r\n";
 }
 
+std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable) {
+  return "public function on" + loaderName + "_LOADCOMPLETE(e:Event):void{\r\n" +
+         "loadmc=LoaderInfo(e.target).content as MovieClip;\r\n" +
+         "if (loadmc!=null) loadmc.startlabelname=\"" + labelVariable + "\";\r\n" + "}\r\n";
+}
+
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view url, std::string_view container, int32_t withHandler,
                              std::string_view handler, uint16_t loaderNumber, int32_t mainLoader,

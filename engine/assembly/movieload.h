@@ -23,6 +23,11 @@ std::string LoaderVariableName(uint16_t loaderNumber);
 // holder stays on the timeline; a frame that replaced it would also replace it in every jump
 // across that frame, with the copies loaded into it). Each copy taken off is stopped.
 std::string EmptyHolderScript(std::string_view holder);
+// The completion handler "on" + loaderName + "_LOADCOMPLETE" of a slide movie's load: the
+// loaded copy stops at the label held in the main movie's variable labelVariable. It names the
+// copy by the event's loader, not by the variable: a jump back through the load's frame puts a
+// new Loader there, whose content is not yet loaded when the earlier load completes.
+std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable);
 
 int32_t WriteLoadMovieScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view url, std::string_view container, int32_t withHandler,

@@ -10,8 +10,14 @@ namespace assembly {
 
 namespace {
 
+// The main movie of a slide movie's copy: the holder's parent of its Loader. A copy whose load
+// a jump has left (its Loader taken out of the holder, or the holder off the main movie's
+// timeline) has none and does nothing: it stops at its start, and its sends to the main movie go
+// nowhere.
 constexpr const char* kParentLine =
-    "mc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\n";
+    "mc_parent=root.loaderInfo.loader!=null && root.loaderInfo.loader.parent!=null ? "
+    "root.loaderInfo.loader.parent.parent as MovieClip : null;\r\n";
+constexpr const char* kIfParent = "if (mc_parent!=null) ";
 
 void PushStringVariable(swf::Bytes& body, std::string_view name, std::string_view value) {
   swf::WriteActionPushString(body, name);
@@ -200,9 +206,10 @@ int32_t AddParentGotoLabelScript(const std::string& folder, std::string_view lab
                                  uint32_t frame, FrameScriptFlags* flags) {
   if (Avm1Mode()) return 0;
   const char* call = play != 0 ? "mc_parent.gotoAndPlay(\"" : "mc_parent.gotoAndStop(\"";
-  AddFrameScript(
-      folder, std::string(kParentLine) + call + EscapeAs3String(swf::UpToZero(label)) + "\");\r\n",
-      frame, flags);
+  AddFrameScript(folder,
+                 std::string(kParentLine) + kIfParent + call +
+                     EscapeAs3String(swf::UpToZero(label)) + "\");\r\n",
+                 frame, flags);
   return 0;
 }
 
@@ -212,8 +219,9 @@ int32_t WriteCopyVariableToParentScript(const std::string& folder, swf::MovieFil
   variable = swf::UpToZero(variable);
   if (!Avm1Mode()) {
     const std::string name(variable);
-    AddFrameScript(folder, kParentLine + ("mc_parent." + name + "=" + name + ";\r\n"), frame,
-                   flags);
+    AddFrameScript(
+        folder, std::string(kParentLine) + kIfParent + "mc_parent." + name + "=" + name + ";\r\n",
+        frame, flags);
     return 0;
   }
   if (!WritesAvm1Scripts()) return 0;
@@ -253,8 +261,8 @@ int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair&
   if (!Avm1Mode()) {
     AddFrameScript(folder,
                    std::string(kParentLine) +
-                       "if (earlysent==1){\r\nmc_parent.endwait=0;\r\n}else{\r\n"
-                       "mc_parent.gotoAndPlay(\"" +
+                       "if (mc_parent==null){\r\n}else if (earlysent==1){\r\n"
+                       "mc_parent.endwait=0;\r\n}else{\r\nmc_parent.gotoAndPlay(\"" +
                        EscapeAs3String(label) + "\");\r\n}\r\n",
                    frame, flags);
     return 0;
@@ -272,7 +280,8 @@ int32_t WriteSendAfterEarlyScript(const std::string& folder, swf::MovieFilePair&
 int32_t WriteClearParentEndWaitScript(const std::string& folder, swf::MovieFilePair& pair,
                                       uint32_t frame, FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
-    AddFrameScript(folder, std::string(kParentLine) + "mc_parent.endwait=0;\r\n", frame, flags);
+    AddFrameScript(folder, std::string(kParentLine) + kIfParent + "mc_parent.endwait=0;\r\n", frame,
+                   flags);
     return 0;
   }
   if (!WritesAvm1Scripts()) return 0;
@@ -398,10 +407,11 @@ int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair
   if (!Avm1Mode()) {
     AddFrameScript(folder,
                    std::string("pause=0;\r\n") + kParentLine +
+                       "if (mc_parent==null){\r\nstop();\r\n}else{\r\n"
                        "if (mc_parent.waitlabel==null || mc_parent.waitlabel==\"\" || "
                        "mc_parent.waitlabel==startlabelname){\r\nmc_parent.wait=1;\r\n}\r\n"
                        "gotoAndStop(mc_parent[startlabelname]==\"PLAY\" ? \"READY\" : "
-                       "mc_parent[startlabelname]);\r\n",
+                       "mc_parent[startlabelname]);\r\n}\r\n",
                    frame, flags);
     return 0;
   }

@@ -64,6 +64,10 @@ class ClosingWriter {
   void WriteSlide(uint32_t n) {
     const auto slide = static_cast<int32_t>(n);
     // Jump entry: nextlabel := "n.0", then the shown slide's end sequence runs.
+    // Divided, ActionScript 3: a jump made while copies load supersedes those loads. A copy the
+    // jump leaves (its Loader out of its holder, or its holder off this timeline) finds no main
+    // movie as it loads: it stops at its start and sends nothing (WriteSlideMovieStartScript);
+    // the bar plays, stops and moves only a playing copy that has loaded.
     Keep(assembly::WriteFrameLabelSlideJump(main_.pair, slide));
     Keep(assembly::WriteJumpToSlideScript(folder_, main_.pair, slide, Frame(), Flags()));
     EndFrame();
@@ -128,7 +132,7 @@ class ClosingWriter {
       Keep(assembly::AddFrameScript(folder_, LastLoaderScript(), Frame(), Flags()));
       const std::string loader = NextLoader();
       Keep(assembly::AppendFunctionSection(
-          folder_, LoadCompleteHandler(loader, StartLabelName(kUpperHolderDepth))));
+          folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kUpperHolderDepth))));
     }
     LoadAndWait(movieName, kUpperHolderDepth);
     MoveTo(kUpperHolderDepth, 0, 0);
@@ -138,7 +142,7 @@ class ClosingWriter {
     const std::string loader = NextLoader();
     if (as3) {
       Keep(assembly::AppendFunctionSection(
-          folder_, LoadCompleteHandler(loader, StartLabelName(kLowerHolderDepth))));
+          folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kLowerHolderDepth))));
     }
     LoadAndWait(movieName, kLowerHolderDepth);
     MoveTo(kLowerHolderDepth, 0, 0);
@@ -206,12 +210,6 @@ std::string LastLoaderScript() {
          "}\r\n"
          "}\r\n"
          "}\r\n";
-}
-
-std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable) {
-  return "public function on" + loaderName + "_LOADCOMPLETE(e:Event):void{\r\n" +
-         "loadmc=" + loaderName + ".content as MovieClip;\r\n" + "loadmc.startlabelname=\"" +
-         labelVariable + "\";\r\n" + "}\r\n";
 }
 
 int32_t WriteMainMovieClosingFrames(Conversion& c) {

@@ -20,7 +20,5 @@ int32_t WriteMainMovieClosingFrames(Conversion& c);
 
 // The AS3 frame script that moves the loader of the last depth-3 copy into the new holder.
 std::string LastLoaderScript();
-// The AS3 completion handler of a loader: the loaded slide movie starts at the holder's label.
-std::string LoadCompleteHandler(const std::string& loaderName, const std::string& labelVariable);
 
 }  // namespace driver

@@ -117,6 +117,17 @@ void FrameFunction(const std::string& folder, const std::string& name) {
 
 const char* kMain = "mainmc=loader_obj.content as MovieClip;";
 
+// The movie the bar plays, stops and moves: the main movie, or (divided) the slide movie's copy
+// that plays.
+std::string ShownMovie(uint32_t division) {
+  return division == 0 ? "mainmc" : "mainmc.mainloader.content";
+}
+// Divided: the statement after it acts only while a copy plays; between a jump's loads the
+// playing copy has gone, or has not loaded yet.
+std::string IfShownMovie(uint32_t division) {
+  return division == 0 ? "" : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) ";
+}
+
 // Main movie values the AVM1 scripts read: Push name, GetVariable.
 void Get(swf::Bytes& a, const char* name) {
   swf::WriteActionPushString(a, name);
@@ -268,12 +279,14 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   }
   assembly::AppendFunctionSection(folder, visibility);
 
-  const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+  const std::string target = ShownMovie(division);
   std::string click;
   if (play) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;", target + ".play();}"});
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;",
+                   IfShownMovie(division) + target + ".play();}"});
   } else if (pause) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;", target + ".stop();}"});
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;",
+                   IfShownMovie(division) + target + ".stop();}"});
   } else {
     click = Lines({Handler(n, "CLICK"), "soundtf=SoundMixer.soundTransform;",
                    std::string("soundtf.volume=") + (soundOn ? "0" : "1") +
@@ -318,7 +331,8 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
                          "mainmc.gotoAndStop(tmp);", "}"}));
     } else {
       assembly::AppendFunctionSection(
-          folder, Lines({Handler(n, "UP", true), kMain, "if (mainmc.mainloader!=undefined){",
+          folder, Lines({Handler(n, "UP", true), kMain,
+                         "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null){",
                          "mainmc.mainloader.content.stop();", frame,
                          "mainmc.mainloader.content.gotoAndStop(tmp);", "}", "}"}));
     }
@@ -395,7 +409,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
                             uint32_t division) {
   const std::string& n = at.name;
   if (!assembly::Avm1Mode()) {
-    const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+    const std::string target = IfShownMovie(division) + ShownMovie(division);
     // The knob's x as a frame of the slide; the knob is named "sbtn" whatever NAME is.
     const std::string seek =
         "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(sbtn.x-BASEX)/200);";

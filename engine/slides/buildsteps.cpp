@@ -320,6 +320,16 @@ void WriteBuildSteps(Conversion& c) {
     if (!even.empty()) run.clickTimes = std::move(even);
   }
 
+  // A copy of a divided ActionScript 3 slide movie starts to play into the frame after its
+  // "READY" frame; the player constructs the instances that frame places only after its script
+  // has run, which then finds the step's background button undefined and takes no click for
+  // good. That frame (the sound's) stays a frame of its own, counted in the slide's time.
+  if (h.division == 1 && c.player.avi == 0 && Settings().ScriptMode == 3 && !run.steps.empty()) {
+    w.Close();
+    ++w.slideFrames;
+    w.elapsed = static_cast<double>(w.slideFrames) / w.fps;
+  }
+
   const bool backgroundClicks = h.disableBackgroundClick == 0;
   const std::vector<bool> initial = InitialStateEntries(run.steps, run.entries);
   std::vector<bool> endJoined(run.entries.size(), false);

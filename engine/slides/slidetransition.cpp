@@ -218,13 +218,7 @@ void StartSlideMovieLoad(Conversion& c, int32_t depth, std::string_view startVal
   const std::string loader = assembly::LoaderVariableName(run.loaderCount);
   const std::string handler = "on" + loader + "_LOADCOMPLETE";
   if (as3) {
-    assembly::AppendFunctionSection(folder, "public function " + handler +
-                                                "(e:Event):void{\r\n"
-                                                "loadmc=" +
-                                                loader +
-                                                ".content as MovieClip;\r\n"
-                                                "loadmc.startlabelname=\"" +
-                                                labelVariable + "\";\r\n}\r\n");
+    assembly::AppendFunctionSection(folder, assembly::LoadCompleteHandler(loader, labelVariable));
   }
   assembly::WriteLoadMovieScript(folder, main.pair, run.slideMovieFileName, holder, 1, handler,
                                  run.loaderCount, 0, main.frameCounter, &main.scriptFlags);

@@ -79,7 +79,8 @@ const ScriptCase kCases[] = {
      [](S d, P p, F f, R) {
        return assembly::WriteSoundFramePlayScript(d, p, "holder", kFrame, f);
      },
-     "11 03 8B 07 00 'holder' 00 04 06 8B 01 00 00 00", "holder.nextFrame();\r\nholder.play();\r\n"},
+     "11 03 8B 07 00 'holder' 00 04 06 8B 01 00 00 00",
+     "holder.nextFrame();\r\nholder.play();\r\n"},
     {"root goto play",
      [](S d, P p, F f, R) { return assembly::WriteRootGotoLabelScript(d, p, "1.0", 1, kFrame, f); },
      "09 03 8C 04 00 '1.0' 00 06 00", "root.gotoAndPlay(\"1.0\");"},
@@ -161,16 +162,18 @@ const ScriptCase kCases[] = {
     {"parent goto",
      [](S d, P, F f, R) { return assembly::AddParentGotoLabelScript(d, "4.END", 1, kFrame, f); },
      "",
-     "mc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\nmc_parent.gotoAndPlay(\"4."
-     "END\");\r\n"},
+     "mc_parent=root.loaderInfo.loader!=null && root.loaderInfo.loader.parent!=null ? "
+     "root.loaderInfo.loader.parent.parent as MovieClip : null;\r\n"
+     "if (mc_parent!=null) mc_parent.gotoAndPlay(\"4.END\");\r\n"},
     {"copy to parent",
      [](S d, P p, F f, R) {
        return assembly::WriteCopyVariableToParentScript(d, p, "nextlabel", kFrame, f);
      },
      "29 03 96 0B 00 00 'nextlabel' 00 96 0B 00 00 'nextlabel' 00 1C 8B 03 00 '..' 00 1D "
      "8B 01 00 00 00",
-     "mc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\nmc_parent.nextlabel=nextlabel;"
-     "\r\n"},
+     "mc_parent=root.loaderInfo.loader!=null && root.loaderInfo.loader.parent!=null ? "
+     "root.loaderInfo.loader.parent.parent as MovieClip : null;\r\n"
+     "if (mc_parent!=null) mc_parent.nextlabel=nextlabel;\r\n"},
     {"slide movie start",
      [](S d, P p, F f, R) { return assembly::WriteSlideMovieStartScript(d, p, kFrame, f); },
      "3F 03 7B 00 00 00 96 07 00 00 'pause' 00 96 05 00 07 00 00 00 00 1D "
@@ -178,11 +181,14 @@ const ScriptCase kCases[] = {
      "96 0B 00 00 'waitlabel' 00 1C 13 9D 02 00 1B 00 "
      "96 0B 00 00 'waitlabel' 00 1C 96 02 00 00 00 13 12 9D 02 00 12 00 96 06 00 00 'wait' 00 "
      "96 05 00 07 01 00 00 00 1D 8B 01 00 00 9F 01 00 00 00",
-     "pause=0;\r\nmc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\n"
+     "pause=0;\r\n"
+     "mc_parent=root.loaderInfo.loader!=null && root.loaderInfo.loader.parent!=null ? "
+     "root.loaderInfo.loader.parent.parent as MovieClip : null;\r\n"
+     "if (mc_parent==null){\r\nstop();\r\n}else{\r\n"
      "if (mc_parent.waitlabel==null || mc_parent.waitlabel==\"\" || "
      "mc_parent.waitlabel==startlabelname){\r\nmc_parent.wait=1;\r\n}\r\n"
      "gotoAndStop(mc_parent[startlabelname]==\"PLAY\" ? \"READY\" : "
-     "mc_parent[startlabelname]);\r\n"},
+     "mc_parent[startlabelname]);\r\n}\r\n"},
     {"start label 3",
      [](S d, P p, F f, R) { return assembly::WriteStartLabel3LastScript(d, p, kFrame, f); },
      "3F 03 4C 00 00 00 96 06 00 00 'wait' 00 96 05 00 07 00 00 00 00 1D 96 0B 00 00 'waitlabel' "
@@ -483,8 +489,9 @@ TEST_F(Asm2Scripts, StringLiteralsAreEscaped) {
   assembly::AddParentGotoLabelScript(folder_, label, 0, kFrame, flags_.get());
   EXPECT_EQ(FrameScript(kFrame),
             "root.gotoAndPlay(\"" + escaped + "\");" + "T.gotoAndStop(\"" + escaped + "\");\r\n" +
-                "mc_parent=MovieClip(root.loaderInfo.loader.parent.parent);\r\n" +
-                "mc_parent.gotoAndStop(\"" + escaped + "\");\r\n");
+                "mc_parent=root.loaderInfo.loader!=null && root.loaderInfo.loader.parent!=null ? "
+                "root.loaderInfo.loader.parent.parent as MovieClip : null;\r\n" +
+                "if (mc_parent!=null) mc_parent.gotoAndStop(\"" + escaped + "\");\r\n");
   // AVM1 strings carry the label as it is.
   SetMode(1);
   ASSERT_EQ(Capture([&](P p) {

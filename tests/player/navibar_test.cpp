@@ -262,7 +262,11 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
               std::string::npos)
         << load;
     EXPECT_EQ(load.find("sbtn.addEventListener(MouseEvent.MOUSE_UP"), std::string::npos) << load;
-    const std::string target = division == 0 ? "mainmc" : "mainmc.mainloader.content";
+    // Divided: only while a copy plays (between a jump's loads there is none).
+    const std::string target =
+        division == 0 ? "mainmc"
+                      : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) "
+                        "mainmc.mainloader.content";
     EXPECT_NE(functions.find("public function onsbtn_UP(e:MouseEvent):void{\r\n"
                              "mainmc=loader_obj.content as MovieClip;\r\n"
                              "if (mainmc.drag!=1) return;\r\n"

@@ -586,8 +586,7 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
     const std::string loader = std::string("loader_obj") + n;
     EXPECT_NE(functions.find("public function on" + loader +
                              "_LOADCOMPLETE(e:Event):void{\r\n"
-                             "loadmc=" +
-                             loader + ".content as MovieClip;\r\n"),
+                             "loadmc=LoaderInfo(e.target).content as MovieClip;\r\n"),
               std::string::npos)
         << functions;
   }

@@ -313,9 +313,12 @@ TEST_F(SlideFinish, DividedAs3ClosingFramesKeepTheirHoldersAndNameTheLoaders) {
   EXPECT_EQ(c->slides.holderNames[0], lower);
 
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
-  EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00001", "startlabel6")), npos) << source;
-  EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00002", "startlabel3")), npos) << source;
-  EXPECT_NE(source.find(LoadCompleteHandler("loader_obj00004", "startlabel3")), npos) << source;
+  EXPECT_NE(source.find(assembly::LoadCompleteHandler("loader_obj00001", "startlabel6")), npos)
+      << source;
+  EXPECT_NE(source.find(assembly::LoadCompleteHandler("loader_obj00002", "startlabel3")), npos)
+      << source;
+  EXPECT_NE(source.find(assembly::LoadCompleteHandler("loader_obj00004", "startlabel3")), npos)
+      << source;
   EXPECT_NE(source.find("tmpmc.addChild(lastloader3);\r\n"), npos) << source;
   EXPECT_NE(source.find("out0002.swf"), npos) << source;
   for (const std::string& holder : {upper, lower}) {

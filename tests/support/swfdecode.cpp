@@ -1765,7 +1765,10 @@ struct Timeline {
   unsigned frame = 0;  // of the tags being read, from 0
   bool main = false;
   std::vector<std::set<std::string>> namesAtFrameEnd;  // main timeline: the named instances
-  std::set<std::string> allNames;                      // every name it ever placed
+  std::vector<std::set<std::string>> namesPlaced;      // main timeline: the names each placed
+  std::set<std::string> placedThisFrameNames;
+  std::set<std::string> allNames;  // every name it ever placed
+  int readyFrame = -1;             // the frame labelled "READY" (a slide movie's)
 };
 
 std::string FrameText(unsigned frame) { return "frame " + std::to_string(frame + 1); }
@@ -1832,6 +1835,7 @@ struct Checker {
     if (p.hasName) {
       at.name = p.name;
       tl.allNames.insert(p.name);
+      tl.placedThisFrameNames.insert(p.name);
     }
   }
   void Remove(uint16_t depth, Timeline& tl) {
@@ -1844,7 +1848,9 @@ struct Checker {
       std::set<std::string>& names = tl.namesAtFrameEnd.emplace_back();
       for (const auto& [depth, instance] : tl.depths)
         if (!instance.name.empty()) names.insert(instance.name);
+      tl.namesPlaced.push_back(tl.placedThisFrameNames);
     }
+    tl.placedThisFrameNames.clear();
     tl.placedThisFrame.clear();
     tl.removedThisFrame.clear();
     ++tl.frame;
@@ -1854,6 +1860,13 @@ struct Checker {
   // its constructor's addFrameScript names it) runs once the frame's placements are done: an
   // instance of the timeline it names must stand in that frame, else it is null there.
   void CheckFrameScripts(const Timeline& tl) {
+    // A slide movie that a main movie loads reads its start label's name (startlabelname); one
+    // that plays on its own (DIVISION 2) starts at its first frame like any movie.
+    bool loadedCopy = false;
+    for (const Abc& abc : scripts)
+      for (const auto& [method, names] : abc.scopeNames)
+        loadedCopy = loadedCopy ||
+                     std::find(names.begin(), names.end(), "startlabelname") != names.end();
     for (const Abc& abc : scripts) {
       for (const AbcClass& c : abc.classes) {
         if ((c.package.empty() ? c.name : c.package + "." + c.name) != mainClass) continue;
@@ -1867,11 +1880,21 @@ struct Checker {
           auto looked = abc.scopeNames.find(trait.method);
           if (frame >= tl.namesAtFrameEnd.size() || looked == abc.scopeNames.end()) continue;
           std::set<std::string> missing;
-          for (const std::string& name : looked->second)
+          // A slide movie's copy starts to play into the frame after "READY": the player
+          // constructs what that frame places only after the frame's script has run.
+          const bool startFrame = loadedCopy && tl.readyFrame >= 0 &&
+                                  frame == static_cast<unsigned>(tl.readyFrame) + 1;
+          for (const std::string& name : looked->second) {
             if (tl.allNames.count(name) && !tl.namesAtFrameEnd[frame].count(name) &&
                 missing.insert(name).second)
               faults.push_back("frame script " + trait.name + " uses instance " + name +
                                ", which is not on the stage in " + FrameText(frame));
+            if (startFrame && tl.namesPlaced[frame].count(name) && missing.insert(name).second)
+              faults.push_back("frame script " + trait.name + " uses instance " + name +
+                               ", which " + FrameText(frame) +
+                               " places: a copy starts to play there after its READY frame, "
+                               "and the player constructs the instance after the script");
+          }
         }
       }
     }
@@ -1928,9 +1951,12 @@ struct Checker {
           if (Ok(d)) Remove(d.value.depth, tl);
           break;
         }
-        case kTagFrameLabel:
-          Ok(DecodeFrameLabel(t));
+        case kTagFrameLabel: {
+          auto d = DecodeFrameLabel(t);
+          if (Ok(d) && tl.main && as3 && tl.readyFrame < 0 && d.value.name == "READY")
+            tl.readyFrame = static_cast<int>(tl.frame);
           break;
+        }
         case kTagSetBackgroundColor:
           Ok(DecodeSetBackgroundColor(t));
           break;

@@ -612,8 +612,9 @@ Bytes AbcString(const std::string& s) {
 }
 
 // ABC of the class MainTimeline whose one method, frame%05d of `frame`, runs `code` (then
-// returnvoid); the multinames 1..3 name the class, the method and `name`.
-Bytes Abc(unsigned frame, const std::string& name, const Bytes& code) {
+// returnvoid); the multinames 1..4 name the class, the method, `name` and `other`.
+Bytes Abc(unsigned frame, const std::string& name, const Bytes& code,
+          const std::string& other = "other") {
   char method[16];
   std::snprintf(method, sizeof method, "frame%05u", frame);
   const Bytes body = Cat({code, B({0x47})});
@@ -622,15 +623,16 @@ Bytes Abc(unsigned frame, const std::string& name, const Bytes& code) {
               Var(0),
               Var(0),
               Var(0),  // no numbers
-              Var(4),
+              Var(5),
               AbcString("MainTimeline"),
               AbcString(method),
-              AbcString(name),  // strings
+              AbcString(name),
+              AbcString(other),  // strings
               Var(2),
               B({0x16}),
               Var(0),  // namespace ""
               Var(0),  // no sets
-              Var(4),
+              Var(5),
               B({0x07}),
               Var(1),
               Var(1),
@@ -640,6 +642,9 @@ Bytes Abc(unsigned frame, const std::string& name, const Bytes& code) {
               B({0x07}),
               Var(1),
               Var(3),
+              B({0x07}),
+              Var(1),
+              Var(4),
               Var(1),
               Var(0),
               Var(0),
@@ -674,6 +679,8 @@ Bytes Abc(unsigned frame, const std::string& name, const Bytes& code) {
 
 // getlocal0, pushscope, getlex multiname 3, pop.
 const Bytes kLooksUpName = B({0xD0, 0x30, 0x60, 0x03, 0x29});
+// The same, then getlex multiname 4, pop: a loaded slide movie's start reads its label's name.
+const Bytes kLooksUpNameAndOther = B({0xD0, 0x30, 0x60, 0x03, 0x29, 0x60, 0x04, 0x29});
 
 Bytes As3Head(const Bytes& abc) {
   return Cat({TagBytes(69, B({0x08, 0, 0, 0})), TagBytes(82, Cat({U32(1), Str(""), abc})),
@@ -749,6 +756,18 @@ TEST(SwfDecode, PlayerRules) {
        Cat({As3Head(Abc(1, "S1", kLooksUpName)), shape, Place(1), kShow, Remove(1),
             PlaceNamed(1, "S1"), Move(1), kShow, kEnd}),
        "frame00001 uses instance S1"},
+      {"loaded slide movie: frame script of the frame after READY naming what it places",
+       Cat({As3Head(Abc(2, "S1", kLooksUpNameAndOther, "startlabelname")), shape, kShow,
+            TagBytes(43, Str("READY")), kShow, PlaceNamed(1, "S1"), kShow, kEnd}),
+       "frame00002 uses instance S1, which frame 3 places: a copy starts to play there"},
+      {"loaded slide movie: frame script a frame later naming it",
+       Cat({As3Head(Abc(3, "S1", kLooksUpNameAndOther, "startlabelname")), shape, kShow,
+            TagBytes(43, Str("READY")), kShow, PlaceNamed(1, "S1"), kShow, kShow, kEnd}),
+       ""},
+      {"slide movie playing on its own: frame after READY naming what it places",
+       Cat({As3Head(Abc(2, "S1", kLooksUpNameAndOther)), shape, kShow, TagBytes(43, Str("READY")),
+            kShow, PlaceNamed(1, "S1"), kShow, kEnd}),
+       ""},
       {"unknown instruction", scripted(1, "S1", B({0xFF})), "unknown instruction 0xFF"},
   };
   for (const Case& c : cases) {
