@@ -697,6 +697,14 @@ TEST(SwfDecode, PlayerRules) {
                 Remove(1), kShow, kEnd});
   };
   const Bytes as3 = As3Head(Abc(0, "x", {}));
+  // Button 2 over the shape, its click going to the label given (and playing on); a click
+  // sound (9) for it; the label a divided show's slide movie ends with.
+  auto button = [&](const std::string& label) {
+    const Bytes go = Cat({B({0x8C}), U16(static_cast<unsigned>(label.size() + 1)), Str(label)});
+    return TagBytes(7, Cat({U16(2), B({0x0F}), U16(1), U16(1), B({0x00, 0x00}), go, B({0x06, 0})}));
+  };
+  const Bytes clickSound = TagBytes(17, Cat({U16(2), U16(0), U16(0), U16(9), B({0}), U16(0)}));
+  const Bytes subEnd = TagBytes(43, Str("SUBEND"));
   struct Case {
     const char* name;
     Bytes tags;           // through End
@@ -750,6 +758,13 @@ TEST(SwfDecode, PlayerRules) {
             PlaceNamed(1, "S1"), Move(1), kShow, kEnd}),
        "frame00001 uses instance S1"},
       {"unknown instruction", scripted(1, "S1", B({0xFF})), "unknown instruction 0xFF"},
+      {"slide movie: a jump out of it with a click sound",
+       Cat({shape, button("1.END"), clickSound, kShow, subEnd, kShow, kEnd}),
+       "gives button 2 a click sound, and the button jumps out of this slide movie"},
+      {"slide movie: a click sound on a button that stays",
+       Cat({shape, button("1.3"), clickSound, kShow, subEnd, kShow, kEnd}), ""},
+      {"one movie: a jump with a click sound",
+       Cat({shape, button("1.END"), clickSound, kShow, kShow, kEnd}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
