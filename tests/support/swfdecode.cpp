@@ -1801,9 +1801,10 @@ struct Checker {
   std::map<uint16_t, size_t> fontGlyphs;  // glyph count of each font
   std::set<uint16_t> boundIds;            // characters a SymbolClass gave a class
   std::set<std::string> boundNames;       // the classes it gave
-  // A divided show's slide movie (its timeline reaches "SUBEND"): its jumps to its end label
-  // unload it, and a button sound it started ends with it.
-  bool slideMovie = false;
+  // A slide movie that a main movie loads (its timeline reaches "SUBEND" and it sets the main
+  // movie's "endwait"): its jumps to its end label unload it, and a button sound it started ends
+  // with it.
+  bool slideMovie = false, loadedByMain = false;
   std::set<uint16_t> endJumpButtons;                    // buttons whose click goes to "<n>.END"
   std::vector<std::pair<uint16_t, size_t>> clickSounds;  // button, offset of its click sound
   std::string error;
@@ -1961,9 +1962,14 @@ struct Checker {
         case kTagSetBackgroundColor:
           Ok(DecodeSetBackgroundColor(t));
           break;
-        case kTagDoAction:
-          Ok(DecodeDoAction(t));
+        case kTagDoAction: {
+          auto d = DecodeDoAction(t);
+          if (!Ok(d) || !tl.main) break;
+          for (const Action& a : d.value) {
+            for (const PushValue& v : a.values) loadedByMain |= v.text == "endwait";
+          }
           break;
+        }
         case kTagDoInitAction:
           Ok(DecodeDoInitAction(t));
           break;
@@ -2122,7 +2128,7 @@ std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules) {
   unsigned frames = c.Walk(movie.tags, main);
   if (c.error.empty() && c.played && c.as3) c.CheckFrameScripts(main);
   for (const auto& [button, offset] : c.clickSounds) {
-    if (!c.played || !c.slideMovie || !c.endJumpButtons.count(button)) continue;
+    if (!c.played || !c.slideMovie || !c.loadedByMain || !c.endJumpButtons.count(button)) continue;
     c.faults.push_back("DefineButtonSound at offset " + std::to_string(offset) +
                        " gives button " + std::to_string(button) +
                        " a click sound, and the button jumps out of this slide movie, which its "

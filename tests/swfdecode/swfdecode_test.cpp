@@ -705,6 +705,9 @@ TEST(SwfDecode, PlayerRules) {
   };
   const Bytes clickSound = TagBytes(17, Cat({U16(2), U16(0), U16(0), U16(9), B({0}), U16(0)}));
   const Bytes subEnd = TagBytes(43, Str("SUBEND"));
+  // endwait = 0 one timeline up: the slide movie lets its main movie go on.
+  const Bytes letsMainOn = TagBytes(12, Cat({B({0x8B, 3, 0}), Str(".."), B({0x96, 14, 0, 0}),
+                                             Str("endwait"), B({7}), U32(0), B({0x1D, 0})}));
   struct Case {
     const char* name;
     Bytes tags;           // through End
@@ -759,10 +762,12 @@ TEST(SwfDecode, PlayerRules) {
        "frame00001 uses instance S1"},
       {"unknown instruction", scripted(1, "S1", B({0xFF})), "unknown instruction 0xFF"},
       {"slide movie: a jump out of it with a click sound",
-       Cat({shape, button("1.END"), clickSound, kShow, subEnd, kShow, kEnd}),
+       Cat({shape, button("1.END"), clickSound, kShow, letsMainOn, subEnd, kShow, kEnd}),
        "gives button 2 a click sound, and the button jumps out of this slide movie"},
       {"slide movie: a click sound on a button that stays",
-       Cat({shape, button("1.3"), clickSound, kShow, subEnd, kShow, kEnd}), ""},
+       Cat({shape, button("1.3"), clickSound, kShow, letsMainOn, subEnd, kShow, kEnd}), ""},
+      {"slide movie of no main movie: a jump with a click sound",
+       Cat({shape, button("1.END"), clickSound, kShow, subEnd, kShow, kEnd}), ""},
       {"one movie: a jump with a click sound",
        Cat({shape, button("1.END"), clickSound, kShow, kShow, kEnd}), ""},
   };
