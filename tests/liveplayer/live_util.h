@@ -70,4 +70,18 @@ inline int NearestSlide(const testsupport::Bitmap& b, int32_t width, int32_t x, 
   return best;
 }
 
+// The control bar's knob x in a full-size picture of the view: the middle of its triangle's dark
+// pixels in the row above the track (y 287) from baseX, the track's left end; -1 when none is
+// there.
+inline int32_t KnobX(const testsupport::Bitmap& b, int32_t baseX) {
+  constexpr int32_t y = 287;
+  int32_t sum = 0, count = 0;
+  for (int32_t x = baseX - 8; x <= baseX + 208; ++x) {
+    const size_t at = (static_cast<size_t>(y) * b.width + x) * 3;
+    if (at + 3 > b.rgb.size()) break;
+    if (b.rgb[at] < 80 && b.rgb[at + 1] < 80 && b.rgb[at + 2] < 80) sum += x, ++count;
+  }
+  return count == 0 ? -1 : sum / count;
+}
+
 }  // namespace liveplayer

@@ -79,18 +79,7 @@ constexpr int32_t kFirstX = kLeft + 10 + 40, kPrevX = kLeft + 10 + 65, kNextX = 
                   kLastX = kLeft + 10 + 115;
 constexpr int32_t kBaseX = kLeft + 135;
 
-// The knob's x in the view: the middle of its triangle's dark pixels in a row above the
-// track; -1 when none is there.
-int32_t KnobX(const Bitmap& b) {
-  constexpr int32_t y = 287;
-  int32_t sum = 0, count = 0;
-  for (int32_t x = kBaseX - 8; x <= kBaseX + 208; ++x) {
-    const size_t at = (static_cast<size_t>(y) * kBarWidth + x) * 3;
-    if (at + 3 > b.rgb.size()) break;
-    if (b.rgb[at] < 80 && b.rgb[at + 1] < 80 && b.rgb[at + 2] < 80) sum += x, ++count;
-  }
-  return count == 0 ? -1 : sum / count;
-}
+int32_t KnobX(const Bitmap& b) { return liveplayer::KnobX(b, kBaseX); }
 
 void CheckBar(testsupport::PlayerSession& session, const std::string& bar) {
   ASSERT_TRUE(conversion_test::Exists(bar));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 
 #include "tests/support/files.h"
@@ -417,6 +418,89 @@ Deck Generate(uint32_t seed) {
   return deck;
 }
 
+Deck GenerateForClicks(uint32_t seed) {
+  // Apart by 90 in at least one channel, from white and from the shapes' grey.
+  static const testsupport::Rgb kColours[] = {{220, 40, 40},  {40, 200, 60},  {40, 60, 220},
+                                              {220, 220, 40}, {220, 40, 220}, {40, 220, 220}};
+  const char* const kJumps[] = {"NextSlide", "PrevSlide", "FirstSlide", "LastSlide"};
+  const char* const kAppear[] = {"Appear", "Fade", "Dissolve", "Wipe"};
+  Random rnd(seed);
+  Deck deck;
+  deck.seed = seed;
+  deck.slides = 3 + rnd.Below(4);
+  deck.navi = rnd.Chance(75);
+  deck.header = {"PPTVERSION:140",
+                 Key("FPS", deck.fps),
+                 "SIZESCALE:10000",
+                 Key("SIZEWIDTH", kWidth),
+                 Key("SIZEHEIGHT", kHeight),
+                 "TITLE:Clicks " + std::to_string(seed),
+                 "HTML5:0",
+                 "LOADING:0",
+                 Key("NAVI", deck.navi),
+                 Key("NAVIINDEX", deck.navi),
+                 Key("NAVIINDEXSLIDENUMBER", deck.navi),
+                 "ADDSTOP:0",
+                 Key("SLIDECOUNT", deck.slides),
+                 "DEBUG:0"};
+  deck.summary = std::to_string(deck.slides) + " slides" + (deck.navi ? ", NAVI" : "") + ";";
+  Lines& out = deck.body;
+  for (int s = 1; s <= deck.slides; ++s) {
+    deck.plain.push_back(kColours[s - 1]);
+    // Any transition but "Random", whose pick may differ between two conversions.
+    const char* effect =
+        kTransitions[rnd.Chance(50) ? 4
+                                    : 2 + rnd.Below(static_cast<int>(std::size(kTransitions)) - 2)];
+    char background[32];
+    std::snprintf(background, sizeof background, "bg%08d.jpg", s);
+    out.insert(out.end(), {Key("SLIDENUM", s), "SLIDECLICK:1", std::string("SLIDEEFFECT:") + effect,
+                           rnd.Chance(50) ? "SLIDESPEED:Fast" : "SLIDESPEED:Medium",
+                           std::string("BACKGROUND:@WORK@") + background});
+    deck.summary += " [" + std::to_string(s) + ": " + effect;
+    const auto shape = [&](int zOrder, int left) {
+      out.insert(out.end(),
+                 {"SHAPE:@WORK@shape" + std::to_string(zOrder) + ".emf", "SHAPETYPE:AUTOSHAPE",
+                  "SHAPEAUTOSHAPETYPE:RECTANGLE", "FILLFORMAT:SOLID", "SHAPECOLOR:3158064",
+                  Key("SHAPELEFT", left), "SHAPETOP:30", "SHAPEWIDTH:120", "SHAPEHEIGHT:80"});
+    };
+    if (rnd.Chance(75)) {
+      shape(2, kLinkX - 60);
+      const bool sound = rnd.Chance(80);
+      if (sound) out.push_back(std::string("SHAPECLICKSOUND:") + rnd.Pick(kSounds));
+      const std::string act = rnd.Chance(70)
+                                  ? std::string("SHAPECLICKACTION:") + rnd.Pick(kJumps)
+                                  : "SHAPECLICKLINK1:https://example.com/s" + std::to_string(s);
+      out.insert(out.end(), {act, "SHAPEZORDER:2", "SHAPEEND"});
+      deck.summary += " link(" + act.substr(act.find(':') + 1) + (sound ? ",sound" : "") + ")";
+    }
+    const int steps = rnd.Below(3);
+    for (int k = 1; k <= steps; ++k) {
+      shape(2 + 2 * k, 20 + 200 * k);
+      out.insert(out.end(), {Key("SHAPEZORDER", 2 + 2 * k), "SHAPEEND"});
+    }
+    for (int k = 1; k <= steps; ++k) {
+      const char* appear = rnd.Pick(kAppear);
+      out.insert(out.end(), {Key("ANIMATION", k), Key("ANIMATIONZORDER", 2 + 2 * k),
+                             Key("ANIMATIONSHAPEID", 2 + k),
+                             std::string("ANIMATIONEFFECT:") + appear, "ANIMATIONBTYPE:8",
+                             rnd.Chance(50) ? "ANIMATIONDURATION:0.5" : "ANIMATIONDURATION:1",
+                             "ANIMATIONTRIGGER:OnPageClick"});
+      if (std::string(appear) == "Wipe") out.push_back("ANIMATIONDIR:Left");
+      out.push_back("ANIMATIONEND");
+      deck.summary += std::string(" click(") + appear + ")";
+    }
+    if (steps > 0) out.push_back("ANIMATIONALLEND");
+    out.push_back("SLIDEEND");
+    deck.clickSteps.push_back(steps);
+    deck.summary += "]";
+    deck.pages.push_back(
+        "<html>\n<body>\n<p:sound name=\"chime\" href=\"chime.wav\"></p:sound>\n"
+        "<p:sound name=\"ding\" href=\"ding.wav\"></p:sound>\n</body>\n</html>\n");
+    deck.parts.emplace_back();
+  }
+  return deck;
+}
+
 bool WriteWorkFolder(const Deck& deck, const Form& form, const std::string& work,
                      const std::string& logs, const std::string& install) {
   namespace fs = std::filesystem;
@@ -428,9 +512,14 @@ bool WriteWorkFolder(const Deck& deck, const Form& form, const std::string& work
     char name[64];
     std::snprintf(name, sizeof name, "bg%08d.jpg", s);
     const auto seed = static_cast<uint8_t>((deck.seed * 37 + static_cast<uint32_t>(s) * 61) % 200);
-    if (!testsupport::WriteTestJpeg(work + name, kWidth, kHeight,
-                                    {seed, static_cast<uint8_t>(255 - seed), 90}))
-      return false;
+    const bool written =
+        deck.plain.empty()
+            ? testsupport::WriteTestJpeg(work + name, kWidth, kHeight,
+                                         {seed, static_cast<uint8_t>(255 - seed), 90})
+            : testsupport::WriteTestJpeg(
+                  work + name, kWidth, kHeight,
+                  [c = deck.plain[static_cast<size_t>(s - 1)]](int, int) { return c; });
+    if (!written) return false;
     std::snprintf(name, sizeof name, "convert.files/slide%04d.htm", s);
     testsupport::WriteAll(work + name, deck.pages[static_cast<size_t>(s - 1)]);
     if (deck.package) {
@@ -438,10 +527,10 @@ bool WriteWorkFolder(const Deck& deck, const Form& form, const std::string& work
       testsupport::WriteAll(work + name, deck.parts[static_cast<size_t>(s - 1)]);
     }
   }
-  mediatest::WritePcmWav(work + "convert.files/chime.wav", mediatest::Sine(22050, 13230, 660, 0.5),
+  mediatest::WritePcmWav(work + "convert.files/chime.wav",
+                         mediatest::Sine(22050, 13230, 660, 16000), 1, 22050, 16);
+  mediatest::WritePcmWav(work + "convert.files/ding.wav", mediatest::Sine(22050, 8820, 990, 16000),
                          1, 22050, 16);
-  mediatest::WritePcmWav(work + "convert.files/ding.wav", mediatest::Sine(22050, 8820, 990, 0.5), 1,
-                         22050, 16);
   std::string text;
   auto line = [&text](const std::string& l) { text += l + "\r\n"; };
   for (const std::string& l :

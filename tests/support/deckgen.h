@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pictures.h"
+
 namespace deckgen {
 
 // The form a deck is converted in: ActionScript 3 or 1, one movie or divided (1: a movie per
@@ -37,9 +39,21 @@ struct Deck {
   std::vector<std::string> pages;   // each slide's page of the web-page export
   std::vector<std::string> parts;   // each slide's part of the package (with `package`)
   std::string summary;              // what the deck holds, one line
+  // Decks for the click checks: each slide's plain background colour (empty: gradients) and
+  // the clicks its animation steps wait for.
+  std::vector<testsupport::Rgb> plain;
+  std::vector<int> clickSteps;
 };
 
 Deck Generate(uint32_t seed);
+
+// A deck for the click checks, with what a viewer's clicks meet: 3 to 6 slides, each waiting for
+// a click and entered by a transition, on plain backgrounds far apart in colour; on most slides a
+// link shape (at kLinkX, kLinkY) whose click plays a sound and jumps to a slide or opens an
+// address, on some one or two shapes that appear on clicks; the control bar with its slide index
+// on most decks. No other sound: each sound heard is a click's.
+Deck GenerateForClicks(uint32_t seed);
+inline constexpr int kLinkX = 80, kLinkY = 70;
 
 // Writes the deck's work folder (`work`, ending in "/"): the description file "convert.txt"
 // (CP932, CR LF) for the form, logging into `logs`, with `install` as the install folder; the

@@ -1,0 +1,498 @@
+// The click monkey: seeded sequences of what viewers do (clicks on the slide, double clicks a few
+// frames or milliseconds apart, clicks on a link shape, the control bar's first, previous, next
+// and last, its index items and its knob dragged, waits) played with the held clock on decks made
+// for clicks (deckgen::GenerateForClicks) in four forms: one movie and divided, ActionScript 1 and
+// 3. After each sequence every form stands on the slide the single ActionScript 1 movie stands
+// on; no form stands for good (a further click moves it on, but on the last slide); the player's
+// console has no script error; each click sound the single ActionScript 1 movie plays is heard.
+//
+// QOV_GENDECK_SEEDS "first:count" plays other decks, QOV_MONKEY_SEQUENCES sequences per deck, and
+// QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it) one sequence alone.
+// scripts/clickmonkey.sh runs many.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/driver/entry.h"
+#include "engine/driver/progress.h"
+#include "tests/entry/entry_util.h"
+#include "tests/liveplayer/formcompare.h"
+#include "tests/liveplayer/live_util.h"
+#include "tests/support/as3compiler.h"
+#include "tests/support/deckgen.h"
+#include "tests/support/playercheck.h"
+
+namespace clickmonkey_live {
+
+using testsupport::Bitmap;
+using Mouse = platform::player::BrowserPlayer::Mouse;
+
+// The sequences CI plays: a deck's seed and the numbers of its sequences (number k of deck d comes
+// from the seed d * 1000 + k), among them ones that met each fault the forms have had.
+struct Planned {
+  uint32_t deck;
+  std::vector<uint32_t> sequences;
+};
+const std::vector<Planned> kCiPlan = {{3, {0, 1}}, {4, {0}}};
+// Sequences per deck with QOV_GENDECK_SEEDS.
+constexpr uint32_t kSequences = 4;
+
+constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // the decks' 12 frames per second
+constexpr useconds_t kTakeInMs = 2000;
+
+// One thing a viewer does. kind: 'c' a click on the slide's background, 'd' a double click
+// `value` frames apart, 'D' one `value` ms apart, 'l' a click on the link shape, 'f', 'p', 'n',
+// 'e' the bar's first, previous, next and last, 'i' the index's item `value`, 'k' the knob
+// dragged to `value` % of its track, 'w' a wait of `value` frames.
+struct Action {
+  char kind = 'w';
+  int value = 0;
+};
+using Sequence = std::vector<Action>;
+
+std::string Text(const Sequence& actions) {
+  std::string out;
+  for (const Action& a : actions) {
+    if (!out.empty()) out += ' ';
+    out += a.kind;
+    if (std::string("dDikw").find(a.kind) != std::string::npos) out += std::to_string(a.value);
+  }
+  return out;
+}
+
+bool Parse(const std::string& text, Sequence& out) {
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    const char kind = word[0];
+    if (std::string("cdDlfpneikw").find(kind) == std::string::npos) return false;
+    out.push_back({kind, word.size() > 1 ? std::atoi(word.c_str() + 1) : 0});
+  }
+  return !out.empty();
+}
+
+// A sequence of 4 to 9 actions, each but a wait followed by a wait of 0 to 15 frames; it starts
+// within the first two seconds, often while the first slide loads.
+Sequence RandomSequence(const deckgen::Deck& deck, uint32_t seed) {
+  std::mt19937 rnd(seed);
+  const auto below = [&](int n) { return static_cast<int>(rnd() % static_cast<uint32_t>(n)); };
+  Sequence out;
+  if (const int w = below(25)) out.push_back({'w', w});
+  const int count = 4 + below(6);
+  for (int k = 0; k < count; ++k) {
+    const int pick = below(deck.navi ? 100 : 60);
+    Action a;
+    if (pick < 22) {
+      a = {'c', 0};
+    } else if (pick < 30) {
+      a = {'d', below(5)};
+    } else if (pick < 34) {
+      a = {'D', 50 + 10 * below(26)};
+    } else if (pick < 48) {
+      a = {'l', 0};
+    } else if (pick < 60) {
+      a = {'w', 10 + below(30)};
+    } else if (pick < 84) {
+      a = {"fpne"[below(4)], 0};
+    } else if (pick < 94) {
+      a = {'i', 1 + below(deck.slides)};
+    } else {
+      a = {'k', 10 * below(11)};
+    }
+    out.push_back(a);
+    if (a.kind != 'w') {
+      if (const int w = below(16)) out.push_back({'w', w});
+    }
+  }
+  return out;
+}
+
+// Where things are in the view: the movie alone (640 x 480), or in the bar with its index
+// (600 x 320: the movie fitted at 0.5625 into 360 x 270 at (230, 7); the control row at
+// (230, 283), its buttons 20 px square at y 288, the knob's track from x 355 to 555).
+struct Layout {
+  int32_t width = deckgen::kWidth, height = deckgen::kHeight;
+  double scale = 1;
+  int32_t left = 0, top = 0;
+};
+Layout LayoutOf(const deckgen::Deck& deck) {
+  if (!deck.navi) return {};
+  return {600, 320, 0.5625, 230, 7};
+}
+constexpr int32_t kRowY = 298, kFirstX = 270, kPrevX = 295, kNextX = 320, kLastX = 345;
+constexpr int32_t kBaseX = 355, kKnobY = 289;
+// The index's items 30 px apart in the panel at (10, 7), the list 4 px in.
+constexpr int32_t kIndexX = 50;
+constexpr int32_t IndexItemY(int item) { return 7 + 4 + 13 + 30 * (item - 1); }
+
+int32_t ViewX(const Layout& l, int x) { return l.left + static_cast<int32_t>(x * l.scale); }
+int32_t ViewY(const Layout& l, int y) { return l.top + static_cast<int32_t>(y * l.scale); }
+
+// The slide standing in the movie area: the one whose plain background colour covers most of it
+// (over half of its quarter-size picture); 0 for none (empty, loading, or inside a transition).
+int ShownSlide(const Bitmap& quarter, const Layout& l, const deckgen::Deck& deck) {
+  const int32_t x0 = l.left / formcompare::kQuarter + 2, y0 = l.top / formcompare::kQuarter + 2;
+  const int32_t x1 = (l.left + static_cast<int32_t>(deckgen::kWidth * l.scale)) /
+                         formcompare::kQuarter -
+                     2,
+                y1 = (l.top + static_cast<int32_t>(deckgen::kHeight * l.scale)) /
+                         formcompare::kQuarter -
+                     2;
+  std::vector<int> count(deck.plain.size(), 0);
+  int all = 0;
+  for (int32_t y = y0; y < y1 && y < quarter.height; ++y) {
+    for (int32_t x = x0; x < x1 && x < quarter.width; ++x) {
+      ++all;
+      const size_t at = (static_cast<size_t>(y) * quarter.width + x) * 3;
+      for (size_t n = 0; n < deck.plain.size(); ++n) {
+        const testsupport::Rgb c = deck.plain[n];
+        const int d = std::abs(quarter.rgb[at] - c.r) + std::abs(quarter.rgb[at + 1] - c.g) +
+                      std::abs(quarter.rgb[at + 2] - c.b);
+        if (d < 60) ++count[n];
+      }
+    }
+  }
+  for (size_t n = 0; n < count.size(); ++n) {
+    if (all > 0 && count[n] * 2 > all) return static_cast<int>(n) + 1;
+  }
+  return 0;
+}
+
+// What a form did with a sequence.
+struct Outcome {
+  int settled = 0;               // the slide it stands on at the end
+  int movedTo = -1;              // after further clicks: the slide it went on to (-1: not tried)
+  std::vector<bool> linkSounds;  // per link click: a click sound began after it
+  std::string errors;            // the console's script errors
+};
+
+// The player's mixed sound since the last look: whether a sound began in it (a loud block after
+// a quiet one), and whether it ends loud. loud carries the state from one look to the next.
+bool SoundBegan(platform::player::BrowserPlayer& player, bool& loud) {
+  std::string json;
+  if (!player.Mixed(json)) return false;
+  bool began = false;
+  for (const std::vector<double>& block : formcompare::NumberRows(json, 6)) {
+    const bool now = block[1] > 0.02;
+    began = began || (now && !loud);
+    loud = now;
+  }
+  return began;
+}
+
+class Monkey {
+ public:
+  Monkey(testsupport::PlayerSession& session, const deckgen::Deck& deck)
+      : session_(session), player_(session.player()), deck_(deck), layout_(LayoutOf(deck)) {}
+
+  // Plays a sequence on a movie; `listenFor` marks the link clicks whose sound is to be waited
+  // for (all when empty). With QOV_LIVE_FRAMES naming a folder, the picture where the show
+  // settled goes there as <name>.png.
+  Outcome Play(const std::string& movie, const Sequence& actions,
+               const std::vector<bool>& listenFor, const std::string& name) {
+    Outcome out;
+    EXPECT_TRUE(player_.HoldClock(true)) << player_.Error();
+    EXPECT_TRUE(session_.LoadPlain(movie)) << player_.Error();
+    // The player takes in a loaded movie's frames on its ticks, a share of real time at a time,
+    // clock held or not: the pause lets it take in the whole movie before the clock moves, so
+    // that a jump to a late frame does not depend on how busy the machine is.
+    usleep(kTakeInMs * 1000);
+    std::string drained;
+    player_.Mixed(drained);
+    loud_ = false;
+    for (const Action& a : actions) {
+      switch (a.kind) {
+        case 'c':
+          ClickSlide();
+          break;
+        case 'd':
+        case 'D':
+          ClickSlide();
+          if (a.kind == 'd') {
+            Frames(a.value);
+          } else {
+            EXPECT_TRUE(player_.Step(a.value)) << player_.Error();
+          }
+          ClickSlide();
+          break;
+        case 'l': {
+          SoundBegan(player_, loud_);
+          Click(ViewX(layout_, deckgen::kLinkX), ViewY(layout_, deckgen::kLinkY));
+          Frames(1);
+          const size_t n = out.linkSounds.size();
+          const bool wait = listenFor.empty() || (n < listenFor.size() && listenFor[n]);
+          out.linkSounds.push_back(wait && Heard());
+          break;
+        }
+        case 'f':
+        case 'p':
+        case 'n':
+        case 'e':
+          if (deck_.navi) {
+            const int32_t x = a.kind == 'f'   ? kFirstX
+                              : a.kind == 'p' ? kPrevX
+                              : a.kind == 'n' ? kNextX
+                                              : kLastX;
+            Click(x, kRowY);
+          }
+          break;
+        case 'i':
+          if (deck_.navi) Click(kIndexX, IndexItemY(a.value));
+          break;
+        case 'k':
+          if (deck_.navi) DragKnob(a.value);
+          break;
+        default:
+          Frames(a.value);
+          break;
+      }
+    }
+    // The show settles (the longest transition or step takes a second).
+    Frames(24);
+    out.settled = Shown();
+    if (const char* keep = std::getenv("QOV_LIVE_FRAMES")) {
+      Bitmap b;
+      if (player_.Paint(b)) testsupport::WritePng(std::string(keep) + "/" + name + ".png", b);
+    }
+    // A standing slide moves on by a further click (after its steps), but the last; an empty
+    // movie area shows a slide after one.
+    if (out.settled < deck_.slides) {
+      const int steps =
+          out.settled > 0 ? deck_.clickSteps[static_cast<size_t>(out.settled - 1)] : 0;
+      for (int k = 0; k <= steps; ++k) {
+        ClickSlide();
+        Frames(24);
+        out.movedTo = Shown();
+        if (out.movedTo != out.settled) break;
+      }
+    }
+    std::string console;
+    EXPECT_TRUE(player_.ConsoleLog(console)) << player_.Error();
+    for (size_t at = console.find("Error #"); at != std::string::npos;
+         at = console.find("Error #", at + 1)) {
+      const size_t begin = console.rfind('"', at);
+      const size_t end = console.find('"', at);
+      out.errors += console.substr(begin + 1, std::min<size_t>(end - begin - 1, 200)) + "\n";
+    }
+    EXPECT_TRUE(player_.HoldClock(false)) << player_.Error();
+    return out;
+  }
+
+ private:
+  void Click(int32_t x, int32_t y) {
+    EXPECT_TRUE(player_.MouseAt(Mouse::Move, x, y)) << player_.Error();
+    Frames(1);
+    EXPECT_TRUE(player_.Click(x, y)) << player_.Error();
+  }
+  void ClickSlide() { Click(ViewX(layout_, deckgen::kFreeX), ViewY(layout_, deckgen::kFreeY)); }
+  // n frames, up to three to a step of the clock: the player plays them in one go, which takes
+  // a third of the time of a step per frame.
+  void Frames(int n) {
+    for (int k = 0; k < n; k += 3) {
+      EXPECT_TRUE(player_.Step(std::min(3, n - k) * kFrameMs)) << player_.Error();
+    }
+  }
+  int Shown() {
+    Bitmap b;
+    EXPECT_TRUE(player_.PaintScaled(b, formcompare::kQuarter)) << player_.Error();
+    return ShownSlide(b, layout_, deck_);
+  }
+  // A sound begins within 2.5 s (it opens with half a second of silence); once heard, it is let
+  // end, so that the next one begins after a quiet block.
+  bool Heard() {
+    const bool began = testsupport::Eventually([&] { return SoundBegan(player_, loud_); }, 2500);
+    if (began) testsupport::Eventually([&] { return !SoundBegan(player_, loud_) && !loud_; }, 1500);
+    return began;
+  }
+  // Pressed on the knob (or the track's start when none shows), moved along the track a frame at
+  // a time, let go.
+  void DragKnob(int percent) {
+    Bitmap b;
+    EXPECT_TRUE(player_.Paint(b)) << player_.Error();
+    const int32_t knob = liveplayer::KnobX(b, kBaseX);
+    const int32_t from = knob < 0 ? kBaseX : knob, to = kBaseX + 2 * percent;
+    EXPECT_TRUE(player_.MouseAt(Mouse::Down, from, kKnobY)) << player_.Error();
+    Frames(1);
+    EXPECT_TRUE(player_.MouseAt(Mouse::Move, (from + to) / 2, kKnobY)) << player_.Error();
+    Frames(1);
+    EXPECT_TRUE(player_.MouseAt(Mouse::Move, to, kKnobY)) << player_.Error();
+    Frames(1);
+    EXPECT_TRUE(player_.MouseAt(Mouse::Up, to, kKnobY)) << player_.Error();
+  }
+
+  testsupport::PlayerSession& session_;
+  platform::player::BrowserPlayer& player_;
+  const deckgen::Deck& deck_;
+  Layout layout_;
+  bool loud_ = false;
+};
+
+// The four forms; the first is the reference.
+const deckgen::Form kForms[] = {{false, 0}, {true, 0}, {false, 1}, {true, 1}};
+constexpr int kFormCount = 4;
+
+// What went wrong across the sequences, by kind, per form.
+struct Tally {
+  int sequences = 0;
+  int stalls[kFormCount] = {}, errors[kFormCount] = {}, divergences[kFormCount] = {},
+      lostSounds[kFormCount] = {};
+};
+
+// Converts the deck in a form into root; the movie to load.
+std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form,
+                    const entry_test::Root& root, const std::string& install) {
+  if (!deckgen::WriteWorkFolder(deck, form, root.work(), root.logs(), install)) {
+    ADD_FAILURE() << "work folder of " << deckgen::FormName(form);
+    return {};
+  }
+  driver::ResetProgressForLoad();
+  const std::string movie = root / "deck.swf";
+  const int result = stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0);
+  EXPECT_EQ(result, 0) << deckgen::FormName(form) << ": " << root.log();
+  if (result != 0) return {};
+  return deck.navi ? root / "deck_navi.swf" : movie;
+}
+
+// Compares each form's outcome with the reference's, counting and reporting each fault with the
+// line that replays the sequence.
+void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* outcomes,
+           Tally& tally) {
+  ++tally.sequences;
+  // Each failure's first line ends with the line that replays the sequence.
+  const std::string replay = "; replay: " + std::to_string(deck.seed) + ": " + Text(actions);
+  const Outcome& reference = outcomes[0];
+  const auto stands = [](const Outcome& o) {
+    return o.movedTo >= 0 && (o.movedTo == o.settled || o.movedTo == 0);
+  };
+  // A knob let go leaves the show paused where it was dragged to, maybe inside a transition,
+  // where no click is taken: a form stands there as the single AS1 movie does.
+  const bool pausedByKnob =
+      stands(reference) &&
+      std::any_of(actions.begin(), actions.end(), [](const Action& a) { return a.kind == 'k'; });
+  const auto slide = [](int n) {
+    return n == 0 ? std::string("no slide (an empty movie area)") : "slide " + std::to_string(n);
+  };
+  // Where the three other forms agree, the single AS1 movie is the one that diverges.
+  const bool othersAgree = outcomes[1].settled == outcomes[2].settled &&
+                           outcomes[2].settled == outcomes[3].settled &&
+                           outcomes[1].settled != reference.settled;
+  for (int f = 0; f < kFormCount; ++f) {
+    const Outcome& o = outcomes[f];
+    const std::string form = deckgen::FormName(kForms[f]);
+    if (f == 0 && othersAgree) {
+      ++tally.divergences[f];
+      ADD_FAILURE() << form << " stands on " << slide(o.settled) << ", the three other forms on "
+                    << slide(outcomes[1].settled) << replay;
+    } else if (f > 0 && !othersAgree && o.settled != reference.settled) {
+      ++tally.divergences[f];
+      ADD_FAILURE() << form << " stands on " << slide(o.settled) << ", the single AS1 movie on "
+                    << slide(reference.settled) << replay;
+    }
+    if (stands(o) && !pausedByKnob) {
+      ++tally.stalls[f];
+      ADD_FAILURE() << form << " stands on " << slide(o.settled)
+                    << (o.settled == 0   ? " for good"
+                        : o.movedTo == 0 ? ": a further click leaves the movie area empty"
+                                         : ": further clicks do not move it on")
+                    << replay;
+    }
+    if (!o.errors.empty()) {
+      ++tally.errors[f];
+      ADD_FAILURE() << form << " logs script errors" << replay << "\n" << o.errors;
+    }
+    for (size_t n = 0; n < reference.linkSounds.size(); ++n) {
+      if (reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n])) {
+        ++tally.lostSounds[f];
+        ADD_FAILURE() << form << " plays no sound on link click " << n + 1
+                      << " (the single AS1 movie does)" << replay;
+      }
+    }
+  }
+}
+
+class ClickMonkeyLive : public liveplayer::LiveConversion {};
+
+TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
+  QOV_NEED_AS3_COMPILER(install);
+  // The decks and sequences to play: one replayed, or a few of each seed.
+  std::vector<std::pair<uint32_t, std::vector<Sequence>>> plan;
+  if (const char* replay = std::getenv("QOV_MONKEY_REPLAY"); replay != nullptr && *replay) {
+    const std::string text = replay;
+    Sequence actions;
+    const size_t colon = text.find(':');
+    ASSERT_TRUE(colon != std::string::npos && Parse(text.substr(colon + 1), actions))
+        << "QOV_MONKEY_REPLAY \"<deck seed>: <actions>\", not \"" << text << "\"";
+    plan.push_back({static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)), {actions}});
+  } else {
+    std::vector<Planned> wanted = kCiPlan;
+    if (const char* seeds = std::getenv("QOV_GENDECK_SEEDS"); seeds != nullptr && *seeds) {
+      const char* count = std::getenv("QOV_MONKEY_SEQUENCES");
+      const uint32_t n = count != nullptr && *count
+                             ? static_cast<uint32_t>(std::strtoul(count, nullptr, 10))
+                             : kSequences;
+      wanted.clear();
+      for (uint32_t seed : deckgen::SeedsToRun({})) {
+        wanted.push_back({seed, {}});
+        for (uint32_t k = 0; k < n; ++k) wanted.back().sequences.push_back(k);
+      }
+    }
+    for (const Planned& p : wanted) {
+      const deckgen::Deck deck = deckgen::GenerateForClicks(p.deck);
+      std::vector<Sequence> list;
+      for (uint32_t k : p.sequences) list.push_back(RandomSequence(deck, p.deck * 1000 + k));
+      plan.push_back({p.deck, list});
+    }
+  }
+  Tally tally;
+  for (const auto& [seed, sequences] : plan) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
+    SCOPED_TRACE("deck " + std::to_string(seed) + ": " + deck.summary);
+    entry_test::Root roots[kFormCount];
+    std::string movies[kFormCount];
+    for (int f = 0; f < kFormCount; f += 2) movies[f] = Convert(deck, kForms[f], roots[f], install);
+    // The ActionScript 3 forms convert (the compiler the slow part) while the ActionScript 1 forms
+    // play, at a lower priority, so that the player keeps its pace.
+    std::future<void> as3 = std::async(std::launch::async, [&] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+      for (int f = 1; f < kFormCount; f += 2)
+        movies[f] = Convert(deck, kForms[f], roots[f], install);
+    });
+    const Layout layout = LayoutOf(deck);
+    testsupport::PlayerSession session(layout.width, layout.height);
+    ASSERT_TRUE(session.ok());
+    Monkey monkey(session, deck);
+    std::vector<std::vector<Outcome>> outcomes(sequences.size(), std::vector<Outcome>(kFormCount));
+    for (int f : {0, 2, 1, 3}) {
+      if (f == 1) as3.get();
+      if (movies[f].empty()) continue;
+      for (size_t s = 0; s < sequences.size(); ++s) {
+        outcomes[s][f] = monkey.Play(movies[f], sequences[s],
+                                     f == 0 ? std::vector<bool>{} : outcomes[s][0].linkSounds,
+                                     "monkey" + std::to_string(seed) + "-" + std::to_string(s + 1) +
+                                         "-" + deckgen::FormName(kForms[f]));
+      }
+    }
+    for (size_t s = 0; s < sequences.size(); ++s)
+      Judge(deck, sequences[s], outcomes[s].data(), tally);
+  }
+  // The figures, per form: stalls, script errors, divergences, lost sounds.
+  std::printf("click monkey: %zu decks, %d sequences, %d forms\n", plan.size(), tally.sequences,
+              kFormCount);
+  for (int f = 0; f < kFormCount; ++f) {
+    std::printf("  %-14s stalls %d, script errors %d, divergences %d, lost sounds %d\n",
+                deckgen::FormName(kForms[f]).c_str(), tally.stalls[f], tally.errors[f],
+                tally.divergences[f], tally.lostSounds[f]);
+  }
+}
+
+}  // namespace clickmonkey_live
