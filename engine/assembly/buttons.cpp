@@ -384,8 +384,8 @@ int32_t WriteClickJumpButton(swf::MovieFilePair& pair, int32_t characterId, int3
 }
 
 int32_t WriteClickJumpButtonWithMainSound(swf::MovieFilePair& pair, int32_t characterId,
-                                          int32_t slide, const std::string& label,
-                                          int32_t buttonId, const std::string& sound) {
+                                          int32_t slide, const std::string& label, int32_t buttonId,
+                                          const std::string& sound) {
   std::string line;
   if (label == "END") {
     line = swf::Format("<btn>%u,%u,label,END</btn>", Id(buttonId), Id(characterId));

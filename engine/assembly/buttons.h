@@ -67,8 +67,8 @@ int32_t WriteOverJumpButton(swf::MovieFilePair& pair, int32_t characterId, int32
 // slide movie, and every sound the slide movie started ends with it (its own button sound was
 // never heard).
 int32_t WriteClickJumpButtonWithMainSound(swf::MovieFilePair& pair, int32_t characterId,
-                                          int32_t slide, const std::string& label,
-                                          int32_t buttonId, const std::string& sound);
+                                          int32_t slide, const std::string& label, int32_t buttonId,
+                                          const std::string& sound);
 // Divided output: GetURL of the slide movie "<n>.swf" beside this one, "_self"; "END" goes to
 // the plain writer.
 int32_t WriteClickJumpButtonToMovie(swf::MovieFilePair& pair, int32_t characterId, int32_t slide,

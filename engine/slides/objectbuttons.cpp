@@ -44,8 +44,8 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
         if (sound.empty()) {
           return assembly::WriteClickJumpButton(pair, picture, slide, target, buttonId);
         }
-        const int32_t rc = assembly::WriteClickJumpButtonWithMainSound(pair, picture, slide,
-                                                                       target, buttonId, sound);
+        const int32_t rc = assembly::WriteClickJumpButtonWithMainSound(pair, picture, slide, target,
+                                                                       buttonId, sound);
         if (rc == 0) c.slides.mainSoundButtons.push_back(buttonId);
         return rc;
       }

@@ -8,8 +8,8 @@
 #include "engine/core/progresshooks.h"
 #include "engine/input/exportpages.h"
 #include "engine/media/soundtags.h"
-#include "engine/swf/displaylist.h"
 #include "engine/slides/videomarks.h"
+#include "engine/swf/displaylist.h"
 
 namespace driver {
 namespace {

@@ -19,7 +19,6 @@
 #include "tests/conversion/conversion_util.h"
 #include "tests/liveplayer/formcompare.h"
 #include "tests/liveplayer/live_util.h"
-#include "tests/support/as3compiler.h"
 #include "tests/support/mediafiles.h"
 #include "tests/support/pictures.h"
 #include "tests/support/playercheck.h"
@@ -37,28 +36,21 @@ const uint8_t kColours[kMostSlides][3] = {
 // The click sound: a 990 Hz tone.
 constexpr double kDingHz = 990;
 
-// A deck: plain slides that wait for a click, optionally under the control bar (with its index).
+// A deck: three plain slides that wait for a click, under the control bar (with its index).
 struct DeckSpec {
   int slides = 3;
-  bool navi = false;
   // Slide 1 carries a rectangle (20, 20, 80 x 60) whose click jumps to the last slide with the
   // click sound.
   bool jumpShape = false;
-  // This slide (0: none) carries a rectangle (200, 20, 80 x 60) that appears on the first click.
-  int clickStepSlide = 0;
-  // The transition into every slide ("" none).
-  std::string effect;
 };
 
+// ActionScript 1, one movie or divided.
 struct Form {
   const char* name;
-  bool as3;
   int division;
 };
-const Form kSingle1{"ActionScript 1", false, 0};
-const Form kSingle3{"ActionScript 3", true, 0};
-const Form kDivided1{"divided", false, 1};
-const Form kDivided3{"divided ActionScript 3", true, 1};
+const Form kSingle1{"ActionScript 1", 0};
+const Form kDivided1{"divided", 1};
 
 std::string SlidePicture(int slide) { return "bg" + std::to_string(slide) + ".jpg"; }
 
@@ -75,9 +67,8 @@ std::vector<std::string> Rectangle(int z, int left, int top, int colour) {
           "SHAPEZORDER:" + std::to_string(z)};
 }
 
-// Converts the deck in the form; the movie to load (the bar's with the bar), "" on failure.
-std::string Convert(const Root& root, const DeckSpec& deck, const Form& form,
-                    const std::string& install) {
+// Converts the deck in the form; the movie to load (the bar's), "" on failure.
+std::string Convert(const Root& root, const DeckSpec& deck, const Form& form) {
   const std::string files = root.work() + "convert.files/";
   std::filesystem::create_directory(files);
   mediatest::WritePcmWav(files + "ding.wav", mediatest::Sine(22050, 8820, kDingHz, 12000), 1, 22050,
@@ -86,7 +77,6 @@ std::string Convert(const Root& root, const DeckSpec& deck, const Form& form,
                                     "SILENTMODE:1",
                                     "LOGFILE:1",
                                     "LOGDIR:" + root.logs(),
-                                    "INSTALLDIR:" + install,
                                     "TEMPDIR:" + root.work(),
                                     "ORIGINALFILENAME:deck.ppt",
                                     "PPTVERSION:140",
@@ -95,13 +85,13 @@ std::string Convert(const Root& root, const DeckSpec& deck, const Form& form,
                                     "SIZESCALE:10000",
                                     "SIZEWIDTH:" + std::to_string(kWidth),
                                     "SIZEHEIGHT:" + std::to_string(kHeight),
-                                    std::string("FLASHVERSION:") + (form.as3 ? "1" : "0"),
-                                    std::string("ASVERSION:") + (form.as3 ? "1" : "0"),
+                                    "FLASHVERSION:0",
+                                    "ASVERSION:0",
                                     "SLIDECOUNT:" + std::to_string(deck.slides),
-                                    "DEBUG:0"};
-  if (deck.navi) {
-    lines.insert(lines.end(), {"NAVI:1", "NAVIINDEX:1", "NAVIINDEXSLIDENUMBER:1"});
-  }
+                                    "DEBUG:0",
+                                    "NAVI:1",
+                                    "NAVIINDEX:1",
+                                    "NAVIINDEXSLIDENUMBER:1"};
   lines.push_back("DIVISION:" + std::to_string(form.division));
   for (int n = 1; n <= deck.slides; ++n) {
     char page[32];
@@ -110,25 +100,12 @@ std::string Convert(const Root& root, const DeckSpec& deck, const Form& form,
                               "<html><body>\n<p:sound name=\"ding\" href=\"ding.wav\"></p:sound>\n"
                               "</body></html>\n");
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK:1"});
-    if (!deck.effect.empty()) {
-      lines.insert(lines.end(), {"SLIDEEFFECT:" + deck.effect, "SLIDESPEED:Fast"});
-    }
     lines.push_back("BACKGROUND:" + root.work() + SlidePicture(n));
     if (n == 1 && deck.jumpShape) {
       std::vector<std::string> shape = Rectangle(2, 20, 20, 0x202020);
       shape.insert(shape.end(), {"SHAPECLICKACTION:LastSlide", "SHAPECLICKSOUND:ding", "SHAPEEND"});
       for (std::string& line : shape) conversion_test::ReplaceAll(line, "@WORK@", root.work());
       lines.insert(lines.end(), shape.begin(), shape.end());
-    }
-    if (n == deck.clickStepSlide) {
-      std::vector<std::string> shape = Rectangle(4, 200, 20, 0xFFFFFF);
-      shape.push_back("SHAPEEND");
-      for (std::string& line : shape) conversion_test::ReplaceAll(line, "@WORK@", root.work());
-      lines.insert(lines.end(), shape.begin(), shape.end());
-      lines.insert(lines.end(), {"ANIMATION:1", "ANIMATIONZORDER:4", "ANIMATIONSHAPEID:4",
-                                 "ANIMATIONEFFECT:Appear", "ANIMATIONBTYPE:8",
-                                 "ANIMATIONDURATION:0.5", "ANIMATIONTRIGGER:OnPageClick",
-                                 "ANIMATIONEND", "ANIMATIONALLEND"});
     }
     lines.push_back("SLIDEEND");
   }
@@ -138,46 +115,31 @@ std::string Convert(const Root& root, const DeckSpec& deck, const Form& form,
   const int32_t rc = conversion_test::Convert(root, movie, 0, 0);
   EXPECT_EQ(rc, 0) << form.name << "\n" << root.log();
   if (rc != 0) return {};
-  return deck.navi ? root / "deck_navi.swf" : movie;
+  return root / "deck_navi.swf";
 }
 
-// Where things are in the view: the movie alone at (0, 0), or under the bar with its index (a
-// 600 x 320 view; the movie fitted at 1.125 into 360 x 270 at (230, 7); the row of buttons at
-// (230, 283); the index items 30 px apart; the knob's track from 355).
-constexpr int32_t kBarViewWidth = 600, kBarViewHeight = 320;
-struct View {
-  bool navi = false;
-  int32_t width() const { return navi ? kBarViewWidth : kWidth; }
-  int32_t height() const { return navi ? kBarViewHeight : kHeight; }
-  int32_t X(int32_t x) const { return navi ? 230 + x * 9 / 8 : x; }
-  int32_t Y(int32_t y) const { return navi ? 7 + y * 9 / 8 : y; }
-};
+// Where things are in the bar's view of 600 x 320: the movie fitted at 1.125 into 360 x 270 at
+// (230, 7), the row of buttons at (230, 283), the knob's track from 355.
+constexpr int32_t kViewWidth = 600, kViewHeight = 320;
+constexpr int32_t ViewX(int32_t x) { return 230 + x * 9 / 8; }
+constexpr int32_t ViewY(int32_t y) { return 7 + y * 9 / 8; }
 constexpr int32_t kRowY = 283 + 15;
-constexpr int32_t kFirstX = 230 + 40, kPrevX = 230 + 65, kNextX = 230 + 90, kLastX = 230 + 115;
-constexpr int32_t kIndexX = 10 + 40;
-constexpr int32_t IndexItemY(int item) { return 7 + 25 + 4 + 30 * (item - 1) + 13; }
 constexpr int32_t kKnobY = kRowY - 9;
 
-// The knob's x in the bar's view: the middle of its triangle's dark pixels in a row above the
-// track (before slide 1 it stands where it was placed, left of the track).
+// The knob's x in the bar's view (before slide 1 it stands where it was placed, 25 px left of the
+// track's start at 355).
 int32_t KnobX(platform::player::BrowserPlayer& player) {
   Bitmap b;
   EXPECT_TRUE(player.Paint(b)) << player.Error();
-  constexpr int32_t y = 287;
-  int32_t sum = 0, count = 0;
-  for (int32_t x = 310; x < 570 && b.width == 600; ++x) {
-    const size_t at = (static_cast<size_t>(y) * b.width + x) * 3;
-    if (b.rgb[at] < 80 && b.rgb[at + 1] < 80 && b.rgb[at + 2] < 80) sum += x, ++count;
-  }
-  return count == 0 ? 355 : sum / count;
+  return liveplayer::KnobX(b, 355 - 30);
 }
 constexpr int32_t kDivisor = 4;
 constexpr int kAfterFrames = 20;
 
 // The slide a picture (painted at a quarter) shows at the movie's point (160, 150), 0 for none.
-int ShownSlide(const View& view, const Bitmap& b) {
-  return liveplayer::NearestSlide(b, view.width() / kDivisor, view.X(160) / kDivisor,
-                                  view.Y(150) / kDivisor, kColours, kMostSlides, 3 * 40);
+int ShownSlide(const Bitmap& b) {
+  return liveplayer::NearestSlide(b, kViewWidth / kDivisor, ViewX(160) / kDivisor,
+                                  ViewY(150) / kDivisor, kColours, kMostSlides, 3 * 40);
 }
 
 class HandOverLiveTest : public liveplayer::LiveConversion {};
@@ -190,11 +152,10 @@ struct Played {
 };
 
 // Plays a sequence of actions, separated by spaces: "wN" N frames; "c" a click on the slide's
-// free background, "dc" two of them in one frame; "s" a click on slide 1's jump rectangle;
-// "next", "prev", "first", "last" the bar's buttons; "iN" the index's item N; "knob" the knob
-// pressed, dragged 30 px along its track in three frames and let go. Then kAfterFrames more.
-Played Play(testsupport::PlayerSession& session, const std::string& movie, const View& view,
-         const std::string& sequence) {
+// free background; "s" a click on slide 1's jump rectangle; "knob" the bar's knob pressed,
+// dragged 30 px in three frames and let go. Then kAfterFrames more.
+Played Play(testsupport::PlayerSession& session, const std::string& movie,
+            const std::string& sequence) {
   Played run;
   auto& player = session.player();
   EXPECT_TRUE(player.HoldClock(true)) << player.Error();
@@ -202,7 +163,7 @@ Played Play(testsupport::PlayerSession& session, const std::string& movie, const
   const auto frames = [&](int n) {
     std::vector<Bitmap> pictures;
     EXPECT_TRUE(player.StepFrames(n, kFrameMs, kDivisor, pictures)) << player.Error();
-    for (const Bitmap& p : pictures) run.shown += static_cast<char>('0' + ShownSlide(view, p));
+    for (const Bitmap& p : pictures) run.shown += static_cast<char>('0' + ShownSlide(p));
   };
   using Mouse = platform::player::BrowserPlayer::Mouse;
   std::istringstream in(sequence);
@@ -211,17 +172,9 @@ Played Play(testsupport::PlayerSession& session, const std::string& movie, const
     if (a[0] == 'w') {
       frames(std::atoi(a.c_str() + 1));
     } else if (a == "c") {
-      EXPECT_TRUE(player.Click(view.X(160), view.Y(200)));
-    } else if (a == "dc") {
-      EXPECT_TRUE(player.Click(view.X(160), view.Y(200)));
-      EXPECT_TRUE(player.Click(view.X(160), view.Y(200)));
+      EXPECT_TRUE(player.Click(ViewX(160), ViewY(200)));
     } else if (a == "s") {
-      EXPECT_TRUE(player.Click(view.X(60), view.Y(50)));
-    } else if (a == "next" || a == "prev" || a == "first" || a == "last") {
-      const int32_t x = a == "next" ? kNextX : a == "prev" ? kPrevX : a == "first" ? kFirstX : kLastX;
-      EXPECT_TRUE(player.Click(x, kRowY));
-    } else if (a[0] == 'i') {
-      EXPECT_TRUE(player.Click(kIndexX, IndexItemY(std::atoi(a.c_str() + 1))));
+      EXPECT_TRUE(player.Click(ViewX(60), ViewY(50)));
     } else if (a == "knob") {
       const int32_t from = KnobX(player);
       EXPECT_TRUE(player.MouseAt(Mouse::Down, from, kKnobY));
@@ -253,15 +206,13 @@ Played Play(testsupport::PlayerSession& session, const std::string& movie, const
 // Converts the deck in each form and plays the sequence in each.
 std::vector<Played> PlayForms(testsupport::PlayerSession& session, const DeckSpec& deck,
                               const std::vector<Form>& forms, const std::string& sequence) {
-  View view;
-  view.navi = deck.navi;
   std::vector<Played> runs;
   for (const Form& form : forms) {
     driver::ResetProgressForLoad();
     Root root;
-    const std::string movie = Convert(root, deck, form, "");
+    const std::string movie = Convert(root, deck, form);
     if (movie.empty()) return runs;
-    runs.push_back(Play(session, movie, view, sequence));
+    runs.push_back(Play(session, movie, sequence));
   }
   return runs;
 }
@@ -282,9 +233,8 @@ std::string Shown(const std::vector<Form>& forms, const std::vector<Played>& run
 TEST_F(HandOverLiveTest, DividedJumpPlaysItsClickSoundOnce) {
   DeckSpec deck;
   deck.jumpShape = true;
-  deck.navi = true;  // the view of the other checks: one browser for them all
   const std::vector<Form> forms = {kSingle1, kDivided1};
-  testsupport::PlayerSession session(kBarViewWidth, kBarViewHeight);
+  testsupport::PlayerSession session(kViewWidth, kViewHeight);
   ASSERT_TRUE(session.ok());
   const std::vector<Played> runs = PlayForms(session, deck, forms, "w12 s w10");
   ASSERT_EQ(runs.size(), forms.size());
@@ -303,9 +253,8 @@ TEST_F(HandOverLiveTest, DividedJumpPlaysItsClickSoundOnce) {
 // then waited for in vain (the knob now moves a copy only while none loads). Pressed in the
 // frame before slide 1 shows (the fourth).
 TEST_F(HandOverLiveTest, DividedKnobDragBeforeSlideOneLeavesItStanding) {
-  DeckSpec deck;
-  deck.navi = true;
-  testsupport::PlayerSession session(kBarViewWidth, kBarViewHeight);
+  const DeckSpec deck;
+  testsupport::PlayerSession session(kViewWidth, kViewHeight);
   ASSERT_TRUE(session.ok());
   const std::vector<Played> runs = PlayForms(session, deck, {kDivided1}, "w3 knob w12 c w5");
   ASSERT_EQ(runs.size(), 1u);

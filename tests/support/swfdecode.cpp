@@ -1805,7 +1805,7 @@ struct Checker {
   // movie's "endwait"): its jumps to its end label unload it, and a button sound it started ends
   // with it.
   bool slideMovie = false, loadedByMain = false;
-  std::set<uint16_t> endJumpButtons;                    // buttons whose click goes to "<n>.END"
+  std::set<uint16_t> endJumpButtons;                     // buttons whose click goes to "<n>.END"
   std::vector<std::pair<uint16_t, size_t>> clickSounds;  // button, offset of its click sound
   std::string error;
 
@@ -2129,8 +2129,8 @@ std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules) {
   if (c.error.empty() && c.played && c.as3) c.CheckFrameScripts(main);
   for (const auto& [button, offset] : c.clickSounds) {
     if (!c.played || !c.slideMovie || !c.loadedByMain || !c.endJumpButtons.count(button)) continue;
-    c.faults.push_back("DefineButtonSound at offset " + std::to_string(offset) +
-                       " gives button " + std::to_string(button) +
+    c.faults.push_back("DefineButtonSound at offset " + std::to_string(offset) + " gives button " +
+                       std::to_string(button) +
                        " a click sound, and the button jumps out of this slide movie, which its "
                        "main movie then unloads: the sound ends with it before it is heard");
   }
