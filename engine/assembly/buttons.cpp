@@ -65,6 +65,31 @@ void GetUrlAction(swf::Bytes& body, const std::string& addressWithZero, const st
   swf::WriteU8(body, 0);
 }
 
+// qovclick = new Sound(_parent); qovclick.attachSound(sound); qovclick.start(): the exported
+// sound of the movie one timeline up, owned by it.
+void StartParentSoundActions(swf::Bytes& body, const std::string& sound) {
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionPushString(body, "_parent");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "Sound");
+  swf::WriteActionNewObject(body);
+  swf::WriteActionSetVariable(body);
+  swf::WriteActionPushString(body, sound);
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "attachSound");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+  swf::WriteActionPushInteger(body, 0);
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "start");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+}
+
 // nextlabel = label; to the slide-end label; play.
 void JumpActions(swf::Bytes& body, const std::string& label, const std::string& endLabel) {
   swf::WriteActionPushString(body, "nextlabel");
@@ -157,10 +182,12 @@ bool SlideOfLabel(const std::string& label, std::string& slide) {
 }
 
 int32_t WriteJumpButton(swf::MovieFilePair& pair, int32_t characterId, int32_t slide,
-                        const std::string& label, int32_t buttonId, bool over) {
+                        const std::string& label, int32_t buttonId, bool over,
+                        const std::string& sound = {}) {
   const std::string endLabel = SlideEndLabel(slide);
   if (!FitsButtonLabels(label, endLabel)) return 1;
   swf::Bytes actions;
+  if (!sound.empty()) StartParentSoundActions(actions, sound);
   JumpActions(actions, label, endLabel);
   if (over) return WriteOverButton(pair, characterId, buttonId, actions);
   return WriteSingleRecordButton(pair, characterId, buttonId, actions);
@@ -353,6 +380,12 @@ int32_t WriteNextStepButton(swf::MovieFilePair& pair, int32_t characterId, int32
 
 int32_t WriteClickJumpButton(swf::MovieFilePair& pair, int32_t characterId, int32_t slide,
                              const std::string& label, int32_t buttonId) {
+  return WriteClickJumpButtonWithMainSound(pair, characterId, slide, label, buttonId, "");
+}
+
+int32_t WriteClickJumpButtonWithMainSound(swf::MovieFilePair& pair, int32_t characterId,
+                                          int32_t slide, const std::string& label, int32_t buttonId,
+                                          const std::string& sound) {
   std::string line;
   if (label == "END") {
     line = swf::Format("<btn>%u,%u,label,END</btn>", Id(buttonId), Id(characterId));
@@ -365,7 +398,7 @@ int32_t WriteClickJumpButton(swf::MovieFilePair& pair, int32_t characterId, int3
   if (!FitsButtonLabels(label, SlideEndLabel(slide))) return 1;
   if (int32_t rc = WriteButtonLine(pair, line); rc != 0) return rc;
   if (AsOptionSet()) return 0;
-  return WriteJumpButton(pair, characterId, slide, label, buttonId, false);
+  return WriteJumpButton(pair, characterId, slide, label, buttonId, false, sound);
 }
 
 int32_t WriteOverJumpButton(swf::MovieFilePair& pair, int32_t characterId, int32_t slide,

@@ -62,6 +62,13 @@ int32_t WriteClickJumpButton(swf::MovieFilePair& pair, int32_t characterId, int3
                              const std::string& label, int32_t buttonId);
 int32_t WriteOverJumpButton(swf::MovieFilePair& pair, int32_t characterId, int32_t slide,
                             const std::string& label, int32_t buttonId);
+// The click jump of a divided show's slide movie whose click sound the main movie holds, exported
+// as `sound`: the click starts it as a sound of the main movie, then jumps. The jump unloads the
+// slide movie, and every sound the slide movie started ends with it (its own button sound was
+// never heard).
+int32_t WriteClickJumpButtonWithMainSound(swf::MovieFilePair& pair, int32_t characterId,
+                                          int32_t slide, const std::string& label, int32_t buttonId,
+                                          const std::string& sound);
 // Divided output: GetURL of the slide movie "<n>.swf" beside this one, "_self"; "END" goes to
 // the plain writer.
 int32_t WriteClickJumpButtonToMovie(swf::MovieFilePair& pair, int32_t characterId, int32_t slide,

@@ -447,6 +447,19 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   AppendFrameOfX(follow);
   if (division == 1) swf::WriteActionSetTarget(follow, "../w001/slide6");
   swf::WriteActionGotoFrame2(follow, 0);
+  if (division == 1) {
+    // Only while no copy of a slide movie loads (the main movie's wait is 1): a copy moved before
+    // its first frame has run never reports its start, and the main movie waits for it for good.
+    swf::Bytes loaded;
+    swf::WriteActionSetTarget(loaded, "../w001");
+    Get(loaded, "wait");
+    swf::WriteActionPushInteger(loaded, 1);
+    swf::WriteActionEquals(loaded);
+    swf::WriteActionNot(loaded);
+    swf::WriteActionIf(loaded, Size(follow));
+    Append(loaded, follow);
+    follow = loaded;
+  }
   swf::Bytes enter;
   swf::WriteActionSetTarget(enter, "../w001");
   Get(enter, "drag");
@@ -474,8 +487,17 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   swf::WriteActionPushInteger(press, 0);
   swf::WriteActionPushString(press, "");
   swf::WriteActionStartDrag(press);
-  swf::WriteActionSetTarget(press, "../w001");
-  swf::WriteActionStop(press);
+  // A divided show's main movie runs the hand-over between the slide movies (their loads and
+  // waits): stopped by a press before slide 1 stood, it never showed a slide again. The press
+  // holds the slide movie the knob moves, as the slider area's click does.
+  if (division == 1) {
+    swf::WriteActionSetTarget(press, "../w001/slide6");
+    swf::WriteActionStop(press);
+    swf::WriteActionSetTarget(press, "../w001");
+  } else {
+    swf::WriteActionSetTarget(press, "../w001");
+    swf::WriteActionStop(press);
+  }
   swf::WriteActionPushString(press, "drag");
   swf::WriteActionPushInteger(press, 1);
   swf::WriteActionSetVariable(press);

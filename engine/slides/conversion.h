@@ -54,6 +54,9 @@ struct Conversion {
   // Work tables.
   assembly::AsoIndexArrays asoIndex;
   ConvertedSoundTable convertedSounds;
+  // A divided AVM1 show's click sounds of jumps, defined (and exported) in the main movie once
+  // per conversion.
+  ConvertedSoundTable mainClickSounds;
   // The converted sounds an ActionScript 3 movie defines in a frame of its timeline (slide
   // sounds) rather than in its first frame, where the sound classes are bound.
   std::vector<uint16_t> timelineSounds;

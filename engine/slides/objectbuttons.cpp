@@ -1,10 +1,14 @@
 #include "engine/slides/objectbuttons.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/assembly/buttons.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
 #include "engine/slides/conversion.h"
+#include "engine/slides/slidesound.h"
 
 namespace driver {
 
@@ -16,7 +20,7 @@ std::string ResolveButtonLabel(const Conversion& c, const std::string& target,
 }
 
 int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t picture,
-                          uint16_t buttonId, bool& sprite) {
+                          uint16_t buttonId, bool& sprite, const std::string& clickSound) {
   sprite = false;
   if (action.kind == ButtonKind::None) return 1;
   MovieContext& movie = c.movies.Current();
@@ -27,14 +31,24 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
   const std::string& target = action.target;
   if (Settings().ScriptMode == 1) {
     switch (action.kind) {
-      case ButtonKind::Jump:
+      case ButtonKind::Jump: {
         if (c.header.division == 2) {
           return click
                      ? assembly::WriteClickJumpButtonToMovie(pair, picture, slide, target, buttonId)
                      : assembly::WriteOverJumpButtonToMovie(pair, picture, slide, target, buttonId);
         }
-        return click ? assembly::WriteClickJumpButton(pair, picture, slide, target, buttonId)
-                     : assembly::WriteOverJumpButton(pair, picture, slide, target, buttonId);
+        if (!click) return assembly::WriteOverJumpButton(pair, picture, slide, target, buttonId);
+        // A divided show's jump unloads the slide movie and the sounds it started: the click
+        // sound plays in the main movie.
+        const std::string sound = DefineMainMovieClickSound(c, clickSound);
+        if (sound.empty()) {
+          return assembly::WriteClickJumpButton(pair, picture, slide, target, buttonId);
+        }
+        const int32_t rc = assembly::WriteClickJumpButtonWithMainSound(pair, picture, slide, target,
+                                                                       buttonId, sound);
+        if (rc == 0) c.slides.mainSoundButtons.push_back(buttonId);
+        return rc;
+      }
       case ButtonKind::Link: {
         const std::string& linkTarget = c.header.hyperlinkTarget;
         return click ? assembly::WriteClickLinkButton(pair, picture, target, linkTarget, buttonId)
@@ -70,6 +84,8 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
 
 void WriteObjectSoundButtons(Conversion& c, uint16_t clickSound, uint16_t overSound,
                              uint16_t character) {
+  std::vector<uint16_t>& mainSound = c.slides.mainSoundButtons;
+  if (std::find(mainSound.begin(), mainSound.end(), character) != mainSound.end()) clickSound = 0;
   if (clickSound == 0 && overSound == 0) return;
   MovieContext& movie = c.movies.Current();
   const std::string& work = c.header.workFolder;

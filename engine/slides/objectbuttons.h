@@ -25,11 +25,13 @@ std::string ResolveButtonLabel(const Conversion& c, const std::string& target, b
 
 // Writes the action's button `buttonId` over the character `picture` into the current movie.
 // 0 when made (`sprite`: it is an ActionScript 3 sprite, placed under its name); else nothing
-// was written and the id is not to be placed.
+// was written and the id is not to be placed. clickSound: the name of the click sound that goes
+// with the button ("" none).
 int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t picture,
-                          uint16_t buttonId, bool& sprite);
+                          uint16_t buttonId, bool& sprite, const std::string& clickSound = {});
 
-// The click and over sounds (DefineSound ids, 0 for none) on the button or sprite `character`.
+// The click and over sounds (DefineSound ids, 0 for none) on the button or sprite `character`;
+// a click sound the main movie plays for the button is left out.
 void WriteObjectSoundButtons(Conversion& c, uint16_t clickSound, uint16_t overSound,
                              uint16_t character);
 

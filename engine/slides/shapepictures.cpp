@@ -454,7 +454,8 @@ bool WriteShapeButton(Conversion& c, const ShapeValues& s, const ShapeMedia& med
   MovieContext& movie = c.movies.Current();
   const uint16_t buttonId = movie.nextCharacterId;
   bool sprite = false;
-  if (WriteObjectButton(c, action, picture, buttonId, sprite) != 0) {
+  const std::string clickSound = media.clickSoundId != 0 ? s.clickSound : std::string();
+  if (WriteObjectButton(c, action, picture, buttonId, sprite, clickSound) != 0) {
     // No action, or a button its writer refused (an over-long address): the picture is placed
     // plainly.
     record.kind = kObjectPlain;

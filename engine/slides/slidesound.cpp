@@ -9,6 +9,7 @@
 #include "engine/input/exportpages.h"
 #include "engine/media/soundtags.h"
 #include "engine/slides/videomarks.h"
+#include "engine/swf/displaylist.h"
 
 namespace driver {
 namespace {
@@ -82,6 +83,23 @@ media::SoundDefinition DefineNamedSound(Conversion& c, const std::string& soundN
     return {};
   }
   return DefineButtonSound(c, file, SoundContext(c));
+}
+
+std::string DefineMainMovieClickSound(Conversion& c, const std::string& soundName) {
+  if (Settings().ScriptMode != 1 || c.header.division != 1 || c.player.avi != 0) return {};
+  if (soundName.empty()) return {};
+  ProgressNote note;
+  const std::string file = LocateLinkSound(c, soundName);
+  if (file.empty()) return {};
+  media::SoundFileContext context = SoundContext(c);
+  context.playList = false;  // the slide movie's definition of the sound is in the list
+  MovieContext& main = c.movies.main;
+  const media::SoundDefinition sound =
+      media::DefineSoundFile(main.pair, file, context, c.mainClickSounds, main.nextCharacterId);
+  if (sound.id == 0) return {};
+  const std::string name = swf::Format("click%05u", static_cast<unsigned>(sound.id));
+  if (sound.fresh) swf::WriteExportAssets(main.pair, sound.id, name);
+  return name;
 }
 
 void WriteSlideSound(Conversion& c) {

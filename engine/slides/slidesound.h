@@ -22,6 +22,9 @@ media::SoundDefinition DefineButtonSound(Conversion& c, const std::string& file,
 // and defined once per conversion (progress text "SOUND CONVERT" in dialog mode); 0 when it is
 // not found or cannot be decoded.
 media::SoundDefinition DefineNamedSound(Conversion& c, const std::string& soundName);
+// A divided AVM1 show: the sound of that name defined once per conversion in the main movie and
+// exported; its export name, "" when there is none (another form, not found, not decoded).
+std::string DefineMainMovieClickSound(Conversion& c, const std::string& soundName);
 // SLIDEEND: the slide's SLIDESOUND (or the page's background sound) defined once and started in
 // the current movie: SyncNoMultiple (looped with SLIDESOUNDLOOP) on its first use, plain later.
 void WriteSlideSound(Conversion& c);

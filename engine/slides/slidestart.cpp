@@ -155,6 +155,7 @@ void ResetSlideState(Conversion& c) {
   const HeaderOptions& h = c.header;
   StartSlideTables(run.tables);
   run.hotspots.clear();
+  run.mainSoundButtons.clear();
   run.flashMovieCount = 0;
   StartSlideText(run.text, h.division != 0 || Settings().HTML5 != 0);
   ResetSlideSettings(run.settings);

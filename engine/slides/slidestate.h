@@ -210,6 +210,8 @@ struct SlideRun {
   std::vector<AnimationEntry> entries;
   AnimationRun animation;  // the animation blocks
   std::vector<TextLinkHotspot> hotspots;
+  // The slide's buttons whose click sound the main movie plays (no button sound of their own).
+  std::vector<uint16_t> mainSoundButtons;
   AnimScriptRows animScriptRows{};
   std::vector<TextListText> textListTexts;
   std::vector<TextListAnimation> textListAnimations;

@@ -622,6 +622,16 @@ void WriteLoadersAfterTransition(Conversion& c) {
   SwitchToSlideMovie(c.movies);
 }
 
+// What the ActionScript 1 hand-over does with a viewer's acts while a copy loads:
+// - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
+//   variables are set has no slide to end and is dropped; once they are set it is taken: the
+//   slide's end sequence loads its last-state copies, then the show goes to the target;
+// - a click reaches only a copy that has loaded (one still loading has no buttons);
+// - the knob holds and moves the playing copy (slide6), never the main movie, and only while
+//   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
+//   its start;
+// - the click sound of a jump plays in the main movie: the jump unloads the slide movie, and
+//   every sound the slide movie started ends with it.
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
                          HolderStart start, bool waitForSlideEnd) {
   if (depth < 3 || depth > 9) {

@@ -202,7 +202,8 @@ void WriteLinkButtons(Conversion& c) {
     swf::WriteClipHitAreaShape(movie.pair, static_cast<uint16_t>(std::max<int16_t>(h.width, 0)),
                                static_cast<uint16_t>(std::max<int16_t>(h.height, 0)), id);
     bool sprite = false;
-    if (WriteObjectButton(c, action, id, button, sprite) != 0) {
+    const bool clickSound = (h.flags & (text::kLinkClickSound | text::kLinkBothSounds)) != 0;
+    if (WriteObjectButton(c, action, id, button, sprite, clickSound ? h.clickSound : "") != 0) {
       // The writer refused the button (an over-long address, say): only the hit area stands.
       movie.nextCharacterId = static_cast<uint16_t>(id + 1);
       continue;

@@ -384,6 +384,14 @@ int32_t WriteEndTag(MovieFilePair& pair) { return WriteTag(pair, kTagEnd, {}); }
 
 int32_t WriteProtectTag(MovieFilePair& pair) { return WriteTag(pair, kTagProtect, {}); }
 
+int32_t WriteExportAssets(MovieFilePair& pair, uint16_t id, std::string_view name) {
+  Bytes body;
+  WriteU16(body, 1);
+  WriteU16(body, id);
+  Name(body, name);
+  return WriteTag(pair, kTagExportAssets, body);
+}
+
 namespace {
 std::string SlideEndLabel(int32_t slide) { return Format("%d.END", slide); }
 }  // namespace

@@ -24,6 +24,7 @@ constexpr uint16_t kTagRemoveObject2 = 28;
 constexpr uint16_t kTagDefineButton2 = 34;
 constexpr uint16_t kTagDefineSprite = 39;
 constexpr uint16_t kTagFrameLabel = 43;
+constexpr uint16_t kTagExportAssets = 56;
 constexpr uint16_t kTagPlaceObject3 = 70;
 
 // ---- Placement ----
@@ -102,6 +103,9 @@ int32_t WriteShowFrame(MovieFilePair& pair);
 int32_t WriteShowFrameLine(MovieFilePair& pair);  // the line only; returns 0
 int32_t WriteEndTag(MovieFilePair& pair);
 int32_t WriteProtectTag(MovieFilePair& pair);
+// ExportAssets of one character under a name (its scripts attach it by that name). No display
+// line.
+int32_t WriteExportAssets(MovieFilePair& pair, uint16_t id, std::string_view name);
 // The label "<slide>.END" with its line.
 int32_t WriteFrameLabelSlideEnd(MovieFilePair& pair, int32_t slide);
 int32_t WriteFrameLabelSlideEndLine(MovieFilePair& pair, int32_t slide);  // returns 0

@@ -184,7 +184,7 @@ TEST_F(NaviTest, ScriptRecordSizes) {
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 0); },
        {{2, 147}, {0x1800, 150}, {0x400, 89}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
-       {{2, 165}, {0x1800, 168}, {0x400, 89}}},
+       {{2, 201}, {0x1800, 204}, {0x400, 107}}},
       {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
   };
   for (const Case& c : cases) {

@@ -1773,6 +1773,26 @@ struct Timeline {
 
 std::string FrameText(unsigned frame) { return "frame " + std::to_string(frame + 1); }
 
+uint16_t ReadU16At(const Bytes& b, size_t at) {
+  return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] | b[at + 1] << 8) : 0;
+}
+
+// The OverUpToOverDown (click) sound of a DefineButtonSound body, 0 for none: four slots of a
+// sound id, each but 0 followed by its SOUNDINFO.
+uint16_t ButtonClickSound(const Bytes& body) {
+  size_t at = 2;
+  for (int slot = 0; slot < 4 && at + 2 <= body.size(); ++slot) {
+    const uint16_t id = ReadU16At(body, at);
+    at += 2;
+    if (slot == 2) return id;
+    if (id == 0 || at >= body.size()) continue;
+    const uint8_t flags = body[at++];
+    at += (flags & 0x01 ? 4 : 0) + (flags & 0x02 ? 4 : 0) + (flags & 0x04 ? 2 : 0);
+    if ((flags & 0x08) != 0 && at < body.size()) at += 1 + 8 * size_t{body[at]};
+  }
+  return 0;
+}
+
 struct Checker {
   int version = 10;
   bool played = false;  // MovieRules::kPlayed
@@ -1784,6 +1804,12 @@ struct Checker {
   std::map<uint16_t, size_t> fontGlyphs;  // glyph count of each font
   std::set<uint16_t> boundIds;            // characters a SymbolClass gave a class
   std::set<std::string> boundNames;       // the classes it gave
+  // A slide movie that a main movie loads (its timeline reaches "SUBEND" and it sets the main
+  // movie's "endwait"): its jumps to its end label unload it, and a button sound it started ends
+  // with it.
+  bool slideMovie = false, loadedByMain = false;
+  std::set<uint16_t> endJumpButtons;                     // buttons whose click goes to "<n>.END"
+  std::vector<std::pair<uint16_t, size_t>> clickSounds;  // button, offset of its click sound
   std::string error;
 
   template <class T>
@@ -1955,14 +1981,20 @@ struct Checker {
           auto d = DecodeFrameLabel(t);
           if (Ok(d) && tl.main && as3 && tl.readyFrame < 0 && d.value.name == "READY")
             tl.readyFrame = static_cast<int>(tl.frame);
+          if (Ok(d) && tl.main && d.value.name == "SUBEND") slideMovie = true;
           break;
         }
         case kTagSetBackgroundColor:
           Ok(DecodeSetBackgroundColor(t));
           break;
-        case kTagDoAction:
-          Ok(DecodeDoAction(t));
+        case kTagDoAction: {
+          auto d = DecodeDoAction(t);
+          if (!Ok(d) || !tl.main) break;
+          for (const Action& a : d.value) {
+            for (const PushValue& v : a.values) loadedByMain |= v.text == "endwait";
+          }
           break;
+        }
         case kTagDoInitAction:
           Ok(DecodeDoInitAction(t));
           break;
@@ -1982,8 +2014,17 @@ struct Checker {
         case kTagDefineButton:
         case kTagDefineButton2: {
           auto d = t.code == kTagDefineButton ? DecodeDefineButton(t) : DecodeDefineButton2(t);
-          if (Ok(d))
-            for (const ButtonRecord& b : d.value.records) Need(b.characterId, t, "character");
+          if (!Ok(d)) break;
+          for (const ButtonRecord& b : d.value.records) Need(b.characterId, t, "character");
+          for (const Action& a : d.value.actions) {
+            const std::string label = a.code == 0x8C && !a.strings.empty() ? a.strings[0] : "";
+            if (label.size() > 4 && label.ends_with(".END")) endJumpButtons.insert(d.value.id);
+          }
+          break;
+        }
+        case kTagDefineButtonSound: {
+          const uint16_t click = ButtonClickSound(t.body);
+          if (click != 0) clickSounds.push_back({ReadU16At(t.body, 0), t.offset});
           break;
         }
         case kTagDefineFont2: {
@@ -2111,6 +2152,13 @@ std::vector<std::string> MovieFaults(const Movie& movie, MovieRules rules) {
   main.main = true;
   unsigned frames = c.Walk(movie.tags, main);
   if (c.error.empty() && c.played && c.as3) c.CheckFrameScripts(main);
+  for (const auto& [button, offset] : c.clickSounds) {
+    if (!c.played || !c.slideMovie || !c.loadedByMain || !c.endJumpButtons.count(button)) continue;
+    c.faults.push_back("DefineButtonSound at offset " + std::to_string(offset) + " gives button " +
+                       std::to_string(button) +
+                       " a click sound, and the button jumps out of this slide movie, which its "
+                       "main movie then unloads: the sound ends with it before it is heard");
+  }
   if (c.error.empty() && frames != movie.header.frameCount)
     c.error = "header declares " + std::to_string(movie.header.frameCount) +
               " frames, the movie shows " + std::to_string(frames);

@@ -704,6 +704,17 @@ TEST(SwfDecode, PlayerRules) {
                 Remove(1), kShow, kEnd});
   };
   const Bytes as3 = As3Head(Abc(0, "x", {}));
+  // Button 2 over the shape, its click going to the label given (and playing on); a click
+  // sound (9) for it; the label a divided show's slide movie ends with.
+  auto button = [&](const std::string& label) {
+    const Bytes go = Cat({B({0x8C}), U16(static_cast<unsigned>(label.size() + 1)), Str(label)});
+    return TagBytes(7, Cat({U16(2), B({0x0F}), U16(1), U16(1), B({0x00, 0x00}), go, B({0x06, 0})}));
+  };
+  const Bytes clickSound = TagBytes(17, Cat({U16(2), U16(0), U16(0), U16(9), B({0}), U16(0)}));
+  const Bytes subEnd = TagBytes(43, Str("SUBEND"));
+  // endwait = 0 one timeline up: the slide movie lets its main movie go on.
+  const Bytes letsMainOn = TagBytes(12, Cat({B({0x8B, 3, 0}), Str(".."), B({0x96, 14, 0, 0}),
+                                             Str("endwait"), B({7}), U32(0), B({0x1D, 0})}));
   struct Case {
     const char* name;
     Bytes tags;           // through End
@@ -769,6 +780,15 @@ TEST(SwfDecode, PlayerRules) {
             kShow, PlaceNamed(1, "S1"), kShow, kEnd}),
        ""},
       {"unknown instruction", scripted(1, "S1", B({0xFF})), "unknown instruction 0xFF"},
+      {"slide movie: a jump out of it with a click sound",
+       Cat({shape, button("1.END"), clickSound, kShow, letsMainOn, subEnd, kShow, kEnd}),
+       "gives button 2 a click sound, and the button jumps out of this slide movie"},
+      {"slide movie: a click sound on a button that stays",
+       Cat({shape, button("1.3"), clickSound, kShow, letsMainOn, subEnd, kShow, kEnd}), ""},
+      {"slide movie of no main movie: a jump with a click sound",
+       Cat({shape, button("1.END"), clickSound, kShow, subEnd, kShow, kEnd}), ""},
+      {"one movie: a jump with a click sound",
+       Cat({shape, button("1.END"), clickSound, kShow, kShow, kEnd}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
