@@ -82,6 +82,10 @@ std::string Confine(std::string_view text, const Folders& d) {
 
 }  // namespace
 
+// fontconfig loses a few bytes while it parses its configuration files, once per process, when a
+// conversion first asks whether a face is installed; nothing of ours holds or can free them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Folders& d = Dirs();
   static const char* const kOutputs[] = {"out.swf", "out.avi", "out.xtl", "out.mov"};
