@@ -248,7 +248,14 @@ const std::string& ExampleMovie(bool as3, bool divided) {
     std::unique_ptr<testsupport::TempFolder> out;
     std::string movie;
   };
-  static std::map<std::pair<bool, bool>, Converted> converted;
+  // Cleared when the tests end, not by the static destructors: a folder's end checks its HTML5
+  // packages, which must not run after what the check needs is gone.
+  using Movies = std::map<std::pair<bool, bool>, Converted>;
+  static Movies& converted = *new Movies;
+  struct ClearMovies : testing::Environment {
+    void TearDown() override { converted.clear(); }
+  };
+  if (converted.empty()) testing::AddGlobalTestEnvironment(new ClearMovies);
   Converted& c = converted[{as3, divided}];
   if (!c.out) {
     c.out = std::make_unique<testsupport::TempFolder>("example");
