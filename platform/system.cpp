@@ -1,7 +1,6 @@
 #include "platform/system.h"
 
 #include <malloc.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,11 +62,6 @@ int32_t Random() {
 }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
-
-bool ProcessRuns(uint32_t pid) {
-  if (pid == 0 || pid > static_cast<uint32_t>(INT32_MAX)) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
 
 void KeepLargeBuffers() {
   // A conversion allocates and frees several megabytes per picture; mapping them fresh and

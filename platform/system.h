@@ -22,8 +22,6 @@ int32_t Random();
 
 // Id of this process (GetCurrentProcessId).
 uint32_t CurrentProcessId();
-// False only when no process of this id runs (one of another user counts as running).
-bool ProcessRuns(uint32_t pid);
 
 // Sets the C library's allocator of this process for conversions: freed buffers of up to 32 MiB
 // stay with the process for the next picture instead of going back to the kernel each time.
