@@ -180,16 +180,19 @@ struct Outcome {
   int settled = 0;               // the slide it stands on at the end
   int movedTo = -1;              // after further clicks: the slide it went on to (-1: not tried)
   std::vector<bool> linkSounds;  // per link click: a click sound began after it
+  std::string quiet;             // what the player mixed after the link clicks that stayed quiet
   std::string errors;            // the console's script errors
 };
 
 // The player's mixed sound since the last look: whether a sound began in it (a loud block after
-// a quiet one), and whether it ends loud. loud carries the state from one look to the next.
-bool SoundBegan(platform::player::BrowserPlayer& player, bool& loud) {
+// a quiet one), and whether it ends loud. loud carries the state from one look to the next;
+// blocks counts the blocks seen.
+bool SoundBegan(platform::player::BrowserPlayer& player, bool& loud, int* blocks = nullptr) {
   std::string json;
   if (!player.Mixed(json)) return false;
   bool began = false;
   for (const std::vector<double>& block : formcompare::NumberRows(json, 6)) {
+    if (blocks != nullptr) ++*blocks;
     const bool now = block[1] > 0.02;
     began = began || (now && !loud);
     loud = now;
@@ -242,7 +245,9 @@ class Monkey {
           Frames(1);
           const size_t n = out.linkSounds.size();
           const bool wait = listenFor.empty() || (n < listenFor.size() && listenFor[n]);
-          out.linkSounds.push_back(wait && Heard());
+          std::string quiet;
+          out.linkSounds.push_back(wait && Heard(quiet));
+          if (!quiet.empty()) out.quiet += " link click " + std::to_string(n + 1) + ": " + quiet;
           break;
         }
         case 'f':
@@ -323,11 +328,18 @@ class Monkey {
     EXPECT_TRUE(player_.PaintScaled(b, formcompare::kQuarter)) << player_.Error();
     return ShownSlide(b, layout_, deck_);
   }
-  // A sound begins within 2.5 s (it opens with half a second of silence); once heard, it is let
-  // end, so that the next one begins after a quiet block.
-  bool Heard() {
-    const bool began = testsupport::Eventually([&] { return SoundBegan(player_, loud_); }, 2500);
-    if (began) testsupport::Eventually([&] { return !SoundBegan(player_, loud_) && !loud_; }, 1500);
+  // A sound begins within a second of the player's own pace (it opens with half a second of
+  // silence), which a busy machine can stretch: up to 6 s are given. Once heard, it is let end,
+  // so that the next one begins after a quiet block. Not heard, quiet tells what was mixed.
+  bool Heard(std::string& quiet) {
+    int blocks = 0;
+    const bool began =
+        testsupport::Eventually([&] { return SoundBegan(player_, loud_, &blocks); }, 6000);
+    if (began) {
+      testsupport::Eventually([&] { return !SoundBegan(player_, loud_) && !loud_; }, 1500);
+    } else {
+      quiet = std::to_string(blocks) + " blocks mixed in 6 s" + (loud_ ? ", loud throughout" : "");
+    }
     return began;
   }
   // Pressed on the knob (or the track's start when none shows), moved along the track a frame at
@@ -432,7 +444,7 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
       if (reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n])) {
         ++tally.lostSounds[f];
         ADD_FAILURE() << form << " plays no sound on link click " << n + 1
-                      << " (the single AS1 movie does)" << replay;
+                      << " (the single AS1 movie does)" << replay << "\n mixed:" << o.quiet;
       }
     }
   }
