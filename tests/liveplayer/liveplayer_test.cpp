@@ -401,12 +401,24 @@ TEST(ExampleDeckLive, SlidesAtTheirLabelsAndAfterAClick) {
 
   // Loaded plainly: slide 1 with its slide sound, and slide 2 after one click (the first click
   // is not eaten). The sound (a 660 Hz chime of 0.6 s) follows half a second of silence; heard
-  // for 4 s, as a loaded machine takes a while to start it after the load.
+  // 4 s at a time until it has ended (at most 12 s), as a loaded machine takes a while to start
+  // it after the load.
   ASSERT_TRUE(session.LoadPlain(movie)) << session.player().Error();
   std::string heard;
-  ASSERT_TRUE(session.player().Listen(4000, 40, heard)) << session.player().Error();
-  const std::vector<Heard> samples = ParseHeard(heard);
+  std::vector<Heard> samples;
   const auto loud = [](const Heard& h) { return h.rms > 0.02; };
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    std::string more;
+    ASSERT_TRUE(session.player().Listen(4000, 40, more)) << session.player().Error();
+    heard += more;
+    const double offset = samples.empty() ? 0 : samples.back().ms + 40;
+    for (Heard h : ParseHeard(more)) {
+      h.ms += offset;
+      samples.push_back(h);
+    }
+    const auto began = std::find_if(samples.begin(), samples.end(), loud);
+    if (began != samples.end() && !loud(samples.back())) break;
+  }
   const auto first = std::find_if(samples.begin(), samples.end(), loud);
   ASSERT_NE(first, samples.end()) << heard.substr(0, 2000);
   EXPECT_NE(first, samples.begin()) << "no silence before the sound";

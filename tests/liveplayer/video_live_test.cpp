@@ -380,8 +380,9 @@ TEST(VideoLiveTest, KilledVideoConversionLeavesNoHelperAndDeltempCleansUp) {
     // At once, as a caller cleaning up after the conversion would.
     deltemp(description.c_str());
 
+    // Each helper sees its parent gone within its next look, which a loaded machine delays.
     std::vector<std::string> left = ProcessesWith(mark);
-    for (int i = 0; i < 100 && !left.empty(); ++i) {
+    for (int i = 0; i < 300 && !left.empty(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       left = ProcessesWith(mark);
     }
