@@ -40,6 +40,8 @@ class LoadingTest : public testsupport::WorkFolderTest {
     driver::Settings().ScriptMode = 1;
     driver::Settings().AsOption = 0;
     driver::Settings().DisplayListEnabled = 1;
+    // The HTML5 copies go beside the movie, as a conversion's go, not into the current folder.
+    driver::Settings().Html5FilesFolder = folder_;
     driver::Settings().SectionSuffix = ".AS";
   }
   // A fresh pair "main.dat" with its display twin "main.dat.xml".
