@@ -65,6 +65,27 @@ bool AddOutput(SpawnSetup& s, int fd, const std::string& ansiPath) {
                                           0666) == 0;
 }
 
+// The program a name runs: a path as it is, a bare name looked up on PATH; empty when there is
+// no such program to run.
+std::string FindProgram(const std::string& name) {
+  const auto runs = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) return runs(name) ? name : "";
+  const char* path = ::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+  while (true) {
+    const size_t colon = rest.find(':');
+    std::string folder(rest.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    if (runs(folder + "/" + name)) return folder + "/" + name;
+    if (colon == std::string_view::npos) return "";
+    rest.remove_prefix(colon + 1);
+  }
+}
+
 }  // namespace
 
 Child::Child(Child&& other) noexcept
@@ -155,6 +176,13 @@ bool Start(const std::vector<std::string>& argv, const Options& options, Child& 
     }
     args.push_back(std::move(arg));
   }
+  if (options.endWithStarter) {
+    // setpriv asks the kernel for the signal and runs the program in its place; the program is
+    // looked up first, so that a missing one still cannot start.
+    args[0] = FindProgram(args[0]);
+    if (args[0].empty()) return false;
+    args.insert(args.begin(), {"setpriv", "--pdeathsig", "KILL", "--"});
+  }
   std::vector<char*> cargs;
   for (auto& a : args) cargs.push_back(a.data());
   cargs.push_back(nullptr);
@@ -199,7 +227,8 @@ bool Start(const std::vector<std::string>& argv, const Options& options, Child& 
     high = std::max(high, fd + 1);
   }
   for (int i = 0; i < passed; ++i) {
-    if (posix_spawn_file_actions_adddup2(&s.actions, options.passFds[i], high + i) != 0) return false;
+    if (posix_spawn_file_actions_adddup2(&s.actions, options.passFds[i], high + i) != 0)
+      return false;
   }
   for (int i = 0; i < passed; ++i) {
     if (posix_spawn_file_actions_adddup2(&s.actions, high + i, first + i) != 0) return false;

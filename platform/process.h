@@ -21,6 +21,9 @@ struct Options {
   int stdinFd = -1;           // becomes its standard input (e.g. a pipe's read end); -1 ours
   int stdoutFd = -1;          // becomes its standard output; -1 ours (or stdoutFile)
   std::vector<int> passFds;   // become its descriptors 3, 4, ... in this order
+  // Killed when the starting thread ends, for a program that is no helper of ours and cannot
+  // end with us by itself (a compiler left running would write into a cleaned work folder).
+  bool endWithStarter = false;
 };
 
 // Exit code of a child ended by a signal: 128 + the signal number, as a shell reports it.

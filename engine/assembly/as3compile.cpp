@@ -191,6 +191,7 @@ int32_t CompileAs3(const std::string& installFolder, const std::string& sourcePa
   platform::process::Options options;
   options.stdoutFile = messagesPath;
   options.stderrFile = messagesPath;
+  options.endWithStarter = true;
   platform::process::Result r = platform::process::Run(argv, options, timeLimitMs);
   if (interactive) driver::ReportPassText("");
   LogCompilerMessages(messagesPath);

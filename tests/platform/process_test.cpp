@@ -1,8 +1,9 @@
 #include "platform/process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,13 @@ TEST_F(ProcessTest, ProgramsThatCannotStart) {
   proc::Options bad;
   bad.workingFolder = dir_ + "/missing";
   EXPECT_FALSE(proc::Run({"true"}, bad).started);
+  // Started to end with us, a program is still looked for first.
+  proc::Options ending;
+  ending.endWithStarter = true;
+  for (const auto& argv : cases) EXPECT_FALSE(proc::Run(argv, ending).started);
+  const auto r = proc::Run({"sh", "-c", "exit 4"}, ending);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exitCode, 4);
 }
 
 TEST_F(ProcessTest, ArgumentsArePassedVerbatim) {
@@ -155,7 +163,8 @@ TEST_F(ProcessTest, PipesAndPassedDescriptorsOnly) {
   o.passFds = {b[1], a[0]};  // in an order other than their numbers
   const std::string script =
       "read line; echo \"got $line\"; echo to-b >&3; cat <&4; "
-      "for fd in 5 6 7 " + std::to_string(unrelated[0]) + " " + std::to_string(unrelated[1]) +
+      "for fd in 5 6 7 " +
+      std::to_string(unrelated[0]) + " " + std::to_string(unrelated[1]) +
       "; do [ -e /proc/self/fd/$fd ] && echo \"open $fd\"; done; true";
   proc::Child child;
   ASSERT_TRUE(proc::Start({"sh", "-c", script}, o, child));
@@ -242,6 +251,49 @@ TEST_F(ProcessTest, KillEndsTheWholeGroup) {
     if (!ended) usleep(10000);
   }
   EXPECT_TRUE(ended);
+}
+
+// A program started to end with its starter is killed when the starter is (as the engine's
+// compiler when a conversion is killed); one started plainly runs on in its own group.
+TEST_F(ProcessTest, EndsWithAKilledStarterWhenAsked) {
+  for (const bool ending : {true, false}) {
+    SCOPED_TRACE(ending ? "ending with the starter" : "started plainly");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      proc::Options o;
+      o.endWithStarter = ending;
+      proc::Child child;
+      pid_t pid = proc::Start({"sleep", "30"}, o, child) ? child.pid() : 0;
+      if (write(pipeFds[1], &pid, sizeof pid) != sizeof pid) _exit(2);
+      pause();
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    pid_t sleeper = 0;
+    ASSERT_EQ(read(pipeFds[0], &sleeper, sizeof sleeper), static_cast<ssize_t>(sizeof sleeper));
+    close(pipeFds[0]);
+    ASSERT_GT(sleeper, 0);
+    // Once it runs the program, the kernel holds the request.
+    std::string comm;
+    for (int i = 0; i < 300 && comm != "sleep\n"; ++i) {
+      platform::fs::ReadFile("/proc/" + std::to_string(sleeper) + "/comm", comm);
+      if (comm != "sleep\n") usleep(10000);
+    }
+    kill(starter, SIGKILL);
+    ASSERT_EQ(waitpid(starter, nullptr, 0), starter);
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+      std::string stat;
+      ended = !platform::fs::ReadFile("/proc/" + std::to_string(sleeper) + "/stat", stat) ||
+              stat.find(") Z ") != std::string::npos;
+      if (!ended) usleep(10000);
+    }
+    EXPECT_EQ(ended, ending);
+    kill(sleeper, SIGKILL);
+  }
 }
 
 }  // namespace
