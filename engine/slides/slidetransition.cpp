@@ -403,14 +403,15 @@ void LayOutSlides(Conversion& c) {
         RemoveAndClear(c, c.movies.slide.pair, 3);
         RemoveAndClear(c, c.movies.slide.pair, 6);
       } else if (c.header.division == 1) {
-        // Before the first slide the holders show black: off the stage while it loads.
+        // ActionScript 1: the copy shown is the one that plays first.
+        plan.newDepth = PlaysALead(c) ? LeadDepth(c) : 7;
+        PlaceNewSlide(c, plan.newDepth);
+        // The holders leave the stage as the first slide shows: while it loads they show black
+        // at the show's start, and the slide left after a jump back to it (no empty frames).
         if (c.slideCounter == 1) {
           EmptyOldDepth(c, 3);
           EmptyOldDepth(c, 6);
         }
-        // ActionScript 1: the copy shown is the one that plays first.
-        plan.newDepth = PlaysALead(c) ? LeadDepth(c) : 7;
-        PlaceNewSlide(c, plan.newDepth);
       }
       break;
   }
@@ -614,6 +615,12 @@ void WriteLoadersAfterTransition(Conversion& c) {
     }
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
                                          main.frameCounter, &main.scriptFlags);
+    // Both copies stand: a jump from this slide needs no copies of its own (closing frames).
+    if (!avi) {
+      assembly::WriteSetVariableIntLongForm(folder, main.pair, "copyslide",
+                                            static_cast<int32_t>(c.slideCounter),
+                                            main.frameCounter, &main.scriptFlags);
+    }
   }
   if (avi) {
     CloseFrame(c, 1);
@@ -645,6 +652,11 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   if (waitForSlideEnd && LoadsAhead(c)) {
     WriteSlideNavVariables(c);
     MoveLeavingMedia(c);
+    // From here the copies at 6 and 3 change for this slide: a jump loads its own until they
+    // stand again (WriteLoadersAfterTransition).
+    assembly::WriteSetVariableIntLongForm(c.header.workFolder, c.movies.main.pair, "copyslide", 0,
+                                          c.movies.main.frameCounter,
+                                          &c.movies.main.scriptFlags);
   }
 }
 
