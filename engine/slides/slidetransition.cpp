@@ -130,6 +130,41 @@ void EmptyOldDepth(Conversion& c, int32_t depth) {
   }
 }
 
+// The holders at 3 and 6 shown, or hidden while they hold no slide's copies (copyslide 0: at
+// the show's start, black). The visibility is the scripts' own: a jump back to the first slide
+// meets the same placements and moves again, and a hidden holder would blank the slide left.
+void SetHoldersVisible(Conversion& c, bool visible) {
+  MovieContext& main = c.movies.main;
+  const std::string& lower = c.slides.holderNames[0];
+  const std::string& upper = c.slides.holderNames[3];
+  if (As3()) {
+    const std::string value = visible ? "true" : "false";
+    const std::string set =
+        lower + ".visible=" + value + ";\r\n" + upper + ".visible=" + value + ";\r\n";
+    assembly::AddFrameScript(c.header.workFolder,
+                             visible ? set : "if (copyslide==0){\r\n" + set + "}\r\n",
+                             main.frameCounter, &main.scriptFlags);
+    return;
+  }
+  if (!assembly::WritesAvm1Scripts()) return;
+  swf::Bytes set;
+  for (const std::string& holder : {lower, upper}) {
+    swf::WriteActionPushString(set, holder);
+    swf::WriteActionPushInteger(set, 7);  // _visible
+    swf::WriteActionPushInteger(set, visible ? 1 : 0);
+    swf::WriteActionSetProperty(set);
+  }
+  swf::Bytes body;
+  if (!visible) {
+    swf::WriteActionPushString(body, "copyslide");
+    swf::WriteActionGetVariable(body);
+    swf::WriteActionIf(body, static_cast<int16_t>(set.size()));
+  }
+  body.insert(body.end(), set.begin(), set.end());
+  swf::WriteActionEnd(body);
+  assembly::WriteDoAction(main.pair, body);
+}
+
 void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
   swf::WriteRemoveObject2(pair, depth);
   ClearDepthInUse(c.slides.depths, depth);
@@ -403,14 +438,16 @@ void LayOutSlides(Conversion& c) {
         RemoveAndClear(c, c.movies.slide.pair, 3);
         RemoveAndClear(c, c.movies.slide.pair, 6);
       } else if (c.header.division == 1) {
+        // The holders leave the stage as the first slide shows. While it loads they are hidden
+        // at the show's start (black), and show the slide left after a jump back to it.
+        if (c.slideCounter == 1) SetHoldersVisible(c, false);
         // ActionScript 1: the copy shown is the one that plays first.
         plan.newDepth = PlaysALead(c) ? LeadDepth(c) : 7;
         PlaceNewSlide(c, plan.newDepth);
-        // The holders leave the stage as the first slide shows: while it loads they show black
-        // at the show's start, and the slide left after a jump back to it (no empty frames).
         if (c.slideCounter == 1) {
           EmptyOldDepth(c, 3);
           EmptyOldDepth(c, 6);
+          SetHoldersVisible(c, true);
         }
       }
       break;
