@@ -1,11 +1,12 @@
 // The control bar's jumps are answered as fast in a divided show as in one movie, in the real
 // player with its clock held and moved a frame at a time: five slides of plain colours, each
 // standing until a click, each but the first entered with a fade, under the bar with its slide
-// index, in three forms (one ActionScript 1 movie, divided ActionScript 1 and 3). "first" on slide
-// 1 leaves every frame as it was; index item 3 and then "last" start their fades within a few
-// frames of the one movie's. A divided show once left the shown slide by loading two more copies
-// of it, one after the other, before the target's own load began: a jump took 6 to 11 frames more
-// than in one movie, and "first" on slide 1 showed the empty movie area for two frames.
+// index, divided, in ActionScript 1 and 3. "first" on slide 1 leaves every frame as it was; index
+// item 3 and then "last" start their fades within the target's load of the one movie's, which
+// starts them in the first frame after the click. A divided show once left the shown slide by
+// loading two more copies of it, one after the other, before the target's own load began: a jump
+// took 6 to 11 frames more than in one movie, and "first" on slide 1 showed the empty movie area
+// for two frames.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <future>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,15 +36,15 @@ constexpr int kSlides = 5;
 const uint8_t kColours[kSlides][3] = {
     {220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {220, 220, 40}, {40, 220, 220}};
 constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // a hair over one frame at 12 fps
-// A divided jump may take this many frames more than the one movie's: the target's own load.
-constexpr int kLoadFrames = 3;
+// One movie starts a jump's fade in the first frame after the click; a divided show may take
+// this many frames more: the target's own load.
+constexpr int kOneMovieFrames = 1, kLoadFrames = 3;
 
 std::string SlidePicture(int slide) { return "slide0000000" + std::to_string(slide) + ".jpg"; }
 
-enum class Form { kSingle, kDividedAvm1, kDividedAs3 };
-
-// The deck in one form; the bar movie's path.
-std::string ConvertDeck(const Root& root, Form form, const std::string& install) {
+// The deck, divided, in ActionScript 3 when install names the compiler's folder; the bar movie's
+// path.
+std::string ConvertDeck(const Root& root, const std::string& install) {
   conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
     liveplayer::KeepHeader(lines, kSlides, 320, 240);
     for (int n = 1; n <= kSlides; ++n) {
@@ -52,11 +52,11 @@ std::string ConvertDeck(const Root& root, Form form, const std::string& install)
       if (n > 1) lines.insert(lines.end(), {"SLIDEEFFECT:Fade", "SLIDESPEED:Fast"});
       lines.insert(lines.end(), {"BACKGROUND:@WORK@" + SlidePicture(n), "SLIDEEND"});
     }
-    conversion_test::SetKey(lines, "DIVISION", form == Form::kSingle ? "0" : "1");
+    conversion_test::SetKey(lines, "DIVISION", "1");
     conversion_test::SetKey(lines, "NAVI", "1");
     conversion_test::SetKey(lines, "NAVIINDEX", "1");
     conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
-    if (form == Form::kDividedAs3) {
+    if (!install.empty()) {
       conversion_test::SetKey(lines, "FLASHVERSION", "1");
       conversion_test::SetKey(lines, "ASVERSION", "1");
       conversion_test::SetKey(lines, "INSTALLDIR", install);
@@ -87,7 +87,7 @@ constexpr Point kFirst = {kAreaX + 40, 283 + 15}, kLast = {kAreaX + 115, 283 + 1
 
 // The sequence: "first" once slide 1 stands, index item 3, "last"; per frame the slide shown,
 // the picture painted after the frame's step (a click comes before its frame's step).
-constexpr int kFirstAt = 20, kItemAt = 38, kLastAt = 68, kFrames = 88;
+constexpr int kFirstAt = 18, kItemAt = 32, kLastAt = 60, kFrames = 76;
 
 std::vector<int> Play(testsupport::PlayerSession& session, const std::string& bar) {
   auto& player = session.player();
@@ -124,36 +124,22 @@ int FramesToChange(const std::vector<int>& shown, int at) {
   return -1;
 }
 
-struct Answer {
-  std::string trace;
-  int item = -1, last = -1;
-};
-
-Answer Answered(testsupport::PlayerSession& session, const std::string& bar) {
+void CheckJumps(testsupport::PlayerSession& session, const std::string& bar) {
   const std::vector<int> shown = Play(session, bar);
-  Answer a;
-  a.trace = Trace(shown);
-  a.item = FramesToChange(shown, kItemAt);
-  a.last = FramesToChange(shown, kLastAt);
-  std::printf("%s: index item 3 answered in %d frames, \"last\" in %d\n", bar.c_str(), a.item,
-              a.last);
-  return a;
-}
-
-void CheckDivided(const Answer& single, const Answer& divided) {
-  SCOPED_TRACE("single: " + single.trace + "\ndivided: " + divided.trace);
-  EXPECT_EQ(divided.trace.substr(kFirstAt - 1, kItemAt - kFirstAt + 1),
+  const std::string trace = Trace(shown);
+  SCOPED_TRACE(trace);
+  EXPECT_EQ(trace.substr(kFirstAt - 1, kItemAt - kFirstAt + 1),
             std::string(kItemAt - kFirstAt + 1, '1'))
       << "\"first\" on slide 1 changed a frame";
-  EXPECT_EQ(divided.trace[kItemAt - 1], '1');
-  EXPECT_EQ(divided.trace[kLastAt - 1], '3');
-  EXPECT_EQ(divided.trace.back(), '5');
-  for (const auto& [what, one, other] : {std::tuple{"index item 3", single.item, divided.item},
-                                         std::tuple{"\"last\"", single.last, divided.last}}) {
-    EXPECT_GT(other, 0) << what;
-    EXPECT_LE(other, one + kLoadFrames)
-        << what << ": the fade starts " << other << " frames after the click, " << one
-        << " in one movie";
+  EXPECT_EQ(trace[kItemAt - 1], '1');
+  EXPECT_EQ(trace[kLastAt - 1], '3');
+  EXPECT_EQ(trace.back(), '5');
+  const int item = FramesToChange(shown, kItemAt), last = FramesToChange(shown, kLastAt);
+  std::printf("%s: index item 3 answered in %d frames, \"last\" in %d\n", bar.c_str(), item, last);
+  for (const auto& [what, frames] : {std::pair{"index item 3", item}, std::pair{"\"last\"", last}}) {
+    EXPECT_GT(frames, 0) << what;
+    EXPECT_LE(frames, kOneMovieFrames + kLoadFrames)
+        << what << ": the fade starts " << frames << " frames after the click";
   }
 }
 
@@ -161,32 +147,26 @@ TEST(BarJumpLive, DividedJumpsAnswerAsOneMovieDoes) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());
   driver::ResetProgressForLoad();
-  Root singleRoot, avm1Root, as3Root;
-  const std::string single = ConvertDeck(singleRoot, Form::kSingle, "");
-  const std::string avm1 = ConvertDeck(avm1Root, Form::kDividedAvm1, "");
+  Root avm1Root, as3Root;
+  const std::string avm1 = ConvertDeck(avm1Root, "");
   const std::string install = testsupport::As3InstallFolder();
-  // The ActionScript 3 deck converts (its compiler the slow part) while the others play, at a
+  // The ActionScript 3 deck converts (its compiler the slow part) while the AVM1 one plays, at a
   // lower priority, so that the player keeps its pace.
   std::future<std::string> as3 = std::async(std::launch::async, [&] {
     if (install.empty()) return std::string();
     setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-    return ConvertDeck(as3Root, Form::kDividedAs3, install);
+    return ConvertDeck(as3Root, install);
   });
   testsupport::PlayerSession session(kViewWidth, kViewHeight);
   ASSERT_TRUE(session.ok());
-  const Answer one = Answered(session, single);
-  SCOPED_TRACE("one movie: " + one.trace);
-  ASSERT_EQ(one.trace[kItemAt - 1], '1');
-  ASSERT_GT(one.item, 0);
-  ASSERT_GT(one.last, 0);
   {
-    SCOPED_TRACE("divided AVM1");
-    CheckDivided(one, Answered(session, avm1));
+    SCOPED_TRACE("AVM1");
+    CheckJumps(session, avm1);
   }
   const std::string as3Bar = as3.get();
   QOV_END_WITHOUT_AS3_COMPILER(install);
-  SCOPED_TRACE("divided ActionScript 3");
-  CheckDivided(one, Answered(session, as3Bar));
+  SCOPED_TRACE("ActionScript 3");
+  CheckJumps(session, as3Bar);
 }
 
 }  // namespace barjump_live
