@@ -669,7 +669,8 @@ void WriteLoadersAfterTransition(Conversion& c) {
 // What the ActionScript 1 hand-over does with a viewer's acts while a copy loads:
 // - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
 //   variables are set has no slide to end and is dropped; once they are set it is taken: the
-//   slide's end sequence loads its last-state copies, then the show goes to the target;
+//   slide's end sequence sends the playing copy to its last state when both copies stand
+//   (copyslide), else loads both in their last state, then the show goes to the target;
 // - a click reaches only a copy that has loaded (one still loading has no buttons);
 // - the knob holds and moves the playing copy (slide6), never the main movie, and only while
 //   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
