@@ -196,6 +196,7 @@ int32_t CreateMainVarSection(const std::string& folder) {
   t += Decl("private", "tmpframe", "int");
   t += Decl("public", "drag", "int");
   t += Decl("public", "endwait", "int");
+  t += Decl("public", "copyslide", "int");
   t += Decl("public", "holdframe", "int");
   t += Decl("public", "holdend", "int");
   t += LoadingVars();

@@ -181,6 +181,37 @@ int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair&
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
+                                       int32_t slide, std::string_view playingCopy, uint32_t frame,
+                                       FrameScriptFlags* flags) {
+  if (!Avm1Mode()) {
+    AddFrameScript(folder,
+                   "if (copyslide==" + std::to_string(slide) +
+                       "){\r\ntmpmc=mainloader!=null ? mainloader.content as MovieClip : null;\r\n"
+                       "if (tmpmc!=null) {tmpmc.gotoAndStop(\"LAST\");}\r\n"
+                       "if (mainloader!=null) {mainloader.mouseChildren=false;}\r\n"
+                       "gotoAndPlay(nextlabel);\r\n}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes leave;  // skipped unless the copies stand
+  AppendTargetGotoLabel(leave, "LAST", swf::UpToZero(playingCopy), 0);
+  swf::WriteActionPushString(leave, "nextlabel");
+  swf::WriteActionGetVariable(leave);
+  AppendGotoLabelCall(leave, "this");
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "copyslide");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, slide);
+  swf::WriteActionEquals(body);
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(leave.size()));
+  Append(body, leave);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play) {
   if (!WritesAvm1OnlyActions()) return 0;

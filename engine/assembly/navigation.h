@@ -50,6 +50,14 @@ int32_t WriteGotoNextLabelScript(const std::string& folder, swf::MovieFilePair& 
 int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair& pair,
                                   std::string_view target, std::string_view variable, int32_t value,
                                   uint16_t targetFrame, uint32_t frame, FrameScriptFlags* flags);
+// Divided output, the first frame of a slide's end sequence: when the copies of the slide stand
+// loaded at depths 6 and 3 (the main movie's copyslide holds the slide), the playing copy goes to
+// its last state ("LAST") and stops, and the main movie plays from nextlabel at once. AVM1: the
+// playing copy is the clip at playingCopy; ActionScript 3: mainloader's content, which then takes
+// no clicks.
+int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
+                                       int32_t slide, std::string_view playingCopy, uint32_t frame,
+                                       FrameScriptFlags* flags);
 // AVM1 only: the timeline at target to the label by GoToLabel, then Play when the flag is 1.
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play);

@@ -68,6 +68,9 @@ class ClosingWriter {
     // jump leaves (its Loader out of its holder, or its holder off this timeline) finds no main
     // movie as it loads: it stops at its start and sends nothing (WriteSlideMovieStartScript);
     // the bar plays, stops and moves only a playing copy that has loaded.
+    // Divided, both script versions: a jump from a slide whose copies stand loaded (copyslide)
+    // loads none: the playing copy goes to its last state and the target's load starts at once.
+    // A jump from a slide whose copies are not all there loads both in their last state.
     Keep(assembly::WriteFrameLabelSlideJump(main_.pair, slide));
     Keep(assembly::WriteJumpToSlideScript(folder_, main_.pair, slide, Frame(), Flags()));
     EndFrame();
@@ -91,6 +94,12 @@ class ClosingWriter {
       // (sent on early or loaded ahead), does not wait for it.
       Keep(assembly::WriteSetVariableIntLongForm(folder_, main_.pair, "endwait", 0, Frame(),
                                                  Flags()));
+      if (c_.header.division == 1 && c_.player.avi == 0) {
+        // Copies that do not stand: the show plays on into their loads.
+        Keep(assembly::WriteLeaveStandingCopiesScript(
+            folder_, main_.pair, slide, HolderName(kUpperHolderDepth), Frame(), Flags()));
+        EndFrame();
+      }
       LoadSlideCopies(n);
     }
     EndFrame();

@@ -121,7 +121,8 @@ void PlaceSlideMovieHolders(Conversion& c) {
   }
   run.startLabelNames[0] = "startlabel3";
   run.startLabelNames[3] = "startlabel6";
-  // A first slide without a transition moves them off the stage in this frame (see LayOutSlides).
+  // A first slide without a transition hides them while it loads, then moves them off the stage
+  // (see LayOutSlides).
   if (Settings().ScriptMode == 3) swf::HoldPlacementsToFrameEnd(main.pair);
   assembly::PlaceMovieHolderClip(work, main.pair, holder3, 3, 0, 0, run.holderNames[0],
                                  run.startLabelNames[0]);

@@ -130,6 +130,41 @@ void EmptyOldDepth(Conversion& c, int32_t depth) {
   }
 }
 
+// The holders at 3 and 6 shown, or hidden while they hold no slide's copies (copyslide 0: at
+// the show's start, black). The visibility is the scripts' own: a jump back to the first slide
+// meets the same placements and moves again, and a hidden holder would blank the slide left.
+void SetHoldersVisible(Conversion& c, bool visible) {
+  MovieContext& main = c.movies.main;
+  const std::string& lower = c.slides.holderNames[0];
+  const std::string& upper = c.slides.holderNames[3];
+  if (As3()) {
+    const std::string value = visible ? "true" : "false";
+    const std::string set =
+        lower + ".visible=" + value + ";\r\n" + upper + ".visible=" + value + ";\r\n";
+    assembly::AddFrameScript(c.header.workFolder,
+                             visible ? set : "if (copyslide==0){\r\n" + set + "}\r\n",
+                             main.frameCounter, &main.scriptFlags);
+    return;
+  }
+  if (!assembly::WritesAvm1Scripts()) return;
+  swf::Bytes set;
+  for (const std::string& holder : {lower, upper}) {
+    swf::WriteActionPushString(set, holder);
+    swf::WriteActionPushInteger(set, 7);  // _visible
+    swf::WriteActionPushInteger(set, visible ? 1 : 0);
+    swf::WriteActionSetProperty(set);
+  }
+  swf::Bytes body;
+  if (!visible) {
+    swf::WriteActionPushString(body, "copyslide");
+    swf::WriteActionGetVariable(body);
+    swf::WriteActionIf(body, static_cast<int16_t>(set.size()));
+  }
+  body.insert(body.end(), set.begin(), set.end());
+  swf::WriteActionEnd(body);
+  assembly::WriteDoAction(main.pair, body);
+}
+
 void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
   swf::WriteRemoveObject2(pair, depth);
   ClearDepthInUse(c.slides.depths, depth);
@@ -403,14 +438,17 @@ void LayOutSlides(Conversion& c) {
         RemoveAndClear(c, c.movies.slide.pair, 3);
         RemoveAndClear(c, c.movies.slide.pair, 6);
       } else if (c.header.division == 1) {
-        // Before the first slide the holders show black: off the stage while it loads.
-        if (c.slideCounter == 1) {
-          EmptyOldDepth(c, 3);
-          EmptyOldDepth(c, 6);
-        }
+        // The holders leave the stage as the first slide shows. While it loads they are hidden
+        // at the show's start (black), and show the slide left after a jump back to it.
+        if (c.slideCounter == 1) SetHoldersVisible(c, false);
         // ActionScript 1: the copy shown is the one that plays first.
         plan.newDepth = PlaysALead(c) ? LeadDepth(c) : 7;
         PlaceNewSlide(c, plan.newDepth);
+        if (c.slideCounter == 1) {
+          EmptyOldDepth(c, 3);
+          EmptyOldDepth(c, 6);
+          SetHoldersVisible(c, true);
+        }
       }
       break;
   }
@@ -614,6 +652,12 @@ void WriteLoadersAfterTransition(Conversion& c) {
     }
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
                                          main.frameCounter, &main.scriptFlags);
+    // Both copies stand: a jump from this slide needs no copies of its own (closing frames).
+    if (!avi) {
+      assembly::WriteSetVariableIntLongForm(folder, main.pair, "copyslide",
+                                            static_cast<int32_t>(c.slideCounter),
+                                            main.frameCounter, &main.scriptFlags);
+    }
   }
   if (avi) {
     CloseFrame(c, 1);
@@ -625,7 +669,8 @@ void WriteLoadersAfterTransition(Conversion& c) {
 // What the ActionScript 1 hand-over does with a viewer's acts while a copy loads:
 // - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
 //   variables are set has no slide to end and is dropped; once they are set it is taken: the
-//   slide's end sequence loads its last-state copies, then the show goes to the target;
+//   slide's end sequence sends the playing copy to its last state when both copies stand
+//   (copyslide), else loads both in their last state, then the show goes to the target;
 // - a click reaches only a copy that has loaded (one still loading has no buttons);
 // - the knob holds and moves the playing copy (slide6), never the main movie, and only while
 //   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
@@ -645,6 +690,11 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   if (waitForSlideEnd && LoadsAhead(c)) {
     WriteSlideNavVariables(c);
     MoveLeavingMedia(c);
+    // From here the copies at 6 and 3 change for this slide: a jump loads its own until they
+    // stand again (WriteLoadersAfterTransition).
+    assembly::WriteSetVariableIntLongForm(c.header.workFolder, c.movies.main.pair, "copyslide", 0,
+                                          c.movies.main.frameCounter,
+                                          &c.movies.main.scriptFlags);
   }
 }
 

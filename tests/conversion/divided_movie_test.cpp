@@ -193,7 +193,9 @@ TEST_F(DividedMovie, RestFrameReadsTheSlideEndAtTheSlideMoviesSendFrame) {
       EXPECT_TRUE(JumpsToLabelAndPlays(actions, "END"));
       EXPECT_TRUE(HasAction(actions, swftest::kActionStop));
     } else {
-      EXPECT_EQ(PushedStrings(actions), (std::vector<std::string>{"", "slide6", "endwait"}));
+      // The copies stand (copyslide) as the main movie comes to rest.
+      EXPECT_EQ(PushedStrings(actions),
+                (std::vector<std::string>{"copyslide", "", "slide6", "endwait"}));
       EXPECT_FALSE(HasAction(actions, swftest::kActionStop));
     }
   }

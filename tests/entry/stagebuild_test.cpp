@@ -367,9 +367,9 @@ TEST_F(Stagebuild, DividedMovieFixture) {
   ASSERT_EQ(root.Run(root / "deck.swf"), 0) << root.log();
   // The selection leaves the main movie out: it is written to the work folder and listed.
   EXPECT_FALSE(Exists(root / "deck.swf"));
-  // Divided: 9 closing frames per slide, then "END" and the final frame. The description names
+  // Divided: 10 closing frames per slide, then "END" and the final frame. The description names
   // two slides and holds none: their frames move a holder no slide placed (the tags only).
-  ExpectFinishedMovie(root.work() + "convert.swf", 9, 640, 480, 20, swftest::MovieRules::kTags);
+  ExpectFinishedMovie(root.work() + "convert.swf", 9, 640, 480, 22, swftest::MovieRules::kTags);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convert.swf", root.work()), 0);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convertsub.swf", root.work()), 0);
   EXPECT_EQ(IsTempFileUnlisted(root.work() + "convert.txt", root.work()), 0);

@@ -346,7 +346,7 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   const Strings expected =
       Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
             LoaderFrames(),
-            {"Move 5 (0,0)", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
+            {"Move 5 (0,0)", "Action", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
              "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
             FadeFrames(),
             WaitFrames(),
@@ -354,7 +354,7 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
             LoaderFrames(),
             {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Remove 5", "Move 3 (800,600)"},
             LoaderFrames(),
-            {"Move 3 (0,0)", "Action"}});
+            {"Move 3 (0,0)", "Action", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
   // The first sequence: wait = 0, the copy waited for (waitlabel) and startlabel5 = "READY", the
@@ -369,25 +369,30 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"framestart", "frameend"}));
   EXPECT_EQ(PushedStrings(tags[12].tag),
             (Strings{"nextslide", "END", "prevslide", "1.0", "nowslide", "1.END"}));
+  // From the frame the slide's name changes, the copies at 6 and 3 are no longer the slide's
+  // (copyslide 0); once both stand again, they are (copyslide 1, the slide's number).
+  EXPECT_EQ(PushedStrings(tags[13].tag), (Strings{"copyslide"}));
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
-  EXPECT_EQ(tags[17].frame, tags[19].frame);
-  EXPECT_EQ(PushedStrings(tags[17].tag),
+  EXPECT_EQ(tags[18].frame, tags[20].frame);
+  EXPECT_EQ(PushedStrings(tags[18].tag),
             (Strings{"wait", "waitlabel", "startlabel9", "startlabel9", "START"}));
-  EXPECT_EQ(PushedStrings(tags[18].tag), (Strings{"out0001.swf", "slide9"}));
-  EXPECT_EQ(GotoFrameTarget(tags[44].tag), static_cast<int32_t>(tags[44].frame) + 2);
-  EXPECT_EQ(SetTargets(tags[49].tag), (Strings{"slide9", ""}));
-  EXPECT_TRUE(PushedStrings(tags[49].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[19].tag), (Strings{"out0001.swf", "slide9"}));
+  EXPECT_EQ(GotoFrameTarget(tags[45].tag), static_cast<int32_t>(tags[45].frame) + 2);
+  EXPECT_EQ(SetTargets(tags[50].tag), (Strings{"slide9", ""}));
+  EXPECT_TRUE(PushedStrings(tags[50].tag).empty());
   // Then the holder at 6 starts at "START" and plays from the frame the copy at 9 has reached;
   // the one at 3 stops at the slide's last state (and is sent there).
-  EXPECT_EQ(PushedStrings(tags[51].tag),
+  EXPECT_EQ(PushedStrings(tags[52].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(SetTargets(tags[60].tag), (Strings{"slide6", "", "slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[63].tag),
+  EXPECT_EQ(SetTargets(tags[61].tag), (Strings{"slide6", "", "slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[64].tag),
             (Strings{"wait", "waitlabel", "startlabel3", "startlabel3", "LAST"}));
   const size_t n = expected.size();
-  EXPECT_EQ(GotoLabels(tags[n - 1].tag), (Strings{"LAST"}));
-  EXPECT_EQ(SetTargets(tags[n - 1].tag), (Strings{"slide3", ""}));
+  EXPECT_EQ(GotoLabels(tags[n - 2].tag), (Strings{"LAST"}));
+  EXPECT_EQ(SetTargets(tags[n - 2].tag), (Strings{"slide3", ""}));
+  EXPECT_EQ(PushedStrings(tags[n - 1].tag), (Strings{"copyslide"}));
+  EXPECT_EQ(tags[n - 1].frame, tags[n - 2].frame);
 }
 
 // ActionScript 1 without a transition: the copy shown plays where it is (depth 8 or 9, by the
@@ -406,7 +411,7 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   const Strings expected =
       Join({{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
             LoaderFrames(),
-            {"Move 8 (0,0)", "Action", "Action", "Action", "Show", "Move 6 (800,600)"},
+            {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Show", "Move 6 (800,600)"},
             LoaderFrames(),
             {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
@@ -416,25 +421,36 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   EXPECT_EQ(PushedStrings(tags[6].tag), (Strings{"wait", "endwait", "afterend", "afterend"}));
   // The slide's frame range and names come with it (loaded ahead, the loads before stand while
   // the slide before plays); it plays.
-  EXPECT_EQ(SetTargets(tags[13].tag), (Strings{"slide8", ""}));
-  EXPECT_TRUE(PushedStrings(tags[13].tag).empty());
-  EXPECT_EQ(PushedStrings(tags[16].tag),
+  EXPECT_EQ(SetTargets(tags[14].tag), (Strings{"slide8", ""}));
+  EXPECT_TRUE(PushedStrings(tags[14].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[17].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[25].tag), (Strings{"slide8"}));
-  EXPECT_EQ(SetTargets(tags[25].tag), (Strings{"slide6", "", "slide8", ""}));
+  EXPECT_EQ(PushedStrings(tags[26].tag), (Strings{"slide8"}));
+  EXPECT_EQ(SetTargets(tags[26].tag), (Strings{"slide6", "", "slide8", ""}));
 }
 
-// Before the first slide the holders show black: they leave the stage while it loads.
-TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersAway) {
+// Before the first slide the holders show black: their scripts hide them while it loads, unless
+// they hold the copies of a slide (a jump back to the first slide shows the slide left), and they
+// leave the stage as it shows.
+TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersHidden) {
   Begin(1);
   SetTransition("Cut", 2);
   const std::string holder = std::to_string(c->movies.main.nextCharacterId);
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
   const auto tags = FinishAndReadFrom(start, false);
-  const Strings expected = {"Move 3 (800,600)", "Move 6 (800,600)", "Sprite " + holder,
-                            "Place 9 id " + holder};
+  const Strings expected =
+      Join({{"Action", "Sprite " + holder, "Place 9 id " + holder, "Move 9 (800,600)"},
+            LoaderFrames(),
+            {"Move 9 (0,0)", "Action", "Action", "Action", "Move 3 (800,600)", "Move 6 (800,600)",
+             "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
+  // Hidden in the load's frame unless copyslide is set; shown again as they leave.
+  EXPECT_EQ(PushedStrings(tags[0].tag), (Strings{"copyslide", "slide3", "slide6"}));
+  EXPECT_EQ(tags[0].frame, tags[3].frame);
+  const size_t last = expected.size() - 1;
+  EXPECT_EQ(PushedStrings(tags[last].tag), (Strings{"slide3", "slide6"}));
+  EXPECT_EQ(tags[last].frame, tags[last - 2].frame);
 }
 
 TEST_F(Transition, DividedVideoRecordsItsWaitFrames) {

@@ -251,40 +251,47 @@ TEST_F(SlideFinish, SlidePastTheTablesOrWithoutAnEndSpritePlacesNothingUndefined
 TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   auto c = Start(2, 1);
   const swftest::Movie movie = Finished(*c, Output());
-  EXPECT_EQ(movie.header.frameCount, 2 * kClosingFramesPerDividedSlide + 2);
+  EXPECT_EQ(movie.header.frameCount, 2 * kClosingFramesPerSlideWithCopies + 2);
   const std::vector<Frame> frames = SplitFrames(movie);
-  ASSERT_EQ(frames.size(), 20u);
+  ASSERT_EQ(frames.size(), 22u);
   EXPECT_EQ(LabelsByFrame(frames), (std::vector<std::pair<std::string, size_t>>{
-                                {"L1", 0}, {"1.END", 1}, {"L2", 9}, {"2.END", 10}, {"END", 18}}));
+                                {"L1", 0}, {"1.END", 1}, {"L2", 10}, {"2.END", 11}, {"END", 20}}));
+  // The end frame leaves at once when slide 1's copies stand (copyslide is 1): the playing copy
+  // ("slide6") to its last state, the main movie on to nextlabel; else it plays on into the loads.
+  const std::vector<std::string> leave = Trace(FrameActions(frames[1]));
+  EXPECT_TRUE(Contains(leave, "Push copyslide") && Contains(leave, "SetTarget slide6") &&
+              Contains(leave, "GotoLabel LAST") && Contains(leave, "Push nextlabel"))
+      << testing::PrintToString(leave);
+  EXPECT_FALSE(Contains(leave, "GetURL2")) << testing::PrintToString(leave);
   // AVM1: the holders keep their names; slide 1's movie goes into "slide6", then "slide3".
-  const std::vector<std::string> load6 = Trace(FrameActions(frames[1]));
+  const std::vector<std::string> load6 = Trace(FrameActions(frames[2]));
   EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6"))
       << testing::PrintToString(load6);
   EXPECT_TRUE(Contains(load6, "GetURL2")) << testing::PrintToString(load6);
-  // Frame 2 waits for wait == 1 and then plays frame 4; frame 3 loops back to frame 2.
-  const std::string wait = testing::PrintToString(Trace(FrameActions(frames[2])));
+  // Frame 3 waits for wait == 1 and then plays frame 5; frame 4 loops back to frame 3.
+  const std::string wait = testing::PrintToString(Trace(FrameActions(frames[3])));
   EXPECT_NE(wait.find("wait"), npos) << wait;
-  const auto waitActions = FrameActions(frames[2]);
+  const auto waitActions = FrameActions(frames[3]);
   bool jumpsOn = false;
   for (const swftest::Action& a : waitActions) {
-    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 4) jumpsOn = true;
+    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 5) jumpsOn = true;
   }
   EXPECT_TRUE(jumpsOn) << wait;
-  const auto back = FrameActions(frames[3]);
+  const auto back = FrameActions(frames[4]);
   ASSERT_FALSE(back.empty());
   EXPECT_EQ(back[0].code, swftest::kActionGotoFrame);
-  EXPECT_EQ(back[0].ints[0], 2);
+  EXPECT_EQ(back[0].ints[0], 3);
   // The depth-6 copy comes back on stage before the depth-3 load.
-  const std::vector<Placement> show6 = Placements(frames[4]);
+  const std::vector<Placement> show6 = Placements(frames[5]);
   ASSERT_FALSE(show6.empty());
   EXPECT_EQ(show6[0].depth, 6);
   EXPECT_EQ(show6[0].x, 0);
-  const std::vector<std::string> load3 = Trace(FrameActions(frames[4]));
+  const std::vector<std::string> load3 = Trace(FrameActions(frames[5]));
   EXPECT_TRUE(Contains(load3, "Push out0001.swf") && Contains(load3, "Push slide3"))
       << testing::PrintToString(load3);
-  EXPECT_EQ(Placements(frames[7]).back().depth, 3);
-  EXPECT_EQ(Placements(frames[7]).back().x, 0);
-  EXPECT_TRUE(Contains(Trace(FrameActions(frames[10])), "Push out0002.swf"));
+  EXPECT_EQ(Placements(frames[8]).back().depth, 3);
+  EXPECT_EQ(Placements(frames[8]).back().x, 0);
+  EXPECT_TRUE(Contains(Trace(FrameActions(frames[12])), "Push out0002.swf"));
   // One loader number per load in AVM1 too: the depth-3 loads count.
   EXPECT_EQ(c->slides.loaderCount, 2);
 }
@@ -296,7 +303,7 @@ TEST_F(SlideFinish, DividedAs3ClosingFramesKeepTheirHoldersAndNameTheLoaders) {
   ASSERT_EQ(Settings().ScriptMode, 3);
   const std::string upper = c->slides.holderNames[3], lower = c->slides.holderNames[0];
   const swftest::Movie movie = Finished(*c, root / "out.swf");
-  EXPECT_EQ(movie.header.frameCount, 20);
+  EXPECT_EQ(movie.header.frameCount, 22);
   // No holder is made or placed again.
   size_t sprites = 0, placed = 0;
   for (const swftest::Tag& tag : movie.tags) {
@@ -320,6 +327,7 @@ TEST_F(SlideFinish, DividedAs3ClosingFramesKeepTheirHoldersAndNameTheLoaders) {
   EXPECT_NE(source.find(assembly::LoadCompleteHandler("loader_obj00004", "startlabel3")), npos)
       << source;
   EXPECT_NE(source.find("tmpmc.addChild(lastloader3);\r\n"), npos) << source;
+  EXPECT_LT(source.find("if (copyslide==2){"), source.find("out0002.swf")) << source;
   EXPECT_NE(source.find("out0002.swf"), npos) << source;
   for (const std::string& holder : {upper, lower}) {
     const size_t emptied = source.find(assembly::EmptyHolderScript(holder));
