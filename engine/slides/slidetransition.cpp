@@ -580,10 +580,9 @@ void WriteLoadersAfterTransition(Conversion& c) {
         // It takes the slide's clicks from the frame it plays in, as the single movie's slide
         // does: a jump it makes supersedes the load of the copy at depth 3 (see
         // WriteLoaderSequence).
-        assembly::AddFrameScript(folder,
-                                 "mainloader=" + playing + ";\r\n" + playing +
-                                     ".mouseChildren=true;\r\n",
-                                 main.frameCounter, &main.scriptFlags);
+        assembly::AddFrameScript(
+            folder, "mainloader=" + playing + ";\r\n" + playing + ".mouseChildren=true;\r\n",
+            main.frameCounter, &main.scriptFlags);
         playTarget = playing + ".content";
       }
       if (as3 && !playsAlready) {
