@@ -615,8 +615,12 @@ void WriteLoadersAfterTransition(Conversion& c) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
         // The playing copy is the one the control bar moves and reads ("mainloader.content").
-        assembly::AddFrameScript(folder, "mainloader=" + playing + ";\r\n", main.frameCounter,
-                                 &main.scriptFlags);
+        // It takes the slide's clicks from the frame it plays in, as the single movie's slide
+        // does: a jump it makes supersedes the load of the copy at depth 3 (see
+        // WriteLoaderSequence).
+        assembly::AddFrameScript(
+            folder, "mainloader=" + playing + ";\r\n" + playing + ".mouseChildren=true;\r\n",
+            main.frameCounter, &main.scriptFlags);
         playTarget = playing + ".content";
       }
       if (as3 && !playsAlready) {
@@ -640,14 +644,8 @@ void WriteLoadersAfterTransition(Conversion& c) {
     std::string lastTarget = run.holderNames[0];
     if (as3) {
       const std::string loader = assembly::LoaderVariableName(run.depth3LoaderNumber);
-      // The playing copy takes the slide's clicks once this copy has loaded and the main movie
-      // stands still, or has gone on to the next slide's loads. A click jumping while the main
-      // movie still waits for this copy stalled the show: this copy's start was taken for the
-      // next slide's, and the next slide's holder was not yet there for the script of a jump
-      // made inside a load's wait.
-      assembly::AddFrameScript(
-          folder, "lastloader3=" + loader + ";\r\n" + playing + ".mouseChildren=true;\r\n",
-          main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(folder, "lastloader3=" + loader + ";\r\n", main.frameCounter,
+                               &main.scriptFlags);
       lastTarget = loader + ".content";
     }
     assembly::WriteTargetGotoLabelScript(folder, main.pair, "LAST", lastTarget, 0,
@@ -677,6 +675,13 @@ void WriteLoadersAfterTransition(Conversion& c) {
 //   its start;
 // - the click sound of a jump plays in the main movie: the jump unloads the slide movie, and
 //   every sound the slide movie started ends with it.
+// The ActionScript 3 hand-over keeps the same rules:
+// - a jump before slide 1's navigation variables are set is dropped (the bar finds no slide to
+//   end); once they are set it is taken and supersedes every load under way: a copy whose Loader
+//   or holder the jump has left stops at its start and sends nothing (kParentLine);
+// - a click reaches only the copy the main movie plays, from the frame it plays in (a copy that
+//   loads, or stands for a transition, takes none): a click is taken whole or not at all;
+// - the bar plays, stops and moves only a playing copy that has loaded (mainloader.content).
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
                          HolderStart start, bool waitForSlideEnd) {
   if (depth < 3 || depth > 9) {

@@ -44,13 +44,20 @@ using Mouse = platform::player::BrowserPlayer::Mouse;
 // one slide or another from run to run.) Sequences per deck with QOV_GENDECK_SEEDS.
 const char* const kCiSequences[] = {
     "3: w30 d1 w20 c w20 c w30 l w30 f w30",
-};
-// Sequences the divided ActionScript 3 show does not yet answer as one movie does: a click on a
-// slide reached by the bar (next, or an index item) is not taken, nor its link's jump and sound.
-// Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
-const char* const kOpenSequences[] = {
+    // A link clicked on a slide reached by the bar (next, or an index item) as the slide has
+    // just begun to play: divided ActionScript 3 took no click there, nor the link's jump and
+    // sound.
+    "3: w40 i2 w30 n w30 l w30",
     "3: w30 d1 w20 f w8 i2 w30 n w30 l w30",
     "3: w30 d1 w20 f w8 i2 w30 l w30 c w30",
+};
+// Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
+// and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show
+// ends on another slide; bar jumps and clicks a few frames apart end on an empty movie area.
+// Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
+const char* const kOpenSequences[] = {
+    "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
+    "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
 };
 constexpr uint32_t kSequences = 4;
 

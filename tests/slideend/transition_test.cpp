@@ -582,7 +582,10 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
       play.find(assembly::EmptyHolderScript(upper) + upper + ".addChild(loader_obj00001);\r\n"),
       std::string::npos)
       << play;
-  EXPECT_NE(play.find("mainloader=loader_obj00001;\r\n"), std::string::npos) << play;
+  // The playing copy takes the slide's clicks from the frame it plays in.
+  EXPECT_NE(play.find("mainloader=loader_obj00001;\r\nloader_obj00001.mouseChildren=true;\r\n"),
+            std::string::npos)
+      << play;
   EXPECT_NE(play.find("loader_obj00001.content.nextFrame();\r\nloader_obj00001.content.play();"),
             std::string::npos)
       << play;
@@ -590,12 +593,9 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
                       "wait=0;\r\nwaitlabel=\"startlabel3\";\r\nstartlabel3=\"LAST\";\r\n"),
             std::string::npos)
       << play;
-  // The playing copy takes clicks once the copy at depth 3 has loaded.
-  EXPECT_EQ(play.find("loader_obj00001.mouseChildren=true"), std::string::npos) << play;
   const std::string last = frameScript(f0 + 6);
-  EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\nloader_obj00001.mouseChildren=true;\r\n"),
-            std::string::npos)
-      << last;
+  EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\n"), std::string::npos) << last;
+  EXPECT_EQ(last.find("mouseChildren"), std::string::npos) << last;
   EXPECT_NE(last.find("loader_obj00002.content.gotoAndStop(\"LAST\");"), std::string::npos) << last;
   const std::string functions = entry_test::ReadAll(work + "FUNCTION.AS");
   for (const char* n : {"00001", "00002"}) {
