@@ -452,6 +452,31 @@ TEST_F(ClickMonkeyLive, DISABLED_OpenSequences) {
   PlayMonkey(install, {std::begin(kOpenSequences), std::end(kOpenSequences)});
 }
 
+// A double click within one player frame on a slide with click steps makes two steps in both
+// single movies, as the viewer meant: on deck 4 (no bar) slide 1 has two click steps, the double
+// click shows both and the next click leaves for slide 2. (The decks CI plays have the bar, where
+// the double click does not meet this.)
+TEST_F(ClickMonkeyLive, SingleMoviesTakeBothClicksOfADoubleClickWithinOneFrame) {
+  QOV_NEED_AS3_COMPILER(install);
+  const deckgen::Deck deck = deckgen::GenerateForClicks(4);
+  ASSERT_FALSE(deck.navi);
+  ASSERT_GE(deck.clickSteps[0], 2);
+  Sequence actions;
+  ASSERT_TRUE(Parse("w30 d0 w30 c w30", actions));
+  testsupport::PlayerSession session(deckgen::kWidth, deckgen::kHeight);
+  ASSERT_TRUE(session.ok());
+  Monkey monkey(session, deck);
+  for (const deckgen::Form& form : {kForms[0], kForms[1]}) {
+    const std::string name = deckgen::FormName(form);
+    entry_test::Root root;
+    const std::string movie = Convert(deck, form, root, install);
+    ASSERT_FALSE(movie.empty()) << name;
+    const Outcome o = monkey.Play(movie, actions, {}, "doubleclick-" + name);
+    EXPECT_EQ(o.settled, 2) << name;
+    EXPECT_EQ(o.errors, "") << name;
+  }
+}
+
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
   // The decks and sequences to play: the ones given (QOV_MONKEY_REPLAY, separated by ";"), a few
   // of each deck seed given (QOV_GENDECK_SEEDS), or CI's.
