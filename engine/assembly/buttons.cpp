@@ -168,7 +168,8 @@ std::string QuotedCall(const char* head, const std::string& text, const char* ta
 // none: the button at "%d.LAST" is the one clicked.
 std::string ClickJumpBody(const std::string& folder, const std::string& label) {
   AddClickAheadFunctions(folder);
-  return QuotedCall("gotoAndPlay(\"", label, "\");") + QuotedCall("clickahead(\"", label, "\");\r\n");
+  return QuotedCall("gotoAndPlay(\"", label, "\");") +
+         QuotedCall("clickahead(\"", label, "\");\r\n");
 }
 
 // Labels that must fit the jump buttons' 12-byte text buffers.

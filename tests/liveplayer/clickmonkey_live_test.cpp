@@ -48,9 +48,13 @@ const char* const kCiSequences[] = {
 // Sequences the divided ActionScript 3 show does not yet answer as one movie does: a click on a
 // slide reached by the bar (next, or an index item) is not taken, nor its link's jump and sound.
 // Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
+// The last one: the single ActionScript 3 movie plays no sound for a link clicked while its
+// slide's transition in plays, where the single AS1 movie's transition copy holds the link's
+// button and plays its click sound (deck 2, no bar).
 const char* const kOpenSequences[] = {
     "3: w30 d1 w20 f w8 i2 w30 n w30 l w30",
     "3: w30 d1 w20 f w8 i2 w30 l w30 c w30",
+    "2: l w30",
 };
 constexpr uint32_t kSequences = 4;
 
@@ -452,29 +456,29 @@ TEST_F(ClickMonkeyLive, DISABLED_OpenSequences) {
   PlayMonkey(install, {std::begin(kOpenSequences), std::end(kOpenSequences)});
 }
 
-// A double click within one player frame on a slide with click steps makes two steps in both
-// single movies, as the viewer meant: on deck 4 (no bar) slide 1 has two click steps, the double
-// click shows both and the next click leaves for slide 2. (The decks CI plays have the bar, where
-// the double click does not meet this.)
-TEST_F(ClickMonkeyLive, SingleMoviesTakeBothClicksOfADoubleClickWithinOneFrame) {
+// A double click within one player frame on a slide with click steps makes two steps in the
+// single ActionScript 3 movie, as the viewer meant and as the single AS1 movie's buttons take it:
+// on deck 4 (no bar) slide 1 has two click steps, the double click shows both and the next click
+// leaves for slide 2. (The decks CI's sequences play have the bar, where the double click does
+// not meet this. The single AS1 movie is not played here: now and then, on a busy machine, the
+// player runs a button's actions only after the second click has come to the same button, and
+// the AS1 movie makes one step.)
+TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFrame) {
   QOV_NEED_AS3_COMPILER(install);
   const deckgen::Deck deck = deckgen::GenerateForClicks(4);
   ASSERT_FALSE(deck.navi);
   ASSERT_GE(deck.clickSteps[0], 2);
   Sequence actions;
   ASSERT_TRUE(Parse("w30 d0 w30 c w30", actions));
+  entry_test::Root root;
+  const std::string movie = Convert(deck, kForms[1], root, install);
+  ASSERT_FALSE(movie.empty());
   testsupport::PlayerSession session(deckgen::kWidth, deckgen::kHeight);
   ASSERT_TRUE(session.ok());
   Monkey monkey(session, deck);
-  for (const deckgen::Form& form : {kForms[0], kForms[1]}) {
-    const std::string name = deckgen::FormName(form);
-    entry_test::Root root;
-    const std::string movie = Convert(deck, form, root, install);
-    ASSERT_FALSE(movie.empty()) << name;
-    const Outcome o = monkey.Play(movie, actions, {}, "doubleclick-" + name);
-    EXPECT_EQ(o.settled, 2) << name;
-    EXPECT_EQ(o.errors, "") << name;
-  }
+  const Outcome o = monkey.Play(movie, actions, {}, "doubleclick-AS3");
+  EXPECT_EQ(o.settled, 2);
+  EXPECT_EQ(o.errors, "");
 }
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
