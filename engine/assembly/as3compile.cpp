@@ -382,6 +382,49 @@ int32_t AddButtonHandlerToFrame(const std::string& folder, std::string_view body
   return AppendFunctionSection(folder, HandlerFunction(handler, body));
 }
 
+// The buttons a jump from a click places take no click before the player's next frame (their
+// script objects and listeners come only then; the player drops a click on them), where a
+// button's own actions would. Until that frame has ended, "clickahead" keeps the mouse off the
+// timeline's children, takes a click that then lands on the stage, and makes the step the button
+// under it would make: the label after the one jumped to ("%d.%d" + 1), else the slide's
+// "%d.LAST"; a click after a jump to "%d.LAST" changes nothing, as that button stays. The click
+// that made the jump, bubbling up to the stage, is not taken twice. So every click counts: a
+// double click makes two steps.
+int32_t AddClickAheadFunctions(const std::string& folder) {
+  std::string functions;
+  platform::fs::ReadFile(SectionPath(folder, "FUNCTION"), functions);
+  if (functions.find("function clickahead(") != std::string::npos) return 0;
+  AddVarDeclaration(folder, "public var clicknext:String;\r\n");
+  return AppendFunctionSection(
+      folder,
+      "public function clickahead(label:String):void{\r\n"
+      "var p:Array=label.split(\".\");\r\n"
+      "if(p.length!=2||p[1]==\"LAST\")return;\r\n"
+      "clicknext=p[0]+\".\"+(int(p[1])+1);\r\n"
+      "var found:Boolean=false;\r\n"
+      "for each(var l:Object in currentLabels)if(l.name==clicknext)found=true;\r\n"
+      "if(!found)clicknext=p[0]+\".LAST\";\r\n"
+      "if(stage==null)return;\r\n"
+      "mouseChildren=false;\r\n"
+      "stage.addEventListener(MouseEvent.CLICK,clickaheadclick);\r\n"
+      "addEventListener(Event.EXIT_FRAME,clickaheadend);\r\n"
+      "}\r\n"
+      "public function clickaheadclick(e:Event):void{\r\n"
+      "if(e.target!=stage)return;\r\n"
+      "var next:String=clicknext;\r\n"
+      "clickaheadend(null);\r\n"
+      "if(next==null)return;\r\n"
+      "gotoAndPlay(next);\r\n"
+      "clickahead(next);\r\n"
+      "}\r\n"
+      "public function clickaheadend(e:Event):void{\r\n"
+      "clicknext=null;\r\n"
+      "mouseChildren=true;\r\n"
+      "if(stage!=null)stage.removeEventListener(MouseEvent.CLICK,clickaheadclick);\r\n"
+      "removeEventListener(Event.EXIT_FRAME,clickaheadend);\r\n"
+      "}\r\n");
+}
+
 int32_t AddButtonHandlerBeforeAnim(const std::string& folder, std::string_view body,
                                    std::string_view instance, uint32_t eventBit,
                                    std::string_view idText) {

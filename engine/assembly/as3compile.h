@@ -65,6 +65,9 @@ int32_t WriteSymbolClass(const std::string& folder, swf::MovieFilePair& pair,
 int32_t AddButtonHandlerToFrame(const std::string& folder, std::string_view body,
                                 std::string_view instance, uint32_t frame, FrameScriptFlags* flags,
                                 uint32_t eventBit, std::string_view idText);
+// The class functions "clickahead" (once per script), called after a jump made by a background
+// button's click: until the player's next frame has ended, a click goes one step on.
+int32_t AddClickAheadFunctions(const std::string& folder);
 int32_t AddButtonHandlerBeforeAnim(const std::string& folder, std::string_view body,
                                    std::string_view instance, uint32_t eventBit,
                                    std::string_view idText);

@@ -163,6 +163,15 @@ std::string QuotedCall(const char* head, const std::string& text, const char* ta
   return head + EscapeAs3String(text) + tail;
 }
 
+// A next-step button's jump; a further click before the player's next frame goes one step on
+// (a double click makes two steps, as a button's own actions do). The last-label buttons need
+// none: the button at "%d.LAST" is the one clicked.
+std::string ClickJumpBody(const std::string& folder, const std::string& label) {
+  AddClickAheadFunctions(folder);
+  return QuotedCall("gotoAndPlay(\"", label, "\");") +
+         QuotedCall("clickahead(\"", label, "\");\r\n");
+}
+
 // Labels that must fit the jump buttons' 12-byte text buffers.
 bool FitsButtonLabels(const std::string& label, const std::string& endLabel) {
   if (label.size() <= kMaxButtonLabelLength && endLabel.size() <= kMaxButtonLabelLength) {
@@ -373,8 +382,8 @@ int32_t WriteNextStepButton(swf::MovieFilePair& pair, int32_t characterId, int32
     swf::WriteActionPlay(actions);
     return WriteSingleRecordButton(pair, characterId, buttonId, actions);
   }
-  AddButtonHandlerToFrame(folder, QuotedCall("gotoAndPlay(\"", label, "\");"),
-                          ButtonInstanceName(characterId), frame, flags, kButtonClick, "");
+  AddButtonHandlerToFrame(folder, ClickJumpBody(folder, label), ButtonInstanceName(characterId),
+                          frame, flags, kButtonClick, "");
   return 0;
 }
 

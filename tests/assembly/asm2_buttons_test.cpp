@@ -40,6 +40,12 @@ class Asm2Buttons : public asm2::WorkFolderTest {
   bool Contains(const char* section, const std::string& text) const {
     return Section(section).find(text) != std::string::npos;
   }
+  size_t Count(const char* section, const std::string& text) const {
+    const std::string all = Section(section);
+    size_t n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  }
   uint8_t header_ = 0;
   uint32_t length_ = 0;
 };
@@ -412,8 +418,19 @@ TEST_F(Asm2Buttons, ActionScript3Handlers) {
             0);
   EXPECT_TRUE(movie_.empty());  // the driver made the sprite
   EXPECT_EQ(lines_, "<btn>60,50,label,3.2</btn>\r\n");
-  EXPECT_TRUE(Contains(
-      "FUNCTION", "public function onS00025_CLICK(e:Event):void{\r\ngotoAndPlay(\"3.2\");}\r\n"));
+  // A further click before the player's next frame goes one step on: the class gets the
+  // functions that take it, once however many step buttons call them.
+  EXPECT_TRUE(Contains("FUNCTION",
+                       "public function onS00025_CLICK(e:Event):void{\r\ngotoAndPlay(\"3.2\");"
+                       "clickahead(\"3.2\");\r\n}\r\n"));
+  ASSERT_EQ(Capture([&](P p) {
+              return assembly::WriteNextStepButton(p, 27, 3, 2, 28, folder_, 10, flags_.get(), 51,
+                                                   61);
+            }),
+            0);
+  EXPECT_TRUE(Contains("FUNCTION", "public function clickahead(label:String):void{\r\n"));
+  EXPECT_EQ(Count("FUNCTION", "public function clickahead("), 1u);
+  EXPECT_EQ(Count("VAR", "public var clicknext:String;"), 1u);
 
   // Jumps, registered before the animations.
   ASSERT_EQ(assembly::AddClickJumpScript(folder_, 12, 5, "3.3"), 0);

@@ -54,10 +54,14 @@ const char* const kCiSequences[] = {
 // Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
 // and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show
 // ends on another slide; bar jumps and clicks a few frames apart end on an empty movie area.
+// The last one: the single ActionScript 3 movie plays no sound for a link clicked while its
+// slide's transition in plays, where the single AS1 movie's transition copy holds the link's
+// button and plays its click sound (deck 2, no bar).
 // Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
     "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
+    "2: l w30",
 };
 constexpr uint32_t kSequences = 4;
 
@@ -469,6 +473,31 @@ TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
 TEST_F(ClickMonkeyLive, DISABLED_OpenSequences) {
   QOV_NEED_AS3_COMPILER(install);
   PlayMonkey(install, {std::begin(kOpenSequences), std::end(kOpenSequences)});
+}
+
+// A double click within one player frame on a slide with click steps makes two steps in the
+// single ActionScript 3 movie, as the viewer meant and as the single AS1 movie's buttons take it:
+// on deck 4 (no bar) slide 1 has two click steps, the double click shows both and the next click
+// leaves for slide 2. (The decks CI's sequences play have the bar, where the double click does
+// not meet this. The single AS1 movie is not played here: now and then, on a busy machine, the
+// player runs a button's actions only after the second click has come to the same button, and
+// the AS1 movie makes one step.)
+TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFrame) {
+  QOV_NEED_AS3_COMPILER(install);
+  const deckgen::Deck deck = deckgen::GenerateForClicks(4);
+  ASSERT_FALSE(deck.navi);
+  ASSERT_GE(deck.clickSteps[0], 2);
+  Sequence actions;
+  ASSERT_TRUE(Parse("w30 d0 w30 c w30", actions));
+  entry_test::Root root;
+  const std::string movie = Convert(deck, kForms[1], root, install);
+  ASSERT_FALSE(movie.empty());
+  testsupport::PlayerSession session(deckgen::kWidth, deckgen::kHeight);
+  ASSERT_TRUE(session.ok());
+  Monkey monkey(session, deck);
+  const Outcome o = monkey.Play(movie, actions, {}, "doubleclick-AS3");
+  EXPECT_EQ(o.settled, 2);
+  EXPECT_EQ(o.errors, "");
 }
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
