@@ -136,6 +136,7 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kUpperHolderDepth);
     MoveTo(kUpperHolderDepth, 0, 0);
+    Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kUpperHolderDepth), false));
 
     HideHolder(kLowerHolderDepth);
     Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
@@ -146,6 +147,7 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kLowerHolderDepth);
     MoveTo(kLowerHolderDepth, 0, 0);
+    Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kLowerHolderDepth), false));
   }
 
   const std::string& HolderName(int32_t depth) const {

@@ -145,6 +145,8 @@ int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slide
 // the main movie's rest frame that the slide has ended.
 void WriteLeadPlay(Conversion& c) {
   MovieContext& main = c.movies.main;
+  assembly::WriteCopyTakesClicksAction(
+      main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], true);
   assembly::WriteSoundFramePlayScript(
       c.header.workFolder, main.pair,
       c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], main.frameCounter,
@@ -276,6 +278,9 @@ void WaitForSlideMovie(Conversion& c, int32_t depth, bool waitForSlideEnd, bool 
   // changes the same depth again.
   if (as3) swf::HoldPlacementsToFrameEnd(main.pair);
   swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
+  // It takes no clicks until the main movie plays it (WriteLeadPlay, the copy at 6).
+  assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[static_cast<size_t>(depth - 3)],
+                                       false);
 }
 
 }  // namespace
@@ -571,6 +576,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
       // The lead stops off the stage and stays there: taken off, it would take the sound it
       // started with it. The next slide's playing copy takes it off.
       MoveOutOfSight(main.pair, run.leadDepth, Width(c), Height(c));
+      assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[3], true);
       assembly::WriteTargetPlayFromScript(main.pair, run.holderNames[3],
                                           run.holderNames[static_cast<size_t>(run.leadDepth - 3)]);
     } else if (!avi) {
@@ -585,6 +591,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
         assembly::WriteSoundFramePlayScript(folder, main.pair, playTarget, main.frameCounter,
                                             &main.scriptFlags);
       } else if (!as3) {
+        assembly::WriteCopyTakesClicksAction(main.pair, playTarget, true);
         assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
                                         &main.scriptFlags);
       }
@@ -626,7 +633,9 @@ void WriteLoadersAfterTransition(Conversion& c) {
 // - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
 //   variables are set has no slide to end and is dropped; once they are set it is taken: the
 //   slide's end sequence loads its last-state copies, then the show goes to the target;
-// - a click reaches only a copy that has loaded (one still loading has no buttons);
+// - a click reaches only a copy the main movie plays (the lead, then the copy at 6); a copy that
+//   loads, stands for a transition or shows a last state takes none (WriteCopyTakesClicksAction):
+//   a click on the new slide during its transition went to that copy, ended the show and stalled it;
 // - the knob holds and moves the playing copy (slide6), never the main movie, and only while
 //   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
 //   its start;
