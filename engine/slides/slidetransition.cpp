@@ -145,8 +145,6 @@ int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slide
 // the main movie's rest frame that the slide has ended.
 void WriteLeadPlay(Conversion& c) {
   MovieContext& main = c.movies.main;
-  assembly::WriteCopyTakesClicksAction(
-      main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], true);
   assembly::WriteSoundFramePlayScript(
       c.header.workFolder, main.pair,
       c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], main.frameCounter,
@@ -278,9 +276,6 @@ void WaitForSlideMovie(Conversion& c, int32_t depth, bool waitForSlideEnd, bool 
   // changes the same depth again.
   if (as3) swf::HoldPlacementsToFrameEnd(main.pair);
   swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
-  // It takes no clicks until the main movie plays it (WriteLeadPlay, the copy at 6).
-  assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[static_cast<size_t>(depth - 3)],
-                                       false);
 }
 
 }  // namespace
@@ -497,7 +492,10 @@ void DispatchSlideTransition(Conversion& c) {
               main.frameCounter, &main.scriptFlags);
         }
       } else {
+        // The copy shown stood for the change; it plays the slide now, and takes its clicks.
         c.slides.leadDepth = c.slides.plan.newDepth;
+        assembly::WriteCopyTakesClicksAction(
+            main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], true);
         WriteLeadPlay(c);
       }
     }
@@ -632,10 +630,13 @@ void WriteLoadersAfterTransition(Conversion& c) {
 // What the ActionScript 1 hand-over does with a viewer's acts while a copy loads:
 // - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
 //   variables are set has no slide to end and is dropped; once they are set it is taken: the
-//   slide's end sequence loads its last-state copies, then the show goes to the target;
+//   slide's end sequence loads its last-state copies, then the show goes to the target. Slide 1's
+//   are set as its first load starts (the single movie's, at its first frame): a jump while it
+//   loads is taken, as the single movie takes it;
 // - a click reaches only a copy the main movie plays (the lead, then the copy at 6); a copy that
 //   loads, stands for a transition or shows a last state takes none (WriteCopyTakesClicksAction):
-//   a click on the new slide during its transition went to that copy, ended the show and stalled it;
+//   a click is taken whole or not at all (one on the next slide during its transition reached
+//   that copy, sent the main movie to its end and left the show standing for good);
 // - the knob holds and moves the playing copy (slide6), never the main movie, and only while
 //   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
 //   its start;
@@ -648,11 +649,22 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     return;
   }
   const bool lastStateFrame = LastStateFrame(c, waitForSlideEnd);
+  const bool loadsAhead = waitForSlideEnd && LoadsAhead(c);
+  // The first slide has no slide before it whose end a jump must reach first: its names go with
+  // its load, so that a jump while it loads is taken (ActionScript 1).
+  const bool namesWithLoad = loadsAhead && c.slideCounter == 1 && !As3();
   StartSlideMovieLoad(c, depth, startValue, start, lastStateFrame);
+  if (namesWithLoad) WriteSlideNavVariables(c);
   CloseFrame(c, 1);
   WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
-  if (waitForSlideEnd && LoadsAhead(c)) {
-    WriteSlideNavVariables(c);
+  // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
+  // copy at 6 takes them as the main movie plays it.
+  if (startValue != "START") {
+    assembly::WriteCopyTakesClicksAction(c.movies.main.pair,
+                                         c.slides.holderNames[static_cast<size_t>(depth - 3)], false);
+  }
+  if (loadsAhead) {
+    if (!namesWithLoad) WriteSlideNavVariables(c);
     MoveLeavingMedia(c);
   }
 }

@@ -193,7 +193,11 @@ TEST_F(DividedMovie, RestFrameReadsTheSlideEndAtTheSlideMoviesSendFrame) {
       EXPECT_TRUE(JumpsToLabelAndPlays(actions, "END"));
       EXPECT_TRUE(HasAction(actions, swftest::kActionStop));
     } else {
-      EXPECT_EQ(PushedStrings(actions), (std::vector<std::string>{"", "slide6", "endwait"}));
+      // After the last-state copy's click block, the read and the wait.
+      const std::vector<std::string> pushed = PushedStrings(actions);
+      ASSERT_GE(pushed.size(), 3U);
+      EXPECT_EQ(std::vector<std::string>(pushed.end() - 3, pushed.end()),
+                (std::vector<std::string>{"", "slide6", "endwait"}));
       EXPECT_FALSE(HasAction(actions, swftest::kActionStop));
     }
   }
