@@ -630,9 +630,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
 // What the ActionScript 1 hand-over does with a viewer's acts while a copy loads:
 // - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
 //   variables are set has no slide to end and is dropped; once they are set it is taken: the
-//   slide's end sequence loads its last-state copies, then the show goes to the target. Slide 1's
-//   are set as its first load starts (the single movie's, at its first frame): a jump while it
-//   loads is taken, as the single movie takes it;
+//   slide's end sequence loads its last-state copies, then the show goes to the target;
 // - a click reaches only a copy the main movie plays (the lead, then the copy at 6); a copy that
 //   loads, stands for a transition or shows a last state takes none (WriteCopyTakesClicksAction):
 //   a click is taken whole or not at all (one on the next slide during its transition reached
@@ -649,12 +647,7 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     return;
   }
   const bool lastStateFrame = LastStateFrame(c, waitForSlideEnd);
-  const bool loadsAhead = waitForSlideEnd && LoadsAhead(c);
-  // The first slide has no slide before it whose end a jump must reach first: its names go with
-  // its load, so that a jump while it loads is taken (ActionScript 1).
-  const bool namesWithLoad = loadsAhead && c.slideCounter == 1 && !As3();
   StartSlideMovieLoad(c, depth, startValue, start, lastStateFrame);
-  if (namesWithLoad) WriteSlideNavVariables(c);
   CloseFrame(c, 1);
   WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
   // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
@@ -663,8 +656,8 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     assembly::WriteCopyTakesClicksAction(c.movies.main.pair,
                                          c.slides.holderNames[static_cast<size_t>(depth - 3)], false);
   }
-  if (loadsAhead) {
-    if (!namesWithLoad) WriteSlideNavVariables(c);
+  if (waitForSlideEnd && LoadsAhead(c)) {
+    WriteSlideNavVariables(c);
     MoveLeavingMedia(c);
   }
 }

@@ -46,8 +46,6 @@ const char* const kCiSequences[] = {
     "3: w30 d1 w20 c w20 c w30 l w30 f w30",
     // A click on the next slide while its transition runs (divided AVM1 stood for good).
     "2: w40 c w40 d4 w30",
-    // The bar's next while slide 1 loads (divided AVM1 dropped it).
-    "3: w8 n w40",
 };
 // Sequences the divided ActionScript 3 show does not yet answer as one movie does: a click on a
 // slide reached by the bar (next, or an index item) is not taken, nor its link's jump and sound.

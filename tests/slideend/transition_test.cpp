@@ -341,16 +341,14 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // A copy that plays first loads at depth 9 during the transition and plays from its end, while
   // the playing copy loads at depth 6; that one comes into view and takes over, the first stops
   // off the stage and the transition's copy goes in one frame; then the copy kept at the last
-  // state loads under them. The first slide's frame range and names come with its load (there is
-  // no slide before it to end). The copies that stand (the transition's, the last state) take no
-  // clicks; the one at 6 takes them as it plays.
-  Strings firstLoad = LoaderFrames();
-  firstLoad.insert(firstLoad.begin() + 2, {"Action", "Action"});
+  // state loads under them. The slide's frame range and names come with the transition's copy:
+  // loaded ahead, the loads before stand while the slide before plays. The copies that stand (the
+  // transition's, the last state) take no clicks; the one at 6 takes them as it plays.
   const Strings expected =
       Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
-            firstLoad,
-            {"Move 5 (0,0)", "Action", "Move 6 (800,600)", "Sprite " + lead, "Place 9 id " + lead,
-             "Move 9 (800,600)", "Action", "Action"},
+            LoaderFrames(),
+            {"Move 5 (0,0)", "Action", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
+             "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
             FadeFrames(),
             WaitFrames(),
             {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
@@ -361,19 +359,19 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
   // The first sequence: wait = 0, the copy waited for (waitlabel) and startlabel5 = "READY", the
-  // slide movie into "slide5", the slide's frame range and names.
+  // slide movie into "slide5".
   EXPECT_EQ(PushedStrings(tags[3].tag),
             (Strings{"wait", "waitlabel", "startlabel5", "startlabel5", "READY"}));
   EXPECT_EQ(PushedStrings(tags[4].tag), (Strings{"out0001.swf", "slide5"}));
-  EXPECT_EQ(tags[5].frame, tags[3].frame);
-  EXPECT_EQ(PushedStrings(tags[5].tag), (Strings{"framestart", "frameend"}));
-  EXPECT_EQ(PushedStrings(tags[6].tag),
-            (Strings{"nextslide", "END", "prevslide", "1.0", "nowslide", "1.END"}));
   // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
-  EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[8].frame) + 2);
-  EXPECT_EQ(GotoFrameTarget(tags[10].tag), static_cast<int32_t>(tags[8].frame));
+  EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
+  EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
   // The transition's copy takes no clicks: its holder's idle press handler takes them.
-  EXPECT_EQ(PushedStrings(tags[13].tag), (Strings{"slide5", "onPress", "slide5", "useHandCursor"}));
+  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"slide5", "onPress", "slide5", "useHandCursor"}));
+  EXPECT_EQ(tags[12].frame, tags[10].frame);
+  EXPECT_EQ(PushedStrings(tags[12].tag), (Strings{"framestart", "frameend"}));
+  EXPECT_EQ(PushedStrings(tags[13].tag),
+            (Strings{"nextslide", "END", "prevslide", "1.0", "nowslide", "1.END"}));
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
   EXPECT_EQ(tags[18].frame, tags[20].frame);
