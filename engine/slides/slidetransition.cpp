@@ -653,8 +653,8 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
   // copy at 6 takes them as the main movie plays it.
   if (startValue != "START") {
-    assembly::WriteCopyTakesClicksAction(c.movies.main.pair,
-                                         c.slides.holderNames[static_cast<size_t>(depth - 3)], false);
+    assembly::WriteCopyTakesClicksAction(
+        c.movies.main.pair, c.slides.holderNames[static_cast<size_t>(depth - 3)], false);
   }
   if (waitForSlideEnd && LoadsAhead(c)) {
     WriteSlideNavVariables(c);

@@ -344,18 +344,18 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // state loads under them. The slide's frame range and names come with the transition's copy:
   // loaded ahead, the loads before stand while the slide before plays. The copies that stand (the
   // transition's, the last state) take no clicks; the one at 6 takes them as it plays.
-  const Strings expected =
-      Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
-            LoaderFrames(),
-            {"Move 5 (0,0)", "Action", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
-             "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
-            FadeFrames(),
-            WaitFrames(),
-            {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
-            LoaderFrames(),
-            {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Action", "Remove 5", "Move 3 (800,600)"},
-            LoaderFrames(),
-            {"Move 3 (0,0)", "Action", "Action"}});
+  const Strings expected = Join(
+      {{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
+       LoaderFrames(),
+       {"Move 5 (0,0)", "Action", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
+        "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
+       FadeFrames(),
+       WaitFrames(),
+       {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
+       LoaderFrames(),
+       {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Action", "Remove 5", "Move 3 (800,600)"},
+       LoaderFrames(),
+       {"Move 3 (0,0)", "Action", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
   // The first sequence: wait = 0, the copy waited for (waitlabel) and startlabel5 = "READY", the
@@ -409,14 +409,13 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
   const auto tags = FinishAndReadFrom(start, false);
-  const Strings expected =
-      Join({{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
-            LoaderFrames(),
-            {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Action", "Show",
-             "Move 6 (800,600)"},
-            LoaderFrames(),
-            {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Action", "Remove 9",
-             "Move 3 (800,600)"}});
+  const Strings expected = Join(
+      {{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
+       LoaderFrames(),
+       {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Action", "Show",
+        "Move 6 (800,600)"},
+       LoaderFrames(),
+       {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   EXPECT_EQ(PushedStrings(tags[3].tag),
             (Strings{"wait", "waitlabel", "startlabel8", "startlabel8", "READY", "afterend"}));
