@@ -133,6 +133,28 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes) {
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes body;
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "onPress");
+  if (takes) {
+    swf::WriteActionDelete(body);
+    swf::WriteActionPop(body);
+  } else {
+    swf::WriteActionDefineFunction(body, "", {}, 0);
+    swf::WriteActionSetMember(body);
+    swf::WriteActionPushString(body, swf::UpToZero(holder));
+    swf::WriteActionGetVariable(body);
+    swf::WriteActionPushString(body, "useHandCursor");
+    swf::WriteActionPushBoolean(body, 0);
+    swf::WriteActionSetMember(body);
+  }
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,
                              std::string_view holder, uint16_t copySend, uint16_t frame,
                              FrameScriptFlags* flags) {

@@ -50,6 +50,10 @@ int32_t WriteSoundFramePlayScript(const std::string& folder, swf::MovieFilePair&
 // stops the leader there (a copy taking over from another that played while it loaded).
 int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view target,
                                   std::string_view leader);
+// ActionScript 1: whether the slide movie's copy in the holder takes a viewer's clicks. One that
+// does not takes none with its buttons: its holder gets a press handler that does nothing (and no
+// hand cursor), which the player gives the clicks on the copy to instead; taking them deletes it.
+int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes);
 // The main movie's rest frame of a slide that plays in the copy at holder (ActionScript 3: the
 // copy "mainloader" shows): the main movie plays on into the next slide's loads instead of
 // stopping and waits there for the slide's end (endwait = 1), which the copy's send clears. Not

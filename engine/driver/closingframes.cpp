@@ -95,7 +95,11 @@ class ClosingWriter {
       Keep(assembly::WriteSetVariableIntLongForm(folder_, main_.pair, "endwait", 0, Frame(),
                                                  Flags()));
       if (c_.header.division == 1 && c_.player.avi == 0) {
-        // Copies that do not stand: the show plays on into their loads.
+        // The slide is left: its playing copy takes no more clicks (ActionScript 1; the script
+        // below does it for ActionScript 3 where the copies stand). Copies that do not stand:
+        // the show plays on into their loads.
+        Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kUpperHolderDepth),
+                                                  false));
         Keep(assembly::WriteLeaveStandingCopiesScript(
             folder_, main_.pair, slide, HolderName(kUpperHolderDepth), Frame(), Flags()));
         EndFrame();
@@ -145,6 +149,7 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kUpperHolderDepth);
     MoveTo(kUpperHolderDepth, 0, 0);
+    Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kUpperHolderDepth), false));
 
     HideHolder(kLowerHolderDepth);
     Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
@@ -155,6 +160,7 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kLowerHolderDepth);
     MoveTo(kLowerHolderDepth, 0, 0);
+    Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kLowerHolderDepth), false));
   }
 
   const std::string& HolderName(int32_t depth) const {

@@ -530,7 +530,10 @@ void DispatchSlideTransition(Conversion& c) {
               main.frameCounter, &main.scriptFlags);
         }
       } else {
+        // The copy shown stood for the change; it plays the slide now, and takes its clicks.
         c.slides.leadDepth = c.slides.plan.newDepth;
+        assembly::WriteCopyTakesClicksAction(
+            main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], true);
         WriteLeadPlay(c);
       }
     }
@@ -609,6 +612,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
       // The lead stops off the stage and stays there: taken off, it would take the sound it
       // started with it. The next slide's playing copy takes it off.
       MoveOutOfSight(main.pair, run.leadDepth, Width(c), Height(c));
+      assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[3], true);
       assembly::WriteTargetPlayFromScript(main.pair, run.holderNames[3],
                                           run.holderNames[static_cast<size_t>(run.leadDepth - 3)]);
     } else if (!avi) {
@@ -627,6 +631,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
         assembly::WriteSoundFramePlayScript(folder, main.pair, playTarget, main.frameCounter,
                                             &main.scriptFlags);
       } else if (!as3) {
+        assembly::WriteCopyTakesClicksAction(main.pair, playTarget, true);
         assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
                                         &main.scriptFlags);
       }
@@ -669,7 +674,10 @@ void WriteLoadersAfterTransition(Conversion& c) {
 //   variables are set has no slide to end and is dropped; once they are set it is taken: the
 //   slide's end sequence sends the playing copy to its last state when both copies stand
 //   (copyslide), else loads both in their last state, then the show goes to the target;
-// - a click reaches only a copy that has loaded (one still loading has no buttons);
+// - a click reaches only a copy the main movie plays (the lead, then the copy at 6); a copy that
+//   loads, stands for a transition or shows a last state takes none (WriteCopyTakesClicksAction):
+//   a click is taken whole or not at all (one on the next slide during its transition reached
+//   that copy, sent the main movie to its end and left the show standing for good);
 // - the knob holds and moves the playing copy (slide6), never the main movie, and only while
 //   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
 //   its start;
@@ -692,6 +700,12 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   StartSlideMovieLoad(c, depth, startValue, start, lastStateFrame);
   CloseFrame(c, 1);
   WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
+  // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
+  // copy at 6 takes them as the main movie plays it.
+  if (startValue != "START") {
+    assembly::WriteCopyTakesClicksAction(
+        c.movies.main.pair, c.slides.holderNames[static_cast<size_t>(depth - 3)], false);
+  }
   if (waitForSlideEnd && LoadsAhead(c)) {
     WriteSlideNavVariables(c);
     MoveLeavingMedia(c);

@@ -170,6 +170,7 @@ SWF_ACTION1(Return, 0x3E)
 SWF_ACTION1(GetMember, 0x4E)
 SWF_ACTION1(StringEquals, 0x13)
 SWF_ACTION1(SetTarget2, 0x20)
+SWF_ACTION1(Delete, 0x3A)
 #undef SWF_ACTION1
 
 int32_t WriteActionPushString(Bytes& out, std::string_view text) {

@@ -86,6 +86,7 @@ SWF_ACTION1(Return)
 SWF_ACTION1(GetMember)
 SWF_ACTION1(StringEquals)
 SWF_ACTION1(SetTarget2)  // the target from the stack
+SWF_ACTION1(Delete)      // the member named on the stack of the object under it
 #undef SWF_ACTION1
 
 // Push of a string (type 0): 0x96, u16 length + 2, 0, the bytes, 0.

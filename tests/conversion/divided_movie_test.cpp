@@ -193,9 +193,13 @@ TEST_F(DividedMovie, RestFrameReadsTheSlideEndAtTheSlideMoviesSendFrame) {
       EXPECT_TRUE(JumpsToLabelAndPlays(actions, "END"));
       EXPECT_TRUE(HasAction(actions, swftest::kActionStop));
     } else {
-      // The copies stand (copyslide) as the main movie comes to rest.
-      EXPECT_EQ(PushedStrings(actions),
-                (std::vector<std::string>{"copyslide", "", "slide6", "endwait"}));
+      // The copies stand (copyslide) as the main movie comes to rest; after the last-state
+      // copy's click block, the read and the wait.
+      const std::vector<std::string> pushed = PushedStrings(actions);
+      ASSERT_GE(pushed.size(), 4U);
+      EXPECT_NE(std::find(pushed.begin(), pushed.end(), "copyslide"), pushed.end());
+      EXPECT_EQ(std::vector<std::string>(pushed.end() - 3, pushed.end()),
+                (std::vector<std::string>{"", "slide6", "endwait"}));
       EXPECT_FALSE(HasAction(actions, swftest::kActionStop));
     }
   }

@@ -37,8 +37,8 @@ namespace clickmonkey_live {
 using testsupport::Bitmap;
 using Mouse = platform::player::BrowserPlayer::Mouse;
 
-// The sequences CI plays, each as a failure prints it: "<deck seed>: <actions>", on a deck with
-// the bar, click steps and a link that jumps with a sound: a double click on a slide with a click
+// The sequences CI plays, each as a failure prints it: "<deck seed>: <actions>", most on a deck
+// with the bar, click steps and a link that jumps with a sound: a double click on a slide with a click
 // step, first, an index item while slide 1 loads, next, and the link. (A knob dragged while slide
 // 1 loads, "3: w2 k0 w24 c w24", meets a race of the player's own and gives the single movies
 // one slide or another from run to run.) Sequences per deck with QOV_GENDECK_SEEDS.
@@ -50,6 +50,8 @@ const char* const kCiSequences[] = {
     "3: w40 i2 w30 n w30 l w30",
     "3: w30 d1 w20 f w8 i2 w30 n w30 l w30",
     "3: w30 d1 w20 f w8 i2 w30 l w30 c w30",
+    // A click on the next slide while its transition runs (divided AVM1 stood for good).
+    "2: w40 c w40 d4 w30",
 };
 // Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
 // and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show

@@ -342,19 +342,20 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // the playing copy loads at depth 6; that one comes into view and takes over, the first stops
   // off the stage and the transition's copy goes in one frame; then the copy kept at the last
   // state loads under them. The slide's frame range and names come with the transition's copy:
-  // loaded ahead, the loads before stand while the slide before plays.
-  const Strings expected =
-      Join({{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
-            LoaderFrames(),
-            {"Move 5 (0,0)", "Action", "Action", "Action", "Move 6 (800,600)", "Sprite " + lead,
-             "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
-            FadeFrames(),
-            WaitFrames(),
-            {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
-            LoaderFrames(),
-            {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Remove 5", "Move 3 (800,600)"},
-            LoaderFrames(),
-            {"Move 3 (0,0)", "Action", "Action"}});
+  // loaded ahead, the loads before stand while the slide before plays. The copies that stand (the
+  // transition's, the last state) take no clicks; the one at 6 takes them as it plays.
+  const Strings expected = Join(
+      {{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
+       LoaderFrames(),
+       {"Move 5 (0,0)", "Action", "Action", "Action", "Action", "Move 6 (800,600)",
+        "Sprite " + lead, "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
+       FadeFrames(),
+       WaitFrames(),
+       {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
+       LoaderFrames(),
+       {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Action", "Remove 5", "Move 3 (800,600)"},
+       LoaderFrames(),
+       {"Move 3 (0,0)", "Action", "Action", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
   // The first sequence: wait = 0, the copy waited for (waitlabel) and startlabel5 = "READY", the
@@ -365,30 +366,35 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // The second frame jumps on to the frame after the third once wait is 1; the third goes back.
   EXPECT_EQ(GotoFrameTarget(tags[6].tag), static_cast<int32_t>(tags[6].frame) + 2);
   EXPECT_EQ(GotoFrameTarget(tags[8].tag), static_cast<int32_t>(tags[6].frame));
-  EXPECT_EQ(tags[11].frame, tags[10].frame);
-  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"framestart", "frameend"}));
-  EXPECT_EQ(PushedStrings(tags[12].tag),
+  // The transition's copy takes no clicks: its holder's idle press handler takes them.
+  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"slide5", "onPress", "slide5", "useHandCursor"}));
+  EXPECT_EQ(tags[12].frame, tags[10].frame);
+  EXPECT_EQ(PushedStrings(tags[12].tag), (Strings{"framestart", "frameend"}));
+  EXPECT_EQ(PushedStrings(tags[13].tag),
             (Strings{"nextslide", "END", "prevslide", "1.0", "nowslide", "1.END"}));
   // From the frame the slide's name changes, the copies at 6 and 3 are no longer the slide's
   // (copyslide 0); once both stand again, they are (copyslide 1, the slide's number).
-  EXPECT_EQ(PushedStrings(tags[13].tag), (Strings{"copyslide"}));
+  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"copyslide"}));
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
-  EXPECT_EQ(tags[18].frame, tags[20].frame);
-  EXPECT_EQ(PushedStrings(tags[18].tag),
+  EXPECT_EQ(tags[19].frame, tags[21].frame);
+  EXPECT_EQ(PushedStrings(tags[19].tag),
             (Strings{"wait", "waitlabel", "startlabel9", "startlabel9", "START"}));
-  EXPECT_EQ(PushedStrings(tags[19].tag), (Strings{"out0001.swf", "slide9"}));
-  EXPECT_EQ(GotoFrameTarget(tags[45].tag), static_cast<int32_t>(tags[45].frame) + 2);
-  EXPECT_EQ(SetTargets(tags[50].tag), (Strings{"slide9", ""}));
-  EXPECT_TRUE(PushedStrings(tags[50].tag).empty());
-  // Then the holder at 6 starts at "START" and plays from the frame the copy at 9 has reached;
-  // the one at 3 stops at the slide's last state (and is sent there).
-  EXPECT_EQ(PushedStrings(tags[52].tag),
+  EXPECT_EQ(PushedStrings(tags[20].tag), (Strings{"out0001.swf", "slide9"}));
+  EXPECT_EQ(GotoFrameTarget(tags[46].tag), static_cast<int32_t>(tags[46].frame) + 2);
+  EXPECT_EQ(SetTargets(tags[51].tag), (Strings{"slide9", ""}));
+  EXPECT_TRUE(PushedStrings(tags[51].tag).empty());
+  // Then the holder at 6 starts at "START" and plays, with its clicks, from the frame the copy at
+  // 9 has reached; the one at 3 stops at the slide's last state (and is sent there), taking none.
+  EXPECT_EQ(PushedStrings(tags[53].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(SetTargets(tags[61].tag), (Strings{"slide6", "", "slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[64].tag),
+  EXPECT_EQ(PushedStrings(tags[62].tag), (Strings{"slide6", "onPress"}));
+  EXPECT_EQ(SetTargets(tags[63].tag), (Strings{"slide6", "", "slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[66].tag),
             (Strings{"wait", "waitlabel", "startlabel3", "startlabel3", "LAST"}));
   const size_t n = expected.size();
+  EXPECT_EQ(PushedStrings(tags[n - 3].tag),
+            (Strings{"slide3", "onPress", "slide3", "useHandCursor"}));
   EXPECT_EQ(GotoLabels(tags[n - 2].tag), (Strings{"LAST"}));
   EXPECT_EQ(SetTargets(tags[n - 2].tag), (Strings{"slide3", ""}));
   EXPECT_EQ(PushedStrings(tags[n - 1].tag), (Strings{"copyslide"}));
@@ -408,25 +414,30 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   const int64_t start = MainOffset();
   entry_test::Feed(*c, {"SLIDEEND"});
   const auto tags = FinishAndReadFrom(start, false);
-  const Strings expected =
-      Join({{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
-            LoaderFrames(),
-            {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Show", "Move 6 (800,600)"},
-            LoaderFrames(),
-            {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Remove 9", "Move 3 (800,600)"}});
+  const Strings expected = Join(
+      {{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
+       LoaderFrames(),
+       {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Action", "Action", "Show",
+        "Move 6 (800,600)"},
+       LoaderFrames(),
+       {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   EXPECT_EQ(PushedStrings(tags[3].tag),
             (Strings{"wait", "waitlabel", "startlabel8", "startlabel8", "READY", "afterend"}));
   // The wait holds the slide before's last state a frame after its end.
   EXPECT_EQ(PushedStrings(tags[6].tag), (Strings{"wait", "endwait", "afterend", "afterend"}));
   // The slide's frame range and names come with it (loaded ahead, the loads before stand while
-  // the slide before plays); it plays.
-  EXPECT_EQ(SetTargets(tags[14].tag), (Strings{"slide8", ""}));
-  EXPECT_TRUE(PushedStrings(tags[14].tag).empty());
-  EXPECT_EQ(PushedStrings(tags[17].tag),
+  // the slide before plays); it stood for the change, taking no clicks, and plays, taking them.
+  EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"slide8", "onPress", "slide8", "useHandCursor"}));
+  EXPECT_EQ(PushedStrings(tags[12].tag), (Strings{"framestart", "frameend"}));
+  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"copyslide"}));
+  EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"slide8", "onPress"}));
+  EXPECT_EQ(SetTargets(tags[16].tag), (Strings{"slide8", ""}));
+  EXPECT_TRUE(PushedStrings(tags[16].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[19].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[26].tag), (Strings{"slide8"}));
-  EXPECT_EQ(SetTargets(tags[26].tag), (Strings{"slide6", "", "slide8", ""}));
+  EXPECT_EQ(PushedStrings(tags[29].tag), (Strings{"slide8"}));
+  EXPECT_EQ(SetTargets(tags[29].tag), (Strings{"slide6", "", "slide8", ""}));
 }
 
 // Before the first slide the holders show black: their scripts hide them while it loads, unless
@@ -442,8 +453,8 @@ TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersHidden) 
   const Strings expected =
       Join({{"Action", "Sprite " + holder, "Place 9 id " + holder, "Move 9 (800,600)"},
             LoaderFrames(),
-            {"Move 9 (0,0)", "Action", "Action", "Action", "Move 3 (800,600)", "Move 6 (800,600)",
-             "Action"}});
+            {"Move 9 (0,0)", "Action", "Action", "Action", "Action", "Move 3 (800,600)",
+             "Move 6 (800,600)", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   // Hidden in the load's frame unless copyslide is set; shown again as they leave.
   EXPECT_EQ(PushedStrings(tags[0].tag), (Strings{"copyslide", "slide3", "slide6"}));
