@@ -135,6 +135,13 @@ inline void SetKey(std::vector<std::string>& lines, const std::string& key,
   lines.push_back(key + ":" + value);
 }
 
+// The keys of an ActionScript 3 movie, compiled with the compiler installed in `install`.
+inline void UseAs3(std::vector<std::string>& lines, const std::string& install) {
+  SetKey(lines, "FLASHVERSION", "1");
+  SetKey(lines, "ASVERSION", "1");
+  SetKey(lines, "INSTALLDIR", install);
+}
+
 // Drops slide `slide` (1-based; its SLIDENUM line up to and including its SLIDEEND).
 inline void DropSlide(std::vector<std::string>& lines, int slide) {
   int seen = 0;

@@ -40,9 +40,7 @@ LineEdit DeckKeys(const Root& root, bool as3, const std::string& install) {
     lines.insert(lines.end(), third.begin(), third.end());
     SetKey(lines, "SLIDECOUNT", "3");
     if (as3) {
-      SetKey(lines, "FLASHVERSION", "1");
-      SetKey(lines, "ASVERSION", "1");
-      SetKey(lines, "INSTALLDIR", install);
+      UseAs3(lines, install);
     }
     const std::string pics = root.path() + "/pics/";
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{

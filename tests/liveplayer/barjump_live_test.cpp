@@ -57,9 +57,7 @@ std::string ConvertDeck(const Root& root, const std::string& install) {
     conversion_test::SetKey(lines, "NAVIINDEX", "1");
     conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
     if (!install.empty()) {
-      conversion_test::SetKey(lines, "FLASHVERSION", "1");
-      conversion_test::SetKey(lines, "ASVERSION", "1");
-      conversion_test::SetKey(lines, "INSTALLDIR", install);
+      conversion_test::UseAs3(lines, install);
     }
   });
   liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);

@@ -70,9 +70,7 @@ std::string ConvertDeck(const Root& root, const std::string& install) {
     conversion_test::SetKey(lines, "NAVI", "1");
     conversion_test::SetKey(lines, "NAVIINDEX", "1");
     conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
-    conversion_test::SetKey(lines, "FLASHVERSION", "1");
-    conversion_test::SetKey(lines, "ASVERSION", "1");
-    conversion_test::SetKey(lines, "INSTALLDIR", install);
+    conversion_test::UseAs3(lines, install);
   });
   liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);
   EXPECT_EQ(conversion_test::Convert(root, root / "deck.swf", 0, 0), 0) << root.log();

@@ -53,9 +53,7 @@ std::string ConvertDeck(const Root& root, bool as3, bool divided, const std::str
     conversion_test::SetKey(lines, "NAVI", "1");
     conversion_test::SetKey(lines, "DIVISION", divided ? "1" : "0");
     if (as3) {
-      conversion_test::SetKey(lines, "FLASHVERSION", "1");
-      conversion_test::SetKey(lines, "ASVERSION", "1");
-      conversion_test::SetKey(lines, "INSTALLDIR", install);
+      conversion_test::UseAs3(lines, install);
     }
   });
   liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);

@@ -57,9 +57,7 @@ std::string ConvertDeck(const Root& root, bool as3, const std::string& install) 
     conversion_test::SetKey(lines, "NAVIINDEX", "1");
     conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
     if (as3) {
-      conversion_test::SetKey(lines, "FLASHVERSION", "1");
-      conversion_test::SetKey(lines, "ASVERSION", "1");
-      conversion_test::SetKey(lines, "INSTALLDIR", install);
+      conversion_test::UseAs3(lines, install);
     }
   });
   // The last slide's sound, named in its export page: a second of 440 Hz, looped.
