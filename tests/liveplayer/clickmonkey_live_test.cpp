@@ -59,11 +59,16 @@ const char* const kCiSequences[] = {
 // The last one: the single ActionScript 3 movie plays no sound for a link clicked while its
 // slide's transition in plays, where the single AS1 movie's transition copy holds the link's
 // button and plays its click sound (deck 2, no bar).
+// The next two: a link clicked just after an index jump, in the transition (all forms but the
+// single AS1 movie lose its jump and sound); the single ActionScript 3 movie stands with a script
+// error after knob drags.
 // Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
     "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
     "2: l w30",
+    "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
+    "304: w15 k10 w15 i5 w10 p w8 k100 w1",
 };
 constexpr uint32_t kSequences = 4;
 
