@@ -56,7 +56,7 @@ const char* const kCiSequences[] = {
 // Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
 // and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show
 // ends on another slide; bar jumps and clicks a few frames apart end on an empty movie area.
-// The last one: the single ActionScript 3 movie plays no sound for a link clicked while its
+// "2: l w30": the single ActionScript 3 movie plays no sound for a link clicked while its
 // slide's transition in plays, where the single AS1 movie's transition copy holds the link's
 // button and plays its click sound (deck 2, no bar).
 // The next two: a link clicked just after an index jump, in the transition (all forms but the
