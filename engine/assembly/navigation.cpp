@@ -63,6 +63,24 @@ int32_t WriteStartLabelLastScript(const std::string& folder, swf::MovieFilePair&
   return 0;
 }
 
+// An action block that runs `then` only while the variable (of target, or of this timeline)
+// holds value.
+swf::Bytes IfVariableIs(std::string_view target, std::string_view variable, int32_t value,
+                        const swf::Bytes& then) {
+  swf::Bytes body;
+  if (!target.empty()) swf::WriteActionSetTarget(body, target);
+  swf::WriteActionPushString(body, variable);
+  swf::WriteActionGetVariable(body);
+  if (!target.empty()) swf::WriteActionSetTarget(body, "");
+  swf::WriteActionPushInteger(body, value);
+  swf::WriteActionEquals(body);
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(then.size()));
+  body.insert(body.end(), then.begin(), then.end());
+  swf::WriteActionEnd(body);
+  return body;
+}
+
 }  // namespace
 
 SlideNeighbourLabels GetSlideNeighbourLabels(int32_t slide, int32_t lastSlide) {
@@ -167,18 +185,7 @@ int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair&
   swf::Bytes jump;  // skipped when the variable differs
   swf::WriteActionGotoFrame(jump, targetFrame);
   swf::WriteActionPlay(jump);
-  swf::Bytes body;
-  if (!target.empty()) swf::WriteActionSetTarget(body, target);
-  swf::WriteActionPushString(body, variable);
-  swf::WriteActionGetVariable(body);
-  if (!target.empty()) swf::WriteActionSetTarget(body, "");
-  swf::WriteActionPushInteger(body, value);
-  swf::WriteActionEquals(body);
-  swf::WriteActionNot(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(jump.size()));
-  body.insert(body.end(), jump.begin(), jump.end());
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
+  return WriteDoAction(pair, IfVariableIs(target, variable, value, jump));
 }
 
 int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
@@ -200,16 +207,7 @@ int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFile
   swf::WriteActionPushString(leave, "nextlabel");
   swf::WriteActionGetVariable(leave);
   AppendGotoLabelCall(leave, "this");
-  swf::Bytes body;
-  swf::WriteActionPushString(body, "copyslide");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushInteger(body, slide);
-  swf::WriteActionEquals(body);
-  swf::WriteActionNot(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(leave.size()));
-  Append(body, leave);
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
+  return WriteDoAction(pair, IfVariableIs("", "copyslide", slide, leave));
 }
 
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
