@@ -285,11 +285,14 @@ void OnExtraConv(Conversion& c, const std::string& v) {
   const uint32_t mode = ReadUnsigned(v);
   if (mode > 2) return;
   h.extraConv = mode;
+  // Written into the stage: they land with the movie, or the older ones stay.
   const std::string& output = c.args.outputPath;
-  if (mode == 1) h.listing.Open(ReplaceExtension(output, "csv"), fs::File::Mode::Write);
+  if (mode == 1) {
+    h.listing.Open(OutputWritePath(c, ReplaceExtension(output, "csv")), fs::File::Mode::Write);
+  }
   if (mode == 2) {
-    h.listing.Open(ReplaceExtension(output, "lst"), fs::File::Mode::Write);
-    if (h.itemInfo == 1) fs::MakeDir(ReplaceExtension(output, "shapes"));
+    h.listing.Open(OutputWritePath(c, ReplaceExtension(output, "lst")), fs::File::Mode::Write);
+    if (h.itemInfo == 1) fs::MakeDir(OutputWritePath(c, ReplaceExtension(output, "shapes")));
   }
 }
 

@@ -487,8 +487,8 @@ void CountItem(Conversion& c, const ShapeValues& s) {
                            GetExtension(s.picture);
   const std::string source = ResolveBackgroundPath(c, s.picture);
   if (fs::FileSize(source) > kMaxPictureBytes) return;  // refused where the shape is written
-  // Only into a real folder: a symlink in its place is never written through.
-  const std::string folder = ReplaceExtension(c.args.outputPath, "shapes");
+  // Only into the folder the listing made (in the stage: it lands with the movie).
+  const std::string folder = OutputWritePath(c, ReplaceExtension(c.args.outputPath, "shapes"));
   if (!fs::IsDirectory(folder)) return;
   fs::CopyFile(source, folder + "/" + name, true);
 }

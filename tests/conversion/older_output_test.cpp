@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -646,9 +647,10 @@ TEST_F(OlderOutput, SymlinksBesideTheOutputAreNeverFollowed) {
   std::printf("symlinks planted through stagebuild: %d\n", planted);
 }
 
-// The item listing's shape pictures go into the folder "<movie>.shapes" beside the output, never
-// through a symlink in its place.
-TEST_F(OlderOutput, ShapesFolderSymlinkIsNeverWrittenThrough) {
+// The item listing and its shape pictures (the folder "<movie>.shapes") land with the movie or
+// not at all: a symlink in the folder's place is never written through, and refuses the
+// conversion with a line naming it, the older listing kept.
+TEST_F(OlderOutput, ListingAndShapesFolderLandWithTheMovie) {
   Root root;
   const auto install = [&] {
     InstallDeck(root, 0, [](std::vector<std::string>& lines) {
@@ -664,16 +666,25 @@ TEST_F(OlderOutput, ShapesFolderSymlinkIsNeverWrittenThrough) {
   Root outside;
   FillOutside(outside);
   const std::map<std::string, std::string> outsideBefore = Outputs(outside);
+  {
+    std::ofstream older(root / "deck.lst", std::ios::binary);
+    older << "older listing";
+  }
   install();
-  std::filesystem::create_symlink(outside / "data", root / "deck.shapes");
-  EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
+  const std::string link = root / "deck.shapes";
+  std::filesystem::create_symlink(outside / "data", link);
+  EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 1) << root.log();
+  EXPECT_NE(ErrorLineWith(root.log(), link), "") << root.log();
   EXPECT_EQ(Changed(outsideBefore, Outputs(outside)), std::vector<std::string>{});
-  EXPECT_TRUE(std::filesystem::is_symlink(root / "deck.shapes"));
-  // Without the symlink the picture is copied there.
-  std::filesystem::remove(root / "deck.shapes");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadAll(root / "deck.lst"), "older listing");
+  EXPECT_FALSE(Exists(root / "deck.swf"));
+  // Without the symlink the listing and the picture land.
+  std::filesystem::remove(link);
   install();
   EXPECT_EQ(ConvertWithPages(root, root / "deck.swf"), 0) << root.log();
   EXPECT_TRUE(Exists(root / "deck.shapes/S00001.jpg")) << root.log();
+  EXPECT_NE(ReadAll(root / "deck.lst"), "older listing");
 }
 
 // A process that has ended: its id names no running process (until the system gives it again).
