@@ -32,38 +32,11 @@ using conversion_test::Root;
 using testsupport::Bitmap;
 
 constexpr int32_t kViewWidth = 600, kViewHeight = 320;
-constexpr int kSlides = 5;
-const uint8_t kColours[kSlides][3] = {
-    {220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {220, 220, 40}, {40, 220, 220}};
+constexpr int kSlides = liveplayer::kBarDeckSlides;
 constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // a hair over one frame at 12 fps
 // One movie starts a jump's fade in the first frame after the click; a divided show may take
 // this many frames more: the target's own load.
 constexpr int kOneMovieFrames = 1, kLoadFrames = 3;
-
-std::string SlidePicture(int slide) { return "slide0000000" + std::to_string(slide) + ".jpg"; }
-
-// The deck, divided, in ActionScript 3 when install names the compiler's folder; the bar movie's
-// path.
-std::string ConvertDeck(const Root& root, const std::string& install) {
-  conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
-    liveplayer::KeepHeader(lines, kSlides, 320, 240);
-    for (int n = 1; n <= kSlides; ++n) {
-      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK"});
-      if (n > 1) lines.insert(lines.end(), {"SLIDEEFFECT:Fade", "SLIDESPEED:Fast"});
-      lines.insert(lines.end(), {"BACKGROUND:@WORK@" + SlidePicture(n), "SLIDEEND"});
-    }
-    conversion_test::SetKey(lines, "DIVISION", "1");
-    conversion_test::SetKey(lines, "NAVI", "1");
-    conversion_test::SetKey(lines, "NAVIINDEX", "1");
-    conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
-    if (!install.empty()) {
-      conversion_test::UseAs3(lines, install);
-    }
-  });
-  liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);
-  EXPECT_EQ(conversion_test::Convert(root, root / "deck.swf", 0, 0), 0) << root.log();
-  return root / "deck_navi.swf";
-}
 
 // The movie area: the 320 x 240 movie fitted at 1.125 into 360 x 270 at (230, 7) of the bar.
 // The view is painted at a quarter of its size. The slide whose colour the area shows at the
@@ -72,7 +45,8 @@ std::string ConvertDeck(const Root& root, const std::string& install) {
 constexpr int32_t kAreaX = 230, kAreaY = 7, kQuarter = 4;
 int ShownSlide(const Bitmap& b) {
   return liveplayer::NearestSlide(b, kViewWidth / kQuarter, (kAreaX + 22) / kQuarter,
-                                  (kAreaY + 22) / kQuarter, kColours, kSlides, 3 * 8);
+                                  (kAreaY + 22) / kQuarter, liveplayer::kBarDeckColours, kSlides,
+                                  3 * 8);
 }
 
 // The bar's "first" and "last" (its row at (230, 283), 20 px buttons at x 40 and 115) and the
@@ -134,7 +108,8 @@ void CheckJumps(testsupport::PlayerSession& session, const std::string& bar) {
   EXPECT_EQ(trace.back(), '5');
   const int item = FramesToChange(shown, kItemAt), last = FramesToChange(shown, kLastAt);
   std::printf("%s: index item 3 answered in %d frames, \"last\" in %d\n", bar.c_str(), item, last);
-  for (const auto& [what, frames] : {std::pair{"index item 3", item}, std::pair{"\"last\"", last}}) {
+  for (const auto& [what, frames] :
+       {std::pair{"index item 3", item}, std::pair{"\"last\"", last}}) {
     EXPECT_GT(frames, 0) << what;
     EXPECT_LE(frames, kOneMovieFrames + kLoadFrames)
         << what << ": the fade starts " << frames << " frames after the click";
@@ -146,14 +121,14 @@ TEST(BarJumpLive, DividedJumpsAnswerAsOneMovieDoes) {
   ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());
   driver::ResetProgressForLoad();
   Root avm1Root, as3Root;
-  const std::string avm1 = ConvertDeck(avm1Root, "");
+  const std::string avm1 = liveplayer::ConvertBarDeck(avm1Root, "");
   const std::string install = testsupport::As3InstallFolder();
   // The ActionScript 3 deck converts (its compiler the slow part) while the AVM1 one plays, at a
   // lower priority, so that the player keeps its pace.
   std::future<std::string> as3 = std::async(std::launch::async, [&] {
     if (install.empty()) return std::string();
     setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-    return ConvertDeck(as3Root, install);
+    return liveplayer::ConvertBarDeck(as3Root, install);
   });
   testsupport::PlayerSession session(kViewWidth, kViewHeight);
   ASSERT_TRUE(session.ok());

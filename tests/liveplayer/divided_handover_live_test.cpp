@@ -25,56 +25,37 @@ using conversion_test::Root;
 using testsupport::Bitmap;
 
 constexpr int32_t kViewWidth = 600, kViewHeight = 320;
-constexpr int kSlides = 5;
-const uint8_t kColours[kSlides][3] = {
-    {220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {220, 220, 40}, {40, 220, 220}};
+constexpr int kSlides = liveplayer::kBarDeckSlides;
 constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // a hair over one frame at 12 fps
-
-std::string SlidePicture(int slide) { return "slide0000000" + std::to_string(slide) + ".jpg"; }
 
 // The deck, divided with ActionScript 3; the bar movie's path.
 std::string ConvertDeck(const Root& root, const std::string& install) {
-  conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
-    liveplayer::KeepHeader(lines, kSlides, 320, 240);
-    for (int n = 1; n <= kSlides; ++n) {
-      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK"});
-      if (n > 1) lines.insert(lines.end(), {"SLIDEEFFECT:Fade", "SLIDESPEED:Fast"});
-      lines.push_back("BACKGROUND:@WORK@" + SlidePicture(n));
-      if (n == 2) {
-        // A white rectangle in the middle, hidden until the slide's first click.
-        lines.insert(lines.end(), {"SHAPE:@WORK@shape2.emf",
-                                   "SHAPETYPE:AUTOSHAPE",
-                                   "SHAPEAUTOSHAPETYPE:RECTANGLE",
-                                   "FILLFORMAT:SOLID",
-                                   "SHAPECOLOR:16777215",
-                                   "SHAPELEFT:100",
-                                   "SHAPETOP:80",
-                                   "SHAPEWIDTH:120",
-                                   "SHAPEHEIGHT:80",
-                                   "SHAPEZORDER:2",
-                                   "SHAPEEND",
-                                   "ANIMATION:1",
-                                   "ANIMATIONZORDER:2",
-                                   "ANIMATIONSHAPEID:2",
-                                   "ANIMATIONEFFECT:Appear",
-                                   "ANIMATIONBTYPE:8",
-                                   "ANIMATIONTO:1",
-                                   "ANIMATIONDURATION:0.5",
-                                   "ANIMATIONTRIGGER:OnPageClick",
-                                   "ANIMATIONEND",
-                                   "ANIMATIONALLEND"});
-      }
-      lines.push_back("SLIDEEND");
+  return liveplayer::ConvertBarDeck(root, install, [](int n, std::vector<std::string>& lines) {
+    if (n == 2) {
+      // A white rectangle in the middle, hidden until the slide's first click.
+      lines.insert(lines.end(), {"SHAPE:@WORK@shape2.emf",
+                                 "SHAPETYPE:AUTOSHAPE",
+                                 "SHAPEAUTOSHAPETYPE:RECTANGLE",
+                                 "FILLFORMAT:SOLID",
+                                 "SHAPECOLOR:16777215",
+                                 "SHAPELEFT:100",
+                                 "SHAPETOP:80",
+                                 "SHAPEWIDTH:120",
+                                 "SHAPEHEIGHT:80",
+                                 "SHAPEZORDER:2",
+                                 "SHAPEEND",
+                                 "ANIMATION:1",
+                                 "ANIMATIONZORDER:2",
+                                 "ANIMATIONSHAPEID:2",
+                                 "ANIMATIONEFFECT:Appear",
+                                 "ANIMATIONBTYPE:8",
+                                 "ANIMATIONTO:1",
+                                 "ANIMATIONDURATION:0.5",
+                                 "ANIMATIONTRIGGER:OnPageClick",
+                                 "ANIMATIONEND",
+                                 "ANIMATIONALLEND"});
     }
-    conversion_test::SetKey(lines, "DIVISION", "1");
-    conversion_test::SetKey(lines, "NAVI", "1");
-    conversion_test::SetKey(lines, "NAVIINDEX", "1");
-    conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
-    conversion_test::UseAs3(lines, install);
   });
-  liveplayer::WritePlainSlides(root, kColours, kSlides, SlidePicture);
-  EXPECT_EQ(conversion_test::Convert(root, root / "deck.swf", 0, 0), 0) << root.log();
-  return root / "deck_navi.swf";
 }
 
 // The movie area: the 320 x 240 movie fitted at 1.125 into 360 x 270 at (230, 7) of the bar.
@@ -84,7 +65,8 @@ constexpr int32_t kAreaX = 230, kAreaY = 7, kQuarter = 4;
 // fade's mixed frames, the empty area).
 int ShownSlide(const Bitmap& b) {
   return liveplayer::NearestSlide(b, kViewWidth / kQuarter, (kAreaX + 22) / kQuarter,
-                                  (kAreaY + 22) / kQuarter, kColours, kSlides, 3 * 40);
+                                  (kAreaY + 22) / kQuarter, liveplayer::kBarDeckColours, kSlides,
+                                  3 * 40);
 }
 // Slide 2's rectangle stands in the area's middle.
 bool RectangleShown(const Bitmap& b) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,39 @@ void WritePlainSlides(const conversion_test::Root& root, const SlideColour* colo
     testsupport::WriteTestJpeg(root.work() + pictureName(n + 1), 320, 240,
                                [colour](int, int) { return colour; });
   }
+}
+
+// The bar checks' deck: five slides of plain colours (pictures "slide0000000<n>.jpg"), each
+// standing until a click, each but the first entered with a fast fade, divided, under the bar
+// with its slide index; in ActionScript 3 when install names the compiler's folder. slideLines
+// adds slide n's own lines before its end. The bar movie's path.
+inline constexpr int kBarDeckSlides = 5;
+inline constexpr SlideColour kBarDeckColours[kBarDeckSlides] = {
+    {220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {220, 220, 40}, {40, 220, 220}};
+inline std::string BarDeckPicture(int slide) {
+  return "slide0000000" + std::to_string(slide) + ".jpg";
+}
+inline std::string ConvertBarDeck(
+    const conversion_test::Root& root, const std::string& install,
+    const std::function<void(int, std::vector<std::string>&)>& slideLines = nullptr) {
+  conversion_test::InstallFixture(root, "single", [&](std::vector<std::string>& lines) {
+    KeepHeader(lines, kBarDeckSlides, 320, 240);
+    for (int n = 1; n <= kBarDeckSlides; ++n) {
+      lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK"});
+      if (n > 1) lines.insert(lines.end(), {"SLIDEEFFECT:Fade", "SLIDESPEED:Fast"});
+      lines.push_back("BACKGROUND:@WORK@" + BarDeckPicture(n));
+      if (slideLines) slideLines(n, lines);
+      lines.push_back("SLIDEEND");
+    }
+    conversion_test::SetKey(lines, "DIVISION", "1");
+    conversion_test::SetKey(lines, "NAVI", "1");
+    conversion_test::SetKey(lines, "NAVIINDEX", "1");
+    conversion_test::SetKey(lines, "NAVIINDEXSLIDENUMBER", "1");
+    if (!install.empty()) conversion_test::UseAs3(lines, install);
+  });
+  WritePlainSlides(root, kBarDeckColours, kBarDeckSlides, BarDeckPicture);
+  EXPECT_EQ(conversion_test::Convert(root, root / "deck.swf", 0, 0), 0) << root.log();
+  return root / "deck_navi.swf";
 }
 
 // The slide whose colour is nearest to the view's pixel at (x, y) of a view width pixels wide,
