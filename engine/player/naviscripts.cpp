@@ -328,13 +328,14 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
     if (division == 0) {
       assembly::AppendFunctionSection(
           folder, Lines({Handler(n, "UP", true), kMain, "mainmc.stop();", frame,
-                         "mainmc.gotoAndStop(tmp);", "}"}));
+                         "mainmc.gotoAndStop(tmp);", "mainmc.armframes();", "}"}));
     } else {
       assembly::AppendFunctionSection(
           folder, Lines({Handler(n, "UP", true), kMain,
                          "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null){",
                          "mainmc.mainloader.content.stop();", frame,
-                         "mainmc.mainloader.content.gotoAndStop(tmp);", "}", "}"}));
+                         "mainmc.mainloader.content.gotoAndStop(tmp);",
+                         "mainmc.mainloader.content.armframes();", "}", "}"}));
     }
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
     return 0;
@@ -426,10 +427,11 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
                        target + ".gotoAndStop(tmp);", "}", "}"}));
     // The movie goes where the knob was let go, before the bar's frame handler moves the knob
     // to the movie's frame again.
+    // The buttons of the frame it lands on are armed, as passing their frames would have.
     assembly::AppendFunctionSection(
-        folder,
-        Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;", n + ".stopDrag();",
-               seek, target + ".gotoAndStop(tmp);", "mainmc.drag=0;", "}"}));
+        folder, Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;",
+                       n + ".stopDrag();", seek, target + ".gotoAndStop(tmp);",
+                       target + ".armframes();", "mainmc.drag=0;", "}"}));
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(

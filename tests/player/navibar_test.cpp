@@ -273,7 +273,8 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
                              "sbtn.stopDrag();\r\n"
                              "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*"
                              "(sbtn.x-BASEX)/200);\r\n" +
-                             target + ".gotoAndStop(tmp);\r\nmainmc.drag=0;\r\n}\r\n"),
+                             target + ".gotoAndStop(tmp);\r\n" + target +
+                             ".armframes();\r\nmainmc.drag=0;\r\n}\r\n"),
               std::string::npos)
         << functions;
   }
