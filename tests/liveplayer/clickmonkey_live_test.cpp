@@ -56,9 +56,9 @@ const char* const kCiSequences[] = {
     // past the frame that armed the button there and took no click after.
     "3: w30 k100 w1",
 };
-// Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
-// and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show
-// ends on another slide; bar jumps and clicks a few frames apart end on an empty movie area.
+// Sequences the divided shows do not yet answer as one movie does: after "last" and a knob drag
+// both divided forms end on another slide; bar jumps and clicks a few frames apart end on an
+// empty movie area.
 // "2: l w30": the single ActionScript 3 movie plays no sound for a link clicked while its
 // slide's transition in plays, where the single AS1 movie's transition copy holds the link's
 // button and plays its click sound (deck 2, no bar).
