@@ -138,10 +138,13 @@ int32_t BuildMainTimelineAs(const std::string& folder, const FrameScriptFlags* f
     driver::LogError("cannot copy script section " + section(name));
     return false;
   };
-  std::vector<uint32_t> frames;
-  if (flags != nullptr)
-    for (uint32_t i = 0; i < kFrameScriptFrames; ++i)
-      if ((*flags)[i] == 1) frames.push_back(i);
+  std::vector<uint32_t> frames, arming;
+  if (flags != nullptr) {
+    for (uint32_t i = 0; i < kFrameScriptFrames; ++i) {
+      if (((*flags)[i] & kFrameScript) != 0) frames.push_back(i);
+      if (((*flags)[i] & kFrameArming) != 0) arming.push_back(i);
+    }
+  }
 
   if (!out.Write("package{\r\nimport flash.media.Sound;\r\n")) return 1;
   if (!copy("OTHERCLASS") || !out.Write("}\r\n")) return 1;
@@ -163,10 +166,28 @@ int32_t BuildMainTimelineAs(const std::string& folder, const FrameScriptFlags* f
     char head[64];
     std::snprintf(head, sizeof head, "public function frame%05u():void{\r\n", i);
     if (!out.Write(head)) return 1;
+    if (((*flags)[i] & kFrameArming) != 0) {
+      std::snprintf(head, sizeof head, "arm%05u();\r\n", i);
+      if (!out.Write(head)) return 1;
+    }
     // A frame script that cannot be read leaves an empty frame function.
     CopyFileInto(folder + FrameScriptName(static_cast<uint16_t>(i)) + suffix, out);
     if (!out.Write("}\r\n")) return 1;
   }
+  // The buttons of a frame are armed by its script and, for a jump that lands past their frame
+  // (the control bar's knob and slider), by "armframes": the arming of every frame up to the
+  // current one, each acting only on the instances still there.
+  std::string all = "public function armframes():void{\r\n";
+  for (uint32_t i : arming) {
+    char head[64];
+    std::snprintf(head, sizeof head, "public function arm%05u():void{\r\n", i);
+    if (!out.Write(head)) return 1;
+    CopyFileInto(folder + FrameArmingName(static_cast<uint16_t>(i)) + suffix, out);
+    if (!out.Write("}\r\n")) return 1;
+    std::snprintf(head, sizeof head, "if (currentFrame>%u) arm%05u();\r\n", i, i);
+    all += head;
+  }
+  if (!out.Write(all + "}\r\n")) return 1;
   if (FileHasContent(section("LOADCOMPLETE"))) {
     if (!out.Write("public function loadComplete(e:Event):void{\r\n") || !copy("LOADCOMPLETE") ||
         !out.Write("}\r\n"))
@@ -369,16 +390,17 @@ int32_t AddButtonHandlerToFrame(const std::string& folder, std::string_view body
                                 std::string_view instance, uint32_t frame, FrameScriptFlags* flags,
                                 uint32_t eventBit, std::string_view idText) {
   AddVarDeclaration(folder, "public var " + std::string(instance) + ";\r\n");
-  int32_t rc =
-      AddFrameScript(folder, std::string(instance) + ".buttonMode=true;\r\n", frame, flags);
-  if (rc != 0) return rc;
+  std::string arming = std::string(instance) + ".buttonMode=true;\r\n";
   uint32_t bit = (eventBit & kButtonClick)  ? kButtonClick
                  : (eventBit & kButtonOver) ? kButtonOver
                                             : 0;
-  if (bit == 0) return 1;
+  if (bit == 0) {
+    AddArmingScript(folder, instance, arming, frame, flags);
+    return 1;
+  }
   std::string handler = HandlerName(instance, idText, bit);
-  rc = AddFrameScript(folder, ListenerLine(instance, handler, bit), frame, flags);
-  if (rc != 0) return rc;
+  arming += ListenerLine(instance, handler, bit);
+  if (int32_t rc = AddArmingScript(folder, instance, arming, frame, flags); rc != 0) return rc;
   return AppendFunctionSection(folder, HandlerFunction(handler, body));
 }
 
@@ -429,15 +451,18 @@ int32_t AddButtonHandlerBeforeAnim(const std::string& folder, std::string_view b
                                    std::string_view instance, uint32_t eventBit,
                                    std::string_view idText) {
   AddVarDeclaration(folder, "public var " + std::string(instance) + ";\r\n");
-  int32_t rc = AppendBeforeAnimSection(folder, std::string(instance) + ".buttonMode=true;\r\n");
-  if (rc != 0) return rc;
+  std::string arming = std::string(instance) + ".buttonMode=true;\r\n";
   uint32_t bit = (eventBit & kButtonClick)  ? kButtonClick
                  : (eventBit & kButtonOver) ? kButtonOver
                                             : 0;
-  if (bit == 0) return 1;
+  if (bit == 0) {
+    AppendBeforeAnimSection(folder, ArmingText(instance, arming));
+    return 1;
+  }
   std::string handler = HandlerName(instance, idText, bit);
-  rc = AppendBeforeAnimSection(folder, ListenerLine(instance, handler, bit));
-  if (rc != 0) return rc;
+  arming += ListenerLine(instance, handler, bit);
+  if (int32_t rc = AppendBeforeAnimSection(folder, ArmingText(instance, arming)); rc != 0)
+    return rc;
   return AppendFunctionSection(folder, HandlerFunction(handler, body));
 }
 
@@ -445,15 +470,14 @@ int32_t AddButtonHandlerPairBeforeAnim(const std::string& folder, std::string_vi
                                        std::string_view overBody, std::string_view instance,
                                        uint32_t eventBits, std::string_view idText) {
   AddVarDeclaration(folder, "public var " + std::string(instance) + ";\r\n");
-  int32_t rc = AppendBeforeAnimSection(folder, std::string(instance) + ".buttonMode=true;\r\n");
+  std::string arming = std::string(instance) + ".buttonMode=true;\r\n";
+  for (uint32_t bit : {kButtonClick, kButtonOver}) {
+    if ((eventBits & bit) != 0)
+      arming += ListenerLine(instance, HandlerName(instance, idText, bit), bit);
+  }
+  int32_t rc = AppendBeforeAnimSection(folder, ArmingText(instance, arming));
   if (rc != 0) return rc;
   if ((eventBits & (kButtonClick | kButtonOver)) == 0) return 1;
-  for (uint32_t bit : {kButtonClick, kButtonOver}) {
-    if ((eventBits & bit) == 0) continue;
-    rc = AppendBeforeAnimSection(folder,
-                                 ListenerLine(instance, HandlerName(instance, idText, bit), bit));
-    if (rc != 0) return rc;
-  }
   if (!clickBody.empty()) {
     rc = AppendFunctionSection(
         folder, HandlerFunction(HandlerName(instance, idText, kButtonClick), clickBody));

@@ -89,6 +89,12 @@ std::string FrameScriptName(uint16_t frame) {
   return buf;
 }
 
+std::string FrameArmingName(uint16_t frame) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "A%05u", static_cast<unsigned>(frame));
+  return buf;
+}
+
 std::string FrameAnimScriptName(uint16_t animation, uint16_t offset) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "FA%05u%05u", static_cast<unsigned>(animation),
@@ -320,14 +326,13 @@ int32_t AppendFrameAnimScriptFile(const std::string& folder, std::string_view te
   return 0;
 }
 
-int32_t AppendFileToFrameScript(const std::string& folder, const std::string& sourcePath,
-                                uint16_t frame) {
+namespace {
+int32_t AppendFileTo(const std::string& sourcePath, const std::string& target) {
   File src;
   if (!platform::fs::IsRegularFile(sourcePath) || !src.Open(sourcePath, File::Mode::Read)) {
     driver::LogError("cannot open " + sourcePath);
     return 1;
   }
-  std::string target = SectionPath(folder, FrameScriptName(frame));
   File dst;
   if (!OpenForAppend(target, dst)) {
     driver::LogError("cannot open " + target);
@@ -345,6 +350,39 @@ int32_t AppendFileToFrameScript(const std::string& folder, const std::string& so
   return 0;
 }
 
+// The frame gets its script file (and, with kFrameArming, its arming file) when it has none.
+bool MarkFrame(const std::string& folder, uint16_t frame, FrameScriptFlags& flags, uint8_t bit) {
+  if ((flags[frame] & kFrameScript) == 0 && CreateFrameScriptFile(folder, frame) != 0)
+    return false;
+  flags[frame] |= kFrameScript;
+  if (bit == kFrameArming && (flags[frame] & kFrameArming) == 0) {
+    if (CreateTracked(SectionPath(folder, FrameArmingName(frame)), folder, {}) != 0) return false;
+    flags[frame] |= kFrameArming;
+  }
+  return true;
+}
+}  // namespace
+
+int32_t AppendFileToFrameScript(const std::string& folder, const std::string& sourcePath,
+                                uint16_t frame) {
+  return AppendFileTo(sourcePath, SectionPath(folder, FrameScriptName(frame)));
+}
+
+std::string ArmingText(std::string_view instance, std::string_view statements) {
+  return "if (" + std::string(instance) + "!=null){\r\n" + std::string(statements) + "}\r\n";
+}
+
+int32_t AddArmingScript(const std::string& folder, std::string_view instance,
+                        std::string_view statements, uint32_t frame, FrameScriptFlags* flags) {
+  if (frame >= kFrameScriptFrames || flags == nullptr) {
+    driver::LogError("button arming for frame " + std::to_string(frame) + " refused");
+    return 1;
+  }
+  const uint16_t f = static_cast<uint16_t>(frame);
+  if (!MarkFrame(folder, f, *flags, kFrameArming)) return 1;
+  return AppendUtf8(SectionPath(folder, FrameArmingName(f)), ArmingText(instance, statements));
+}
+
 int32_t AddFrameScript(const std::string& folder, std::string_view text, uint32_t frame,
                        FrameScriptFlags* flags) {
   if (frame >= kFrameScriptFrames) {
@@ -356,10 +394,8 @@ int32_t AddFrameScript(const std::string& folder, std::string_view text, uint32_
     return AppendClassSection(folder, text);
   }
   uint16_t f = static_cast<uint16_t>(frame);
-  if ((*flags)[frame] == 0 && CreateFrameScriptFile(folder, f) != 0) return 1;
-  if (AppendFrameScriptFile(folder, text, f) != 0) return 1;
-  (*flags)[frame] = 1;
-  return 0;
+  if (!MarkFrame(folder, f, *flags, kFrameScript)) return 1;
+  return AppendFrameScriptFile(folder, text, f) != 0 ? 1 : 0;
 }
 
 int32_t AddBeforeAnimToFrame(const std::string& folder, uint32_t frame, FrameScriptFlags* flags) {
@@ -368,10 +404,9 @@ int32_t AddBeforeAnimToFrame(const std::string& folder, uint32_t frame, FrameScr
     return 1;
   }
   uint16_t f = static_cast<uint16_t>(frame);
-  if ((*flags)[frame] == 0 && CreateFrameScriptFile(folder, f) != 0) return 1;
-  if (AppendFileToFrameScript(folder, SectionPath(folder, "BEFOREANIM"), f) != 0) return 1;
-  (*flags)[frame] = 1;
-  return 0;
+  if (!MarkFrame(folder, f, *flags, kFrameArming)) return 1;
+  return AppendFileTo(SectionPath(folder, "BEFOREANIM"),
+                      SectionPath(folder, FrameArmingName(f)));
 }
 
 int32_t AddAsAnim(const std::string& folder, std::string_view text, uint32_t offset,

@@ -13,9 +13,11 @@
 
 namespace assembly {
 
-// Frames 0..15999 of one movie can carry a script; byte 1 = the frame has "F%05d".
+// Frames 0..15999 of one movie can carry a script; per frame, bit kFrameScript = the frame has
+// "F%05d", bit kFrameArming = it also arms buttons, by "A%05d".
 constexpr uint32_t kFrameScriptFrames = 16000;
 using FrameScriptFlags = std::array<uint8_t, kFrameScriptFrames>;
+constexpr uint8_t kFrameScript = 1, kFrameArming = 2;
 
 // Per animation number of a slide (500 rows), 40 words of which the first 20 hold frame
 // offset + 1 of the animation frames that carry script text (0 = free). The driver's table.
@@ -24,8 +26,9 @@ constexpr uint32_t kAnimScriptSlots = 20;
 
 // Full path of a section: folder + name + the current SectionSuffix.
 std::string SectionPath(const std::string& folder, std::string_view name);
-// "F%05d" and "FA%05d%05d" (animation number first) without folder and suffix.
+// "F%05d", "A%05d" and "FA%05d%05d" (animation number first) without folder and suffix.
 std::string FrameScriptName(uint16_t frame);
+std::string FrameArmingName(uint16_t frame);
 std::string FrameAnimScriptName(uint16_t animation, uint16_t offset);
 
 // A text made safe to stand between double quotes in ActionScript 3 source: "\", '"', CR and LF
@@ -64,7 +67,14 @@ int32_t AppendFileToFrameScript(const std::string& folder, const std::string& so
 // Registers a text for a frame of a movie; without a table only frame 0 (the constructor).
 int32_t AddFrameScript(const std::string& folder, std::string_view text, uint32_t frame,
                        FrameScriptFlags* flags);
-// Moves the collected BEFOREANIM statements into the frame's script.
+// Arms a button of the frame (its button mode, listeners, cursor, hit area): a statement that acts
+// only while the instance is there, run by the frame's script and by "armframes" (see
+// BuildMainTimelineAs), so that a jump past the frame, or a goto whose frame script runs after
+// the instance has gone, leaves no button unarmed and no script error.
+std::string ArmingText(std::string_view instance, std::string_view statements);
+int32_t AddArmingScript(const std::string& folder, std::string_view instance,
+                        std::string_view statements, uint32_t frame, FrameScriptFlags* flags);
+// Moves the collected BEFOREANIM statements (arming texts) into the frame's arming.
 int32_t AddBeforeAnimToFrame(const std::string& folder, uint32_t frame, FrameScriptFlags* flags);
 // Registers a text for frame offset (below 20) of an animation (the row).
 int32_t AddAsAnim(const std::string& folder, std::string_view text, uint32_t offset,

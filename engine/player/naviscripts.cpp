@@ -154,6 +154,23 @@ void AppendFrameOfX(swf::Bytes& a) {
 void Append(swf::Bytes& a, const swf::Bytes& b) { a.insert(a.end(), b.begin(), b.end()); }
 int16_t Size(const swf::Bytes& b) { return static_cast<int16_t>(b.size()); }
 
+// A knob press before slide 1's navigation variables are set has no slide to move in and is
+// dropped, as a bar jump then is: it neither stops the show nor moves it (the main movie's
+// framestart, a frame from 1 on, is 0 or undefined until then).
+const char* const kIfNoSlideYet = "if (mainmc.framestart<1) return;";
+swf::Bytes WhenSlideStarted(const swf::Bytes& body) {
+  swf::Bytes a;
+  swf::WriteActionSetTarget(a, "../w001");
+  swf::WriteActionPushInteger(a, 0);
+  Get(a, "framestart");
+  swf::WriteActionLess(a);
+  swf::WriteActionSetTarget(a, "");
+  swf::WriteActionNot(a);
+  swf::WriteActionIf(a, Size(body));
+  Append(a, body);
+  return a;
+}
+
 }  // namespace
 
 int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folder,
@@ -328,13 +345,14 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
     if (division == 0) {
       assembly::AppendFunctionSection(
           folder, Lines({Handler(n, "UP", true), kMain, "mainmc.stop();", frame,
-                         "mainmc.gotoAndStop(tmp);", "}"}));
+                         "mainmc.gotoAndStop(tmp);", "mainmc.armframes();", "}"}));
     } else {
       assembly::AppendFunctionSection(
           folder, Lines({Handler(n, "UP", true), kMain,
                          "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null){",
                          "mainmc.mainloader.content.stop();", frame,
-                         "mainmc.mainloader.content.gotoAndStop(tmp);", "}", "}"}));
+                         "mainmc.mainloader.content.gotoAndStop(tmp);",
+                         "mainmc.mainloader.content.armframes();", "}", "}"}));
     }
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
     return 0;
@@ -426,14 +444,15 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
                        target + ".gotoAndStop(tmp);", "}", "}"}));
     // The movie goes where the knob was let go, before the bar's frame handler moves the knob
     // to the movie's frame again.
+    // The buttons of the frame it lands on are armed, as passing their frames would have.
     assembly::AppendFunctionSection(
-        folder,
-        Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;", n + ".stopDrag();",
-               seek, target + ".gotoAndStop(tmp);", "mainmc.drag=0;", "}"}));
+        folder, Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;",
+                       n + ".stopDrag();", seek, target + ".gotoAndStop(tmp);",
+                       target + ".armframes();", "mainmc.drag=0;", "}"}));
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(
-        folder, Lines({Handler(n, "DOWN", true), kMain,
+        folder, Lines({Handler(n, "DOWN", true), kMain, kIfNoSlideYet,
                        n + ".startDrag(false,new Rectangle(" + rect + "));", target + ".stop();",
                        "mainmc.drag=1;", "}"}));
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
@@ -469,9 +488,15 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   swf::WriteActionSetTarget(enter, "");
 
   // Let go anywhere, on the knob or off it (a fast drag leaves the knob behind): the drag ends
-  // and the movie goes where the knob stands, before the holder moves the knob to its frame.
+  // and the movie goes where the knob stands, before the holder moves the knob to its frame; a
+  // press that was dropped moves nothing.
   swf::Bytes release;
   swf::WriteActionEndDrag(release);
+  swf::WriteActionSetTarget(release, "../w001");
+  Get(release, "drag");
+  swf::WriteActionSetTarget(release, "");
+  swf::WriteActionNot(release);
+  swf::WriteActionIf(release, Size(follow));
   Append(release, follow);
   swf::WriteActionSetTarget(release, "../w001");
   swf::WriteActionPushString(release, "drag");
@@ -502,6 +527,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   swf::WriteActionPushInteger(press, 1);
   swf::WriteActionSetVariable(press);
   swf::WriteActionSetTarget(press, "");
+  press = WhenSlideStarted(press);
   return PlaceWithActions(
       pair, folder, at,
       {{kEnterFrame, enter}, {kRelease | kReleaseOutside, release}, {kPress, press}});

@@ -221,7 +221,7 @@ void PlaceBackgroundButton(Conversion& c, uint16_t face, uint16_t hitId) {
     const std::string name = assembly::ButtonInstanceName(buttonId);
     std::string script = name + ".useHandCursor=false;\r\n";
     if (hitId != 0) script += name + ".hitArea=BGHITAREA;\r\n";
-    assembly::AppendBeforeAnimSection(folder, script);
+    assembly::AppendBeforeAnimSection(folder, assembly::ArmingText(name, script));
   }
   SlideObject& record = c.slides.tables.objects[0];
   record.characterId = buttonId;

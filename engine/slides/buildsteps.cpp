@@ -52,12 +52,9 @@ struct StepWalk {
 // background's hit area.
 void AddBackgroundButtonScripts(StepWalk& w, const std::string& name) {
   MovieContext& m = w.Movie();
-  assembly::AddFrameScript(w.Folder(), name + ".useHandCursor=false;\r\n", m.frameCounter,
-                           &m.scriptFlags);
-  if (w.c.header.backgroundTransparent == 1) {
-    assembly::AddFrameScript(w.Folder(), name + ".hitArea=BGHITAREA;\r\n", m.frameCounter,
-                             &m.scriptFlags);
-  }
+  std::string arming = name + ".useHandCursor=false;\r\n";
+  if (w.c.header.backgroundTransparent == 1) arming += name + ".hitArea=BGHITAREA;\r\n";
+  assembly::AddArmingScript(w.Folder(), name, arming, m.frameCounter, &m.scriptFlags);
 }
 
 // The ActionScript 3 background button to step `target`: a sprite named by its id whose handler

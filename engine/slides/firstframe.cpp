@@ -287,9 +287,9 @@ void AppendAnimationFrame(Conversion& c, MovieContext& movie, uint16_t entry, ui
   const uint16_t frame = movie.frameCounter;
   // Frames past the script table cannot carry a script (the registry refuses them too).
   if (frame >= assembly::kFrameScriptFrames) return;
-  if (movie.scriptFlags[frame] == 0) {
+  if ((movie.scriptFlags[frame] & assembly::kFrameScript) == 0) {
     assembly::CreateFrameScriptFile(folder, frame);
-    movie.scriptFlags[frame] = 1;
+    movie.scriptFlags[frame] |= assembly::kFrameScript;
   }
   assembly::AppendFileToFrameScript(
       folder, folder + assembly::FrameAnimScriptName(entry, offset) + ".ASANIM", frame);

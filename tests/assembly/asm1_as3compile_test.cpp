@@ -442,9 +442,11 @@ TEST_F(Asm1Compile, ButtonHandlers) {
             0);
   std::string before = ReadAll(folder_ + "BEFOREANIM.AS");
   EXPECT_EQ(before,
+            "if (S00005!=null){\r\n"
             "S00005.buttonMode=true;\r\n"
             "S00005.addEventListener(MouseEvent.CLICK,onS00005_SOUNDCLICK);\r\n"
-            "S00005.addEventListener(MouseEvent.MOUSE_OVER,onS00005_SOUNDOVER);\r\n");
+            "S00005.addEventListener(MouseEvent.MOUSE_OVER,onS00005_SOUNDOVER);\r\n"
+            "}\r\n");
   EXPECT_EQ(ReadAll(folder_ + "FUNCTION.AS"),
             "public function onS00005_SOUNDCLICK(e:Event):void{\r\na();\r\n}\r\n"
             "public function onS00005_SOUNDOVER(e:Event):void{\r\nb();\r\n}\r\n");
@@ -453,9 +455,14 @@ TEST_F(Asm1Compile, ButtonHandlers) {
   EXPECT_EQ(assembly::AddButtonHandlerToFrame(folder_, "c();\r\n", "S00009", 4, flags_.get(),
                                               assembly::kButtonOver, ""),
             0);
-  EXPECT_EQ(ReadAll(folder_ + "F00004.AS"),
+  // The frame's arming, run by its script (which may be empty) and by armframes.
+  EXPECT_EQ(ReadAll(folder_ + "F00004.AS"), "");
+  EXPECT_EQ(ReadAll(folder_ + "A00004.AS"),
+            "if (S00009!=null){\r\n"
             "S00009.buttonMode=true;\r\n"
-            "S00009.addEventListener(MouseEvent.MOUSE_OVER,onS00009_OVER);\r\n");
+            "S00009.addEventListener(MouseEvent.MOUSE_OVER,onS00009_OVER);\r\n"
+            "}\r\n");
+  EXPECT_EQ((*flags_)[4], assembly::kFrameScript | assembly::kFrameArming);
   EXPECT_EQ(assembly::AddButtonHandlerToFrame(folder_, "c();\r\n", "S00010", 16000, flags_.get(),
                                               assembly::kButtonClick, ""),
             1);

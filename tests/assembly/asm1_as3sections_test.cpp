@@ -170,12 +170,15 @@ TEST_F(Asm1Sections, AnimationScriptsFillTheirRow) {
 TEST_F(Asm1Sections, BeforeAnimMovesIntoTheFrame) {
   // An empty section still gives the frame an (empty) script.
   EXPECT_EQ(assembly::AddBeforeAnimToFrame(folder_, 2, flags_.get()), 0);
-  EXPECT_EQ((*flags_)[2], 1);
+  EXPECT_EQ((*flags_)[2], assembly::kFrameScript | assembly::kFrameArming);
   EXPECT_EQ(Section("F00002"), "");
+  EXPECT_EQ(Section("A00002"), "");
   EXPECT_EQ(assembly::AppendBeforeAnimSection(folder_, "S00001.buttonMode=true;\r\n"), 0);
   EXPECT_EQ(assembly::AddFrameScript(folder_, "stop();\r\n", 5, flags_.get()), 0);
+  EXPECT_EQ((*flags_)[5], assembly::kFrameScript);
   EXPECT_EQ(assembly::AddBeforeAnimToFrame(folder_, 5, flags_.get()), 0);
-  EXPECT_EQ(Section("F00005"), "stop();\r\nS00001.buttonMode=true;\r\n");
+  EXPECT_EQ(Section("F00005"), "stop();\r\n");
+  EXPECT_EQ(Section("A00005"), "S00001.buttonMode=true;\r\n");
   EXPECT_EQ(Section("BEFOREANIM"), "S00001.buttonMode=true;\r\n");
   EXPECT_EQ(assembly::ClearBeforeAnimSection(folder_), 0);
   EXPECT_EQ(Section("BEFOREANIM"), "");

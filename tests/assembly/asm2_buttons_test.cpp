@@ -397,9 +397,10 @@ TEST_F(Asm2Buttons, ActionScript3Handlers) {
   auto sprite = swftest::DecodeDefineSprite(tags[0]);
   ASSERT_TRUE(sprite.ok()) << sprite.error;
   EXPECT_EQ(sprite.value.id, 6);
-  EXPECT_EQ(
-      FrameScript(7),
-      "S00006.buttonMode=true;\r\nS00006.addEventListener(MouseEvent.CLICK,onS00006_CLICK);\r\n");
+  EXPECT_EQ(FrameScript(7), "");
+  EXPECT_EQ(ReadAll(assembly::SectionPath(folder_, assembly::FrameArmingName(7))),
+            "if (S00006!=null){\r\nS00006.buttonMode=true;\r\n"
+            "S00006.addEventListener(MouseEvent.CLICK,onS00006_CLICK);\r\n}\r\n");
   EXPECT_TRUE(Contains("VAR", "public var S00006;\r\n"));
   EXPECT_TRUE(
       Contains("FUNCTION",

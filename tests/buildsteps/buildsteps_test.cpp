@@ -327,7 +327,7 @@ TEST_F(BuildSteps, ActionScript3BackgroundButtonIsANamedSpriteWithFrameScripts) 
                                    swftest::kTagPlaceObject2}));
   const std::string name = swf::Format("S%05u", sprite);
   EXPECT_EQ(FramePlacements(frames[0]).at(0).name, name);
-  const std::string script = ReadAll(root.work() + "F00000.AS");
+  const std::string script = ReadAll(root.work() + "A00000.AS");  // the frame's arming
   EXPECT_NE(script.find(name + ".useHandCursor=false;\r\n"), std::string::npos) << script;
   EXPECT_NE(script.find(name + ".hitArea=BGHITAREA;\r\n"), std::string::npos) << script;
 }

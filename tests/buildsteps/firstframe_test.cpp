@@ -309,7 +309,7 @@ TEST_F(FirstFrame, ActionScript3InitialStateBringsItsAnimationScript) {
   entry_test::WriteAll(root.work() + "FA0000000000.ASANIM", "fa();\r\n");
   entry_test::WriteAll(root.work() + "FA0000100000.ASANIM", "fb();\r\n");
   WriteSlideFirstFrame(*c);
-  EXPECT_EQ(c->movies.main.scriptFlags[0], 1);
+  EXPECT_NE(c->movies.main.scriptFlags[0] & assembly::kFrameScript, 0);
   const std::string script = steps_test::ReadAll(root.work() + "F00000.AS");
   EXPECT_NE(script.find("fa();\r\n"), std::string::npos) << script;
   EXPECT_EQ(script.find("fb();"), std::string::npos) << script;

@@ -52,23 +52,24 @@ const char* const kCiSequences[] = {
     "3: w30 d1 w20 f w8 i2 w30 l w30 c w30",
     // A click on the next slide while its transition runs (divided AVM1 stood for good).
     "2: w40 c w40 d4 w30",
+    // The knob dragged to the end of a slide with a click step: both ActionScript 3 forms landed
+    // past the frame that armed the button there and took no click after.
+    "3: w30 k100 w1",
 };
-// Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
-// and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show
-// ends on another slide; bar jumps and clicks a few frames apart end on an empty movie area.
+// Sequences the divided shows do not yet answer as one movie does: after "last" and a knob drag
+// both divided forms end on another slide; bar jumps and clicks a few frames apart end on an
+// empty movie area.
 // "2: l w30": the single ActionScript 3 movie plays no sound for a link clicked while its
 // slide's transition in plays, where the single AS1 movie's transition copy holds the link's
 // button and plays its click sound (deck 2, no bar).
-// The next two: a link clicked just after an index jump, in the transition (all forms but the
-// single AS1 movie lose its jump and sound); the single ActionScript 3 movie stands with a script
-// error after knob drags.
+// The next one: a link clicked just after an index jump, in the transition (all forms but the
+// single AS1 movie lose its jump and sound).
 // Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
     "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
     "2: l w30",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
-    "304: w15 k10 w15 i5 w10 p w8 k100 w1",
 };
 constexpr uint32_t kSequences = 4;
 

@@ -182,9 +182,9 @@ TEST_F(NaviTest, ScriptRecordSizes) {
       {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOn, at, 0); }, {{2, 40}}},
       {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOff, at, 0); }, {{2, 41}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 0); },
-       {{2, 147}, {0x1800, 150}, {0x400, 89}}},
+       {{2, 147}, {0x1800, 181}, {0x400, 135}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
-       {{2, 201}, {0x1800, 204}, {0x400, 107}}},
+       {{2, 201}, {0x1800, 235}, {0x400, 153}}},
       {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
   };
   for (const Case& c : cases) {
@@ -237,15 +237,29 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
     ASSERT_EQ(place.value.clipActions.size(), 3u);
     const auto& release = place.value.clipActions[1];
     EXPECT_EQ(release.events, 0x1800u);  // Release and ReleaseOutside
-    // EndDrag, then the enter-frame's seek (from the knob's own _x to GotoFrame2), then drag=0.
+    // EndDrag, then, while dragged (a press before slide 1 was dropped), the enter-frame's seek
+    // (from the knob's own _x to GotoFrame2), then drag=0.
     const std::vector<uint8_t> enter = codes(place.value.clipActions[0].actions);
     const auto first = std::find(enter.begin(), enter.end(), 0x9D);  // If: the seek follows
     ASSERT_NE(first, enter.end());
     const std::vector<uint8_t> seek(first + 1, std::find(first, enter.end(), 0x9F) + 1);
-    std::vector<uint8_t> expected = {0x28};
+    std::vector<uint8_t> expected = {0x28, 0x8B, 0x96, 0x1C, 0x8B, 0x12, 0x9D};
     expected.insert(expected.end(), seek.begin(), seek.end());
     expected.insert(expected.end(), {0x8B, 0x96, 0x96, 0x1D, 0x8B});
     EXPECT_EQ(codes(release.actions), expected);
+    // The press acts only once the main movie's framestart is a frame (0 < framestart), and
+    // skips all it does (the drag, the stop) until then.
+    const auto& press = place.value.clipActions[2].actions;
+    ASSERT_GE(press.size(), 8u);
+    const std::vector<uint8_t> pressCodes = codes(press);
+    EXPECT_EQ(std::vector<uint8_t>(pressCodes.begin(), pressCodes.begin() + 8),
+              (std::vector<uint8_t>{0x8B, 0x96, 0x96, 0x1C, 0x0F, 0x8B, 0x12, 0x9D}));
+    EXPECT_EQ(press[0].strings, std::vector<std::string>{"../w001"});
+    ASSERT_EQ(press[2].values.size(), 1u);
+    EXPECT_EQ(press[2].values[0].text, "framestart");
+    ASSERT_EQ(press[7].ints.size(), 1u);  // the If lands on the record's end
+    EXPECT_EQ(press[7].offset + 5 + static_cast<size_t>(press[7].ints[0]),
+              press.back().offset + 3 + press.back().length);
   }
 
   driver::Settings().ScriptMode = 3;
@@ -273,7 +287,14 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
                              "sbtn.stopDrag();\r\n"
                              "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*"
                              "(sbtn.x-BASEX)/200);\r\n" +
-                             target + ".gotoAndStop(tmp);\r\nmainmc.drag=0;\r\n}\r\n"),
+                             target + ".gotoAndStop(tmp);\r\n" + target +
+                             ".armframes();\r\nmainmc.drag=0;\r\n}\r\n"),
+              std::string::npos)
+        << functions;
+    EXPECT_NE(functions.find("public function onsbtn_DOWN(e:MouseEvent):void{\r\n"
+                             "mainmc=loader_obj.content as MovieClip;\r\n"
+                             "if (mainmc.framestart<1) return;\r\n"
+                             "sbtn.startDrag("),
               std::string::npos)
         << functions;
   }
