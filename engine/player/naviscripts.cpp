@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/handover.h"
 #include "engine/assembly/navigation.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
@@ -123,9 +124,11 @@ std::string ShownMovie(uint32_t division) {
   return division == 0 ? "mainmc" : "mainmc.mainloader.content";
 }
 // Divided: the statement after it acts only while a copy plays; between a jump's loads the
-// playing copy has gone, or has not loaded yet.
+// playing copy has gone, or has not loaded yet (a loading copy's rule).
 std::string IfShownMovie(uint32_t division) {
-  return division == 0 ? "" : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) ";
+  return division == 0 || assembly::BarMovesCopy(assembly::CopyRole::kLoading)
+             ? ""
+             : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) ";
 }
 
 // Main movie values the AVM1 scripts read: Push name, GetVariable.
@@ -447,7 +450,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   AppendFrameOfX(follow);
   if (division == 1) swf::WriteActionSetTarget(follow, "../w001/slide6");
   swf::WriteActionGotoFrame2(follow, 0);
-  if (division == 1) {
+  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLoading)) {
     // Only while no copy of a slide movie loads (the main movie's wait is 1): a copy moved before
     // its first frame has run never reports its start, and the main movie waits for it for good.
     swf::Bytes loaded;

@@ -9,6 +9,7 @@
 #include "engine/assembly/buttons.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/fragments.h"
+#include "engine/assembly/handover.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/loadingwait.h"
 #include "engine/assembly/movieload.h"
@@ -303,9 +304,12 @@ void WriteSlideNavVariables(Conversion& c) {
     // The slide left takes no more clicks: a second click on it (a double click) would let the
     // main movie on again, or send it to this label again while this slide's movies load.
     if (c.header.division == 1) {
-      assembly::AddFrameScript(c.header.workFolder,
-                               "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\n",
-                               main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(
+          c.header.workFolder,
+          "if (mainloader!=null){\r\n" +
+              assembly::CopyClicksStatement("mainloader", assembly::CopyRole::kLastState) +
+              "\r\n}\r\n",
+          main.frameCounter, &main.scriptFlags);
     }
   }
 }
