@@ -123,12 +123,18 @@ const char* kMain = "mainmc=loader_obj.content as MovieClip;";
 std::string ShownMovie(uint32_t division) {
   return division == 0 ? "mainmc" : "mainmc.mainloader.content";
 }
-// Divided: the statement after it acts only while a copy plays; between a jump's loads the
-// playing copy has gone, or has not loaded yet (a loading copy's rule).
+// Divided: the statement after it acts only on a copy the bar may move: one that has loaded (a
+// loading copy's rule) and plays its slide, which alone takes the slide's clicks. Between a
+// jump's loads the playing copy has gone, or has not loaded yet; a slide left (its next slide's
+// transition, a jump's end) keeps it as mainloader, and played on it sends the show back.
 std::string IfShownMovie(uint32_t division) {
-  return division == 0 || assembly::BarMovesCopy(assembly::CopyRole::kLoading)
-             ? ""
-             : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) ";
+  if (division == 0) return "";
+  std::string guard;
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading))
+    guard = "mainmc.mainloader!=null && mainmc.mainloader.content!=null";
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState))
+    guard += std::string(guard.empty() ? "" : " && ") + "mainmc.mainloader.mouseChildren";
+  return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
 // Main movie values the AVM1 scripts read: Push name, GetVariable.
@@ -334,8 +340,7 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
                          "mainmc.gotoAndStop(tmp);", "}"}));
     } else {
       assembly::AppendFunctionSection(
-          folder, Lines({Handler(n, "UP", true), kMain,
-                         "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null){",
+          folder, Lines({Handler(n, "UP", true), kMain, IfShownMovie(division) + "{",
                          "mainmc.mainloader.content.stop();", frame,
                          "mainmc.mainloader.content.gotoAndStop(tmp);", "}", "}"}));
     }

@@ -298,6 +298,12 @@ void WriteSlideNavVariables(Conversion& c) {
   assembly::WriteSlideFrameRangePlaceholder(main.pair);
   const int32_t lastSlide = Settings().SLIDECOUNT;
   assembly::WriteSlideNavVariablesAction(main.pair, Int(slide), lastSlide);
+  if (Settings().ScriptMode != 3 && c.header.division == 1) {
+    // The slide left takes no more clicks (ActionScript 1: its copy at 6 stands until this slide
+    // plays there), and the bar's play, which plays only a copy that takes them, leaves it.
+    assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[3],
+                                         assembly::CopyTakesClicks(assembly::CopyRole::kLastState));
+  }
   if (Settings().ScriptMode == 3) {
     assembly::AddSlideNavVariablesScript(c.header.workFolder, Int(slide), lastSlide,
                                          main.frameCounter, &main.scriptFlags);
