@@ -67,7 +67,7 @@ std::string LastPushed(const std::vector<swftest::Action>& actions, size_t i) {
 // onPress, and take them away by defining one. Each such action must give the rule of the role
 // the copy in that holder plays at that point: a copy the frame then plays is the lead (or the
 // copy at 6); in a jump's end sequence every copy is at its last state; else the role follows the
-// label its latest load stopped it at.
+// label its latest load stopped it at ("START": a copy that played, now of a slide left).
 TEST_F(HandoverMovie, ActionScript1HoldersCarryTheirCopysClickRule) {
   const std::string movie = Convert(false, testsupport::As3InstallFolder());
   ASSERT_FALSE(movie.empty());
@@ -114,9 +114,7 @@ TEST_F(HandoverMovie, ActionScript1HoldersCarryTheirCopysClickRule) {
       Event rule{LastPushed(actions, i - 1)};
       rule.takes = actions[i + 1].code == kActionDelete;
       const std::string& at = loadedAt[rule.holder];
-      rule.role = jumpEnd || at == "LAST" ? CopyRole::kLastState
-                  : at == "READY"         ? CopyRole::kReady
-                                          : CopyRole::kLoading;
+      rule.role = at == "READY" && !jumpEnd ? CopyRole::kReady : CopyRole::kLastState;
       events.push_back(rule);
     }
     for (size_t e = 0; e < events.size(); ++e) {
