@@ -60,7 +60,8 @@ enum class HandoverEvent : uint8_t {
   kLinkClick,   // a shape's or a text's jump
   kBarButton,   // next, previous, first, last
   kIndexItem,
-  kKnobDrag,  // a press, drag or release of the knob
+  kKnobDrag,  // a press, drag or release of the knob, a click on the slider's track
+  kPlayPause,  // the bar's play or pause
   kCount
 };
 
@@ -113,6 +114,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "no slide to end: nowslide is set after the first load"},
     {HandoverState::kFirstSlideLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy plays"},
+    {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
+     "no copy plays"},
 
     {HandoverState::kTransitionIn, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the lead loaded meanwhile plays from the transition's end"},
@@ -128,6 +131,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "nowslide names the slide: its end sequence loads both copies in their last state"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
+    {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
+     "the slide left keeps its copy: played on, it jumps to its own end"},
 
     {HandoverState::kLeadPlays, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the copy at 6 takes over at the frame the lead has reached"},
@@ -142,6 +147,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "the end sequence loads both copies in their last state"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
+     "the bar holds the copy at 6, which loads"},
+    {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
 
     {HandoverState::kPlayingLastLoads, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
@@ -158,6 +165,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the jump leaves the load of the copy at 3"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, which has loaded"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
+     "the playing copy plays or stops"},
 
     {HandoverState::kCopiesStand, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the next slide's copy loaded ahead waits for the slide's end"},
@@ -174,6 +183,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the playing copy goes to its last state and the target's load starts at once"},
     {HandoverState::kCopiesStand, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, never the main movie, which runs the hand-over"},
+    {HandoverState::kCopiesStand, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
+     "the playing copy plays or stops, never the main movie"},
 
     {HandoverState::kJumpEnd, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the next copy loads in its last state, then the show goes to the target"},
@@ -188,6 +199,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target and the end sequence starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
+     "no copy plays"},
+    {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
      "no copy plays"},
 };
 // clang-format on

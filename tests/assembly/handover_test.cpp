@@ -40,8 +40,9 @@ TEST(Handover, EveryCopyRoleHasOneClickAndBarRuleAndEveryStateItsShownCopy) {
   for (size_t s = 0; s < kStates; ++s) EXPECT_EQ(states[s], 1) << "state " << s;
 }
 
-// A click on the slide is taken exactly where the copy a viewer sees takes clicks, and the knob
-// acts exactly where the bar may move that copy: a click is taken whole or not at all.
+// A click on the slide is taken exactly where the copy a viewer sees takes clicks, and the knob,
+// play and pause act exactly where the bar may move that copy: a click is taken whole or not at
+// all.
 TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
   for (const HandoverStateRow& row : kHandoverStates) {
     const auto s = static_cast<int>(row.state);
@@ -52,9 +53,11 @@ TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
     EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kLinkClick) == HandoverAnswer::kDropped,
               !clicks)
         << "state " << s;
-    EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kKnobDrag),
-              BarMovesCopy(row.shown) ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
-        << "state " << s;
+    for (const HandoverEvent bar : {HandoverEvent::kKnobDrag, HandoverEvent::kPlayPause}) {
+      EXPECT_EQ(HandoverAnswerOf(row.state, bar),
+                BarMovesCopy(row.shown) ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
+          << "state " << s << " event " << static_cast<int>(bar);
+    }
   }
 }
 
