@@ -132,7 +132,8 @@ std::string IfShownMovie(uint32_t division) {
   std::string guard;
   if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading))
     guard = "mainmc.mainloader!=null && mainmc.mainloader.content!=null";
-  if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState))
+  // The slide movies of DIVISION 2 play in a host of their own, without this hand-over.
+  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState))
     guard += std::string(guard.empty() ? "" : " && ") + "mainmc.mainloader.mouseChildren";
   return guard.empty() ? "" : "if (" + guard + ") ";
 }
