@@ -25,7 +25,7 @@ enum class CopyRole : uint8_t {
 struct CopyRoleRule {
   CopyRole role;
   bool takesClicks;
-  bool barMoves;  // the bar's play, pause and knob
+  bool barMoves;  // the bar's play, pause, knob and slider track
   const char* why;
 };
 
@@ -39,7 +39,8 @@ inline constexpr CopyRoleRule kCopyRoleRules[] = {
      "it stands for the change: a click there sent the main movie to its end for good"},
     {CopyRole::kPlaying, true, true, "it plays the slide: clicks and the bar act on it"},
     {CopyRole::kLastState, false, false,
-     "it stands for the next transition; the slide it shows is left or not yet played"},
+     "it stands for the next transition, its slide left or not yet played; played on by the "
+     "bar, it jumps to its own end and the show goes back"},
 };
 
 // The states of the shown slide, as the main movie sees it.
