@@ -1,5 +1,6 @@
 #include "engine/assembly/navigation.h"
 
+#include "engine/assembly/handover.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
@@ -10,10 +11,8 @@ namespace assembly {
 
 namespace {
 
-// The main movie of a slide movie's copy: the holder's parent of its Loader. A copy whose load
-// a jump has left (its Loader taken out of the holder, or the holder off the main movie's
-// timeline) has none and does nothing: it stops at its start, and its sends to the main movie go
-// nowhere.
+// The main movie of a slide movie's copy: the holder's parent of its Loader; none for a copy
+// whose load a jump has left (HandoverAnswer::kSupersedes, engine/assembly/handover.h).
 constexpr const char* kParentLine =
     "mc_parent=root.loaderInfo.loader!=null && root.loaderInfo.loader.parent!=null ? "
     "root.loaderInfo.loader.parent.parent as MovieClip : null;\r\n";
@@ -196,7 +195,9 @@ int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFile
                    "if (copyslide==" + std::to_string(slide) +
                        "){\r\ntmpmc=mainloader!=null ? mainloader.content as MovieClip : null;\r\n"
                        "if (tmpmc!=null) {tmpmc.gotoAndStop(\"LAST\");}\r\n"
-                       "if (mainloader!=null) {mainloader.mouseChildren=false;}\r\n"
+                       "if (mainloader!=null) {" +
+                       CopyClicksStatement("mainloader", CopyRole::kLastState) +
+                       "}\r\n"
                        "gotoAndPlay(nextlabel);\r\n}\r\n",
                    frame, flags);
     return 0;

@@ -5,6 +5,7 @@
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/fragments.h"
+#include "engine/assembly/handover.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/movieload.h"
 #include "engine/assembly/navigation.h"
@@ -63,14 +64,8 @@ class ClosingWriter {
 
   void WriteSlide(uint32_t n) {
     const auto slide = static_cast<int32_t>(n);
-    // Jump entry: nextlabel := "n.0", then the shown slide's end sequence runs.
-    // Divided, ActionScript 3: a jump made while copies load supersedes those loads. A copy the
-    // jump leaves (its Loader out of its holder, or its holder off this timeline) finds no main
-    // movie as it loads: it stops at its start and sends nothing (WriteSlideMovieStartScript);
-    // the bar plays, stops and moves only a playing copy that has loaded.
-    // Divided, both script versions: a jump from a slide whose copies stand loaded (copyslide)
-    // loads none: the playing copy goes to its last state and the target's load starts at once.
-    // A jump from a slide whose copies are not all there loads both in their last state.
+    // Jump entry: nextlabel := "n.0", then the shown slide's end sequence runs (divided: the
+    // hand-over's rules, engine/assembly/handover.h).
     Keep(assembly::WriteFrameLabelSlideJump(main_.pair, slide));
     Keep(assembly::WriteJumpToSlideScript(folder_, main_.pair, slide, Frame(), Flags()));
     EndFrame();
@@ -98,8 +93,9 @@ class ClosingWriter {
         // The slide is left: its playing copy takes no more clicks (ActionScript 1; the script
         // below does it for ActionScript 3 where the copies stand). Copies that do not stand:
         // the show plays on into their loads.
-        Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kUpperHolderDepth),
-                                                  false));
+        Keep(assembly::WriteCopyTakesClicksAction(
+            main_.pair, HolderName(kUpperHolderDepth),
+            assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
         Keep(assembly::WriteLeaveStandingCopiesScript(
             folder_, main_.pair, slide, HolderName(kUpperHolderDepth), Frame(), Flags()));
         EndFrame();
@@ -149,7 +145,9 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kUpperHolderDepth);
     MoveTo(kUpperHolderDepth, 0, 0);
-    Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kUpperHolderDepth), false));
+    Keep(assembly::WriteCopyTakesClicksAction(
+        main_.pair, HolderName(kUpperHolderDepth),
+        assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
 
     HideHolder(kLowerHolderDepth);
     Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
@@ -160,7 +158,9 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kLowerHolderDepth);
     MoveTo(kLowerHolderDepth, 0, 0);
-    Keep(assembly::WriteCopyTakesClicksAction(main_.pair, HolderName(kLowerHolderDepth), false));
+    Keep(assembly::WriteCopyTakesClicksAction(
+        main_.pair, HolderName(kLowerHolderDepth),
+        assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
   }
 
   const std::string& HolderName(int32_t depth) const {

@@ -1,6 +1,7 @@
 // Control-bar buttons: DefineButton with actions (AVM1) or a three-frame sprite (ActionScript 3).
 #include <array>
 
+#include "engine/assembly/handover.h"
 #include "engine/core/engine.h"
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
@@ -40,6 +41,28 @@ void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std
   swf::WriteActionSetTarget(a, "");
   AppendNaviGoto(a, holder);
   swf::WriteActionEnd(a);
+}
+
+// Divided: play (or stop) the copy at 6, only while it is the playing copy, which alone
+// has no idle press handler: a slide left keeps its copy there through its next slide's
+// transition, and played on it sends the show back to that slide; the main movie, which runs
+// the hand-over, is never stopped. Run with "../w001" as the target.
+void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
+  swf::Bytes act;
+  swf::WriteActionSetTarget(act, "../w001/slide6");
+  if (play) {
+    swf::WriteActionPlay(act);
+  } else {
+    swf::WriteActionStop(act);
+  }
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
+    swf::WriteActionPushString(a, "slide6");
+    swf::WriteActionGetVariable(a);
+    swf::WriteActionPushString(a, "onPress");
+    swf::WriteActionGetMember(a);
+    swf::WriteActionIf(a, static_cast<int16_t>(act.size()));
+  }
+  a.insert(a.end(), act.begin(), act.end());
 }
 
 void AppendSound(swf::Bytes& a, int32_t mute, int32_t volume) {
@@ -93,8 +116,11 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPushString(a, "pause");
       swf::WriteActionPushInteger(a, 0);
       swf::WriteActionSetVariable(a);
-      if (division == 1) swf::WriteActionSetTarget(a, "../w001/slide6");
-      swf::WriteActionPlay(a);
+      if (division == 1) {
+        AppendPlayingCopyAction(a, true);
+      } else {
+        swf::WriteActionPlay(a);
+      }
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       // Its hit area is the given square like the other buttons', not its up look: the up
@@ -105,7 +131,11 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPushString(a, "pause");
       swf::WriteActionPushInteger(a, 1);
       swf::WriteActionSetVariable(a);
-      swf::WriteActionStop(a);
+      if (division == 1) {
+        AppendPlayingCopyAction(a, false);
+      } else {
+        swf::WriteActionStop(a);
+      }
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       break;

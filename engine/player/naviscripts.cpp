@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assembly/as3sections.h"
+#include "engine/assembly/handover.h"
 #include "engine/assembly/navigation.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
@@ -122,10 +123,19 @@ const char* kMain = "mainmc=loader_obj.content as MovieClip;";
 std::string ShownMovie(uint32_t division) {
   return division == 0 ? "mainmc" : "mainmc.mainloader.content";
 }
-// Divided: the statement after it acts only while a copy plays; between a jump's loads the
-// playing copy has gone, or has not loaded yet.
+// Divided: the statement after it acts only on a copy the bar may move: one that has loaded (a
+// loading copy's rule) and plays its slide, which alone takes the slide's clicks. Between a
+// jump's loads the playing copy has gone, or has not loaded yet; a slide left (its next slide's
+// transition, a jump's end) keeps it as mainloader, and played on it sends the show back.
 std::string IfShownMovie(uint32_t division) {
-  return division == 0 ? "" : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) ";
+  if (division == 0) return "";
+  std::string guard;
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading))
+    guard = "mainmc.mainloader!=null && mainmc.mainloader.content!=null";
+  // The slide movies of DIVISION 2 play in a host of their own, without this hand-over.
+  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState))
+    guard += std::string(guard.empty() ? "" : " && ") + "mainmc.mainloader.mouseChildren";
+  return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
 // Main movie values the AVM1 scripts read: Push name, GetVariable.
@@ -348,8 +358,7 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
                          "mainmc.gotoAndStop(tmp);", "mainmc.armframes();", "}"}));
     } else {
       assembly::AppendFunctionSection(
-          folder, Lines({Handler(n, "UP", true), kMain,
-                         "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null){",
+          folder, Lines({Handler(n, "UP", true), kMain, IfShownMovie(division) + "{",
                          "mainmc.mainloader.content.stop();", frame,
                          "mainmc.mainloader.content.gotoAndStop(tmp);",
                          "mainmc.mainloader.content.armframes();", "}", "}"}));
@@ -466,7 +475,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   AppendFrameOfX(follow);
   if (division == 1) swf::WriteActionSetTarget(follow, "../w001/slide6");
   swf::WriteActionGotoFrame2(follow, 0);
-  if (division == 1) {
+  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLoading)) {
     // Only while no copy of a slide movie loads (the main movie's wait is 1): a copy moved before
     // its first frame has run never reports its start, and the main movie waits for it for good.
     swf::Bytes loaded;

@@ -9,6 +9,7 @@
 #include "engine/assembly/buttons.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/fragments.h"
+#include "engine/assembly/handover.h"
 #include "engine/assembly/labels.h"
 #include "engine/assembly/loadingwait.h"
 #include "engine/assembly/movieload.h"
@@ -297,15 +298,24 @@ void WriteSlideNavVariables(Conversion& c) {
   assembly::WriteSlideFrameRangePlaceholder(main.pair);
   const int32_t lastSlide = Settings().SLIDECOUNT;
   assembly::WriteSlideNavVariablesAction(main.pair, Int(slide), lastSlide);
+  if (Settings().ScriptMode != 3 && c.header.division == 1) {
+    // The slide left takes no more clicks (ActionScript 1: its copy at 6 stands until this slide
+    // plays there), and the bar's play, which plays only a copy that takes them, leaves it.
+    assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[3],
+                                         assembly::CopyTakesClicks(assembly::CopyRole::kLastState));
+  }
   if (Settings().ScriptMode == 3) {
     assembly::AddSlideNavVariablesScript(c.header.workFolder, Int(slide), lastSlide,
                                          main.frameCounter, &main.scriptFlags);
     // The slide left takes no more clicks: a second click on it (a double click) would let the
     // main movie on again, or send it to this label again while this slide's movies load.
     if (c.header.division == 1) {
-      assembly::AddFrameScript(c.header.workFolder,
-                               "if (mainloader!=null){\r\nmainloader.mouseChildren=false;\r\n}\r\n",
-                               main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(
+          c.header.workFolder,
+          "if (mainloader!=null){\r\n" +
+              assembly::CopyClicksStatement("mainloader", assembly::CopyRole::kLastState) +
+              "\r\n}\r\n",
+          main.frameCounter, &main.scriptFlags);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/aso.h"
 #include "engine/assembly/clipcontrol.h"
+#include "engine/assembly/handover.h"
 #include "engine/assembly/movieload.h"
 #include "engine/assembly/navigation.h"
 #include "engine/assembly/sprites.h"
@@ -260,8 +261,9 @@ void StartSlideMovieLoad(Conversion& c, int32_t depth, std::string_view startVal
   // A copy takes no clicks until the main movie plays it: a click on a copy still loading, or
   // on one standing for a transition, would jump on while later copies load, and the show stalls.
   if (as3) {
-    assembly::AddFrameScript(folder, loader + ".mouseChildren=false;\r\n", main.frameCounter,
-                             &main.scriptFlags);
+    assembly::AddFrameScript(
+        folder, assembly::CopyClicksStatement(loader, assembly::CopyRole::kLoading) + "\r\n",
+        main.frameCounter, &main.scriptFlags);
   }
 }
 
@@ -533,7 +535,8 @@ void DispatchSlideTransition(Conversion& c) {
         // The copy shown stood for the change; it plays the slide now, and takes its clicks.
         c.slides.leadDepth = c.slides.plan.newDepth;
         assembly::WriteCopyTakesClicksAction(
-            main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], true);
+            main.pair, c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)],
+            assembly::CopyTakesClicks(assembly::CopyRole::kLead));
         WriteLeadPlay(c);
       }
     }
@@ -612,7 +615,8 @@ void WriteLoadersAfterTransition(Conversion& c) {
       // The lead stops off the stage and stays there: taken off, it would take the sound it
       // started with it. The next slide's playing copy takes it off.
       MoveOutOfSight(main.pair, run.leadDepth, Width(c), Height(c));
-      assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[3], true);
+      assembly::WriteCopyTakesClicksAction(main.pair, run.holderNames[3],
+                                           assembly::CopyTakesClicks(assembly::CopyRole::kPlaying));
       assembly::WriteTargetPlayFromScript(main.pair, run.holderNames[3],
                                           run.holderNames[static_cast<size_t>(run.leadDepth - 3)]);
     } else if (!avi) {
@@ -623,7 +627,9 @@ void WriteLoadersAfterTransition(Conversion& c) {
         // does: a jump it makes supersedes the load of the copy at depth 3 (see
         // WriteLoaderSequence).
         assembly::AddFrameScript(
-            folder, "mainloader=" + playing + ";\r\n" + playing + ".mouseChildren=true;\r\n",
+            folder,
+            "mainloader=" + playing + ";\r\n" +
+                assembly::CopyClicksStatement(playing, assembly::CopyRole::kPlaying) + "\r\n",
             main.frameCounter, &main.scriptFlags);
         playTarget = playing + ".content";
       }
@@ -631,7 +637,8 @@ void WriteLoadersAfterTransition(Conversion& c) {
         assembly::WriteSoundFramePlayScript(folder, main.pair, playTarget, main.frameCounter,
                                             &main.scriptFlags);
       } else if (!as3) {
-        assembly::WriteCopyTakesClicksAction(main.pair, playTarget, true);
+        assembly::WriteCopyTakesClicksAction(
+            main.pair, playTarget, assembly::CopyTakesClicks(assembly::CopyRole::kPlaying));
         assembly::WriteTargetPlayScript(folder, main.pair, playTarget, main.frameCounter,
                                         &main.scriptFlags);
       }
@@ -669,27 +676,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
   SwitchToSlideMovie(c.movies);
 }
 
-// What the ActionScript 1 hand-over does with a viewer's acts while a copy loads:
-// - a jump (a slide's jump button, a bar button, an index item) before slide 1's navigation
-//   variables are set has no slide to end and is dropped; once they are set it is taken: the
-//   slide's end sequence sends the playing copy to its last state when both copies stand
-//   (copyslide), else loads both in their last state, then the show goes to the target;
-// - a click reaches only a copy the main movie plays (the lead, then the copy at 6); a copy that
-//   loads, stands for a transition or shows a last state takes none (WriteCopyTakesClicksAction):
-//   a click is taken whole or not at all (one on the next slide during its transition reached
-//   that copy, sent the main movie to its end and left the show standing for good);
-// - the knob holds and moves the playing copy (slide6), never the main movie, and only while
-//   no copy loads (the main movie's wait is 1): a copy moved before its first frame never reports
-//   its start;
-// - the click sound of a jump plays in the main movie: the jump unloads the slide movie, and
-//   every sound the slide movie started ends with it.
-// The ActionScript 3 hand-over keeps the same rules:
-// - a jump before slide 1's navigation variables are set is dropped (the bar finds no slide to
-//   end); once they are set it is taken and supersedes every load under way: a copy whose Loader
-//   or holder the jump has left stops at its start and sends nothing (kParentLine);
-// - a click reaches only the copy the main movie plays, from the frame it plays in (a copy that
-//   loads, or stands for a transition, takes none): a click is taken whole or not at all;
-// - the bar plays, stops and moves only a playing copy that has loaded (mainloader.content).
+// What the hand-over does with each event in each state: engine/assembly/handover.h.
 void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startValue,
                          HolderStart start, bool waitForSlideEnd) {
   if (depth < 3 || depth > 9) {
@@ -703,8 +690,11 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
   // copy at 6 takes them as the main movie plays it.
   if (startValue != "START") {
-    assembly::WriteCopyTakesClicksAction(
-        c.movies.main.pair, c.slides.holderNames[static_cast<size_t>(depth - 3)], false);
+    const assembly::CopyRole role =
+        startValue == "LAST" ? assembly::CopyRole::kLastState : assembly::CopyRole::kReady;
+    assembly::WriteCopyTakesClicksAction(c.movies.main.pair,
+                                         c.slides.holderNames[static_cast<size_t>(depth - 3)],
+                                         assembly::CopyTakesClicks(role));
   }
   if (waitForSlideEnd && LoadsAhead(c)) {
     WriteSlideNavVariables(c);

@@ -116,6 +116,33 @@ void CheckJumps(testsupport::PlayerSession& session, const std::string& bar) {
   }
 }
 
+// The bar's play button in the fade to slide 2 that a click on slide 1 started: it shows while the
+// slide left's copy stands at its end, but the bar plays only the copy that plays its slide. It
+// once played the slide left's copy on into its jump to its own end: the show went back to slide
+// 1 (ActionScript 1 for 10 frames, ActionScript 3 for good).
+constexpr int kClickAt = 18, kPlayAt = 26, kPlayFrames = 56;
+constexpr Point kSlideArea = {kAreaX + 180, kAreaY + 135}, kPlay = {kAreaX + 15, 283 + 10};
+
+void CheckPlayInTransition(testsupport::PlayerSession& session, const std::string& bar) {
+  auto& player = session.player();
+  EXPECT_TRUE(player.HoldClock(true)) << player.Error();
+  EXPECT_TRUE(session.LoadPlain(bar)) << player.Error();
+  std::vector<Bitmap> pictures;
+  EXPECT_TRUE(player.StepFrames(kClickAt, kFrameMs, kQuarter, pictures)) << player.Error();
+  EXPECT_TRUE(player.Click(kSlideArea.x, kSlideArea.y)) << player.Error();
+  EXPECT_TRUE(player.StepFrames(kPlayAt - kClickAt, kFrameMs, kQuarter, pictures));
+  EXPECT_TRUE(player.Click(kPlay.x, kPlay.y)) << player.Error();
+  EXPECT_TRUE(player.StepFrames(kPlayFrames - kPlayAt, kFrameMs, kQuarter, pictures));
+  EXPECT_TRUE(player.HoldClock(false));
+  std::vector<int> shown;
+  for (const Bitmap& b : pictures) shown.push_back(ShownSlide(b));
+  const std::string trace = Trace(shown);
+  ASSERT_EQ(trace.size(), static_cast<size_t>(kPlayFrames)) << trace;
+  EXPECT_EQ(trace[kClickAt - 1], '1') << trace;
+  EXPECT_EQ(trace.find('1', kPlayAt), std::string::npos) << "slide 1 again: " << trace;
+  EXPECT_EQ(trace.back(), '2') << trace;
+}
+
 TEST(BarJumpLive, DividedJumpsAnswerAsOneMovieDoes) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());
@@ -135,11 +162,13 @@ TEST(BarJumpLive, DividedJumpsAnswerAsOneMovieDoes) {
   {
     SCOPED_TRACE("AVM1");
     CheckJumps(session, avm1);
+    CheckPlayInTransition(session, avm1);
   }
   const std::string as3Bar = as3.get();
   QOV_END_WITHOUT_AS3_COMPILER(install);
   SCOPED_TRACE("ActionScript 3");
   CheckJumps(session, as3Bar);
+  CheckPlayInTransition(session, as3Bar);
 }
 
 }  // namespace barjump_live

@@ -130,8 +130,9 @@ TEST_F(NaviTest, ButtonLengths) {
     uint32_t length;
   };
   const std::vector<Case> cases = {
-      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 101},
+      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 131},
       {static_cast<int>(NaviButton::Play), 2, 83},  {static_cast<int>(NaviButton::Pause), 0, 83},
+      {static_cast<int>(NaviButton::Pause), 1, 131},
       {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
       {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
       {static_cast<int>(NaviButton::SoundOn), 0, 146},
@@ -276,11 +277,12 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
               std::string::npos)
         << load;
     EXPECT_EQ(load.find("sbtn.addEventListener(MouseEvent.MOUSE_UP"), std::string::npos) << load;
-    // Divided: only while a copy plays (between a jump's loads there is none).
+    // Divided: only the copy that plays its slide (between a jump's loads there is none; a slide
+    // left keeps its copy, which takes no clicks).
     const std::string target =
         division == 0 ? "mainmc"
-                      : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null) "
-                        "mainmc.mainloader.content";
+                      : "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null && "
+                        "mainmc.mainloader.mouseChildren) mainmc.mainloader.content";
     EXPECT_NE(functions.find("public function onsbtn_UP(e:MouseEvent):void{\r\n"
                              "mainmc=loader_obj.content as MovieClip;\r\n"
                              "if (mainmc.drag!=1) return;\r\n"

@@ -347,7 +347,7 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   const Strings expected = Join(
       {{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
        LoaderFrames(),
-       {"Move 5 (0,0)", "Action", "Action", "Action", "Action", "Move 6 (800,600)",
+       {"Move 5 (0,0)", "Action", "Action", "Action", "Action", "Action", "Move 6 (800,600)",
         "Sprite " + lead, "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
        FadeFrames(),
        WaitFrames(),
@@ -372,25 +372,27 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   EXPECT_EQ(PushedStrings(tags[12].tag), (Strings{"framestart", "frameend"}));
   EXPECT_EQ(PushedStrings(tags[13].tag),
             (Strings{"nextslide", "END", "prevslide", "1.0", "nowslide", "1.END"}));
+  // The slide left takes no more clicks, and the bar's play leaves its copy at 6.
+  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"slide6", "onPress", "slide6", "useHandCursor"}));
   // From the frame the slide's name changes, the copies at 6 and 3 are no longer the slide's
   // (copyslide 0); once both stand again, they are (copyslide 1, the slide's number).
-  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"copyslide"}));
+  EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"copyslide"}));
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
-  EXPECT_EQ(tags[19].frame, tags[21].frame);
-  EXPECT_EQ(PushedStrings(tags[19].tag),
+  EXPECT_EQ(tags[20].frame, tags[22].frame);
+  EXPECT_EQ(PushedStrings(tags[20].tag),
             (Strings{"wait", "waitlabel", "startlabel9", "startlabel9", "START"}));
-  EXPECT_EQ(PushedStrings(tags[20].tag), (Strings{"out0001.swf", "slide9"}));
-  EXPECT_EQ(GotoFrameTarget(tags[46].tag), static_cast<int32_t>(tags[46].frame) + 2);
-  EXPECT_EQ(SetTargets(tags[51].tag), (Strings{"slide9", ""}));
-  EXPECT_TRUE(PushedStrings(tags[51].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[21].tag), (Strings{"out0001.swf", "slide9"}));
+  EXPECT_EQ(GotoFrameTarget(tags[47].tag), static_cast<int32_t>(tags[47].frame) + 2);
+  EXPECT_EQ(SetTargets(tags[52].tag), (Strings{"slide9", ""}));
+  EXPECT_TRUE(PushedStrings(tags[52].tag).empty());
   // Then the holder at 6 starts at "START" and plays, with its clicks, from the frame the copy at
   // 9 has reached; the one at 3 stops at the slide's last state (and is sent there), taking none.
-  EXPECT_EQ(PushedStrings(tags[53].tag),
+  EXPECT_EQ(PushedStrings(tags[54].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[62].tag), (Strings{"slide6", "onPress"}));
-  EXPECT_EQ(SetTargets(tags[63].tag), (Strings{"slide6", "", "slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[66].tag),
+  EXPECT_EQ(PushedStrings(tags[63].tag), (Strings{"slide6", "onPress"}));
+  EXPECT_EQ(SetTargets(tags[64].tag), (Strings{"slide6", "", "slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[67].tag),
             (Strings{"wait", "waitlabel", "startlabel3", "startlabel3", "LAST"}));
   const size_t n = expected.size();
   EXPECT_EQ(PushedStrings(tags[n - 3].tag),
@@ -417,8 +419,8 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   const Strings expected = Join(
       {{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
        LoaderFrames(),
-       {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Action", "Action", "Show",
-        "Move 6 (800,600)"},
+       {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Action", "Action", "Action",
+        "Show", "Move 6 (800,600)"},
        LoaderFrames(),
        {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
@@ -430,14 +432,16 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   // the slide before plays); it stood for the change, taking no clicks, and plays, taking them.
   EXPECT_EQ(PushedStrings(tags[11].tag), (Strings{"slide8", "onPress", "slide8", "useHandCursor"}));
   EXPECT_EQ(PushedStrings(tags[12].tag), (Strings{"framestart", "frameend"}));
-  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"copyslide"}));
-  EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"slide8", "onPress"}));
-  EXPECT_EQ(SetTargets(tags[16].tag), (Strings{"slide8", ""}));
-  EXPECT_TRUE(PushedStrings(tags[16].tag).empty());
-  EXPECT_EQ(PushedStrings(tags[19].tag),
+  // The slide before takes no more clicks, and the bar's play leaves its copy at 6.
+  EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"slide6", "onPress", "slide6", "useHandCursor"}));
+  EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"copyslide"}));
+  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"slide8", "onPress"}));
+  EXPECT_EQ(SetTargets(tags[17].tag), (Strings{"slide8", ""}));
+  EXPECT_TRUE(PushedStrings(tags[17].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[20].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[29].tag), (Strings{"slide8"}));
-  EXPECT_EQ(SetTargets(tags[29].tag), (Strings{"slide6", "", "slide8", ""}));
+  EXPECT_EQ(PushedStrings(tags[30].tag), (Strings{"slide8"}));
+  EXPECT_EQ(SetTargets(tags[30].tag), (Strings{"slide6", "", "slide8", ""}));
 }
 
 // Before the first slide the holders show black: their scripts hide them while it loads, unless
@@ -453,8 +457,8 @@ TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersHidden) 
   const Strings expected =
       Join({{"Action", "Sprite " + holder, "Place 9 id " + holder, "Move 9 (800,600)"},
             LoaderFrames(),
-            {"Move 9 (0,0)", "Action", "Action", "Action", "Action", "Move 3 (800,600)",
-             "Move 6 (800,600)", "Action"}});
+            {"Move 9 (0,0)", "Action", "Action", "Action", "Action", "Action",
+             "Move 3 (800,600)", "Move 6 (800,600)", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   // Hidden in the load's frame unless copyslide is set; shown again as they leave.
   EXPECT_EQ(PushedStrings(tags[0].tag), (Strings{"copyslide", "slide3", "slide6"}));

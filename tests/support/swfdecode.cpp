@@ -1704,6 +1704,7 @@ Decoded<Abc> DecodeAbc(ByteView bytes) {
       ByteView code = r.View(U30(r));
       Reader c(code);
       std::vector<std::string>& looked = v.scopeNames[method];
+      std::string lastRead;
       uint8_t previous = 0;
       while (!c.AtEnd()) {
         const size_t at = c.pos();
@@ -1736,6 +1737,11 @@ Decoded<Abc> DecodeAbc(ByteView bytes) {
                                                        op == 0x46 || op == 0x4F);
         if ((scopeLookup || thisProperty) && !multiname(index).empty())
           looked.push_back(multiname(index));
+        // setproperty or initproperty right after pushtrue or pushfalse.
+        if ((op == 0x61 || op == 0x68) && (previous == 0x26 || previous == 0x27))
+          v.flagSets[method].push_back(lastRead + "." + multiname(index) + "=" +
+                                       (previous == 0x26 ? "true" : "false"));
+        if (op == 0x60 || op == 0x66) lastRead = multiname(index);
         previous = op;
       }
       for (uint32_t k = U30(r), j = 0; j < k; ++j)

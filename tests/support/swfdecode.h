@@ -543,7 +543,9 @@ Decoded<std::vector<SymbolEntry>> DecodeSymbolClass(const Tag& tag);
 // ABC byte code as far as the movie check reads it: the classes with their instance traits, and
 // for each method with a body the names its code looks up on the scope chain (getlex,
 // findpropstrict, findproperty, and a property of `this`), in code order. The whole file is
-// walked: an unknown instruction or an index out of range is an error.
+// walked: an unknown instruction or an index out of range is an error. Also, per method body, each
+// property set to a boolean constant as "object.property=true" (or false), the object being the
+// name last read (getlex or getproperty) before the constant, in code order.
 struct AbcTrait {
   std::string name;
   uint8_t kind = 0;     // 0 slot, 1 method, 2 getter, 3 setter, 4 class, 5 function, 6 const
@@ -557,6 +559,7 @@ struct AbcClass {
 struct Abc {
   std::vector<AbcClass> classes;
   std::map<uint32_t, std::vector<std::string>> scopeNames;
+  std::map<uint32_t, std::vector<std::string>> flagSets;
 };
 Decoded<Abc> DecodeAbc(ByteView abc);
 

@@ -1,0 +1,46 @@
+#include "engine/assembly/handover.h"
+
+namespace assembly {
+
+const HandoverRule* FindHandoverRule(HandoverState state, HandoverEvent event) {
+  for (const HandoverRule& rule : kHandoverRules) {
+    if (rule.state == state && rule.event == event) return &rule;
+  }
+  return nullptr;
+}
+
+const CopyRoleRule* FindCopyRoleRule(CopyRole role) {
+  for (const CopyRoleRule& rule : kCopyRoleRules) {
+    if (rule.role == role) return &rule;
+  }
+  return nullptr;
+}
+
+HandoverAnswer HandoverAnswerOf(HandoverState state, HandoverEvent event) {
+  const HandoverRule* rule = FindHandoverRule(state, event);
+  return rule != nullptr ? rule->answer : HandoverAnswer::kNever;
+}
+
+CopyRole ShownCopy(HandoverState state) {
+  for (const HandoverStateRow& row : kHandoverStates) {
+    if (row.state == state) return row.shown;
+  }
+  return CopyRole::kLoading;
+}
+
+// A role without a rule takes nothing: the safe answer for a copy the show does not play.
+bool CopyTakesClicks(CopyRole role) {
+  const CopyRoleRule* rule = FindCopyRoleRule(role);
+  return rule != nullptr && rule->takesClicks;
+}
+
+bool BarMovesCopy(CopyRole role) {
+  const CopyRoleRule* rule = FindCopyRoleRule(role);
+  return rule != nullptr && rule->barMoves;
+}
+
+std::string CopyClicksStatement(std::string_view loader, CopyRole role) {
+  return std::string(loader) + ".mouseChildren=" + (CopyTakesClicks(role) ? "true" : "false") + ";";
+}
+
+}  // namespace assembly

@@ -1,0 +1,198 @@
+// The divided main movie of each script version, read back with the independent decoder: every
+// copy of a slide movie carries the click rule of its role in the hand-over (a loading copy, the
+// ready copy of a transition, the lead, the playing copy, a copy at its last state), wherever the
+// main movie places, plays or leaves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/assembly/handover.h"
+#include "engine/driver/entry.h"
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/as3compiler.h"
+#include "tests/support/deckgen.h"
+#include "tests/support/files.h"
+#include "tests/support/swfdecode.h"
+
+namespace conversion_test {
+namespace {
+
+using assembly::CopyRole;
+using assembly::CopyTakesClicks;
+
+constexpr uint8_t kActionDelete = 0x3A;
+
+// A deck for clicks of three slides, entered by an Uncover, a Cut and a Fade, with click steps, a
+// link with a sound and the bar.
+constexpr uint32_t kDeckSeed = 328;
+
+class HandoverMovie : public entry_test::SettingsGuard {
+ protected:
+  // The main movie of the deck converted divided in the script version; empty when it failed.
+  std::string Convert(bool as3, const std::string& install) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(kDeckSeed);
+    const std::string work = root_.folder() + "work/", logs = root_.folder() + "logs/";
+    std::filesystem::create_directories(logs);
+    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, 1}, work, logs, install)) return "";
+    driver::ResetProgressForLoad();
+    const std::string movie = root_ / "deck.swf";
+    if (stagebuild((work + "convert.txt").c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
+      return "";
+    return movie;
+  }
+  testsupport::TempFolder root_{"handover"};
+};
+
+bool IsString(const swftest::PushValue& v, const std::string& text) {
+  return v.type == swftest::PushValue::kString && v.text == text;
+}
+
+// The string pushed last before the action at index i (searching back), or "".
+std::string LastPushed(const std::vector<swftest::Action>& actions, size_t i) {
+  while (i-- > 0) {
+    const swftest::Action& a = actions[i];
+    if (a.code == swftest::kActionPush && !a.values.empty() &&
+        a.values.back().type == swftest::PushValue::kString)
+      return a.values.back().text;
+  }
+  return "";
+}
+
+// ActionScript 1: the holders ("slide3" to "slide9") are given the clicks by deleting their idle
+// onPress, and take them away by defining one. Each such action must give the rule of the role
+// the copy in that holder plays at that point: a copy the frame then plays is the lead (or the
+// copy at 6); in a jump's end sequence every copy is at its last state; else the role follows the
+// label its latest load stopped it at ("START": a copy that played, now of a slide left).
+TEST_F(HandoverMovie, ActionScript1HoldersCarryTheirCopysClickRule) {
+  const std::string movie = Convert(false, testsupport::As3InstallFolder());
+  ASSERT_FALSE(movie.empty());
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  struct Event {
+    std::string holder;
+    bool plays = false, takes = false;
+    CopyRole role = CopyRole::kLoading;  // of a click rule, before it is known to play
+  };
+  std::map<std::string, std::string> loadedAt;  // holder -> start label of its latest load
+  std::map<CopyRole, int> seen;
+  bool jumpEnd = false;
+  for (size_t f = 0; f < view.frames.size(); ++f) {
+    const Frame& frame = view.frames[f];
+    for (const std::string& label : frame.labels) {
+      if (label.size() > 4 && label.substr(label.size() - 4) == ".END") jumpEnd = true;
+    }
+    const std::vector<swftest::Action>& actions = frame.actions;
+    std::vector<Event> events;  // the frame's click rules and plays of holders, in order
+    std::string target, pushed;
+    for (size_t i = 0; i < actions.size(); ++i) {
+      const swftest::Action& a = actions[i];
+      if (a.code == swftest::kActionSetTarget) target = a.strings.empty() ? "" : a.strings[0];
+      const bool plays =
+          a.code == swftest::kActionPlay ||
+          (a.code == swftest::kActionGotoFrame2 && !a.ints.empty() && (a.ints[0] & 1) != 0);
+      if (plays && target.rfind("slide", 0) == 0) events.push_back({target, true});
+      // startlabelN set to the label: two strings pushed in a row, in one push or two.
+      if (a.code == swftest::kActionPush) {
+        for (const swftest::PushValue& value : a.values) {
+          const bool text = value.type == swftest::PushValue::kString;
+          if (text && pushed.rfind("startlabel", 0) == 0 && value.text != pushed)
+            loadedAt["slide" + pushed.substr(10)] = value.text;
+          pushed = text ? value.text : "";
+        }
+      } else {
+        pushed.clear();
+      }
+      if (a.code != swftest::kActionPush || a.values.size() != 1 ||
+          !IsString(a.values[0], "onPress") || i < 2 || i + 1 >= actions.size() ||
+          actions[i - 1].code != swftest::kActionGetVariable)
+        continue;
+      Event rule{LastPushed(actions, i - 1)};
+      rule.takes = actions[i + 1].code == kActionDelete;
+      const std::string& at = loadedAt[rule.holder];
+      rule.role = at == "READY" && !jumpEnd ? CopyRole::kReady : CopyRole::kLastState;
+      events.push_back(rule);
+    }
+    for (size_t e = 0; e < events.size(); ++e) {
+      if (events[e].plays) continue;
+      CopyRole role = events[e].role;
+      // The next thing the frame does with the holder is to play it.
+      for (size_t n = e + 1; n < events.size(); ++n) {
+        if (events[n].holder != events[e].holder) continue;
+        if (events[n].plays)
+          role = events[e].holder == "slide6" ? CopyRole::kPlaying : CopyRole::kLead;
+        break;
+      }
+      ++seen[role];
+      EXPECT_EQ(events[e].takes, CopyTakesClicks(role))
+          << events[e].holder << " in frame " << f << " (role " << static_cast<int>(role)
+          << ", loaded at " << loadedAt[events[e].holder] << ")";
+    }
+  }
+  // Each role the main movie gives a rule to is there: the check is not empty.
+  for (const CopyRole role :
+       {CopyRole::kReady, CopyRole::kLead, CopyRole::kPlaying, CopyRole::kLastState})
+    EXPECT_GT(seen[role], 0) << "role " << static_cast<int>(role);
+}
+
+// ActionScript 3: the main timeline's frame scripts set each Loader's mouseChildren, first as it
+// loads, then again where it becomes the playing copy (mainloader); a slide left (mainloader
+// before the next copy plays, or in a jump's end sequence) is set to the last state's rule.
+TEST_F(HandoverMovie, ActionScript3FrameScriptsSetTheirCopysClickRule) {
+  QOV_NEED_AS3_COMPILER(install);
+  const std::string movie = Convert(true, install);
+  ASSERT_FALSE(movie.empty());
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  // The frame scripts, by frame, of the class that has them.
+  std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> frames;
+  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
+    const auto doAbc = swftest::DecodeDoAbc(*tag);
+    ASSERT_TRUE(doAbc.ok()) << doAbc.error;
+    const auto abc = swftest::DecodeAbc(doAbc.value.abc);
+    ASSERT_TRUE(abc.ok()) << abc.error;
+    for (const swftest::AbcClass& c : abc.value.classes) {
+      for (const swftest::AbcTrait& t : c.traits) {
+        if (t.kind != 1 || t.name.rfind("frame", 0) != 0) continue;
+        const auto sets = abc.value.flagSets.find(t.method);
+        const auto names = abc.value.scopeNames.find(t.method);
+        frames[t.name] = {
+            sets == abc.value.flagSets.end() ? std::vector<std::string>{} : sets->second,
+            names == abc.value.scopeNames.end() ? std::vector<std::string>{} : names->second};
+      }
+    }
+  }
+  ASSERT_FALSE(frames.empty());
+  std::set<std::string> loaded;
+  std::map<CopyRole, int> seen;
+  const std::string kSuffix = ".mouseChildren=";
+  for (const auto& [name, script] : frames) {  // frame00001 ... in frame order
+    const auto& [sets, looked] = script;
+    for (const std::string& set : sets) {
+      const size_t at = set.find(kSuffix);
+      if (at == std::string::npos) continue;
+      const std::string copy = set.substr(0, at);
+      const bool takes = set.substr(at + kSuffix.size()) == "true";
+      CopyRole role = CopyRole::kLastState;
+      if (copy != "mainloader") {
+        ASSERT_EQ(copy.rfind("loader_obj", 0), 0u) << name << ": " << set;
+        role = loaded.insert(copy).second ? CopyRole::kLoading : CopyRole::kPlaying;
+        if (role == CopyRole::kPlaying) {
+          EXPECT_NE(std::find(looked.begin(), looked.end(), "mainloader"), looked.end())
+              << name << ": " << copy << " plays without becoming mainloader";
+        }
+      }
+      ++seen[role];
+      EXPECT_EQ(takes, CopyTakesClicks(role)) << name << ": " << set;
+    }
+  }
+  for (const CopyRole role : {CopyRole::kLoading, CopyRole::kPlaying, CopyRole::kLastState})
+    EXPECT_GT(seen[role], 0) << "role " << static_cast<int>(role);
+}
+
+}  // namespace
+}  // namespace conversion_test
