@@ -673,6 +673,23 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   EXPECT_NE(source.find("framestart=5;\r\nframeend=7;\r\n"), npos) << source;
 }
 
+// A jump leaves the slide's playing copy to its last state, and the control bar lets go of it:
+// moved by the knob while the target loads, the copy would reach its end and send the show on
+// from the slide left.
+TEST_F(SlideFinish, DividedAs3JumpLeavesTheCopyToTheBarNoMore) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  Finished(*c, root / "out.swf");
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  for (const std::string slide : {"1", "2"}) {
+    const size_t leave = source.find("if (copyslide==" + slide + "){");
+    ASSERT_NE(leave, npos) << source;
+    const size_t end = source.find("public function", leave);
+    const std::string rest = source.substr(leave, end - leave);
+    EXPECT_NE(rest.find("gotoAndPlay(nextlabel);\r\n}\r\nmainloader=null;\r\n"), npos) << rest;
+  }
+}
+
 // The slider's frame range goes where the slide's navigation variables are set: a divided show
 // loads the next slide ahead, so the frame its load starts in still plays the slide before (the
 // knob would move that slide's copy over this slide's range).
