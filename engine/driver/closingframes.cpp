@@ -98,6 +98,12 @@ class ClosingWriter {
             assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
         Keep(assembly::WriteLeaveStandingCopiesScript(
             folder_, main_.pair, slide, HolderName(kUpperHolderDepth), Frame(), Flags()));
+        // Nor does the control bar play, stop or move it until the target's copy plays: the knob
+        // took the copy to its end, whose send took the show on from the slide left, over the
+        // jump (ActionScript 3; after the leave above, which still sends it to its last state).
+        if (Settings().ScriptMode == 3) {
+          Keep(assembly::AddFrameScript(folder_, "mainloader=null;\r\n", Frame(), Flags()));
+        }
         EndFrame();
       }
       LoadSlideCopies(n);

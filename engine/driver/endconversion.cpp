@@ -66,8 +66,11 @@ void FinishAs3Movie(Conversion& c) {
   MovieContext& main = c.movies.main;
   const SlideFrameMarks& marks = c.slides.marks;
   const uint32_t slides = RecordedSlides(c);
+  // Divided, the range comes with the slide's navigation variables, as the AVM1 placeholder does:
+  // set where the slide's load starts, ahead, it would move the knob over the slide before with
+  // this slide's range.
   const std::vector<uint16_t>& starts =
-      h.division == 0 ? marks.slideStartFrame : marks.mainStartFrame;
+      h.division == 0 ? marks.slideStartFrame : marks.navVariablesFrame;
   const std::vector<uint32_t> registrationFrames(starts.begin(), starts.begin() + slides);
   assembly::AddSlideFrameRangeScripts(h.workFolder, SliderFirstFrames(marks.slideStartFrame),
                                       marks.sliderEndFrame,

@@ -294,6 +294,7 @@ void WriteSlideNavVariables(Conversion& c) {
   if (index >= 0) {
     run.frameRangeOffsets[static_cast<size_t>(index)] =
         offset < 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(offset, UINT32_MAX));
+    run.marks.navVariablesFrame[static_cast<size_t>(index)] = main.frameCounter;
   }
   assembly::WriteSlideFrameRangePlaceholder(main.pair);
   const int32_t lastSlide = Settings().SLIDECOUNT;

@@ -59,6 +59,10 @@ struct SlideFrameMarks {
   // the last frame the control bar's slider reaches: a knob sent past it would move the show on.
   std::vector<uint16_t> sliderEndFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> mainEndFrame = std::vector<uint16_t>(kSlideTableSize);
+  // The main movie's frame that sets the slide's navigation variables, where an ActionScript 3
+  // movie sets its frame range too: loaded ahead (divided), the frame its copy starts to play in,
+  // not the one its load starts in while the slide before still plays.
+  std::vector<uint16_t> navVariablesFrame = std::vector<uint16_t>(kSlideTableSize);
   int32_t slideFramesBefore = 0;
   int32_t mainFramesBefore = 0;
   // Entry m - 1: the video timeline frame at which movie clip "m<m>" started.

@@ -56,9 +56,10 @@ const char* const kCiSequences[] = {
     // past the frame that armed the button there and took no click after.
     "3: w30 k100 w1",
 };
-// Sequences the divided shows do not yet answer as one movie does: after "last" and a knob drag
-// both divided forms end on another slide; bar jumps and clicks a few frames apart end on an
-// empty movie area.
+// Sequences the divided shows do not yet answer as one movie does: "last" and the knob pressed in
+// the same frame: the single movies' knob holds the main movie there, undoing the jump, the
+// divided ones' holds only a playing copy and the jump goes on (both divided forms end on another
+// slide); bar jumps and clicks a few frames apart end on an empty movie area.
 // "2: l w30": the single ActionScript 3 movie plays no sound for a link clicked while its
 // slide's transition in plays, where the single AS1 movie's transition copy holds the link's
 // button and plays its click sound (deck 2, no bar).
@@ -70,6 +71,10 @@ const char* const kOpenSequences[] = {
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
     "2: l w30",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
+    // "last", then the knob dragged to the end while slide 5 loads: the divided AS1 show goes on
+    // to slide 2 (the knob moves the copy the jump left, at slide6, to its end, whose send goes
+    // to the main movie); the single ActionScript 3 movie stands on slide 1.
+    "207: w40 e w1 k100 w30",
 };
 constexpr uint32_t kSequences = 4;
 
@@ -505,6 +510,29 @@ TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFram
   Monkey monkey(session, deck);
   const Outcome o = monkey.Play(movie, actions, {}, "doubleclick-AS3");
   EXPECT_EQ(o.settled, 2);
+  EXPECT_EQ(o.errors, "");
+}
+
+// "last" and, a frame later, the knob dragged to the track's end while the last slide loads: the
+// divided ActionScript 3 show goes on to the last slide, as the single AS1 movie does (the knob
+// moved the copy the jump had left to its end, whose send took the show on from slide 1).
+// Disabled for CI's time (some 30 s, the conversion the most of it): the closing frames' check
+// (SlideFinish.DividedAs3JumpLeavesTheCopyToTheBarNoMore) holds the rule in CI.
+TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileItsTargetLoads) {
+  QOV_NEED_AS3_COMPILER(install);
+  const deckgen::Deck deck = deckgen::GenerateForClicks(207);
+  ASSERT_TRUE(deck.navi);
+  Sequence actions;
+  ASSERT_TRUE(Parse("w40 e w1 k100 w30", actions));
+  entry_test::Root root;
+  const std::string movie = Convert(deck, kForms[3], root, install);
+  ASSERT_FALSE(movie.empty());
+  const Layout layout = LayoutOf(deck);
+  testsupport::PlayerSession session(layout.width, layout.height);
+  ASSERT_TRUE(session.ok());
+  Monkey monkey(session, deck);
+  const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-AS3-divided");
+  EXPECT_EQ(o.settled, deck.slides);
   EXPECT_EQ(o.errors, "");
 }
 

@@ -608,6 +608,11 @@ TEST_F(Transition, DividedActionScript3NamesItsHoldersAndLoadersAndRegistersThei
                       "wait=0;\r\nwaitlabel=\"startlabel3\";\r\nstartlabel3=\"LAST\";\r\n"),
             std::string::npos)
       << play;
+  // The slide's navigation variables come with the copy that plays it; the frame is marked for
+  // its frame range (loaded ahead, its load starts while the slide before plays).
+  const uint16_t nav = c->slides.marks.navVariablesFrame[0];
+  EXPECT_GT(nav, c->slides.marks.mainStartFrame[0]);
+  EXPECT_NE(frameScript(nav).find("nowslide=\"1.END\";"), std::string::npos) << frameScript(nav);
   const std::string last = frameScript(f0 + 6);
   EXPECT_NE(last.find("lastloader3=loader_obj00002;\r\n"), std::string::npos) << last;
   EXPECT_EQ(last.find("mouseChildren"), std::string::npos) << last;

@@ -673,6 +673,49 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   EXPECT_NE(source.find("framestart=5;\r\nframeend=7;\r\n"), npos) << source;
 }
 
+// A jump leaves the slide's playing copy to its last state, and the control bar lets go of it:
+// moved by the knob while the target loads, the copy would reach its end and send the show on
+// from the slide left.
+TEST_F(SlideFinish, DividedAs3JumpLeavesTheCopyToTheBarNoMore) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  Finished(*c, root / "out.swf");
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  for (const std::string slide : {"1", "2"}) {
+    const size_t leave = source.find("if (copyslide==" + slide + "){");
+    ASSERT_NE(leave, npos) << source;
+    const size_t end = source.find("public function", leave);
+    const std::string rest = source.substr(leave, end - leave);
+    EXPECT_NE(rest.find("gotoAndPlay(nextlabel);\r\n}\r\nmainloader=null;\r\n"), npos) << rest;
+  }
+}
+
+// The slider's frame range goes where the slide's navigation variables are set: a divided show
+// loads the next slide ahead, so the frame its load starts in still plays the slide before (the
+// knob would move that slide's copy over this slide's range).
+TEST_F(SlideFinish, DividedActionScript3RangeComesWithTheNavigationVariables) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  c->slideCounter = 2;
+  SlideFrameMarks& marks = c->slides.marks;
+  marks.slideStartFrame[0] = 4, marks.sliderEndFrame[0] = 17;
+  marks.slideStartFrame[1] = 4, marks.sliderEndFrame[1] = 25;
+  marks.mainStartFrame[0] = 1, marks.navVariablesFrame[0] = 4;
+  marks.mainStartFrame[1] = 7, marks.navVariablesFrame[1] = 12;
+  for (int i = 0; i < 16; ++i) CloseFrame(*c, 1);
+  ASSERT_EQ(FinishConversion(*c), 1) << root.log();  // no compiler here: the class is not built
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  const auto frameScript = [&](int frame) {
+    const size_t at = source.find(swf::Format("public function frame%05d():void{", frame));
+    return at == npos ? std::string() : source.substr(at, source.find("\r\n}", at) - at);
+  };
+  for (const auto& [frame, range] : {std::pair{4, "framestart=5;\r\nframeend=17;"},
+                                     std::pair{12, "framestart=5;\r\nframeend=25;"}}) {
+    EXPECT_NE(frameScript(frame).find(range), npos) << frame << ": " << source;
+  }
+  for (int frame : {1, 7}) EXPECT_EQ(frameScript(frame).find("framestart="), npos) << source;
+}
+
 TEST_F(SlideFinish, HtmlPackageFilesAreWellFormedWithAwkwardTitles) {
   // "A&<B" and "C" as the add-in writes slide titles: UTF-16 units, each with its face name.
   std::vector<std::string> extra = {"HTML5:1", "NAVIFONTCOLOR:255"};
