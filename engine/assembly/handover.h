@@ -114,7 +114,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kFirstSlideLoads, HandoverEvent::kIndexItem, HandoverAnswer::kDropped,
      "no slide to end: nowslide is set after the first load"},
     {HandoverState::kFirstSlideLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
-     "no copy plays"},
+     "no copy plays: a press before framestart is a frame starts no drag, and its release moves "
+     "nothing"},
     {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
      "no copy plays"},
 
@@ -200,9 +201,10 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target and the end sequence starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
-     "no copy plays"},
+     "no copy plays: the bar holds none (ActionScript 3: mainloader is null) until the target's "
+     "plays; the copy left, moved to its end, would take the show on from the slide left"},
     {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "no copy plays"},
+     "no copy plays: the bar holds none until the target's plays"},
 };
 // clang-format on
 
