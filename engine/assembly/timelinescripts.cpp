@@ -1,5 +1,7 @@
 #include "engine/assembly/timelinescripts.h"
 
+#include <iterator>
+
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/fragments.h"
 #include "engine/core/engine.h"
@@ -151,6 +153,111 @@ int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view ho
     swf::WriteActionPushBoolean(body, 0);
     swf::WriteActionSetMember(body);
   }
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+namespace {
+
+// Pushes this[member] (AVM1, inside a function).
+void PushThisMember(swf::Bytes& body, std::string_view member) {
+  swf::WriteActionPushString(body, "this");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, member);
+  swf::WriteActionGetMember(body);
+}
+
+// What a jump button of the copy does, for the copy in `this`: its click sound from the main
+// movie (this._parent's export), nextlabel, the copy to its end label and on.
+swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) {
+  swf::Bytes body;
+  if (!area.sound.empty()) {
+    swf::WriteActionPushString(body, "qovclick");
+    PushThisMember(body, "_parent");
+    swf::WriteActionPushInteger(body, 1);
+    swf::WriteActionPushString(body, "Sound");
+    swf::WriteActionNewObject(body);
+    swf::WriteActionSetVariable(body);
+    swf::WriteActionPushString(body, area.sound);
+    swf::WriteActionPushInteger(body, 1);
+    swf::WriteActionPushString(body, "qovclick");
+    swf::WriteActionGetVariable(body);
+    swf::WriteActionPushString(body, "attachSound");
+    swf::WriteActionCallMethod(body);
+    swf::WriteActionPop(body);
+    swf::WriteActionPushInteger(body, 0);
+    swf::WriteActionPushString(body, "qovclick");
+    swf::WriteActionGetVariable(body);
+    swf::WriteActionPushString(body, "start");
+    swf::WriteActionCallMethod(body);
+    swf::WriteActionPop(body);
+  }
+  swf::WriteActionPushString(body, "this");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "nextlabel");
+  swf::WriteActionPushString(body, area.label);
+  swf::WriteActionSetMember(body);
+  swf::WriteActionPushString(body, endLabel);
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "this");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "gotoAndPlay");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+  swf::WriteActionPushNull(body);
+  swf::WriteActionReturn(body);
+  return body;
+}
+
+// The area's jump, run only while the mouse is inside it: each bound that fails skips the rest.
+swf::Bytes IfInsideArea(const CopyJumpArea& area, const swf::Bytes& then) {
+  struct Bound {
+    const char* mouse;
+    int32_t value;
+    bool below;  // fails when the mouse is below the value, else when it is not
+  };
+  const Bound bounds[] = {{"_xmouse", area.left, true},
+                          {"_xmouse", area.right, false},
+                          {"_ymouse", area.top, true},
+                          {"_ymouse", area.bottom, false}};
+  swf::Bytes rest = then;
+  for (auto b = std::rbegin(bounds); b != std::rend(bounds); ++b) {
+    swf::Bytes test;
+    PushThisMember(test, b->mouse);
+    swf::WriteActionPushInteger(test, b->value);
+    swf::WriteActionLess2(test);
+    if (!b->below) swf::WriteActionNot(test);
+    swf::WriteActionIf(test, static_cast<int16_t>(rest.size()));
+    test.insert(test.end(), rest.begin(), rest.end());
+    rest = std::move(test);
+  }
+  return rest;
+}
+
+}  // namespace
+
+int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
+                                    std::span<const CopyJumpArea> areas,
+                                    std::string_view endLabel) {
+  if (areas.empty()) return WriteCopyTakesClicksAction(pair, holder, false);
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes function;
+  for (const CopyJumpArea& area : areas) {
+    const swf::Bytes block = IfInsideArea(area, CopyJumpActions(area, swf::UpToZero(endLabel)));
+    function.insert(function.end(), block.begin(), block.end());
+  }
+  swf::Bytes body;
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "onPress");
+  swf::WriteActionDefineFunction(body, "", {}, static_cast<uint16_t>(function.size()));
+  body.insert(body.end(), function.begin(), function.end());
+  swf::WriteActionSetMember(body);
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "useHandCursor");
+  swf::WriteActionPushBoolean(body, 0);
+  swf::WriteActionSetMember(body);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }
