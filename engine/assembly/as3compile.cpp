@@ -453,16 +453,19 @@ int32_t AddCopyLinksScript(const std::string& folder, std::string_view copy,
     for (size_t at = 0; at < section.size();) {
       const size_t next = section.find("\r\n", at);
       const size_t end = next == std::string::npos ? section.size() : next + 2;
-      if (section.compare(at, head.size(), head) == 0) lines += section.substr(at, end - at);
+      // The slide's lines for the link, said of the copy's link (the slide's own instance is not
+      // on the stage yet).
+      if (section.compare(at, head.size(), head) == 0) {
+        lines += "copylink." + section.substr(at + head.size(), end - at - head.size());
+      }
       at = end;
     }
     if (lines.empty()) continue;
-    // The slide's name stands for the copy's link while its lines run; the slide's own link
-    // takes the name back as its first frame places it.
-    script += link + "=" + std::string(copy) + ".getChildByName(\"" + link + "\");\r\nif (" + link +
-              "!=null){\r\n" + lines + "}\r\n" + link + "=null;\r\n";
+    script += "copylink=" + std::string(copy) + ".getChildByName(\"" + link +
+              "\");\r\nif (copylink!=null){\r\n" + lines + "}\r\n";
   }
   if (script.empty()) return 0;
+  AddVarDeclaration(folder, "public var copylink;\r\n");
   AddVarDeclaration(folder, "public var " + std::string(copy) + ";\r\n");
   return AddFrameScript(folder, script, frame, flags);
 }

@@ -5,13 +5,13 @@
 #include "engine/assembly/buttons.h"
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/labels.h"
-#include "engine/assembly/navigation.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/swf/placementhold.h"
+#include "engine/swf/records.h"
 #include "platform/fs.h"
 
 namespace assembly {
@@ -55,6 +55,33 @@ int32_t BuildSprite(swf::MovieFilePair& pair, const std::string& folder, uint16_
   return WriteSpriteFromFile(pair, path, spriteId, frameCount);
 }
 
+// The copy's jump to the parent: nextlabel (set by the jump button) copied there, the parent to
+// the label and played, nextlabel emptied. A copy played into this frame by another button (the
+// background's, whose label the copy lacks) has no nextlabel and passes nothing on.
+swf::Bytes JumpRelayActions(std::string_view label) {
+  swf::Bytes relay;
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionGetVariable(relay);
+  swf::WriteActionSetTarget(relay, "..");
+  swf::WriteActionSetVariable(relay);
+  swf::WriteActionGoToLabel(relay, label);
+  swf::WriteActionPlay(relay);
+  swf::WriteActionSetTarget(relay, "");
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionPushString(relay, "");
+  swf::WriteActionSetVariable(relay);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "nextlabel");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "");
+  swf::WriteActionStringEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(relay.size()));
+  body.insert(body.end(), relay.begin(), relay.end());
+  swf::WriteActionEnd(body);
+  return body;
+}
+
 enum class ObjectPicture { kCurrent, kSlideStart, kSlideEnd };
 
 int32_t WriteObjectTableSprite(swf::MovieFilePair& pair, const std::string& folder,
@@ -95,8 +122,7 @@ int32_t WriteObjectTableSprite(swf::MovieFilePair& pair, const std::string& fold
     WriteStopAction(body);
     swf::WriteShowFrame(body);
     WriteFrameLabel(body, jumpLabel);
-    WriteCopyVariableToParentScript(folder, body, "nextlabel", 0, nullptr);
-    WriteTargetGotoLabelAction(body, jumpLabel, "..", 1);
+    WriteDoAction(body, JumpRelayActions(jumpLabel));
   }, jumpLabel.empty() ? 1 : 2);
 }
 

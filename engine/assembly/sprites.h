@@ -37,8 +37,9 @@ int32_t WriteSlideStartSprite(swf::MovieFilePair& pair, const std::string& folde
                               uint16_t spriteId);
 // The slide-start sprite as the transition's copy of the slide. With a jump label (the slide's
 // "%d.END", ActionScript 1) its first frame stops and a second frame under that label passes a
-// jump of the copy's buttons on to the parent timeline: nextlabel copied there, the parent sent
-// to the label and played (frame count 2); without one it is WriteSlideStartSprite.
+// jump of the copy's buttons on to the parent timeline: when nextlabel is set, it is copied
+// there, the parent sent to the label and played, and nextlabel emptied (frame count 2); without
+// one it is WriteSlideStartSprite.
 int32_t WriteTransitionCopySprite(swf::MovieFilePair& pair, const std::string& folder,
                                   std::span<const driver::SlideObject> objects, int16_t lastIndex,
                                   uint16_t spriteId, std::string_view jumpLabel);

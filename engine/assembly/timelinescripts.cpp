@@ -4,6 +4,7 @@
 
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/fragments.h"
+#include "engine/assembly/navigation.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
@@ -167,8 +168,9 @@ void PushThisMember(swf::Bytes& body, std::string_view member) {
   swf::WriteActionGetMember(body);
 }
 
-// What a jump button of the copy does, for the copy in `this`: its click sound from the main
-// movie (this._parent's export), nextlabel, the copy to its end label and on.
+// What a jump button of the copy in `this` does: its click sound from the main movie
+// (this._parent, which exports it), then the jump, as the copy passes it on: the main movie's
+// nextlabel, the main movie to the slide's end label and on.
 swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) {
   swf::Bytes body;
   if (!area.sound.empty()) {
@@ -192,17 +194,16 @@ swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) 
     swf::WriteActionCallMethod(body);
     swf::WriteActionPop(body);
   }
-  swf::WriteActionPushString(body, "this");
-  swf::WriteActionGetVariable(body);
+  PushThisMember(body, "_parent");
   swf::WriteActionPushString(body, "nextlabel");
   swf::WriteActionPushString(body, area.label);
   swf::WriteActionSetMember(body);
+  // A label with a "." goes through the main movie's label function (see kGotoLabelFunction).
   swf::WriteActionPushString(body, endLabel);
-  swf::WriteActionPushInteger(body, 1);
-  swf::WriteActionPushString(body, "this");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushString(body, "gotoAndPlay");
-  swf::WriteActionCallMethod(body);
+  PushThisMember(body, "_parent");
+  swf::WriteActionPushInteger(body, 2);
+  swf::WriteActionPushString(body, kGotoLabelFunction);
+  swf::WriteActionCallFunction(body);
   swf::WriteActionPop(body);
   swf::WriteActionPushNull(body);
   swf::WriteActionReturn(body);

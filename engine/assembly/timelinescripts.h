@@ -65,9 +65,9 @@ struct CopyJumpArea {
 };
 // ActionScript 1: the copy in the holder takes no clicks with its buttons (as
 // WriteCopyTakesClicksAction with takes false), but its holder's press handler answers a press
-// inside one of the areas as that jump button would: the sound, nextlabel set in the copy and the
-// copy sent to endLabel and played, which passes the jump on to the main movie. No areas: the
-// handler does nothing.
+// inside one of the areas as that jump button would, with the jump the copy passes on: the
+// sound, the main movie's nextlabel set and the main movie to endLabel (through the label
+// function qovgoto). No areas: the handler does nothing.
 int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
                                     std::span<const CopyJumpArea> areas,
                                     std::string_view endLabel);
