@@ -136,24 +136,61 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
   return WriteDoAction(pair, body);
 }
 
-int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes) {
-  if (!WritesAvm1Scripts()) return 0;
+namespace {
+
+// The holder's press handler with the function body given (no hand cursor): the player gives the
+// clicks on the copy in the holder to it instead of the copy's buttons.
+int32_t WriteHolderPressAction(swf::MovieFilePair& pair, std::string_view holder,
+                               const swf::Bytes& function) {
   swf::Bytes body;
   swf::WriteActionPushString(body, swf::UpToZero(holder));
   swf::WriteActionGetVariable(body);
   swf::WriteActionPushString(body, "onPress");
-  if (takes) {
-    swf::WriteActionDelete(body);
-    swf::WriteActionPop(body);
-  } else {
-    swf::WriteActionDefineFunction(body, "", {}, 0);
-    swf::WriteActionSetMember(body);
-    swf::WriteActionPushString(body, swf::UpToZero(holder));
-    swf::WriteActionGetVariable(body);
-    swf::WriteActionPushString(body, "useHandCursor");
-    swf::WriteActionPushBoolean(body, 0);
-    swf::WriteActionSetMember(body);
-  }
+  swf::WriteActionDefineFunction(body, "", {}, static_cast<uint16_t>(function.size()));
+  body.insert(body.end(), function.begin(), function.end());
+  swf::WriteActionSetMember(body);
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "useHandCursor");
+  swf::WriteActionPushBoolean(body, 0);
+  swf::WriteActionSetMember(body);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+}  // namespace
+
+void AppendStartSoundActions(swf::Bytes& body, const swf::Bytes& owner, std::string_view sound) {
+  swf::WriteActionPushString(body, "qovclick");
+  body.insert(body.end(), owner.begin(), owner.end());
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "Sound");
+  swf::WriteActionNewObject(body);
+  swf::WriteActionSetVariable(body);
+  swf::WriteActionPushString(body, sound);
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "attachSound");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+  swf::WriteActionPushInteger(body, 0);
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "start");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+}
+
+int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes) {
+  if (!WritesAvm1Scripts()) return 0;
+  if (!takes) return WriteHolderPressAction(pair, holder, {});
+  swf::Bytes body;
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "onPress");
+  swf::WriteActionDelete(body);
+  swf::WriteActionPop(body);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }
@@ -174,25 +211,9 @@ void PushThisMember(swf::Bytes& body, std::string_view member) {
 swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) {
   swf::Bytes body;
   if (!area.sound.empty()) {
-    swf::WriteActionPushString(body, "qovclick");
-    PushThisMember(body, "_parent");
-    swf::WriteActionPushInteger(body, 1);
-    swf::WriteActionPushString(body, "Sound");
-    swf::WriteActionNewObject(body);
-    swf::WriteActionSetVariable(body);
-    swf::WriteActionPushString(body, area.sound);
-    swf::WriteActionPushInteger(body, 1);
-    swf::WriteActionPushString(body, "qovclick");
-    swf::WriteActionGetVariable(body);
-    swf::WriteActionPushString(body, "attachSound");
-    swf::WriteActionCallMethod(body);
-    swf::WriteActionPop(body);
-    swf::WriteActionPushInteger(body, 0);
-    swf::WriteActionPushString(body, "qovclick");
-    swf::WriteActionGetVariable(body);
-    swf::WriteActionPushString(body, "start");
-    swf::WriteActionCallMethod(body);
-    swf::WriteActionPop(body);
+    swf::Bytes owner;
+    PushThisMember(owner, "_parent");
+    AppendStartSoundActions(body, owner, area.sound);
   }
   PushThisMember(body, "_parent");
   swf::WriteActionPushString(body, "nextlabel");
@@ -240,27 +261,13 @@ swf::Bytes IfInsideArea(const CopyJumpArea& area, const swf::Bytes& then) {
 int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
                                     std::span<const CopyJumpArea> areas,
                                     std::string_view endLabel) {
-  if (areas.empty()) return WriteCopyTakesClicksAction(pair, holder, false);
   if (!WritesAvm1Scripts()) return 0;
   swf::Bytes function;
   for (const CopyJumpArea& area : areas) {
     const swf::Bytes block = IfInsideArea(area, CopyJumpActions(area, swf::UpToZero(endLabel)));
     function.insert(function.end(), block.begin(), block.end());
   }
-  swf::Bytes body;
-  swf::WriteActionPushString(body, swf::UpToZero(holder));
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushString(body, "onPress");
-  swf::WriteActionDefineFunction(body, "", {}, static_cast<uint16_t>(function.size()));
-  body.insert(body.end(), function.begin(), function.end());
-  swf::WriteActionSetMember(body);
-  swf::WriteActionPushString(body, swf::UpToZero(holder));
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushString(body, "useHandCursor");
-  swf::WriteActionPushBoolean(body, 0);
-  swf::WriteActionSetMember(body);
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
+  return WriteHolderPressAction(pair, holder, function);
 }
 
 int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,

@@ -55,6 +55,9 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
 // does not takes none with its buttons: its holder gets a press handler that does nothing (and no
 // hand cursor), which the player gives the clicks on the copy to instead; taking them deletes it.
 int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes);
+// qovclick = new Sound(owner); qovclick.attachSound(sound); qovclick.start(): an exported sound
+// of the movie that owns the clip the owner actions push.
+void AppendStartSoundActions(swf::Bytes& body, const swf::Bytes& owner, std::string_view sound);
 // A jump button of a slide movie's copy: its area in the copy's own pixels (right and bottom
 // excluded), the label it sets as nextlabel and its click sound exported by the main movie ("" for
 // none).

@@ -52,16 +52,22 @@ const char* const kCiSequences[] = {
     "3: w30 d1 w20 f w8 i2 w30 l w30 c w30",
     // A click on the next slide while its transition runs (divided AVM1 stood for good).
     "2: w40 c w40 d4 w30",
+    // A link clicked on slide 1's copy while its fade plays: each form jumps and plays the
+    // link's sound (the single AS1 movie played the sound and jumped nowhere, the three other
+    // forms did neither).
+    "2: w7 l w30",
 };
 // Sequences the divided ActionScript 3 show does not yet answer as one movie does: after "last"
 // and a knob drag a copy's frame script finds a button undefined (#1009, buttonMode) and the show
 // ends on another slide; bar jumps and clicks a few frames apart end on an empty movie area.
-// "2: l w30": the single ActionScript 3 movie plays no sound for a link clicked while its
-// slide's transition in plays, where the single AS1 movie's transition copy holds the link's
-// button and plays its click sound (deck 2, no bar).
-// The next two: a link clicked just after an index jump, in the transition (all forms but the
-// single AS1 movie lose its jump and sound); the single ActionScript 3 movie stands with a script
-// error after knob drags.
+// "2: l w30": a link clicked as the show starts: the single movies show slide 1's copy and take
+// the link; the divided ones show it a few frames later, as its load ends, and take nothing
+// before (deck 2, no bar).
+// The next two: a link clicked just after an index jump, in the transition (divided
+// ActionScript 3 answers the jump late and the click meets the slide left); the single
+// ActionScript 3 movie stands with a script error after knob drags.
+// "305: ...": every form plays the link's sound and jumps; the click two frames after the jump
+// meets the slide jumped to in one form and its transition in another, from run to run.
 // Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
     "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
@@ -69,6 +75,7 @@ const char* const kOpenSequences[] = {
     "2: l w30",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
     "304: w15 k10 w15 i5 w10 p w8 k100 w1",
+    "305: w16 d4 w7 c l w2 c w15",
 };
 constexpr uint32_t kSequences = 4;
 
