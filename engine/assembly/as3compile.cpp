@@ -466,6 +466,83 @@ int32_t AddButtonHandlerBeforeAnim(const std::string& folder, std::string_view b
   return AppendFunctionSection(folder, HandlerFunction(handler, body));
 }
 
+int32_t AddCopyLinksScript(const std::string& folder, std::string_view copy,
+                           std::span<const std::string> links, uint32_t frame,
+                           FrameScriptFlags* flags) {
+  std::string section;
+  platform::fs::ReadFile(SectionPath(folder, "BEFOREANIM"), section);
+  std::string script;
+  for (const std::string& link : links) {
+    const std::string head = link + ".";
+    std::string lines;
+    for (size_t at = 0; at < section.size();) {
+      const size_t next = section.find("\r\n", at);
+      const size_t end = next == std::string::npos ? section.size() : next + 2;
+      // The slide's lines for the link, said of the copy's link (the slide's own instance is not
+      // on the stage yet).
+      if (section.compare(at, head.size(), head) == 0) {
+        lines += "copylink." + section.substr(at + head.size(), end - at - head.size());
+      }
+      at = end;
+    }
+    if (lines.empty()) continue;
+    script += "copylink=" + std::string(copy) + ".getChildByName(\"" + link +
+              "\");\r\nif (copylink!=null){\r\n" + lines + "}\r\n";
+  }
+  if (script.empty()) return 0;
+  AddVarDeclaration(folder, "public var copylink;\r\n");
+  AddVarDeclaration(folder, "public var " + std::string(copy) + ";\r\n");
+  return AddFrameScript(folder, script, frame, flags);
+}
+
+namespace {
+
+// The main movie's answer to a click on a loaded copy that takes none itself (mouseChildren
+// false): the click goes to the copy's link under it, named in copylinks, whose own listeners
+// take it.
+void AddCopyLinkClickFunction(const std::string& folder) {
+  std::string functions;
+  platform::fs::ReadFile(SectionPath(folder, "FUNCTION"), functions);
+  if (functions.find("function copylinkclick(") != std::string::npos) return;
+  AddVarDeclaration(folder, "public var copylinks:Array;\r\n");
+  AppendFunctionSection(folder,
+                        "public function copylinkclick(e:MouseEvent):void{\r\n"
+                        "var copy:Loader=e.currentTarget as Loader;\r\n"
+                        "var slide:MovieClip=copy!=null ? copy.content as MovieClip : null;\r\n"
+                        "if(slide==null||copylinks==null)return;\r\n"
+                        "for each(var name:String in copylinks){\r\n"
+                        "var link:Object=slide.getChildByName(name);\r\n"
+                        "if(link!=null&&link.hitTestPoint(e.stageX,e.stageY,true)){\r\n"
+                        "link.dispatchEvent(new MouseEvent(MouseEvent.CLICK,false));\r\n"
+                        "return;\r\n"
+                        "}\r\n"
+                        "}\r\n"
+                        "}\r\n");
+}
+
+}  // namespace
+
+int32_t AddLoadedCopyLinksScript(const std::string& folder, std::string_view loader,
+                                 std::span<const std::string> links, uint32_t frame,
+                                 FrameScriptFlags* flags) {
+  if (links.empty()) return 0;
+  AddCopyLinkClickFunction(folder);
+  std::string list;
+  for (const std::string& link : links) list += (list.empty() ? "\"" : ",\"") + link + "\"";
+  return AddFrameScript(folder,
+                        "copylinks=[" + list + "];\r\n" + std::string(loader) +
+                            ".addEventListener(MouseEvent.CLICK,copylinkclick);\r\n",
+                        frame, flags);
+}
+
+int32_t AddCopyPlaysScript(const std::string& folder, std::string_view loader, uint32_t frame,
+                           FrameScriptFlags* flags) {
+  AddCopyLinkClickFunction(folder);
+  return AddFrameScript(
+      folder, std::string(loader) + ".removeEventListener(MouseEvent.CLICK,copylinkclick);\r\n",
+      frame, flags);
+}
+
 int32_t AddButtonHandlerPairBeforeAnim(const std::string& folder, std::string_view clickBody,
                                        std::string_view overBody, std::string_view instance,
                                        uint32_t eventBits, std::string_view idText) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,22 @@ int32_t AddClickAheadFunctions(const std::string& folder);
 int32_t AddButtonHandlerBeforeAnim(const std::string& folder, std::string_view body,
                                    std::string_view instance, uint32_t eventBit,
                                    std::string_view idText);
+// A copy of the slide (the sprite instance `copy`, which names the slide's links as the slide
+// does) whose links take the listeners the slide's first frame gives its own (the lines of the
+// before-animation section for each name in links), in the frame given. 0 when no link has any.
+int32_t AddCopyLinksScript(const std::string& folder, std::string_view copy,
+                           std::span<const std::string> links, uint32_t frame,
+                           FrameScriptFlags* flags);
+// A loaded slide movie's copy that stands for the transition (its Loader `loader`, taking no
+// clicks itself) passes a click on one of the slide's links (names in links) to that link, whose
+// listeners in the copy take it as the slide's own would: "copylinks=[...];" and the Loader's
+// listener "copylinkclick" (a class function written once). Nothing for no links.
+int32_t AddLoadedCopyLinksScript(const std::string& folder, std::string_view loader,
+                                 std::span<const std::string> links, uint32_t frame,
+                                 FrameScriptFlags* flags);
+// The copy at loader plays, taking its clicks itself: the listener above leaves it.
+int32_t AddCopyPlaysScript(const std::string& folder, std::string_view loader, uint32_t frame,
+                           FrameScriptFlags* flags);
 int32_t AddButtonHandlerPairBeforeAnim(const std::string& folder, std::string_view clickBody,
                                        std::string_view overBody, std::string_view instance,
                                        uint32_t eventBits, std::string_view idText);

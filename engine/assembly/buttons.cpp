@@ -65,29 +65,12 @@ void GetUrlAction(swf::Bytes& body, const std::string& addressWithZero, const st
   swf::WriteU8(body, 0);
 }
 
-// qovclick = new Sound(_parent); qovclick.attachSound(sound); qovclick.start(): the exported
-// sound of the movie one timeline up, owned by it.
+// The exported sound of the movie one timeline up, owned by it (AppendStartSoundActions).
 void StartParentSoundActions(swf::Bytes& body, const std::string& sound) {
-  swf::WriteActionPushString(body, "qovclick");
-  swf::WriteActionPushString(body, "_parent");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushInteger(body, 1);
-  swf::WriteActionPushString(body, "Sound");
-  swf::WriteActionNewObject(body);
-  swf::WriteActionSetVariable(body);
-  swf::WriteActionPushString(body, sound);
-  swf::WriteActionPushInteger(body, 1);
-  swf::WriteActionPushString(body, "qovclick");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushString(body, "attachSound");
-  swf::WriteActionCallMethod(body);
-  swf::WriteActionPop(body);
-  swf::WriteActionPushInteger(body, 0);
-  swf::WriteActionPushString(body, "qovclick");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushString(body, "start");
-  swf::WriteActionCallMethod(body);
-  swf::WriteActionPop(body);
+  swf::Bytes owner;
+  swf::WriteActionPushString(owner, "_parent");
+  swf::WriteActionGetVariable(owner);
+  AppendStartSoundActions(body, owner, sound);
 }
 
 // nextlabel = label; to the slide-end label; play.

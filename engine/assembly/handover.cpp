@@ -34,6 +34,11 @@ bool CopyTakesClicks(CopyRole role) {
   return rule != nullptr && rule->takesClicks;
 }
 
+bool CopyAnswersLinks(CopyRole role) {
+  const CopyRoleRule* rule = FindCopyRoleRule(role);
+  return rule != nullptr && rule->answersLinks;
+}
+
 bool BarMovesCopy(CopyRole role) {
   const CopyRoleRule* rule = FindCopyRoleRule(role);
   return rule != nullptr && rule->barMoves;

@@ -25,20 +25,24 @@ enum class CopyRole : uint8_t {
 struct CopyRoleRule {
   CopyRole role;
   bool takesClicks;
+  // It takes no click itself, but a click on one of its slide's links is answered as that link
+  // would answer it (the jump and its sound), through the main movie.
+  bool answersLinks;
   bool barMoves;  // the bar's play, pause, knob and slider track
   const char* why;
 };
 
 inline constexpr CopyRoleRule kCopyRoleRules[] = {
-    {CopyRole::kLoading, false, false,
+    {CopyRole::kLoading, false, false, false,
      "a copy clicked or moved before its first frame never reports its start, and the show "
      "stands"},
-    {CopyRole::kLead, true, false,
+    {CopyRole::kLead, true, false, false,
      "it plays the slide, as one movie's slide takes clicks; the bar holds the copy at 6 only"},
-    {CopyRole::kReady, false, false,
-     "it stands for the change: a click there sent the main movie to its end for good"},
-    {CopyRole::kPlaying, true, true, "it plays the slide: clicks and the bar act on it"},
-    {CopyRole::kLastState, false, false,
+    {CopyRole::kReady, false, true, false,
+     "it stands for the change: a click there sent the main movie to its end for good; a click "
+     "on its link is the slide's link's, as the single movie's copy takes it"},
+    {CopyRole::kPlaying, true, false, true, "it plays the slide: clicks and the bar act on it"},
+    {CopyRole::kLastState, false, false, false,
      "it stands for the next transition, its slide left or not yet played; played on by the "
      "bar, it jumps to its own end and the show goes back"},
 };
@@ -125,8 +129,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the slide has not started"},
     {HandoverState::kTransitionIn, HandoverEvent::kSlideClick, HandoverAnswer::kDropped,
      "the ready copy stands for the transition"},
-    {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kDropped,
-     "the ready copy stands for the transition"},
+    {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
+     "the main movie answers the ready copy's link: its sound once, then the jump through the "
+     "slide's end, which leaves the loads under way"},
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nowslide names the slide: its end sequence loads both copies in their last state"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
@@ -216,6 +221,7 @@ HandoverAnswer HandoverAnswerOf(HandoverState state, HandoverEvent event);
 CopyRole ShownCopy(HandoverState state);
 
 bool CopyTakesClicks(CopyRole role);
+bool CopyAnswersLinks(CopyRole role);
 bool BarMovesCopy(CopyRole role);
 
 // ActionScript 3: the statement (no line end) that gives a copy (a Loader, or mainloader) the

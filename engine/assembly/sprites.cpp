@@ -2,12 +2,16 @@
 
 #include <functional>
 
+#include "engine/assembly/buttons.h"
 #include "engine/assembly/fragments.h"
+#include "engine/assembly/labels.h"
+#include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/shaperecords.h"
 #include "engine/swf/placementhold.h"
+#include "engine/swf/records.h"
 #include "platform/fs.h"
 
 namespace assembly {
@@ -27,7 +31,8 @@ std::string TwinPath(const std::string& bodyPath) {
 // Creates "sprite.dat", lets place() write the placements, closes the frame (unless empty) and
 // the body, and wraps it as a one-frame sprite.
 int32_t BuildSprite(swf::MovieFilePair& pair, const std::string& folder, uint16_t spriteId,
-                    bool showFrame, const std::function<void(swf::MovieFilePair&)>& place) {
+                    bool showFrame, const std::function<void(swf::MovieFilePair&)>& place,
+                    uint16_t frameCount = 1) {
   const std::string path = folder + kSpriteBodyStream;
   swf::MovieFilePair body = swf::CreateTempMovieFilePair(path, folder);
   if (!body.MovieOpen()) {
@@ -47,14 +52,42 @@ int32_t BuildSprite(swf::MovieFilePair& pair, const std::string& folder, uint16_
     driver::LogError("sprite body could not be written: " + path);
     return 1;
   }
-  return WriteSpriteFromFile(pair, path, spriteId, 1);
+  return WriteSpriteFromFile(pair, path, spriteId, frameCount);
+}
+
+// The copy's jump to the parent: nextlabel (set by the jump button) copied there, the parent to
+// the label and played, nextlabel emptied. A copy played into this frame by another button (the
+// background's, whose label the copy lacks) has no nextlabel and passes nothing on.
+swf::Bytes JumpRelayActions(std::string_view label) {
+  swf::Bytes relay;
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionGetVariable(relay);
+  swf::WriteActionSetTarget(relay, "..");
+  swf::WriteActionSetVariable(relay);
+  swf::WriteActionGoToLabel(relay, label);
+  swf::WriteActionPlay(relay);
+  swf::WriteActionSetTarget(relay, "");
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionPushString(relay, "");
+  swf::WriteActionSetVariable(relay);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "nextlabel");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "");
+  swf::WriteActionStringEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(relay.size()));
+  body.insert(body.end(), relay.begin(), relay.end());
+  swf::WriteActionEnd(body);
+  return body;
 }
 
 enum class ObjectPicture { kCurrent, kSlideStart, kSlideEnd };
 
 int32_t WriteObjectTableSprite(swf::MovieFilePair& pair, const std::string& folder,
                                std::span<const driver::SlideObject> objects, int16_t lastIndex,
-                               uint16_t spriteId, ObjectPicture kind) {
+                               uint16_t spriteId, ObjectPicture kind,
+                               std::string_view jumpLabel = {}) {
   if (lastIndex >= 0 && static_cast<size_t>(lastIndex) >= objects.size()) {
     driver::LogError("object sprite refused: last index " + std::to_string(lastIndex) +
                      " beyond the table of " + std::to_string(objects.size()));
@@ -69,7 +102,10 @@ int32_t WriteObjectTableSprite(swf::MovieFilePair& pair, const std::string& fold
       ++depth;
       const uint16_t id =
           kind != ObjectPicture::kCurrent && o.ownPictureId != 0 ? o.ownPictureId : o.characterId;
-      if (kind == ObjectPicture::kSlideStart) {
+      const std::string link = kind == ObjectPicture::kSlideStart ? SlideStartLinkName(o) : "";
+      if (!link.empty()) {
+        swf::WritePlaceObject2Named(body, id, depth, o.startX, o.startY, o.startRotation, link);
+      } else if (kind == ObjectPicture::kSlideStart) {
         swf::WritePlaceObject2(body, id, depth, o.startX, o.startY, o.startRotation, o.startAlpha);
       } else {
         swf::WritePlaceObject2(body, id, depth, o.x, o.y, o.rotation, o.alpha);
@@ -80,7 +116,14 @@ int32_t WriteObjectTableSprite(swf::MovieFilePair& pair, const std::string& fold
                                       static_cast<uint32_t>(o.endFillColor));
       }
     }
-  });
+    if (jumpLabel.empty()) return;
+    // The copy stands in its first frame; its buttons' jump comes to the second and goes on to
+    // the parent, as a slide movie's jump goes on to the main movie.
+    WriteStopAction(body);
+    swf::WriteShowFrame(body);
+    WriteFrameLabel(body, jumpLabel);
+    WriteDoAction(body, JumpRelayActions(jumpLabel));
+  }, jumpLabel.empty() ? 1 : 2);
 }
 
 }  // namespace
@@ -121,6 +164,12 @@ int32_t WriteSpriteFromFile(swf::MovieFilePair& pair, const std::string& bodyPat
   return 0;
 }
 
+std::string SlideStartLinkName(const driver::SlideObject& o) {
+  const bool link = driver::Settings().ScriptMode == 3 && o.kind == driver::kObjectScriptedSprite &&
+                    o.ownPictureId == 0 && o.movieNumber == 0 && o.soundNumber == 0;
+  return link ? ButtonInstanceName(o.characterId) : std::string();
+}
+
 int32_t WriteObjectsSprite(swf::MovieFilePair& pair, const std::string& folder,
                            std::span<const driver::SlideObject> objects, int16_t lastIndex,
                            uint16_t spriteId) {
@@ -133,6 +182,13 @@ int32_t WriteSlideStartSprite(swf::MovieFilePair& pair, const std::string& folde
                               uint16_t spriteId) {
   return WriteObjectTableSprite(pair, folder, objects, lastIndex, spriteId,
                                 ObjectPicture::kSlideStart);
+}
+
+int32_t WriteTransitionCopySprite(swf::MovieFilePair& pair, const std::string& folder,
+                                  std::span<const driver::SlideObject> objects, int16_t lastIndex,
+                                  uint16_t spriteId, std::string_view jumpLabel) {
+  return WriteObjectTableSprite(pair, folder, objects, lastIndex, spriteId,
+                                ObjectPicture::kSlideStart, jumpLabel);
 }
 
 int32_t WriteSlideEndSprite(swf::MovieFilePair& pair, const std::string& folder,

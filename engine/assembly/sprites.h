@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/core/objecttable.h"
 #include "engine/swf/output.h"
@@ -34,6 +35,18 @@ int32_t WriteObjectsSprite(swf::MovieFilePair& pair, const std::string& folder,
 int32_t WriteSlideStartSprite(swf::MovieFilePair& pair, const std::string& folder,
                               std::span<const driver::SlideObject> objects, int16_t lastIndex,
                               uint16_t spriteId);
+// The slide-start sprite as the transition's copy of the slide. With a jump label (the slide's
+// "%d.END", ActionScript 1) its first frame stops and a second frame under that label passes a
+// jump of the copy's buttons on to the parent timeline: when nextlabel is set, it is copied
+// there, the parent sent to the label and played, and nextlabel emptied (frame count 2); without
+// one it is WriteSlideStartSprite.
+int32_t WriteTransitionCopySprite(swf::MovieFilePair& pair, const std::string& folder,
+                                  std::span<const driver::SlideObject> objects, int16_t lastIndex,
+                                  uint16_t spriteId, std::string_view jumpLabel);
+// ActionScript 3: the name the slide-start sprite gives an object, as the slide's first frame
+// names it: "S%05d" of a scripted sprite shown as itself (a link, a jump or a sound button),
+// whose listeners a copy of the slide can then take; "" for any other object.
+std::string SlideStartLinkName(const driver::SlideObject& o);
 // Only objects visible at the slide end, own picture when set, current placement.
 int32_t WriteSlideEndSprite(swf::MovieFilePair& pair, const std::string& folder,
                             std::span<const driver::SlideObject> objects, int16_t lastIndex,

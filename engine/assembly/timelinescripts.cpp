@@ -1,7 +1,10 @@
 #include "engine/assembly/timelinescripts.h"
 
+#include <iterator>
+
 #include "engine/assembly/as3compile.h"
 #include "engine/assembly/fragments.h"
+#include "engine/assembly/navigation.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/swf/displaylist.h"
@@ -133,26 +136,138 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
   return WriteDoAction(pair, body);
 }
 
-int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes) {
-  if (!WritesAvm1Scripts()) return 0;
+namespace {
+
+// The holder's press handler with the function body given (no hand cursor): the player gives the
+// clicks on the copy in the holder to it instead of the copy's buttons.
+int32_t WriteHolderPressAction(swf::MovieFilePair& pair, std::string_view holder,
+                               const swf::Bytes& function) {
   swf::Bytes body;
   swf::WriteActionPushString(body, swf::UpToZero(holder));
   swf::WriteActionGetVariable(body);
   swf::WriteActionPushString(body, "onPress");
-  if (takes) {
-    swf::WriteActionDelete(body);
-    swf::WriteActionPop(body);
-  } else {
-    swf::WriteActionDefineFunction(body, "", {}, 0);
-    swf::WriteActionSetMember(body);
-    swf::WriteActionPushString(body, swf::UpToZero(holder));
-    swf::WriteActionGetVariable(body);
-    swf::WriteActionPushString(body, "useHandCursor");
-    swf::WriteActionPushBoolean(body, 0);
-    swf::WriteActionSetMember(body);
-  }
+  swf::WriteActionDefineFunction(body, "", {}, static_cast<uint16_t>(function.size()));
+  body.insert(body.end(), function.begin(), function.end());
+  swf::WriteActionSetMember(body);
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "useHandCursor");
+  swf::WriteActionPushBoolean(body, 0);
+  swf::WriteActionSetMember(body);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
+}
+
+}  // namespace
+
+void AppendStartSoundActions(swf::Bytes& body, const swf::Bytes& owner, std::string_view sound) {
+  swf::WriteActionPushString(body, "qovclick");
+  body.insert(body.end(), owner.begin(), owner.end());
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "Sound");
+  swf::WriteActionNewObject(body);
+  swf::WriteActionSetVariable(body);
+  swf::WriteActionPushString(body, sound);
+  swf::WriteActionPushInteger(body, 1);
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "attachSound");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+  swf::WriteActionPushInteger(body, 0);
+  swf::WriteActionPushString(body, "qovclick");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "start");
+  swf::WriteActionCallMethod(body);
+  swf::WriteActionPop(body);
+}
+
+int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes) {
+  if (!WritesAvm1Scripts()) return 0;
+  if (!takes) return WriteHolderPressAction(pair, holder, {});
+  swf::Bytes body;
+  swf::WriteActionPushString(body, swf::UpToZero(holder));
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, "onPress");
+  swf::WriteActionDelete(body);
+  swf::WriteActionPop(body);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+namespace {
+
+// Pushes this[member] (AVM1, inside a function).
+void PushThisMember(swf::Bytes& body, std::string_view member) {
+  swf::WriteActionPushString(body, "this");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushString(body, member);
+  swf::WriteActionGetMember(body);
+}
+
+// What a jump button of the copy in `this` does: its click sound from the main movie
+// (this._parent, which exports it), then the jump, as the copy passes it on: the main movie's
+// nextlabel, the main movie to the slide's end label and on.
+swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) {
+  swf::Bytes body;
+  if (!area.sound.empty()) {
+    swf::Bytes owner;
+    PushThisMember(owner, "_parent");
+    AppendStartSoundActions(body, owner, area.sound);
+  }
+  PushThisMember(body, "_parent");
+  swf::WriteActionPushString(body, "nextlabel");
+  swf::WriteActionPushString(body, area.label);
+  swf::WriteActionSetMember(body);
+  // A label with a "." goes through the main movie's label function (see kGotoLabelFunction).
+  swf::WriteActionPushString(body, endLabel);
+  PushThisMember(body, "_parent");
+  swf::WriteActionPushInteger(body, 2);
+  swf::WriteActionPushString(body, kGotoLabelFunction);
+  swf::WriteActionCallFunction(body);
+  swf::WriteActionPop(body);
+  swf::WriteActionPushNull(body);
+  swf::WriteActionReturn(body);
+  return body;
+}
+
+// The area's jump, run only while the mouse is inside it: each bound that fails skips the rest.
+swf::Bytes IfInsideArea(const CopyJumpArea& area, const swf::Bytes& then) {
+  struct Bound {
+    const char* mouse;
+    int32_t value;
+    bool below;  // fails when the mouse is below the value, else when it is not
+  };
+  const Bound bounds[] = {{"_xmouse", area.left, true},
+                          {"_xmouse", area.right, false},
+                          {"_ymouse", area.top, true},
+                          {"_ymouse", area.bottom, false}};
+  swf::Bytes rest = then;
+  for (auto b = std::rbegin(bounds); b != std::rend(bounds); ++b) {
+    swf::Bytes test;
+    PushThisMember(test, b->mouse);
+    swf::WriteActionPushInteger(test, b->value);
+    swf::WriteActionLess2(test);
+    if (!b->below) swf::WriteActionNot(test);
+    swf::WriteActionIf(test, static_cast<int16_t>(rest.size()));
+    test.insert(test.end(), rest.begin(), rest.end());
+    rest = std::move(test);
+  }
+  return rest;
+}
+
+}  // namespace
+
+int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
+                                    std::span<const CopyJumpArea> areas,
+                                    std::string_view endLabel) {
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes function;
+  for (const CopyJumpArea& area : areas) {
+    const swf::Bytes block = IfInsideArea(area, CopyJumpActions(area, swf::UpToZero(endLabel)));
+    function.insert(function.end(), block.begin(), block.end());
+  }
+  return WriteHolderPressAction(pair, holder, function);
 }
 
 int32_t WriteGoOnAheadScript(const std::string& folder, swf::MovieFilePair& pair,

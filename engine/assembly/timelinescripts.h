@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,25 @@ int32_t WriteTargetPlayFromScript(swf::MovieFilePair& pair, std::string_view tar
 // does not takes none with its buttons: its holder gets a press handler that does nothing (and no
 // hand cursor), which the player gives the clicks on the copy to instead; taking them deletes it.
 int32_t WriteCopyTakesClicksAction(swf::MovieFilePair& pair, std::string_view holder, bool takes);
+// qovclick = new Sound(owner); qovclick.attachSound(sound); qovclick.start(): an exported sound
+// of the movie that owns the clip the owner actions push.
+void AppendStartSoundActions(swf::Bytes& body, const swf::Bytes& owner, std::string_view sound);
+// A jump button of a slide movie's copy: its area in the copy's own pixels (right and bottom
+// excluded), the label it sets as nextlabel and its click sound exported by the main movie ("" for
+// none).
+struct CopyJumpArea {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::string label;
+  std::string sound;
+};
+// ActionScript 1: the copy in the holder takes no clicks with its buttons (as
+// WriteCopyTakesClicksAction with takes false), but its holder's press handler answers a press
+// inside one of the areas as that jump button would, with the jump the copy passes on: the
+// sound, the main movie's nextlabel set and the main movie to endLabel (through the label
+// function qovgoto). No areas: the handler does nothing.
+int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
+                                    std::span<const CopyJumpArea> areas,
+                                    std::string_view endLabel);
 // The main movie's rest frame of a slide that plays in the copy at holder (ActionScript 3: the
 // copy "mainloader" shows): the main movie plays on into the next slide's loads instead of
 // stopping and waits there for the slide's end (endwait = 1), which the copy's send clears. Not

@@ -32,6 +32,7 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
   if (Settings().ScriptMode == 1) {
     switch (action.kind) {
       case ButtonKind::Jump: {
+        c.slides.slideEndJumps = c.slides.slideEndJumps || c.header.division != 2;
         if (c.header.division == 2) {
           return click
                      ? assembly::WriteClickJumpButtonToMovie(pair, picture, slide, target, buttonId)
@@ -41,6 +42,7 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
         // A divided show's jump unloads the slide movie and the sounds it started: the click
         // sound plays in the main movie.
         const std::string sound = DefineMainMovieClickSound(c, clickSound);
+        c.slides.clickJumps.push_back({buttonId, target, sound});
         if (sound.empty()) {
           return assembly::WriteClickJumpButton(pair, picture, slide, target, buttonId);
         }

@@ -157,6 +157,8 @@ void ResetSlideState(Conversion& c) {
   StartSlideTables(run.tables);
   run.hotspots.clear();
   run.mainSoundButtons.clear();
+  run.slideEndJumps = false;
+  run.clickJumps.clear();
   run.flashMovieCount = 0;
   StartSlideText(run.text, h.division != 0 || Settings().HTML5 != 0);
   ResetSlideSettings(run.settings);

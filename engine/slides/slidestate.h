@@ -216,6 +216,16 @@ struct SlideRun {
   std::vector<TextLinkHotspot> hotspots;
   // The slide's buttons whose click sound the main movie plays (no button sound of their own).
   std::vector<uint16_t> mainSoundButtons;
+  // ActionScript 1: a shape button of the slide jumps through the slide's "%d.END" label (its
+  // copy in the transition passes the jump on).
+  bool slideEndJumps = false;
+  // Divided ActionScript 1: the slide's click jump buttons (character id, nextlabel, the main
+  // movie's click sound), which the main movie answers on the copy standing for the transition.
+  struct ClickJump {
+    uint16_t buttonId = 0;
+    std::string label, sound;
+  };
+  std::vector<ClickJump> clickJumps;
   AnimScriptRows animScriptRows{};
   std::vector<TextListText> textListTexts;
   std::vector<TextListAnimation> textListAnimations;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "engine/assembly/as3compile.h"
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/aso.h"
 #include "engine/assembly/clipcontrol.h"
 #include "engine/assembly/handover.h"
+#include "engine/assembly/labels.h"
 #include "engine/assembly/movieload.h"
 #include "engine/assembly/navigation.h"
 #include "engine/assembly/sprites.h"
@@ -98,14 +101,60 @@ bool ReadyCopyPlaysAtLoad(const Conversion& c) {
          !LastStateFrame(c, true);
 }
 
+// ActionScript 3: the instance names of the slide's links (as its first frame names them).
+std::vector<std::string> SlideLinkNames(const Conversion& c) {
+  std::vector<std::string> links;
+  const int16_t last = SlideLastRecord(c);
+  for (int32_t i = 0; i <= last; ++i) {
+    const SlideObject& o = c.slides.tables.objects[static_cast<size_t>(i)];
+    if (o.pieceCount == 0) continue;
+    std::string link = assembly::SlideStartLinkName(o);
+    if (!link.empty()) links.push_back(std::move(link));
+  }
+  return links;
+}
+
+// ActionScript 1: the areas of the slide's click jump buttons on its copy. A copy standing for
+// the transition takes no clicks with its buttons (its background's would end the slide under
+// the transition); its holder answers a press on a jump button as the button would, so a link
+// clicked while the transition plays jumps and plays its sound as in the single movie.
+std::vector<assembly::CopyJumpArea> CopyJumpAreas(const Conversion& c) {
+  std::vector<assembly::CopyJumpArea> areas;
+  const int16_t last = SlideLastRecord(c);
+  for (const SlideRun::ClickJump& jump : c.slides.clickJumps) {
+    for (int32_t i = 0; i <= last; ++i) {
+      const SlideObject& o = c.slides.tables.objects[static_cast<size_t>(i)];
+      if (o.pieceCount == 0 || o.characterId != jump.buttonId) continue;
+      areas.push_back({o.startX, o.startY, o.startX + o.width, o.startY + o.height, jump.label,
+                       jump.sound});
+      break;
+    }
+  }
+  return areas;
+}
+
+// ActionScript 3: the transition's copy of the slide (its start sprite, named after its depth)
+// holds the slide's links under their own names and gives them the slide's listeners, so a link
+// clicked while the transition plays jumps and plays its sound as on the slide (the ActionScript 1
+// copy holds the links' buttons).
+void PlaceCopyTakingLinks(Conversion& c, uint16_t sprite, int32_t depth) {
+  MovieContext& main = c.movies.main;
+  const std::string copy = swf::Format("slide%d", static_cast<int>(depth));
+  swf::WritePlaceObject2Named(main.pair, sprite, depth, 0, 0, 0, copy);
+  assembly::AddCopyLinksScript(c.header.workFolder, copy, SlideLinkNames(c), main.frameCounter,
+                               &main.scriptFlags);
+}
+
 // The new slide at a depth: its start sprite (single movie, or in the slide movie) or a loader of
 // the slide movie (DIVISION 1).
 // The transition's first frame sets the new slide's first state at the depth the slide is placed
 // at; in ActionScript 3 the two come as one placement (see placementhold.h).
 void PlaceNewSlide(Conversion& c, int32_t depth, bool lastBeforeTransition = true) {
   const uint16_t sprite = c.slides.slideStartSpriteId;
-  if (c.header.division == 0) {
-    if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.main.pair);
+  if (c.header.division == 0 && As3()) {
+    swf::HoldPlacementsToFrameEnd(c.movies.main.pair);
+    PlaceCopyTakingLinks(c, sprite, depth);
+  } else if (c.header.division == 0) {
     swf::WritePlaceObject2(c.movies.main.pair, sprite, depth, 0, 0, 0, 255);
   } else if (SlideMovieTakesTransition(c)) {
     if (As3()) swf::HoldPlacementsToFrameEnd(c.movies.slide.pair);
@@ -264,6 +313,13 @@ void StartSlideMovieLoad(Conversion& c, int32_t depth, std::string_view startVal
     assembly::AddFrameScript(
         folder, assembly::CopyClicksStatement(loader, assembly::CopyRole::kLoading) + "\r\n",
         main.frameCounter, &main.scriptFlags);
+    // The copy that stands for the transition: a click on one of its links is the link's, which
+    // the main movie hands to it (the slide's jump and sound, as the single movie's copy takes
+    // them); the copy's background and steps take none.
+    if (startValue == "READY" && assembly::CopyAnswersLinks(assembly::CopyRole::kReady)) {
+      assembly::AddLoadedCopyLinksScript(folder, loader, SlideLinkNames(c), main.frameCounter,
+                                         &main.scriptFlags);
+    }
   }
 }
 
@@ -350,8 +406,14 @@ void WriteSlideStartPicture(Conversion& c) {
   if (movie == nullptr) return;
   const uint16_t id = movie->nextCharacterId;
   movie->nextCharacterId = static_cast<uint16_t>(id + 1);
-  assembly::WriteSlideStartSprite(movie->pair, c.header.workFolder, c.slides.tables.objects,
-                                  SlideLastRecord(c), id);
+  // A single ActionScript 1 movie's copy holds the slide's buttons: a jump clicked on it while
+  // the transition plays goes on to the main movie (a link or a sound acts where it is).
+  const std::string jumpLabel =
+      c.header.division == 0 && !As3() && c.slides.slideEndJumps
+          ? assembly::SlideEndLabel(static_cast<int32_t>(c.slideCounter))
+          : std::string();
+  assembly::WriteTransitionCopySprite(movie->pair, c.header.workFolder, c.slides.tables.objects,
+                                      SlideLastRecord(c), id, jumpLabel);
   c.slides.slideStartSpriteId = id;
 }
 
@@ -605,6 +667,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
       assembly::AddFrameScript(
           folder, assembly::EmptyHolderScript(holder) + holder + ".addChild(" + playing + ");\r\n",
           main.frameCounter, &main.scriptFlags);
+      assembly::AddCopyPlaysScript(folder, playing, main.frameCounter, &main.scriptFlags);
       swf::WritePlaceObject2MoveColorMult(main.pair, 6, 0, 0, 0, 256, 256);
     } else {
       WriteLoaderSequence(c, 6, "START", HolderStart::Existing);
@@ -689,11 +752,17 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
   // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
   // copy at 6 takes them as the main movie plays it.
-  if (startValue != "START") {
+  // The copy that stands for the transition answers its jump buttons through its holder
+  // (ActionScript 1; see CopyJumpAreas).
+  const std::string& holder = c.slides.holderNames[static_cast<size_t>(depth - 3)];
+  if (startValue == "READY" && assembly::CopyAnswersLinks(assembly::CopyRole::kReady)) {
+    assembly::WriteCopyAnswersJumpsAction(
+        c.movies.main.pair, holder, CopyJumpAreas(c),
+        assembly::SlideEndLabel(static_cast<int32_t>(c.slideCounter)));
+  } else if (startValue != "START") {
     const assembly::CopyRole role =
         startValue == "LAST" ? assembly::CopyRole::kLastState : assembly::CopyRole::kReady;
-    assembly::WriteCopyTakesClicksAction(c.movies.main.pair,
-                                         c.slides.holderNames[static_cast<size_t>(depth - 3)],
+    assembly::WriteCopyTakesClicksAction(c.movies.main.pair, holder,
                                          assembly::CopyTakesClicks(role));
   }
   if (waitForSlideEnd && LoadsAhead(c)) {

@@ -40,7 +40,8 @@ TEST(Handover, EveryCopyRoleHasOneClickAndBarRuleAndEveryStateItsShownCopy) {
   for (size_t s = 0; s < kStates; ++s) EXPECT_EQ(states[s], 1) << "state " << s;
 }
 
-// A click on the slide is taken exactly where the copy a viewer sees takes clicks, and the knob,
+// A click on the slide is taken exactly where the copy a viewer sees takes clicks (a link's also
+// where that copy's links are answered for it), and the knob,
 // play and pause act exactly where the bar may move that copy: a click is taken whole or not at
 // all.
 TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
@@ -51,7 +52,7 @@ TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
               clicks ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
         << "state " << s;
     EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kLinkClick) == HandoverAnswer::kDropped,
-              !clicks)
+              !clicks && !CopyAnswersLinks(row.shown))
         << "state " << s;
     for (const HandoverEvent bar : {HandoverEvent::kKnobDrag, HandoverEvent::kPlayPause}) {
       EXPECT_EQ(HandoverAnswerOf(row.state, bar),

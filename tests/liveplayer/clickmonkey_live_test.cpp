@@ -55,22 +55,29 @@ const char* const kCiSequences[] = {
     // The knob dragged to the end of a slide with a click step: both ActionScript 3 forms landed
     // past the frame that armed the button there and took no click after.
     "3: w30 k100 w1",
+    // A link clicked on slide 1's copy while its fade plays: each form jumps and plays the
+    // link's sound (the single AS1 movie played the sound and jumped nowhere, the three other
+    // forms did neither).
+    "2: w7 l w30",
 };
 // Sequences the divided shows do not yet answer as one movie does: "last" and the knob pressed in
 // the same frame: the single movies' knob holds the main movie there, undoing the jump, the
 // divided ones' holds only a playing copy and the jump goes on (both divided forms end on another
 // slide); bar jumps and clicks a few frames apart end on an empty movie area.
-// "2: l w30": the single ActionScript 3 movie plays no sound for a link clicked while its
-// slide's transition in plays, where the single AS1 movie's transition copy holds the link's
-// button and plays its click sound (deck 2, no bar).
-// The next one: a link clicked just after an index jump, in the transition (all forms but the
-// single AS1 movie lose its jump and sound).
+// "2: l w30": a link clicked as the show starts: the single movies show slide 1's copy and take
+// the link; the divided ones show it a few frames later, as its load ends, and take nothing
+// before (deck 2, no bar).
+// "304: ...": a link clicked just after an index jump, in the transition (divided ActionScript 3
+// answers the jump late and the click meets the slide left).
+// "305: ...": every form plays the link's sound and jumps; the click two frames after the jump
+// meets the slide jumped to in one form and its transition in another, from run to run.
 // Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
     "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
     "2: l w30",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
+    "305: w16 d4 w7 c l w2 c w15",
     // "last", then the knob dragged to the end while slide 5 loads: the divided AS1 show goes on
     // to slide 2 (the knob moves the copy the jump left, at slide6, to its end, whose send goes
     // to the main movie); the single ActionScript 3 movie stands on slide 1.
