@@ -59,18 +59,20 @@ int32_t BuildSprite(swf::MovieFilePair& pair, const std::string& folder, uint16_
 // the label and played, nextlabel emptied. A copy played into this frame by another button (the
 // background's, whose label the copy lacks) has no nextlabel and passes nothing on.
 swf::Bytes JumpRelayActions(std::string_view label) {
+  // The copy's nextlabel is emptied before the parent goes on: the parent's jump removes the
+  // copy, and a statement after it would empty the parent's.
   swf::Bytes relay;
   swf::WriteActionPushString(relay, "nextlabel");
   swf::WriteActionPushString(relay, "nextlabel");
   swf::WriteActionGetVariable(relay);
+  swf::WriteActionPushString(relay, "nextlabel");
+  swf::WriteActionPushString(relay, "");
+  swf::WriteActionSetVariable(relay);
   swf::WriteActionSetTarget(relay, "..");
   swf::WriteActionSetVariable(relay);
   swf::WriteActionGoToLabel(relay, label);
   swf::WriteActionPlay(relay);
   swf::WriteActionSetTarget(relay, "");
-  swf::WriteActionPushString(relay, "nextlabel");
-  swf::WriteActionPushString(relay, "");
-  swf::WriteActionSetVariable(relay);
   swf::Bytes body;
   swf::WriteActionPushString(body, "nextlabel");
   swf::WriteActionGetVariable(body);

@@ -59,6 +59,10 @@ const char* const kCiSequences[] = {
     // link's sound (the single AS1 movie played the sound and jumped nowhere, the three other
     // forms did neither).
     "2: w7 l w30",
+    // The same with a link to the first slide on slide 1 (deck 315): the single AS1 copy passed
+    // the jump on, then emptied the main movie's nextlabel as the jump removed the copy, and the
+    // show went on to slide 2.
+    "315: w8 l w30",
 };
 // Sequences the divided shows do not yet answer as one movie does: "last" and the knob pressed in
 // the same frame: the single movies' knob holds the main movie there, undoing the jump, the
@@ -82,6 +86,9 @@ const char* const kOpenSequences[] = {
     // to slide 2 (the knob moves the copy the jump left, at slide6, to its end, whose send goes
     // to the main movie); the single ActionScript 3 movie stands on slide 1.
     "207: w40 e w1 k100 w30",
+    // A link clicked in the last frame of slide 3's wipe: both ActionScript 3 forms lose the
+    // click (no jump, no sound); the AS1 forms jump back to slide 2.
+    "2: w30 c w30 c w11 l w30",
 };
 constexpr uint32_t kSequences = 4;
 
