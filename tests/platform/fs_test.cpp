@@ -310,7 +310,20 @@ TEST_F(FsTest, FolderLockOfAReplacedFolderIsNotTaken) {
   EXPECT_FALSE(second.TryLock(P("held")));
   bool taken = true;
   std::thread waiter([&] { taken = second.WaitLock(P("held"), 5000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The folder is replaced only once the waiter holds it open (a second descriptor on it): on a
+  // busy machine the waiter may start late, and would then rightly take the new folder.
+  const auto openOnHeld = [&] {
+    const std::string held = std::filesystem::canonical(P("held")).string();
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error).string() == held) ++count;
+    }
+    return count;
+  };
+  for (int i = 0; i < 500 && openOnHeld() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_TRUE(fs::Rename(P("held"), P("moved")));
   ASSERT_TRUE(fs::MakeDir(P("held")));
   first.Release();
