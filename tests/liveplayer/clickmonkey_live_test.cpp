@@ -38,9 +38,9 @@ using testsupport::Bitmap;
 using Mouse = platform::player::BrowserPlayer::Mouse;
 
 // The sequences CI plays, each as a failure prints it: "<deck seed>: <actions>", most on a deck
-// with the bar, click steps and a link that jumps with a sound: a double click on a slide with a click
-// step, first, an index item while slide 1 loads, next, and the link. (A knob dragged while slide
-// 1 loads, "3: w2 k0 w24 c w24", meets a race of the player's own and gives the single movies
+// with the bar, click steps and a link that jumps with a sound: a double click on a slide with a
+// click step, first, an index item while slide 1 loads, next, and the link. (A knob dragged while
+// slide 1 loads, "3: w2 k0 w24 c w24", meets a race of the player's own and gives the single movies
 // one slide or another from run to run.) Sequences per deck with QOV_GENDECK_SEEDS.
 const char* const kCiSequences[] = {
     "3: w30 d1 w20 c w20 c w30 l w30 f w30",
@@ -554,9 +554,12 @@ void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
   // The decks and sequences to play: the ones given (QOV_MONKEY_REPLAY, separated by ";"), a few
   // of each deck seed given (QOV_GENDECK_SEEDS), or CI's.
   std::vector<std::pair<uint32_t, std::vector<Sequence>>> plan;
+  // Each deck is converted once, however its sequences are spread over the list.
   const auto add = [&](uint32_t seed, Sequence actions) {
-    if (plan.empty() || plan.back().first != seed) plan.push_back({seed, {}});
-    plan.back().second.push_back(std::move(actions));
+    auto deck =
+        std::find_if(plan.begin(), plan.end(), [&](const auto& p) { return p.first == seed; });
+    if (deck == plan.end()) deck = plan.insert(plan.end(), {seed, {}});
+    deck->second.push_back(std::move(actions));
   };
   if (const char* replay = std::getenv("QOV_MONKEY_REPLAY"); replay != nullptr && *replay) {
     lines.clear();
