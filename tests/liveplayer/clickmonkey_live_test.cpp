@@ -89,6 +89,9 @@ const char* const kOpenSequences[] = {
     // A link clicked in the last frame of slide 3's wipe: both ActionScript 3 forms lose the
     // click (no jump, no sound); the AS1 forms jump back to slide 2.
     "2: w30 c w30 c w11 l w30",
+    // A link back to slide 1 clicked in its transition, then two clicks: the single AS1 movie
+    // ends on slide 2, the three other forms on slide 1.
+    "315: w8 l w5 c w6 c w30",
 };
 constexpr uint32_t kSequences = 4;
 
