@@ -10,7 +10,8 @@ the labels "1.0" .. "N.0", one per slide, and the movie check passes it: the bui
 `moviecheck` (PROGRAM, else $QOV_MOVIECHECK, else build/moviecheck of this repository; built by
 `bash scripts/build.sh build --target moviecheck`), which holds the movie to what a player does
 with it (a new placement at a taken depth, a move of an empty depth, a character defined twice
-or bound to a class before its definition; in ActionScript 3 two placements at one depth in one
+or bound to a class before its definition, a sprite holding a jump button without the label it
+goes to; in ActionScript 3 two placements at one depth in one
 frame, a frame script naming an instance its frame does not have). Prints a one-line summary
 and each problem; the exit code is 0 on success, 1 otherwise.
 """

@@ -102,8 +102,13 @@ int32_t WriteObjectTableSprite(swf::MovieFilePair& pair, const std::string& fold
       if (o.pieceCount == 0) continue;
       if (kind == ObjectPicture::kSlideEnd && o.visibleAtEnd != 1) continue;
       ++depth;
-      const uint16_t id =
+      uint16_t id =
           kind != ObjectPicture::kCurrent && o.ownPictureId != 0 ? o.ownPictureId : o.characterId;
+      // The slide left is a picture: its buttons would still answer clicks (a link's sound with
+      // no jump, a background's play on the picture).
+      if (kind == ObjectPicture::kSlideEnd && o.faceButton != 0 && id == o.faceButton) {
+        id = o.buttonFace;
+      }
       const std::string link = kind == ObjectPicture::kSlideStart ? SlideStartLinkName(o) : "";
       if (!link.empty()) {
         swf::WritePlaceObject2Named(body, id, depth, o.startX, o.startY, o.startRotation, link);

@@ -56,6 +56,7 @@ void ResetSlideObjects(std::span<SlideObject> records) {
     r.endFillColor = r.endLineColor = -1;
     r.kind = kObjectPlain;
     r.loopFlag = 0;
+    r.faceButton = r.buttonFace = 0;
   }
 }
 

@@ -66,6 +66,9 @@ struct SlideObject {
   uint16_t paragraphCount = 0;
   uint16_t paragraphGlyphs[kMaxParagraphs] = {};
   int32_t shapeKind = 0;  // 1 AUTOSHAPE, 2 PICTURE, 3 TABLE, 4 LINE, 5 TEXTBOX, 0 others
+  // The button the record shows and its picture: the slide left, pictured under the next
+  // slide's transition, shows the picture, which takes no click.
+  uint16_t faceButton = 0, buttonFace = 0;
 };
 
 // The per-conversion tables. The object table holds one record more than there are z-orders:

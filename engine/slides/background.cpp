@@ -227,6 +227,8 @@ void PlaceBackgroundButton(Conversion& c, uint16_t face, uint16_t hitId) {
   record.characterId = buttonId;
   InitObjectPlacement(record);
   record.kind = kObjectBackgroundButton;
+  record.faceButton = buttonId;
+  record.buttonFace = face;
   movie.nextCharacterId = static_cast<uint16_t>(buttonId + 1);
 }
 

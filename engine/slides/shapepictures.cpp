@@ -463,6 +463,8 @@ bool WriteShapeButton(Conversion& c, const ShapeValues& s, const ShapeMedia& med
   }
   if (sprite) record.kind = kObjectScriptedSprite;
   record.characterId = buttonId;
+  record.faceButton = buttonId;
+  record.buttonFace = picture;
   movie.nextCharacterId = static_cast<uint16_t>(buttonId + 1);
   return true;
 }

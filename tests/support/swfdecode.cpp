@@ -1775,6 +1775,8 @@ struct Timeline {
   std::set<std::string> placedThisFrameNames;
   std::set<std::string> allNames;  // every name it ever placed
   int readyFrame = -1;             // the frame labelled "READY" (a slide movie's)
+  std::set<std::string> labels;
+  std::set<uint16_t> characters;  // every character it ever placed
 };
 
 std::string FrameText(unsigned frame) { return "frame " + std::to_string(frame + 1); }
@@ -1815,6 +1817,7 @@ struct Checker {
   // with it.
   bool slideMovie = false, loadedByMain = false;
   std::set<uint16_t> endJumpButtons;                     // buttons whose click goes to "<n>.END"
+  std::map<uint16_t, std::string> endJumpLabels;         // each one's label
   std::vector<std::pair<uint16_t, size_t>> clickSounds;  // button, offset of its click sound
   std::string error;
 
@@ -1863,6 +1866,7 @@ struct Checker {
     if (p.hasCharacter || p.version == 1) {
       at.characterId = p.characterId;
       at.frame = tl.frame;
+      tl.characters.insert(p.characterId);
     }
     if (p.hasName) {
       at.name = p.name;
@@ -1985,6 +1989,7 @@ struct Checker {
         }
         case kTagFrameLabel: {
           auto d = DecodeFrameLabel(t);
+          if (Ok(d)) tl.labels.insert(d.value.name);
           if (Ok(d) && tl.main && as3 && tl.readyFrame < 0 && d.value.name == "READY")
             tl.readyFrame = static_cast<int>(tl.frame);
           if (Ok(d) && tl.main && d.value.name == "SUBEND") slideMovie = true;
@@ -2015,6 +2020,15 @@ struct Checker {
             error = "DefineSprite " + std::to_string(d.value.id) + " at offset " +
                     std::to_string(t.offset) + " declares " + std::to_string(d.value.frameCount) +
                     " frames and shows " + std::to_string(inner);
+          // A button's GotoLabel acts on the timeline that holds it.
+          for (const uint16_t id : own.characters) {
+            const auto jump = endJumpLabels.find(id);
+            if (!played || jump == endJumpLabels.end() || own.labels.count(jump->second)) continue;
+            faults.push_back("DefineSprite " + std::to_string(d.value.id) + " at offset " +
+                             std::to_string(t.offset) + " holds button " + std::to_string(id) +
+                             ", whose click goes to \"" + jump->second +
+                             "\", a label the sprite lacks: the click jumps nowhere");
+          }
           break;
         }
         case kTagDefineButton:
@@ -2024,7 +2038,10 @@ struct Checker {
           for (const ButtonRecord& b : d.value.records) Need(b.characterId, t, "character");
           for (const Action& a : d.value.actions) {
             const std::string label = a.code == 0x8C && !a.strings.empty() ? a.strings[0] : "";
-            if (label.size() > 4 && label.ends_with(".END")) endJumpButtons.insert(d.value.id);
+            if (label.size() > 4 && label.ends_with(".END")) {
+              endJumpButtons.insert(d.value.id);
+              endJumpLabels[d.value.id] = label;
+            }
           }
           break;
         }

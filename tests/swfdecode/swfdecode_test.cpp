@@ -712,6 +712,7 @@ TEST(SwfDecode, PlayerRules) {
   };
   const Bytes clickSound = TagBytes(17, Cat({U16(2), U16(0), U16(0), U16(9), B({0}), U16(0)}));
   const Bytes subEnd = TagBytes(43, Str("SUBEND"));
+  const Bytes placeButton = TagBytes(26, Cat({B({0x02}), U16(1), U16(2)}));
   // endwait = 0 one timeline up: the slide movie lets its main movie go on.
   const Bytes letsMainOn = TagBytes(12, Cat({B({0x8B, 3, 0}), Str(".."), B({0x96, 14, 0, 0}),
                                              Str("endwait"), B({7}), U32(0), B({0x1D, 0})}));
@@ -789,6 +790,18 @@ TEST(SwfDecode, PlayerRules) {
        Cat({shape, button("1.END"), clickSound, kShow, subEnd, kShow, kEnd}), ""},
       {"one movie: a jump with a click sound",
        Cat({shape, button("1.END"), clickSound, kShow, kShow, kEnd}), ""},
+      // A button's jump acts on the sprite that holds it.
+      {"sprite holding a jump button without its label",
+       Cat({shape, button("1.END"), TagBytes(39, Cat({U16(3), U16(1), placeButton, kShow, kEnd})),
+            kShow, kEnd}),
+       "DefineSprite 3 at offset 77 holds button 2, whose click goes to \"1.END\", a label the "
+       "sprite lacks"},
+      {"sprite holding a jump button and its label",
+       Cat({shape, button("1.END"),
+            TagBytes(39, Cat({U16(3), U16(2), placeButton, kShow, TagBytes(43, Str("1.END")),
+                              kShow, kEnd})),
+            kShow, kEnd}),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
