@@ -555,6 +555,27 @@ TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileIt
   EXPECT_EQ(o.errors, "");
 }
 
+// The same in the divided ActionScript 1 show, which went on to slide 2: the knob moved the copy
+// the jump had left at depth 6 (slide 1's) to its end, whose send took the show on from slide 1.
+// The knob now holds that copy only while it plays its slide (no idle press handler).
+TEST_F(ClickMonkeyLive, DividedAs1JumpGoesOnWhenTheKnobIsDraggedWhileItsTargetLoads) {
+  const std::string install = testsupport::As3InstallFolder();  // not used by ActionScript 1
+  const deckgen::Deck deck = deckgen::GenerateForClicks(207);
+  ASSERT_TRUE(deck.navi);
+  Sequence actions;
+  ASSERT_TRUE(Parse("w40 e w1 k100 w30", actions));
+  entry_test::Root root;
+  const std::string movie = Convert(deck, kForms[2], root, install);
+  ASSERT_FALSE(movie.empty());
+  const Layout layout = LayoutOf(deck);
+  testsupport::PlayerSession session(layout.width, layout.height);
+  ASSERT_TRUE(session.ok());
+  Monkey monkey(session, deck);
+  const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-AS1-divided");
+  EXPECT_EQ(o.settled, deck.slides);
+  EXPECT_EQ(o.errors, "");
+}
+
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
   // The decks and sequences to play: the ones given (QOV_MONKEY_REPLAY, separated by ";"), a few
   // of each deck seed given (QOV_GENDECK_SEEDS), or CI's.

@@ -125,6 +125,7 @@ constexpr int32_t ViewX(int32_t x) { return 230 + x * 9 / 8; }
 constexpr int32_t ViewY(int32_t y) { return 7 + y * 9 / 8; }
 constexpr int32_t kRowY = 283 + 15;
 constexpr int32_t kKnobY = kRowY - 9;
+constexpr int32_t kLastX = 345, kBaseX = 355;
 
 // The knob's x in the bar's view (before slide 1 it stands where it was placed, 25 px left of the
 // track's start at 355).
@@ -152,8 +153,9 @@ struct Played {
 };
 
 // Plays a sequence of actions, separated by spaces: "wN" N frames; "c" a click on the slide's
-// free background; "s" a click on slide 1's jump rectangle; "knob" the bar's knob pressed,
-// dragged 30 px in three frames and let go. Then kAfterFrames more.
+// free background; "s" a click on slide 1's jump rectangle; "e" the bar's "last" (the mouse
+// there a frame before); "knob" the bar's knob pressed, dragged 30 px in three frames and let go;
+// "kN" the same to N % of the track. Then kAfterFrames more.
 Played Play(testsupport::PlayerSession& session, const std::string& movie,
             const std::string& sequence) {
   Played run;
@@ -175,15 +177,20 @@ Played Play(testsupport::PlayerSession& session, const std::string& movie,
       EXPECT_TRUE(player.Click(ViewX(160), ViewY(200)));
     } else if (a == "s") {
       EXPECT_TRUE(player.Click(ViewX(60), ViewY(50)));
-    } else if (a == "knob") {
+    } else if (a == "e") {
+      EXPECT_TRUE(player.MouseAt(Mouse::Move, kLastX, kRowY));
+      frames(1);
+      EXPECT_TRUE(player.Click(kLastX, kRowY));
+    } else if (a == "knob" || a[0] == 'k') {
       const int32_t from = KnobX(player);
+      const int32_t to = a == "knob" ? from + 30 : kBaseX + 2 * std::atoi(a.c_str() + 1);
       EXPECT_TRUE(player.MouseAt(Mouse::Down, from, kKnobY));
-      for (int32_t dx : {10, 20, 30}) {
+      for (int32_t part : {1, 2, 3}) {
         frames(1);
-        EXPECT_TRUE(player.MouseAt(Mouse::Move, from + dx, kKnobY));
+        EXPECT_TRUE(player.MouseAt(Mouse::Move, from + (to - from) * part / 3, kKnobY));
       }
       frames(1);
-      EXPECT_TRUE(player.MouseAt(Mouse::Up, from + 30, kKnobY));
+      EXPECT_TRUE(player.MouseAt(Mouse::Up, to, kKnobY));
     } else {
       ADD_FAILURE() << "unknown action " << a;
     }
@@ -264,6 +271,21 @@ TEST_F(HandOverLiveTest, DividedKnobDragBeforeSlideOneLeavesItStanding) {
   const size_t click = shown.size() - 5 - kAfterFrames;
   EXPECT_EQ(shown.substr(click - 6, 6), "111111");
   EXPECT_EQ(runs[0].last(), 2);
+  EXPECT_EQ(runs[0].errors, "");
+}
+
+// The bar's "last" and the knob pressed in the same frame: the jump, asked first, goes on, and the
+// knob moves nothing of the slide left. The knob stopped the one movie's main movie in the jump's
+// end sequence and took it back into slide 1, where the show stood. (The divided show's knob
+// holds only the copy that plays its slide: ClickMonkeyLive.)
+TEST_F(HandOverLiveTest, KnobPressedWithABarJumpLeavesTheJumpToGoOn) {
+  const DeckSpec deck;
+  testsupport::PlayerSession session(kViewWidth, kViewHeight);
+  ASSERT_TRUE(session.ok());
+  const std::vector<Played> runs = PlayForms(session, deck, {kSingle1}, "w16 e k0");
+  ASSERT_EQ(runs.size(), 1u);
+  SCOPED_TRACE(Shown({kSingle1}, runs));
+  EXPECT_EQ(runs[0].last(), 3);
   EXPECT_EQ(runs[0].errors, "");
 }
 
