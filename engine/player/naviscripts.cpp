@@ -258,11 +258,25 @@ int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folde
   swf::WriteActionPushString(load, "lastframe");
   swf::WriteActionPushInteger(load, 0);
   swf::WriteActionSetVariable(load);
+  if (division == 1) {
+    // The copy the knob shows: the one at 6 until the main movie names another.
+    swf::WriteActionPushString(load, "showncopy");
+    swf::WriteActionPushString(load, "slide6");
+    swf::WriteActionSetVariable(load);
+  }
 
   // Steps 3 to 7, skipped while the knob is dragged.
   swf::Bytes sync;
   swf::WriteActionPushString(sync, "currentframe");
-  swf::WriteActionSetTarget(sync, division == 0 ? "" : "slide6");
+  if (division == 1) {
+    // The frame of the copy the viewer sees: at a slide's change the copy that stands for it,
+    // then the lead, show while the copy at 6 still holds the slide left or loads, and the knob
+    // stood where that copy had ended, then jumped back.
+    Get(sync, "showncopy");
+    swf::WriteActionSetTarget2(sync);
+  } else {
+    swf::WriteActionSetTarget(sync, division == 0 ? "" : "slide6");
+  }
   swf::WriteActionPushString(sync, "");
   swf::WriteActionPushInteger(sync, 4);
   swf::WriteActionGetProperty(sync);
