@@ -425,7 +425,10 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
   if (!assembly::Avm1Mode()) {
     Declare(folder, n);
     assembly::AppendLoadCompleteSection(
-        folder, Lines({Listener(n, n, "MouseEvent.MOUSE_UP", "UP"), n + ".buttonMode=true;"}));
+        // A click on the track, pressed and let go there: a knob's drag let go over the track
+        // is the knob's (its press may have been dropped, in a jump's frame, and the track's
+        // release took the show back into the slide left).
+        folder, Lines({Listener(n, n, "MouseEvent.CLICK", "UP"), n + ".buttonMode=true;"}));
     const std::string frame =
         "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(e.stageX-BASEX)/200);";
     if (division == 0) {

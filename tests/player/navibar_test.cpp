@@ -304,6 +304,16 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
                              "sbtn.startDrag("),
               std::string::npos)
         << functions;
+    // The track answers a click made on it, not the release of a knob's drag over it.
+    NaviPlacement area = at;
+    area.name = "sliderarea";
+    TagsOf([&](auto& p) { WriteNaviSliderAreaScript(p, folder, area, division); });
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "LOADCOMPLETE"), load));
+    EXPECT_NE(load.find("sliderarea.addEventListener(MouseEvent.CLICK,onsliderarea_UP);\r\n"),
+              std::string::npos)
+        << load;
+    EXPECT_EQ(load.find("sliderarea.addEventListener(MouseEvent.MOUSE_UP"), std::string::npos)
+        << load;
   }
 }
 
