@@ -206,7 +206,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target and the end sequence starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
-     "no copy plays: the bar holds none (ActionScript 3: mainloader is null) until the target's "
+     "the jump asked first goes on, also for a press in the jump's own frame, in every form (one "
+     "movie: past the slide's last frame): no copy plays, the bar holds none (ActionScript 3: "
+     "mainloader is null; ActionScript 1: the copy at 6 has its idle press) until the target's "
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
     {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
      "no copy plays: the bar holds none until the target's plays"},

@@ -168,16 +168,78 @@ int16_t Size(const swf::Bytes& b) { return static_cast<int16_t>(b.size()); }
 // dropped, as a bar jump then is: it neither stops the show nor moves it (the main movie's
 // framestart, a frame from 1 on, is 0 or undefined until then).
 const char* const kIfNoSlideYet = "if (mainmc.framestart<1) return;";
-swf::Bytes WhenSlideStarted(const swf::Bytes& body) {
+// One movie: past the slide's last frame, before the show's last, the main movie runs a jump's
+// end sequence (or the slide's hand-over frame to the next): the jump asked first goes on, and a
+// knob press or a track click then is dropped (engine/assembly/handover.h), or it would stop the
+// jump and move the show back into the slide left.
+const char* const kIfJumpUnderWay =
+    "if (mainmc.currentFrame>mainmc.frameend && mainmc.currentFrame<mainmc.totalFrames) return;";
+
+// Divided AVM1, the target "../w001": true on the stack when the copy at 6 stands rather than
+// plays its slide (it has an idle press handler).
+void PushCopyAt6Stands(swf::Bytes& a) {
+  swf::WriteActionPushString(a, "slide6");
+  swf::WriteActionGetVariable(a);
+  swf::WriteActionPushString(a, "onPress");
+  swf::WriteActionGetMember(a);
+}
+
+// AVM1: `body` runs only when the bar may move the show: slide 1's range is set and, in one
+// movie, no jump's end sequence runs (kIfJumpUnderWay); divided, the copy at 6 plays its slide
+// (it alone has no idle press handler: a slide left keeps its copy there, and moved to its end it
+// sends the show on from that slide, over the jump).
+swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
+  swf::Bytes taken;
+  swf::WriteActionSetTarget(taken, "");
+  Append(taken, body);
+  swf::Bytes dropped;
+  swf::WriteActionSetTarget(dropped, "");
+  swf::WriteActionJump(taken, Size(dropped));
+
+  swf::Bytes tests;  // each If leaves for `dropped`, over the tests after it and `taken`
+  const auto dropIf = [&](swf::Bytes test, const swf::Bytes& after) {
+    swf::WriteActionIf(test, static_cast<int16_t>(after.size() + taken.size()));
+    Append(test, after);
+    return test;
+  };
+  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
+    swf::Bytes stands;
+    PushCopyAt6Stands(stands);
+    tests = dropIf(stands, tests);
+  } else if (division == 0 && assembly::HandoverAnswerOf(assembly::HandoverState::kJumpEnd,
+                                                         assembly::HandoverEvent::kKnobDrag) ==
+                                  assembly::HandoverAnswer::kDropped) {
+    const auto frame = [](swf::Bytes& a, int32_t property) {
+      swf::WriteActionPushString(a, "");
+      swf::WriteActionPushInteger(a, property);
+      swf::WriteActionGetProperty(a);
+    };
+    swf::Bytes beforeLast;  // _currentframe < _totalframes
+    frame(beforeLast, swf::kPropertyCurrentFrame);
+    frame(beforeLast, swf::kPropertyTotalFrames);
+    swf::WriteActionLess(beforeLast);
+    tests = dropIf(beforeLast, tests);
+    swf::Bytes pastSlide;  // frameend < _currentframe, else the press is taken
+    Get(pastSlide, "frameend");
+    frame(pastSlide, swf::kPropertyCurrentFrame);
+    swf::WriteActionLess(pastSlide);
+    swf::WriteActionNot(pastSlide);
+    swf::WriteActionIf(pastSlide, Size(tests));
+    Append(pastSlide, tests);
+    tests = pastSlide;
+  }
+  swf::Bytes noSlide;  // !(0 < framestart)
+  swf::WriteActionPushInteger(noSlide, 0);
+  Get(noSlide, "framestart");
+  swf::WriteActionLess(noSlide);
+  swf::WriteActionNot(noSlide);
+  tests = dropIf(noSlide, tests);
+
   swf::Bytes a;
   swf::WriteActionSetTarget(a, "../w001");
-  swf::WriteActionPushInteger(a, 0);
-  Get(a, "framestart");
-  swf::WriteActionLess(a);
-  swf::WriteActionSetTarget(a, "");
-  swf::WriteActionNot(a);
-  swf::WriteActionIf(a, Size(body));
-  Append(a, body);
+  Append(a, tests);
+  Append(a, taken);
+  Append(a, dropped);
   return a;
 }
 
@@ -196,11 +258,25 @@ int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folde
   swf::WriteActionPushString(load, "lastframe");
   swf::WriteActionPushInteger(load, 0);
   swf::WriteActionSetVariable(load);
+  if (division == 1) {
+    // The copy the knob shows: the one at 6 until the main movie names another.
+    swf::WriteActionPushString(load, "showncopy");
+    swf::WriteActionPushString(load, "slide6");
+    swf::WriteActionSetVariable(load);
+  }
 
   // Steps 3 to 7, skipped while the knob is dragged.
   swf::Bytes sync;
   swf::WriteActionPushString(sync, "currentframe");
-  swf::WriteActionSetTarget(sync, division == 0 ? "" : "slide6");
+  if (division == 1) {
+    // The frame of the copy the viewer sees: at a slide's change the copy that stands for it,
+    // then the lead, show while the copy at 6 still holds the slide left or loads, and the knob
+    // stood where that copy had ended, then jumped back.
+    Get(sync, "showncopy");
+    swf::WriteActionSetTarget2(sync);
+  } else {
+    swf::WriteActionSetTarget(sync, division == 0 ? "" : "slide6");
+  }
   swf::WriteActionPushString(sync, "");
   swf::WriteActionPushInteger(sync, 4);
   swf::WriteActionGetProperty(sync);
@@ -349,12 +425,15 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
   if (!assembly::Avm1Mode()) {
     Declare(folder, n);
     assembly::AppendLoadCompleteSection(
-        folder, Lines({Listener(n, n, "MouseEvent.MOUSE_UP", "UP"), n + ".buttonMode=true;"}));
+        // A click on the track, pressed and let go there: a knob's drag let go over the track
+        // is the knob's (its press may have been dropped, in a jump's frame, and the track's
+        // release took the show back into the slide left).
+        folder, Lines({Listener(n, n, "MouseEvent.CLICK", "UP"), n + ".buttonMode=true;"}));
     const std::string frame =
         "tmp=int(mainmc.framestart+(mainmc.frameend-mainmc.framestart)*(e.stageX-BASEX)/200);";
     if (division == 0) {
       assembly::AppendFunctionSection(
-          folder, Lines({Handler(n, "UP", true), kMain, "mainmc.stop();", frame,
+          folder, Lines({Handler(n, "UP", true), kMain, kIfJumpUnderWay, "mainmc.stop();", frame,
                          "mainmc.gotoAndStop(tmp);", "mainmc.armframes();", "}"}));
     } else {
       assembly::AppendFunctionSection(
@@ -428,7 +507,7 @@ int32_t WriteNaviSliderAreaScript(swf::MovieFilePair& pair, const std::string& f
   Append(a, right);
   Append(a, left);
   Append(a, tail);
-  return PlaceWithActions(pair, folder, at, {{kRelease, a}});
+  return PlaceWithActions(pair, folder, at, {{kRelease, WhenBarMayMove(a, division)}});
 }
 
 int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder, int32_t left,
@@ -461,7 +540,9 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(
-        folder, Lines({Handler(n, "DOWN", true), kMain, kIfNoSlideYet,
+        folder, Lines({Handler(n, "DOWN", true), kMain,
+                       division == 0 ? std::string(kIfNoSlideYet) + "\r\n" + kIfJumpUnderWay
+                                     : kIfNoSlideYet,
                        n + ".startDrag(false,new Rectangle(" + rect + "));", target + ".stop();",
                        "mainmc.drag=1;", "}"}));
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
@@ -484,7 +565,14 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
     swf::WriteActionPushInteger(loaded, 1);
     swf::WriteActionEquals(loaded);
     swf::WriteActionNot(loaded);
-    swf::WriteActionIf(loaded, Size(follow));
+    swf::Bytes playing;
+    if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
+      // Nor a copy that stands (WhenBarMayMove).
+      PushCopyAt6Stands(playing);
+      swf::WriteActionIf(playing, Size(follow));
+    }
+    swf::WriteActionIf(loaded, static_cast<int16_t>(playing.size() + follow.size()));
+    Append(loaded, playing);
     Append(loaded, follow);
     follow = loaded;
   }
@@ -536,7 +624,7 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
   swf::WriteActionPushInteger(press, 1);
   swf::WriteActionSetVariable(press);
   swf::WriteActionSetTarget(press, "");
-  press = WhenSlideStarted(press);
+  press = WhenBarMayMove(press, division);
   return PlaceWithActions(
       pair, folder, at,
       {{kEnterFrame, enter}, {kRelease | kReleaseOutside, release}, {kPress, press}});

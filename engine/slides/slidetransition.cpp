@@ -225,15 +225,25 @@ void RemoveAndClear(Conversion& c, swf::MovieFilePair& pair, int32_t depth) {
 // other depth of the two.
 int32_t LeadDepth(const Conversion& c) { return 8 + static_cast<int32_t>(c.slideCounter % 2); }
 
+// ActionScript 1 under the control bar: the copy whose frame the bar's knob shows, the one the
+// viewer sees (the holder reads its "showncopy"): the copy that stands for the slide's change,
+// the lead, then the copy at 6 once it takes over.
+void NameShownCopy(Conversion& c, const std::string& holder) {
+  if (c.player.navi != 1 || !PlaysALead(c)) return;
+  MovieContext& main = c.movies.main;
+  swf::WriteSetVariableString(c.header.workFolder, main.pair, "showncopy", holder,
+                              main.frameCounter, &main.scriptFlags);
+}
+
 // The lead plays, from its sound's frame. A slide shorter than the playing copy's load ends in the
 // lead: its send clears the main movie's wait, and the copy that takes over at its last frame shows
 // the main movie's rest frame that the slide has ended.
 void WriteLeadPlay(Conversion& c) {
   MovieContext& main = c.movies.main;
-  assembly::WriteSoundFramePlayScript(
-      c.header.workFolder, main.pair,
-      c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)], main.frameCounter,
-      &main.scriptFlags);
+  const std::string& lead = c.slides.holderNames[static_cast<size_t>(c.slides.leadDepth - 3)];
+  assembly::WriteSoundFramePlayScript(c.header.workFolder, main.pair, lead, main.frameCounter,
+                                      &main.scriptFlags);
+  NameShownCopy(c, lead);
 }
 
 // The load: the holder out of sight, the wait flag down, the label the loaded movie is to stop
@@ -682,6 +692,7 @@ void WriteLoadersAfterTransition(Conversion& c) {
                                            assembly::CopyTakesClicks(assembly::CopyRole::kPlaying));
       assembly::WriteTargetPlayFromScript(main.pair, run.holderNames[3],
                                           run.holderNames[static_cast<size_t>(run.leadDepth - 3)]);
+      NameShownCopy(c, run.holderNames[3]);
     } else if (!avi) {
       std::string playTarget = run.holderNames[3];
       if (as3) {
@@ -767,6 +778,8 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   }
   if (waitForSlideEnd && LoadsAhead(c)) {
     WriteSlideNavVariables(c);
+    // The slide shows from here, standing for its change.
+    if (startValue == "READY") NameShownCopy(c, holder);
     MoveLeavingMedia(c);
     // From here the copies at 6 and 3 change for this slide: a jump loads its own until they
     // stand again (WriteLoadersAfterTransition).

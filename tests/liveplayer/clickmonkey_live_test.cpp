@@ -64,9 +64,9 @@ const char* const kCiSequences[] = {
     // show went on to slide 2.
     "315: w8 l w30",
 };
-// Sequences the divided shows do not yet answer as one movie does: "last" and the knob pressed in
-// the same frame: the single movies' knob holds the main movie there, undoing the jump, the
-// divided ones' holds only a playing copy and the jump goes on (both divided forms end on another
+// Sequences the divided shows do not yet answer as one movie does: "207: w23 e k0 ...": the four
+// forms keep the jump "last" asked with the knob pressed in its frame and end on one slide, but
+// only the single AS1 movie plays the click sound of slide 4's web link (a link that opens no
 // slide); bar jumps and clicks a few frames apart end on an empty movie area.
 // "2: l w30": a link clicked as the show starts: the single movies show slide 1's copy and take
 // the link; the divided ones show it a few frames later, as its load ends, and take nothing
@@ -82,10 +82,6 @@ const char* const kOpenSequences[] = {
     "2: l w30",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
     "305: w16 d4 w7 c l w2 c w15",
-    // "last", then the knob dragged to the end while slide 5 loads: the divided AS1 show goes on
-    // to slide 2 (the knob moves the copy the jump left, at slide6, to its end, whose send goes
-    // to the main movie); the single ActionScript 3 movie stands on slide 1.
-    "207: w40 e w1 k100 w30",
     // A link clicked in the last frame of slide 3's wipe: both ActionScript 3 forms lose the
     // click (no jump, no sound); the AS1 forms jump back to slide 2.
     "2: w30 c w30 c w11 l w30",
@@ -532,27 +528,39 @@ TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFram
   EXPECT_EQ(o.errors, "");
 }
 
-// "last" and, a frame later, the knob dragged to the track's end while the last slide loads: the
-// divided ActionScript 3 show goes on to the last slide, as the single AS1 movie does (the knob
-// moved the copy the jump had left to its end, whose send took the show on from slide 1).
-// Disabled for CI's time (some 30 s, the conversion the most of it): the closing frames' check
-// (SlideFinish.DividedAs3JumpLeavesTheCopyToTheBarNoMore) holds the rule in CI.
-TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileItsTargetLoads) {
-  QOV_NEED_AS3_COMPILER(install);
+// "last" and, a frame later, the knob dragged to the track's end while the last slide loads (deck
+// 207, in a divided form): the show goes on to the last slide, as the single AS1 movie does.
+void PlayJumpThenKnob(const std::string& install, int form) {
   const deckgen::Deck deck = deckgen::GenerateForClicks(207);
   ASSERT_TRUE(deck.navi);
   Sequence actions;
   ASSERT_TRUE(Parse("w40 e w1 k100 w30", actions));
   entry_test::Root root;
-  const std::string movie = Convert(deck, kForms[3], root, install);
+  const std::string movie = Convert(deck, kForms[form], root, install);
   ASSERT_FALSE(movie.empty());
   const Layout layout = LayoutOf(deck);
   testsupport::PlayerSession session(layout.width, layout.height);
   ASSERT_TRUE(session.ok());
   Monkey monkey(session, deck);
-  const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-AS3-divided");
+  const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-" + deckgen::FormName(kForms[form]));
   EXPECT_EQ(o.settled, deck.slides);
   EXPECT_EQ(o.errors, "");
+}
+
+// Divided ActionScript 3: the knob moved the copy the jump had left to its end, whose send took
+// the show on from slide 1. Disabled for CI's time (some 30 s, the conversion the most of it):
+// the closing frames' check (SlideFinish.DividedAs3JumpLeavesTheCopyToTheBarNoMore) holds the
+// rule in CI.
+TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileItsTargetLoads) {
+  QOV_NEED_AS3_COMPILER(install);
+  PlayJumpThenKnob(install, 3);
+}
+
+// Divided ActionScript 1, which went on to slide 2: the knob moved the copy the jump had left at
+// depth 6 (slide 1's) to its end, whose send took the show on from slide 1. The knob now holds
+// that copy only while it plays its slide (no idle press handler).
+TEST_F(ClickMonkeyLive, DividedAs1JumpGoesOnWhenTheKnobIsDraggedWhileItsTargetLoads) {
+  PlayJumpThenKnob(testsupport::As3InstallFolder(), 2);  // the folder is not used by AS1
 }
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {

@@ -42,6 +42,8 @@ struct DeckSpec {
   // Slide 1 carries a rectangle (20, 20, 80 x 60) whose click jumps to the last slide with the
   // click sound.
   bool jumpShape = false;
+  // Slide 2 comes in with a fade (a second).
+  bool secondFades = false;
 };
 
 // ActionScript 1, one movie or divided.
@@ -100,6 +102,8 @@ std::string Convert(const Root& root, const DeckSpec& deck, const Form& form) {
                               "<html><body>\n<p:sound name=\"ding\" href=\"ding.wav\"></p:sound>\n"
                               "</body></html>\n");
     lines.insert(lines.end(), {"SLIDENUM:" + std::to_string(n), "SLIDECLICK:1"});
+    if (n == 2 && deck.secondFades)
+      lines.insert(lines.end(), {"SLIDEEFFECT:Fade", "SLIDESPEED:Medium"});
     lines.push_back("BACKGROUND:" + root.work() + SlidePicture(n));
     if (n == 1 && deck.jumpShape) {
       std::vector<std::string> shape = Rectangle(2, 20, 20, 0x202020);
@@ -125,6 +129,7 @@ constexpr int32_t ViewX(int32_t x) { return 230 + x * 9 / 8; }
 constexpr int32_t ViewY(int32_t y) { return 7 + y * 9 / 8; }
 constexpr int32_t kRowY = 283 + 15;
 constexpr int32_t kKnobY = kRowY - 9;
+constexpr int32_t kLastX = 345, kBaseX = 355;
 
 // The knob's x in the bar's view (before slide 1 it stands where it was placed, 25 px left of the
 // track's start at 355).
@@ -152,8 +157,9 @@ struct Played {
 };
 
 // Plays a sequence of actions, separated by spaces: "wN" N frames; "c" a click on the slide's
-// free background; "s" a click on slide 1's jump rectangle; "knob" the bar's knob pressed,
-// dragged 30 px in three frames and let go. Then kAfterFrames more.
+// free background; "s" a click on slide 1's jump rectangle; "e" the bar's "last" (the mouse
+// there a frame before); "knob" the bar's knob pressed, dragged 30 px in three frames and let go;
+// "kN" the same to N % of the track. Then kAfterFrames more.
 Played Play(testsupport::PlayerSession& session, const std::string& movie,
             const std::string& sequence) {
   Played run;
@@ -175,15 +181,20 @@ Played Play(testsupport::PlayerSession& session, const std::string& movie,
       EXPECT_TRUE(player.Click(ViewX(160), ViewY(200)));
     } else if (a == "s") {
       EXPECT_TRUE(player.Click(ViewX(60), ViewY(50)));
-    } else if (a == "knob") {
+    } else if (a == "e") {
+      EXPECT_TRUE(player.MouseAt(Mouse::Move, kLastX, kRowY));
+      frames(1);
+      EXPECT_TRUE(player.Click(kLastX, kRowY));
+    } else if (a == "knob" || a[0] == 'k') {
       const int32_t from = KnobX(player);
+      const int32_t to = a == "knob" ? from + 30 : kBaseX + 2 * std::atoi(a.c_str() + 1);
       EXPECT_TRUE(player.MouseAt(Mouse::Down, from, kKnobY));
-      for (int32_t dx : {10, 20, 30}) {
+      for (int32_t part : {1, 2, 3}) {
         frames(1);
-        EXPECT_TRUE(player.MouseAt(Mouse::Move, from + dx, kKnobY));
+        EXPECT_TRUE(player.MouseAt(Mouse::Move, from + (to - from) * part / 3, kKnobY));
       }
       frames(1);
-      EXPECT_TRUE(player.MouseAt(Mouse::Up, from + 30, kKnobY));
+      EXPECT_TRUE(player.MouseAt(Mouse::Up, to, kKnobY));
     } else {
       ADD_FAILURE() << "unknown action " << a;
     }
@@ -265,6 +276,75 @@ TEST_F(HandOverLiveTest, DividedKnobDragBeforeSlideOneLeavesItStanding) {
   EXPECT_EQ(shown.substr(click - 6, 6), "111111");
   EXPECT_EQ(runs[0].last(), 2);
   EXPECT_EQ(runs[0].errors, "");
+}
+
+// The bar's "last" and the knob pressed in the same frame: the jump, asked first, goes on, and the
+// knob moves nothing of the slide left. The knob stopped the one movie's main movie in the jump's
+// end sequence and took it back into slide 1, where the show stood. (The divided show's knob
+// holds only the copy that plays its slide: ClickMonkeyLive.)
+TEST_F(HandOverLiveTest, KnobPressedWithABarJumpLeavesTheJumpToGoOn) {
+  const DeckSpec deck;
+  testsupport::PlayerSession session(kViewWidth, kViewHeight);
+  ASSERT_TRUE(session.ok());
+  const std::vector<Played> runs = PlayForms(session, deck, {kSingle1}, "w16 e k0");
+  ASSERT_EQ(runs.size(), 1u);
+  SCOPED_TRACE(Shown({kSingle1}, runs));
+  EXPECT_EQ(runs[0].last(), 3);
+  EXPECT_EQ(runs[0].errors, "");
+}
+
+// Divided, slide 1 left by a click for slide 2, which fades in: the knob shows the copy the viewer
+// sees, from the track's start as the change begins (the copy that stands for it), then as its
+// lead plays while the copy at 6 loads, and never stands past where it comes to rest. It read
+// the copy at 6 alone: it stood at the track's end (slide 1's copy there had ended) through the
+// fade and the load, then jumped back.
+TEST_F(HandOverLiveTest, DividedKnobFollowsTheSlideShownAtItsChange) {
+  DeckSpec deck;
+  deck.secondFades = true;
+  driver::ResetProgressForLoad();
+  Root root;
+  const std::string movie = Convert(root, deck, kDivided1);
+  ASSERT_FALSE(movie.empty());
+  testsupport::PlayerSession session(kViewWidth, kViewHeight);
+  ASSERT_TRUE(session.ok());
+  auto& player = session.player();
+  ASSERT_TRUE(player.HoldClock(true)) << player.Error();
+  ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
+  // One frame a step: a longer step plays fewer frames than it holds.
+  for (int f = 0; f < 16; ++f) ASSERT_TRUE(player.Step(kFrameMs)) << player.Error();
+  ASSERT_TRUE(player.Click(ViewX(160), ViewY(200)));
+  // Pictures at half the view's size: the knob's dark pixels in its triangle's top row.
+  constexpr int32_t kHalf = 2;
+  const auto knob = [](const Bitmap& b) {
+    int32_t sum = 0, count = 0;
+    for (int32_t x = (kBaseX - 8) / kHalf; x <= (kBaseX + 208) / kHalf; ++x) {
+      const size_t at = (static_cast<size_t>(287 / kHalf) * b.width + x) * 3;
+      if (at + 3 <= b.rgb.size() && b.rgb[at] < 80 && b.rgb[at + 1] < 80 && b.rgb[at + 2] < 80)
+        sum += x, ++count;
+    }
+    return count == 0 ? -1 : sum * kHalf / count - kBaseX;
+  };
+  std::vector<Bitmap> pictures;
+  ASSERT_TRUE(player.StepFrames(24, kFrameMs, kHalf, pictures)) << player.Error();
+  std::vector<std::pair<int, int32_t>> frames;  // the slide shown, the knob's place on its track
+  std::string trace;
+  for (const Bitmap& b : pictures) {
+    frames.emplace_back(liveplayer::NearestSlide(b, kViewWidth / kHalf, ViewX(160) / kHalf,
+                                                 ViewY(150) / kHalf, kColours, kMostSlides, 3 * 40),
+                        knob(b));
+    trace += std::to_string(frames.back().first) + ":" + std::to_string(frames.back().second) + " ";
+  }
+  EXPECT_TRUE(player.HoldClock(false));
+  SCOPED_TRACE(trace);
+  ASSERT_EQ(frames.back().first, 2);
+  const int32_t rest = frames.back().second;
+  EXPECT_GT(rest, 20);  // slide 2's stop for the click, past its first frames
+  const auto left = std::find_if(frames.begin(), frames.end(),
+                                 [](const auto& frame) { return frame.first != 1; });
+  ASSERT_NE(left, frames.end());
+  EXPECT_EQ(
+      std::count_if(left, frames.end(), [&](const auto& frame) { return frame.second > rest; }), 0);
+  EXPECT_LE(left->second, 10);  // the change starts at the track's start
 }
 
 }  // namespace handover_live

@@ -183,9 +183,9 @@ TEST_F(NaviTest, ScriptRecordSizes) {
       {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOn, at, 0); }, {{2, 40}}},
       {[&](auto& p) { WriteNaviToggleScript(p, folder, NaviButton::SoundOff, at, 0); }, {{2, 41}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 0); },
-       {{2, 147}, {0x1800, 181}, {0x400, 135}}},
+       {{2, 147}, {0x1800, 181}, {0x400, 213}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
-       {{2, 201}, {0x1800, 235}, {0x400, 153}}},
+       {{2, 231}, {0x1800, 265}, {0x400, 192}}},
       {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
   };
   for (const Case& c : cases) {
@@ -249,18 +249,19 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
     expected.insert(expected.end(), {0x8B, 0x96, 0x96, 0x1D, 0x8B});
     EXPECT_EQ(codes(release.actions), expected);
     // The press acts only once the main movie's framestart is a frame (0 < framestart), and
-    // skips all it does (the drag, the stop) until then.
+    // skips all it does (the drag, the stop) until then: its first If lands on the record's last
+    // action, the target set back.
     const auto& press = place.value.clipActions[2].actions;
-    ASSERT_GE(press.size(), 8u);
+    ASSERT_GE(press.size(), 7u);
     const std::vector<uint8_t> pressCodes = codes(press);
-    EXPECT_EQ(std::vector<uint8_t>(pressCodes.begin(), pressCodes.begin() + 8),
-              (std::vector<uint8_t>{0x8B, 0x96, 0x96, 0x1C, 0x0F, 0x8B, 0x12, 0x9D}));
+    EXPECT_EQ(std::vector<uint8_t>(pressCodes.begin(), pressCodes.begin() + 7),
+              (std::vector<uint8_t>{0x8B, 0x96, 0x96, 0x1C, 0x0F, 0x12, 0x9D}));
     EXPECT_EQ(press[0].strings, std::vector<std::string>{"../w001"});
     ASSERT_EQ(press[2].values.size(), 1u);
     EXPECT_EQ(press[2].values[0].text, "framestart");
-    ASSERT_EQ(press[7].ints.size(), 1u);  // the If lands on the record's end
-    EXPECT_EQ(press[7].offset + 5 + static_cast<size_t>(press[7].ints[0]),
-              press.back().offset + 3 + press.back().length);
+    ASSERT_EQ(press[6].ints.size(), 1u);
+    EXPECT_EQ(press[6].offset + 5 + static_cast<size_t>(press[6].ints[0]), press.back().offset);
+    EXPECT_EQ(press.back().code, 0x8B);
   }
 
   driver::Settings().ScriptMode = 3;
@@ -295,10 +296,24 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
         << functions;
     EXPECT_NE(functions.find("public function onsbtn_DOWN(e:MouseEvent):void{\r\n"
                              "mainmc=loader_obj.content as MovieClip;\r\n"
-                             "if (mainmc.framestart<1) return;\r\n"
+                             "if (mainmc.framestart<1) return;\r\n" +
+                             std::string(division == 0
+                                             ? "if (mainmc.currentFrame>mainmc.frameend && "
+                                               "mainmc.currentFrame<mainmc.totalFrames) return;\r\n"
+                                             : "") +
                              "sbtn.startDrag("),
               std::string::npos)
         << functions;
+    // The track answers a click made on it, not the release of a knob's drag over it.
+    NaviPlacement area = at;
+    area.name = "sliderarea";
+    TagsOf([&](auto& p) { WriteNaviSliderAreaScript(p, folder, area, division); });
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "LOADCOMPLETE"), load));
+    EXPECT_NE(load.find("sliderarea.addEventListener(MouseEvent.CLICK,onsliderarea_UP);\r\n"),
+              std::string::npos)
+        << load;
+    EXPECT_EQ(load.find("sliderarea.addEventListener(MouseEvent.MOUSE_UP"), std::string::npos)
+        << load;
   }
 }
 
