@@ -92,6 +92,9 @@ const char* const kOpenSequences[] = {
     // A link back to slide 1 clicked in its transition, then two clicks: the single AS1 movie
     // ends on slide 2, the three other forms on slide 1.
     "315: w8 l w5 c w6 c w30",
+    // "previous" while the jump of slide 3's link to slide 4 has not yet reached slide 4: divided
+    // ActionScript 3 takes it from slide 3 (slide 2) where one movie takes it from slide 4.
+    "3: w30 i3 w8 l w4 p w30",
 };
 constexpr uint32_t kSequences = 4;
 
@@ -552,6 +555,29 @@ TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileIt
   Monkey monkey(session, deck);
   const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-AS3-divided");
   EXPECT_EQ(o.settled, deck.slides);
+  EXPECT_EQ(o.errors, "");
+}
+
+// A link's jump from a slide whose copies do not yet stand (slide 3's, to slide 4, clicked as
+// slide 3's fade plays), then "previous" while the divided ActionScript 1 show still loads slide
+// 3's copies for the jump: the bar answers from slide 4, as one movie, which shows slide 4 at
+// once, does (slide 3; it took it from slide 3 and went to slide 2). One conversion without the
+// compiler and one play: some 10 s.
+TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpUnderWay) {
+  const std::string install = testsupport::As3InstallFolder();
+  const deckgen::Deck deck = deckgen::GenerateForClicks(3);
+  ASSERT_TRUE(deck.navi);
+  Sequence actions;
+  ASSERT_TRUE(Parse("w30 i3 w8 l w4 p w30", actions));
+  entry_test::Root root;
+  const std::string movie = Convert(deck, kForms[2], root, install);
+  ASSERT_FALSE(movie.empty());
+  const Layout layout = LayoutOf(deck);
+  testsupport::PlayerSession session(layout.width, layout.height);
+  ASSERT_TRUE(session.ok());
+  Monkey monkey(session, deck);
+  const Outcome o = monkey.Play(movie, actions, {}, "jumpprev-AS1-divided");
+  EXPECT_EQ(o.settled, 3);
   EXPECT_EQ(o.errors, "");
 }
 
