@@ -494,6 +494,29 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
   }
 }
 
+// The deck converted in one form and played through the actions; false (with a failure) when the
+// conversion or the player failed.
+bool PlayOneForm(const deckgen::Deck& deck, const deckgen::Form& form, const char* text,
+                 const std::string& install, const std::string& name, Outcome& out) {
+  Sequence actions;
+  if (!Parse(text, actions)) {
+    ADD_FAILURE() << "not a sequence: " << text;
+    return false;
+  }
+  entry_test::Root root;
+  const std::string movie = Convert(deck, form, root, install);
+  if (movie.empty()) return false;
+  const Layout layout = LayoutOf(deck);
+  testsupport::PlayerSession session(layout.width, layout.height);
+  if (!session.ok()) {
+    ADD_FAILURE() << "no player";
+    return false;
+  }
+  Monkey monkey(session, deck);
+  out = monkey.Play(movie, actions, {}, name);
+  return true;
+}
+
 class ClickMonkeyLive : public liveplayer::LiveConversion {};
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines);
@@ -544,16 +567,9 @@ TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileIt
   QOV_NEED_AS3_COMPILER(install);
   const deckgen::Deck deck = deckgen::GenerateForClicks(207);
   ASSERT_TRUE(deck.navi);
-  Sequence actions;
-  ASSERT_TRUE(Parse("w40 e w1 k100 w30", actions));
-  entry_test::Root root;
-  const std::string movie = Convert(deck, kForms[3], root, install);
-  ASSERT_FALSE(movie.empty());
-  const Layout layout = LayoutOf(deck);
-  testsupport::PlayerSession session(layout.width, layout.height);
-  ASSERT_TRUE(session.ok());
-  Monkey monkey(session, deck);
-  const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-AS3-divided");
+  Outcome o;
+  ASSERT_TRUE(
+      PlayOneForm(deck, kForms[3], "w40 e w1 k100 w30", install, "jumpknob-AS3-divided", o));
   EXPECT_EQ(o.settled, deck.slides);
   EXPECT_EQ(o.errors, "");
 }
@@ -562,21 +578,13 @@ TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileIt
 // slide 3's fade plays), then "previous" while the divided ActionScript 1 show still loads slide
 // 3's copies for the jump: the bar answers from slide 4, as one movie, which shows slide 4 at
 // once, does (slide 3; it took it from slide 3 and went to slide 2). One conversion without the
-// compiler and one play: some 10 s.
+// compiler and one play: some 15 s.
 TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpUnderWay) {
-  const std::string install = testsupport::As3InstallFolder();
   const deckgen::Deck deck = deckgen::GenerateForClicks(3);
   ASSERT_TRUE(deck.navi);
-  Sequence actions;
-  ASSERT_TRUE(Parse("w30 i3 w8 l w4 p w30", actions));
-  entry_test::Root root;
-  const std::string movie = Convert(deck, kForms[2], root, install);
-  ASSERT_FALSE(movie.empty());
-  const Layout layout = LayoutOf(deck);
-  testsupport::PlayerSession session(layout.width, layout.height);
-  ASSERT_TRUE(session.ok());
-  Monkey monkey(session, deck);
-  const Outcome o = monkey.Play(movie, actions, {}, "jumpprev-AS1-divided");
+  Outcome o;
+  ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w8 l w4 p w30", testsupport::As3InstallFolder(),
+                          "jumpprev-AS1-divided", o));
   EXPECT_EQ(o.settled, 3);
   EXPECT_EQ(o.errors, "");
 }
