@@ -94,7 +94,7 @@ const char* const kOpenSequences[] = {
     "315: w8 l w5 c w6 c w30",
     // "previous" while the jump of slide 3's link to slide 4 has not yet reached slide 4: divided
     // ActionScript 3 takes it from slide 3 (slide 2) where one movie takes it from slide 4.
-    "3: w30 i3 w8 l w4 p w30",
+    "3: w30 i3 w12 l w4 p w30",
 };
 constexpr uint32_t kSequences = 4;
 
@@ -583,7 +583,7 @@ TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpUnderWay) {
   const deckgen::Deck deck = deckgen::GenerateForClicks(3);
   ASSERT_TRUE(deck.navi);
   Outcome o;
-  ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w8 l w4 p w30", testsupport::As3InstallFolder(),
+  ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w12 l w4 p w30", testsupport::As3InstallFolder(),
                           "jumpprev-AS1-divided", o));
   EXPECT_EQ(o.settled, 3);
   EXPECT_EQ(o.errors, "");
