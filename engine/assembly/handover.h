@@ -202,7 +202,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kJumpEnd, HandoverEvent::kLinkClick, HandoverAnswer::kDropped,
      "the copies of the slide left take no clicks"},
     {HandoverState::kJumpEnd, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "nextlabel names the newer target and the end sequence starts again"},
+     "nextlabel names the newer target and the end sequence starts again; next and previous "
+     "are the jump's target's neighbours, as one movie shows the target at once"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target and the end sequence starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,

@@ -111,6 +111,62 @@ int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int
   return 0;
 }
 
+int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSlide) {
+  if (!WritesAvm1OnlyActions()) return 0;
+  // target = nextlabel - 0: the slide number of "%d.0", not above 0 for "END".
+  constexpr const char* kTarget = "jumpslide";
+  const auto pushTarget = [&](swf::Bytes& b) {
+    swf::WriteActionPushString(b, kTarget);
+    swf::WriteActionGetVariable(b);
+  };
+  // name = (target + step) + ".0", or fixed when target is the edge slide.
+  const auto neighbour = [&](std::string_view name, int32_t step, int32_t edge,
+                             std::string_view atEdge) {
+    swf::Bytes b;
+    swf::WriteActionPushString(b, name);
+    pushTarget(b);
+    swf::WriteActionPushInteger(b, step < 0 ? -step : step);
+    if (step < 0) {
+      swf::WriteActionSubtract(b);
+    } else {
+      swf::WriteActionAdd(b);
+    }
+    swf::WriteActionPushString(b, ".0");
+    swf::WriteActionStringAdd(b);
+    swf::WriteActionSetVariable(b);
+    swf::Bytes fixed;
+    swf::WriteActionPushString(fixed, name);
+    swf::WriteActionPushString(fixed, atEdge);
+    swf::WriteActionSetVariable(fixed);
+    pushTarget(b);
+    swf::WriteActionPushInteger(b, edge);
+    swf::WriteActionEquals(b);
+    swf::WriteActionNot(b);
+    swf::WriteActionIf(b, static_cast<int16_t>(fixed.size()));
+    Append(b, fixed);
+    return b;
+  };
+  const SlideNeighbourLabels last = GetSlideNeighbourLabels(lastSlide, lastSlide);
+  const SlideNeighbourLabels first = GetSlideNeighbourLabels(1, lastSlide);
+  swf::Bytes set = neighbour("nextslide", 1, lastSlide, last.next);
+  Append(set, neighbour("prevslide", -1, 1, first.prev));
+  swf::Bytes body;
+  swf::WriteActionPushString(body, kTarget);
+  swf::WriteActionPushString(body, "nextlabel");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, 0);
+  swf::WriteActionSubtract(body);
+  swf::WriteActionSetVariable(body);
+  swf::WriteActionPushInteger(body, 0);
+  pushTarget(body);
+  swf::WriteActionLess(body);
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(set.size()));
+  Append(body, set);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height) {
   if (!WritesAvm1OnlyActions()) return 0;
   swf::Bytes body;

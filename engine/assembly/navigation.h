@@ -34,6 +34,12 @@ int32_t WriteSlideNavVariablesAction(swf::MovieFilePair& pair, int32_t slide, in
 // The same as text, whatever the mode.
 int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int32_t lastSlide,
                                    uint32_t frame, FrameScriptFlags* flags);
+// AVM1 only (nothing when ScriptMode is 3 or AsOption is 1): nextslide and prevslide of the
+// slide whose start label ("%d.0") nextlabel holds, as that slide announces them; nothing for
+// another label ("END"). A divided show's jump reaches its target's first frame late (the slide
+// left's copies load first), and the bar's next and previous meanwhile answer from the target,
+// as one movie, which shows the target at once, answers them.
+int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSlide);
 // AVM1 only: slidewidth and slideheight (50 action bytes).
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height);
 // nextlabel = "%d.0" of the slide, then play from nowslide (AVM1: through qovgoto below).

@@ -90,6 +90,9 @@ class ClosingWriter {
       Keep(assembly::WriteSetVariableIntLongForm(folder_, main_.pair, "endwait", 0, Frame(),
                                                  Flags()));
       if (c_.header.division == 1 && c_.player.avi == 0) {
+        // The bar's next and previous answer from the jump's target from here on.
+        Keep(assembly::WriteJumpTargetNeighboursAction(
+            main_.pair, static_cast<int32_t>(Settings().SLIDECOUNT)));
         // The slide is left: its playing copy takes no more clicks (ActionScript 1; the script
         // below does it for ActionScript 3 where the copies stand). Copies that do not stand:
         // the show plays on into their loads.

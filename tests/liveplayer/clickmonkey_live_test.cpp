@@ -88,6 +88,9 @@ const char* const kOpenSequences[] = {
     // A link back to slide 1 clicked in its transition, then two clicks: the single AS1 movie
     // ends on slide 2, the three other forms on slide 1.
     "315: w8 l w5 c w6 c w30",
+    // "previous" while the jump of slide 3's link to slide 4 has not yet reached slide 4: divided
+    // ActionScript 3 takes it from slide 3 (slide 2) where one movie takes it from slide 4.
+    "3: w30 i3 w12 l w4 p w30",
 };
 constexpr uint32_t kSequences = 4;
 
@@ -487,6 +490,29 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
   }
 }
 
+// The deck converted in one form and played through the actions; false (with a failure) when the
+// conversion or the player failed.
+bool PlayOneForm(const deckgen::Deck& deck, const deckgen::Form& form, const char* text,
+                 const std::string& install, const std::string& name, Outcome& out) {
+  Sequence actions;
+  if (!Parse(text, actions)) {
+    ADD_FAILURE() << "not a sequence: " << text;
+    return false;
+  }
+  entry_test::Root root;
+  const std::string movie = Convert(deck, form, root, install);
+  if (movie.empty()) return false;
+  const Layout layout = LayoutOf(deck);
+  testsupport::PlayerSession session(layout.width, layout.height);
+  if (!session.ok()) {
+    ADD_FAILURE() << "no player";
+    return false;
+  }
+  Monkey monkey(session, deck);
+  out = monkey.Play(movie, actions, {}, name);
+  return true;
+}
+
 class ClickMonkeyLive : public liveplayer::LiveConversion {};
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines);
@@ -533,16 +559,9 @@ TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFram
 void PlayJumpThenKnob(const std::string& install, int form) {
   const deckgen::Deck deck = deckgen::GenerateForClicks(207);
   ASSERT_TRUE(deck.navi);
-  Sequence actions;
-  ASSERT_TRUE(Parse("w40 e w1 k100 w30", actions));
-  entry_test::Root root;
-  const std::string movie = Convert(deck, kForms[form], root, install);
-  ASSERT_FALSE(movie.empty());
-  const Layout layout = LayoutOf(deck);
-  testsupport::PlayerSession session(layout.width, layout.height);
-  ASSERT_TRUE(session.ok());
-  Monkey monkey(session, deck);
-  const Outcome o = monkey.Play(movie, actions, {}, "jumpknob-" + deckgen::FormName(kForms[form]));
+  Outcome o;
+  ASSERT_TRUE(PlayOneForm(deck, kForms[form], "w40 e w1 k100 w30", install,
+                          "jumpknob-" + deckgen::FormName(kForms[form]), o));
   EXPECT_EQ(o.settled, deck.slides);
   EXPECT_EQ(o.errors, "");
 }
@@ -561,6 +580,21 @@ TEST_F(ClickMonkeyLive, DISABLED_DividedAs3JumpGoesOnWhenTheKnobIsDraggedWhileIt
 // that copy only while it plays its slide (no idle press handler).
 TEST_F(ClickMonkeyLive, DividedAs1JumpGoesOnWhenTheKnobIsDraggedWhileItsTargetLoads) {
   PlayJumpThenKnob(testsupport::As3InstallFolder(), 2);  // the folder is not used by AS1
+}
+
+// A link's jump from a slide whose copies do not yet stand (slide 3's, to slide 4, clicked as
+// slide 3's fade plays), then "previous" while the divided ActionScript 1 show still loads slide
+// 3's copies for the jump: the bar answers from slide 4, as one movie, which shows slide 4 at
+// once, does (slide 3; it took it from slide 3 and went to slide 2). One conversion without the
+// compiler and one play: some 15 s.
+TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpUnderWay) {
+  const deckgen::Deck deck = deckgen::GenerateForClicks(3);
+  ASSERT_TRUE(deck.navi);
+  Outcome o;
+  ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w12 l w4 p w30", testsupport::As3InstallFolder(),
+                          "jumpprev-AS1-divided", o));
+  EXPECT_EQ(o.settled, 3);
+  EXPECT_EQ(o.errors, "");
 }
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
