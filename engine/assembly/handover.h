@@ -202,9 +202,11 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kJumpEnd, HandoverEvent::kLinkClick, HandoverAnswer::kDropped,
      "the copies of the slide left take no clicks"},
     {HandoverState::kJumpEnd, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "nextlabel names the newer target and the end sequence starts again"},
+     "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "nextlabel names the newer target and the end sequence starts again"},
+     "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy plays: the bar holds none (ActionScript 3: mainloader is null) until the target's "
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
