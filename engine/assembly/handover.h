@@ -202,10 +202,12 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kJumpEnd, HandoverEvent::kLinkClick, HandoverAnswer::kDropped,
      "the copies of the slide left take no clicks"},
     {HandoverState::kJumpEnd, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "nextlabel names the newer target and the end sequence starts again; next and previous "
-     "are the jump's target's neighbours, as one movie shows the target at once"},
+     "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again, its "
+     "next and previous the jump's target's neighbours, as one movie shows the target at once"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "nextlabel names the newer target and the end sequence starts again"},
+     "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},
     {HandoverState::kJumpEnd, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the jump asked first goes on, also for a press in the jump's own frame, in every form (one "
      "movie: past the slide's last frame): no copy plays, the bar holds none (ActionScript 3: "

@@ -1,6 +1,8 @@
 #include "engine/driver/closingframes.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/assembly/as3sections.h"
 #include "engine/assembly/clipcontrol.h"
@@ -53,6 +55,11 @@ class ClosingWriter {
   uint32_t Frame() const { return main_.frameCounter; }
   assembly::FrameScriptFlags* Flags() { return &main_.scriptFlags; }
   void EndFrame() { Keep(CloseFrame(c_, 1)); }
+  // ActionScript 3 main movie of a divided show: a jump in the end sequence goes on with its load
+  // (engine/assembly/handover.h, kJumpEnd).
+  bool ResumesEndSequence() const {
+    return Settings().ScriptMode == 3 && c_.header.division == 1 && c_.player.avi == 0;
+  }
   void MoveTo(int32_t depth, int32_t x, int32_t y) {
     Keep(swf::WritePlaceObject2Move(main_.pair, depth, x, y, 0, 255, 1.0, 1.0));
   }
@@ -71,6 +78,8 @@ class ClosingWriter {
     EndFrame();
 
     Keep(swf::WriteFrameLabelSlideEnd(main_.pair, slide));
+    const uint32_t endFrame = Frame();
+    waitFrames_.clear();
     MoveMedia(n);
     Keep(assembly::AppendSlideEndFragment(main_.pair, folder_, static_cast<uint16_t>(n)));
     if (c_.header.division == 0) {
@@ -110,9 +119,22 @@ class ClosingWriter {
         EndFrame();
       }
       LoadSlideCopies(n);
+      // A newer jump that comes while the copies load (through nowslide, to the frame above)
+      // goes on with the load under way: the loads are the slide left's whatever the target,
+      // and started again they only answered the jump later.
+      if (ResumesEndSequence()) {
+        std::string resume;
+        for (uint32_t wait : waitFrames_) {
+          resume += "if (endframe==" + std::to_string(wait) + ") {gotoAndPlay(endframe);}\r\n";
+        }
+        Keep(assembly::AddFrameScript(folder_, resume, endFrame, Flags()));
+      }
     }
     EndFrame();
 
+    if (ResumesEndSequence()) {
+      Keep(assembly::AddFrameScript(folder_, "endframe=0;\r\n", Frame(), Flags()));
+    }
     Keep(assembly::WriteGotoNextLabelScript(folder_, main_.pair, Frame(), Flags()));
     EndFrame();
   }
@@ -200,6 +222,12 @@ class ClosingWriter {
 
   // The load frame, the wait frame (on once the loaded movie set wait to 1) and the loop back.
   void LoadAndWait(const std::string& movieName, int32_t depth) {
+    if (ResumesEndSequence()) {
+      // The wait frame, as the player numbers frames (from 1): where the sequence goes on.
+      waitFrames_.push_back(Frame() + 2);
+      Keep(assembly::AddFrameScript(
+          folder_, "endframe=" + std::to_string(waitFrames_.back()) + ";\r\n", Frame(), Flags()));
+    }
     Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
                                         "on" + loaderName_ + "_LOADCOMPLETE", c_.slides.loaderCount,
                                         0, Frame(), Flags()));
@@ -216,6 +244,7 @@ class ClosingWriter {
   MovieContext& main_;
   const std::string& folder_;
   std::string loaderName_;
+  std::vector<uint32_t> waitFrames_;  // this slide's end sequence: its wait frames
   int32_t rc_ = 0;
 };
 

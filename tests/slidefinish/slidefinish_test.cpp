@@ -690,6 +690,48 @@ TEST_F(SlideFinish, DividedAs3JumpLeavesTheCopyToTheBarNoMore) {
   }
 }
 
+// A jump that comes while a jump's end sequence loads the slide left's copies (the bar's next,
+// an index item: nextlabel, then the slide's end label) goes on with the load under way and then
+// to the newer target: started again, the loads answered it 8 frames or more later.
+TEST_F(SlideFinish, DividedAs3JumpDuringAnEndSequenceGoesOnWithItsLoad) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const swftest::Movie movie = Finished(*c, root / "out.swf");
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  // A frame's script as the player numbers frames (from 1).
+  const auto script = [&](size_t frame) {
+    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
+    return at == npos ? std::string()
+                      : source.substr(at, source.find("public function", at + 1) - at);
+  };
+  for (const auto& [label, index] : LabelsByFrame(SplitFrames(movie))) {
+    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
+    SCOPED_TRACE(label);
+    const size_t end = index + 1;
+    const std::string entry = script(end);
+    std::vector<size_t> waits;
+    for (size_t at = entry.find("if (endframe=="); at != npos;
+         at = entry.find("if (endframe==", at + 1)) {
+      waits.push_back(std::strtoul(entry.c_str() + at + 14, nullptr, 10));
+      const std::string resume = ") {gotoAndPlay(endframe);}\r\n";
+      EXPECT_EQ(entry.compare(entry.find(')', at), resume.size(), resume), 0) << entry;
+    }
+    // Both loads, 6 then 3: each wait frame waits for its load, which names it.
+    ASSERT_EQ(waits.size(), 2u) << entry;
+    for (size_t wait : waits) {
+      EXPECT_GT(wait, end);
+      EXPECT_LT(wait, end + 9);
+      EXPECT_NE(script(wait).find("if (wait==1) {gotoAndPlay("), npos) << script(wait);
+      const std::string load = script(wait - 1);
+      EXPECT_NE(load.find("endframe=" + std::to_string(wait) + ";"), npos) << load;
+      EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
+    }
+    // Its last frame plays on to the target, the sequence over.
+    const std::string last = script(waits.back() + 3);
+    EXPECT_NE(last.find("endframe=0;\r\ngotoAndPlay(nextlabel);"), npos) << last;
+  }
+}
+
 // The slider's frame range goes where the slide's navigation variables are set: a divided show
 // loads the next slide ahead, so the frame its load starts in still plays the slide before (the
 // knob would move that slide's copy over this slide's range).
