@@ -308,19 +308,12 @@ async function start(executablePath) {
     };
     const raf = window.requestAnimationFrame.bind(window);
     window.qrealRaf = raf;
-    // costs: how long the player's last ticks that were handed time took (ms).
-    window.qclock = { held: false, t: 0, handed: 0, costs: [] };
+    window.qclock = { held: false, t: 0, handed: 0 };
     window.requestAnimationFrame = (cb) =>
       raf((t) => {
         if (!window.qclock.held) window.qclock.t = t;
-        const moved = window.qclock.t !== window.qclock.handed;
         window.qclock.handed = window.qclock.t;
-        const start = performance.now();
         cb(window.qclock.t);
-        if (moved) {
-          window.qclock.costs.push(performance.now() - start);
-          if (window.qclock.costs.length > 10) window.qclock.costs.shift();
-        }
       });
   });
   page.on('pageerror', (e) => process.stderr.write('player page: ' + e.message + '\n'));
@@ -443,10 +436,6 @@ async function settleClock() {
 // A held clock moves on by ms, once the loads the movie asked for have come in (within 5 s) and
 // the player has taken them: on once the player's own animation frame has had the new time (it
 // may skip a page frame), and a page frame later, when what it drew then is shown.
-// A busy player plays in one of its ticks only as many of the movie's frames as its recent frames
-// took time for, and drops the rest: the time goes to it in shares it plays whole, a movie frame
-// at a time when its ticks take a frame's time or more, so that a step plays every frame it
-// hands on a busy machine too.
 async function step(ms) {
   await page.evaluate(
     (ms) =>
@@ -456,20 +445,11 @@ async function step(ms) {
           if (window.qloads > 0 && performance.now() < deadline) setTimeout(loaded, 2);
           else setTimeout(go, 0);
         };
-        const rate = (window.qplayer && window.qplayer.ruffle().metadata || {}).frameRate;
-        const frame = rate > 0 ? 1000 / rate : ms;
-        let left = ms;
         const go = () => {
-          const cost = Math.max(0, ...window.qclock.costs);
-          const frames = Math.min(5, Math.max(1, Math.floor(frame / Math.max(cost, 1))));
-          // The last share takes what is left (a step's ms may exceed whole frames a little).
-          const share = left <= frame * (frames + 0.5) ? left : frame * frames;
-          left -= share;
-          const t = (window.qclock.t += share);
+          const t = (window.qclock.t += ms);
           const wait = () => {
-            if (window.qclock.handed < t) window.qrealRaf(wait);
-            else if (left > 0) go();
-            else window.qrealRaf(() => resolve(true));
+            if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
+            else window.qrealRaf(wait);
           };
           window.qrealRaf(wait);
         };
