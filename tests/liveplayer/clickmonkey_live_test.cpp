@@ -1,10 +1,12 @@
 // The click monkey: seeded sequences of what viewers do (clicks on the slide, double clicks a few
 // frames or milliseconds apart, clicks on a link shape, the control bar's first, previous, next
-// and last, its index items and its knob dragged, waits) played with the held clock on decks made
-// for clicks (deckgen::GenerateForClicks) in four forms: one movie and divided, ActionScript 1 and
-// 3. After each sequence every form stands on the slide the single ActionScript 1 movie stands
-// on; no form stands for good (a further click moves it on, but on the last slide); the player's
-// console has no script error; each click sound the single ActionScript 1 movie plays is heard.
+// and last, its play and pause, its index items and its knob dragged, waits) played with the held
+// clock on decks made for clicks (deckgen::GenerateForClicks) in four forms: one movie and
+// divided, ActionScript 1 and 3. After each sequence every form stands on the slide the single
+// ActionScript 1 movie stands on (a show the bar paused, paused); no form stands for good (a
+// further click moves it on, but on the last slide; a show the bar may have paused is played on
+// first); the player's console has no script error; each click sound the single ActionScript 1
+// movie plays is heard.
 //
 // QOV_GENDECK_SEEDS "first:count" plays other decks, QOV_MONKEY_SEQUENCES sequences per deck, and
 // QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it; several separated by ";")
@@ -99,8 +101,9 @@ constexpr useconds_t kTakeInMs = 1500;
 
 // One thing a viewer does. kind: 'c' a click on the slide's background, 'd' a double click
 // `value` frames apart, 'D' one `value` ms apart, 'l' a click on the link shape, 'f', 'p', 'n',
-// 'e' the bar's first, previous, next and last, 'i' the index's item `value`, 'k' the knob
-// dragged to `value` % of its track, 'w' a wait of `value` frames.
+// 'e' the bar's first, previous, next and last, 'P' its play or pause (the one it shows), 'i' the
+// index's item `value`, 'k' the knob dragged to `value` % of its track, 'w' a wait of `value`
+// frames.
 struct Action {
   char kind = 'w';
   int value = 0;
@@ -122,7 +125,7 @@ bool Parse(const std::string& text, Sequence& out) {
   std::string word;
   while (in >> word) {
     const char kind = word[0];
-    if (std::string("cdDlfpneikw").find(kind) == std::string::npos) return false;
+    if (std::string("cdDlfpnePikw").find(kind) == std::string::npos) return false;
     out.push_back({kind, word.size() > 1 ? std::atoi(word.c_str() + 1) : 0});
   }
   return !out.empty();
@@ -130,7 +133,7 @@ bool Parse(const std::string& text, Sequence& out) {
 
 // A sequence of 4 to 9 actions, each but a wait followed by a wait of 0 to 15 frames; it starts
 // within the first two seconds, often while the first slide loads.
-Sequence RandomSequence(const deckgen::Deck& deck, uint32_t seed) {
+Sequence RandomClicks(const deckgen::Deck& deck, uint32_t seed) {
   std::mt19937 rnd(seed);
   const auto below = [&](int n) { return static_cast<int>(rnd() % static_cast<uint32_t>(n)); };
   Sequence out;
@@ -164,6 +167,24 @@ Sequence RandomSequence(const deckgen::Deck& deck, uint32_t seed) {
   return out;
 }
 
+// The clicks above; on a deck with the bar, one sequence in three gets the bar's play or pause
+// pressed once or twice among them (each press followed by a wait of 1 to 15 frames), drawn from
+// a generator of its own, so that the other sequences stay as they were before the bar's play
+// and pause joined.
+Sequence RandomSequence(const deckgen::Deck& deck, uint32_t seed) {
+  Sequence out = RandomClicks(deck, seed);
+  std::mt19937 rnd(seed ^ 0x50617573u);
+  const auto below = [&](size_t n) { return static_cast<size_t>(rnd() % n); };
+  if (!deck.navi || below(3) != 0) return out;
+  size_t at = below(out.size() + 1);
+  for (size_t presses = 1 + below(2); presses > 0; --presses) {
+    const Action press[] = {{'P', 0}, {'w', 1 + static_cast<int>(below(15))}};
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), std::begin(press), std::end(press));
+    at += 2 + below(out.size() - at - 1);
+  }
+  return out;
+}
+
 // Where things are in the view: the movie alone (640 x 480), or in the bar with its index
 // (600 x 320: the movie fitted at 0.5625 into 360 x 270 at (230, 7); the control row at
 // (230, 283), its buttons 20 px square at y 288, the knob's track from x 355 to 555).
@@ -176,7 +197,9 @@ Layout LayoutOf(const deckgen::Deck& deck) {
   if (!deck.navi) return {};
   return {600, 320, 0.5625, 230, 7};
 }
-constexpr int32_t kRowY = 298, kFirstX = 270, kPrevX = 295, kNextX = 320, kLastX = 345;
+// Play and pause share the row's first place; only one of them shows.
+constexpr int32_t kRowY = 298, kPlayX = 245, kFirstX = 270, kPrevX = 295, kNextX = 320,
+                  kLastX = 345;
 constexpr int32_t kBaseX = 355, kKnobY = 289;
 // The index's items 30 px apart in the panel at (10, 7), the list 4 px in.
 constexpr int32_t kIndexX = 50;
@@ -302,6 +325,9 @@ class Monkey {
             Click(x, kRowY);
           }
           break;
+        case 'P':
+          if (deck_.navi) Click(kPlayX, kRowY);
+          break;
         case 'i':
           if (deck_.navi) Click(kIndexX, IndexItemY(a.value));
           break;
@@ -321,12 +347,19 @@ class Monkey {
       if (player_.Paint(b)) testsupport::WritePng(std::string(keep) + "/" + name + ".png", b);
     }
     // A standing slide moves on by a further click (after its steps), but the last; an empty
-    // movie area shows a slide after one.
+    // movie area shows a slide after one. A show the bar may have paused is first played on by
+    // the bar, as a viewer would (where it stood at a step, the play takes the step, as a click).
     if (out.settled < deck_.slides) {
       const int steps =
           out.settled > 0 ? deck_.clickSteps[static_cast<size_t>(out.settled - 1)] : 0;
-      for (int k = 0; k <= steps; ++k) {
-        ClickSlide();
+      const bool paused = deck_.navi && std::any_of(actions.begin(), actions.end(),
+                                                    [](const Action& a) { return a.kind == 'P'; });
+      for (int k = paused ? -1 : 0; k <= steps; ++k) {
+        if (k < 0) {
+          Click(kPlayX, kRowY);
+        } else {
+          ClickSlide();
+        }
         Frames(24);
         out.movedTo = Shown();
         if (out.movedTo != out.settled) break;
@@ -633,6 +666,11 @@ void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
         << "a sequence is \"<deck seed>: <actions>\", not \"" << line << "\"";
     add(static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10)), actions);
   }
+  // What is played, each as a line to replay it, so that a run cut short can be taken up.
+  for (const auto& [seed, sequences] : plan) {
+    for (const Sequence& s : sequences) std::printf("plays %u: %s\n", seed, Text(s).c_str());
+  }
+  std::fflush(stdout);
   Tally tally;
   for (const auto& [seed, sequences] : plan) {
     const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
