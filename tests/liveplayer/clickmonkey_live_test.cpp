@@ -98,6 +98,10 @@ const char* const kOpenSequences[] = {
     // bar plays and stops only the copy that plays its slide (the hand-over drops play and pause
     // in a jump's end and in a transition, which the main movie runs).
     "3: w30 n w3 P w30",
+    // The bar's "next" on the last slide, then its play: the single movies start again from
+    // slide 1 (played past the show's end), the divided forms stay on the last slide (their bar
+    // plays only a copy that plays its slide).
+    "340: w40 e w40 n w30 P w30",
 };
 constexpr uint32_t kSequences = 4;
 
