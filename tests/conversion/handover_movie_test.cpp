@@ -231,7 +231,8 @@ TEST_F(HandoverMovie, ActionScript3FrameScriptsSetTheirCopysClickRule) {
 }
 
 // ActionScript 3, one movie: the slide's end picture, placed at depths 3 and 6 as the slide left of
-// the next transition (at the slide's end and in each jump's end sequence), takes no mouse: in an
+// the next transition (the background before the first slide, at the slide's end and in each
+// jump's end sequence), takes no mouse: in an
 // uncover it lies over the next slide's copy, whose link a click there reaches, as the AS1 movie's
 // link button takes it under a picture that has no button.
 TEST_F(HandoverMovie, ActionScript3SingleMovieSlideLeftLetsTheMouseThrough) {
@@ -242,10 +243,8 @@ TEST_F(HandoverMovie, ActionScript3SingleMovieSlideLeftLetsTheMouseThrough) {
   const MovieView view = ReadMovie(movie);
   ASSERT_TRUE(view.error.empty()) << view.error;
   const std::map<std::string, Script> methods = FrameMethods(view);
-  const int first = view.FrameOf("1.0");
-  ASSERT_GE(first, 0);
   int pictures = 0;
-  for (size_t f = static_cast<size_t>(first) + 1; f < view.frames.size(); ++f) {
+  for (size_t f = 0; f < view.frames.size(); ++f) {
     // The picture: one character placed at both depths in a frame (the slide's objects take
     // even depths from 2 on).
     std::vector<swftest::PlaceObject> placed;
@@ -275,8 +274,8 @@ TEST_F(HandoverMovie, ActionScript3SingleMovieSlideLeftLetsTheMouseThrough) {
       }
     }
   }
-  // Each slide's end and each slide's jump end place the picture at both depths.
-  EXPECT_GE(pictures, 4);
+  // The background before the first slide, each slide's end and each jump's end.
+  EXPECT_GE(pictures, 6);
 }
 
 }  // namespace
