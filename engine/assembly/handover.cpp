@@ -45,7 +45,11 @@ bool BarMovesCopy(CopyRole role) {
 }
 
 std::string CopyClicksStatement(std::string_view loader, CopyRole role) {
-  return std::string(loader) + ".mouseChildren=" + (CopyTakesClicks(role) ? "true" : "false") + ";";
+  // A copy that answers nothing lets the mouse through to the copy beneath: a slide left over the
+  // next slide's ready copy (an uncover) would catch the click on that copy's link.
+  const bool mouse = CopyTakesClicks(role) || CopyAnswersLinks(role);
+  return std::string(loader) + ".mouseChildren=" + (CopyTakesClicks(role) ? "true" : "false") +
+         ";\r\n" + std::string(loader) + ".mouseEnabled=" + (mouse ? "true" : "false") + ";";
 }
 
 }  // namespace assembly

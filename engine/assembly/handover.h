@@ -44,7 +44,8 @@ inline constexpr CopyRoleRule kCopyRoleRules[] = {
     {CopyRole::kPlaying, true, false, true, "it plays the slide: clicks and the bar act on it"},
     {CopyRole::kLastState, false, false, false,
      "it stands for the next transition, its slide left or not yet played; played on by the "
-     "bar, it jumps to its own end and the show goes back"},
+     "bar, it jumps to its own end and the show goes back. It takes no mouse: a click on it "
+     "reaches the next slide's copy beneath, whose link answers it as in one movie"},
 };
 
 // The states of the shown slide, as the main movie sees it.
@@ -229,8 +230,9 @@ bool CopyTakesClicks(CopyRole role);
 bool CopyAnswersLinks(CopyRole role);
 bool BarMovesCopy(CopyRole role);
 
-// ActionScript 3: the statement (no line end) that gives a copy (a Loader, or mainloader) the
-// clicks of its role.
+// ActionScript 3: the statements (two lines, the last without its line end) that give a copy (a Loader, or
+// mainloader) the clicks of its role; a copy that neither takes clicks nor answers links takes no
+// mouse at all, and a click on it reaches what lies beneath.
 std::string CopyClicksStatement(std::string_view loader, CopyRole role);
 
 }  // namespace assembly

@@ -177,6 +177,22 @@ std::string SlideStartLinkName(const driver::SlideObject& o) {
   return link ? ButtonInstanceName(o.characterId) : std::string();
 }
 
+int32_t PlaceSlideLeftPicture(swf::MovieFilePair& pair, const std::string& folder,
+                              uint16_t spriteId, int32_t depth, uint32_t frame,
+                              FrameScriptFlags* flags) {
+  if (driver::Settings().ScriptMode != 3) {
+    return swf::WritePlaceObject2(pair, spriteId, depth, 0, 0, 0, 255);
+  }
+  const std::string name = swf::Format("slide%d", static_cast<int>(depth));
+  if (int32_t rc = swf::WritePlaceObject2Named(pair, spriteId, depth, 0, 0, 0, name); rc != 0) {
+    return rc;
+  }
+  AddVarDeclaration(folder, "public var " + name + ";\r\n");
+  return AddArmingScript(folder, name,
+                         name + ".mouseEnabled=false;\r\n" + name + ".mouseChildren=false;\r\n",
+                         frame, flags);
+}
+
 int32_t WriteObjectsSprite(swf::MovieFilePair& pair, const std::string& folder,
                            std::span<const driver::SlideObject> objects, int16_t lastIndex,
                            uint16_t spriteId) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/assembly/as3sections.h"
 #include "engine/core/objecttable.h"
 #include "engine/swf/output.h"
 
@@ -51,6 +52,14 @@ std::string SlideStartLinkName(const driver::SlideObject& o);
 int32_t WriteSlideEndSprite(swf::MovieFilePair& pair, const std::string& folder,
                             std::span<const driver::SlideObject> objects, int16_t lastIndex,
                             uint16_t spriteId);
+
+// The slide's end picture placed at a depth (3 or 6) as the slide left of the next transition.
+// ActionScript 3: named "slide%d" of the depth and armed to take no mouse, so that a click on it
+// reaches the new slide's copy beneath, as the AS1 movie's buttons take it (a sprite would catch
+// the click there and answer nothing).
+int32_t PlaceSlideLeftPicture(swf::MovieFilePair& pair, const std::string& folder,
+                              uint16_t spriteId, int32_t depth, uint32_t frame,
+                              FrameScriptFlags* flags);
 
 // The character at depth 1, at (0, 0) or (x, y), rotation 0, alpha 255.
 int32_t WriteCharacterSprite(swf::MovieFilePair& pair, const std::string& folder,

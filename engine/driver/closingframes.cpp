@@ -90,8 +90,10 @@ class ClosingWriter {
       const uint16_t spriteId =
           index >= 0 ? c_.slides.slideEndSpriteIds[static_cast<size_t>(index)] : uint16_t{0};
       if (spriteId != 0) {
-        Keep(swf::WritePlaceObject2(main_.pair, spriteId, 3, 0, 0, 0, 255));
-        Keep(swf::WritePlaceObject2(main_.pair, spriteId, 6, 0, 0, 0, 255));
+        for (const int32_t depth : {3, 6}) {
+          Keep(assembly::PlaceSlideLeftPicture(main_.pair, folder_, spriteId, depth, Frame(),
+                                               Flags()));
+        }
       }
     } else {
       // A jump leaves the slide before its end: the next slide's load, waiting for that end

@@ -199,8 +199,11 @@ void SetUpMainMovie(Conversion& c) {
     assembly::WriteObjectsSprite(main.pair, work, std::span(&run.scratchBackground, 1), 0,
                                  spriteId);
     run.backgroundSpriteId = spriteId;
-    swf::WritePlaceObject2(main.pair, spriteId, 3, 0, 0, 0, 255);
-    swf::WritePlaceObject2(main.pair, spriteId, 6, 0, 0, 0, 255);
+    // The first slide's transition takes the background as its slide left.
+    for (const int32_t depth : {3, 6}) {
+      assembly::PlaceSlideLeftPicture(main.pair, work, spriteId, depth, main.frameCounter,
+                                      &main.scriptFlags);
+    }
   }
 }
 

@@ -315,8 +315,10 @@ void FinishSlideFrames(Conversion& c) {
                                   static_cast<int16_t>(c.slides.tables.highestShapeIndex),
                                   spriteId);
     if (index >= 0) c.slides.slideEndSpriteIds[static_cast<size_t>(index)] = spriteId;
-    swf::WritePlaceObject2(main.pair, spriteId, 3, 0, 0, 0, 255);
-    swf::WritePlaceObject2(main.pair, spriteId, 6, 0, 0, 0, 255);
+    for (const int32_t depth : {3, 6}) {
+      assembly::PlaceSlideLeftPicture(main.pair, folder, spriteId, depth, main.frameCounter,
+                                      &main.scriptFlags);
+    }
     ++main.nextCharacterId;
   } else {
     SwitchToMainMovie(c.movies);

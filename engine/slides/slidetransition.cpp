@@ -320,9 +320,10 @@ void StartSlideMovieLoad(Conversion& c, int32_t depth, std::string_view startVal
   // A copy takes no clicks until the main movie plays it: a click on a copy still loading, or
   // on one standing for a transition, would jump on while later copies load, and the show stalls.
   if (as3) {
-    assembly::AddFrameScript(
-        folder, assembly::CopyClicksStatement(loader, assembly::CopyRole::kLoading) + "\r\n",
-        main.frameCounter, &main.scriptFlags);
+    const assembly::CopyRole role =
+        startValue == "READY" ? assembly::CopyRole::kReady : assembly::CopyRole::kLoading;
+    assembly::AddFrameScript(folder, assembly::CopyClicksStatement(loader, role) + "\r\n",
+                             main.frameCounter, &main.scriptFlags);
     // The copy that stands for the transition: a click on one of its links is the link's, which
     // the main movie hands to it (the slide's jump and sound, as the single movie's copy takes
     // them); the copy's background and steps take none.

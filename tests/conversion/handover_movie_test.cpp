@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -34,11 +35,12 @@ constexpr uint32_t kDeckSeed = 328;
 class HandoverMovie : public entry_test::SettingsGuard {
  protected:
   // The main movie of the deck converted divided in the script version; empty when it failed.
-  std::string Convert(bool as3, const std::string& install) {
-    const deckgen::Deck deck = deckgen::GenerateForClicks(kDeckSeed);
+  std::string Convert(bool as3, const std::string& install, int division = 1,
+                      uint32_t seed = kDeckSeed) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
     const std::string work = root_.folder() + "work/", logs = root_.folder() + "logs/";
     std::filesystem::create_directories(logs);
-    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, 1}, work, logs, install)) return "";
+    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, division}, work, logs, install)) return "";
     driver::ResetProgressForLoad();
     const std::string movie = root_ / "deck.swf";
     if (stagebuild((work + "convert.txt").c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
@@ -139,6 +141,31 @@ TEST_F(HandoverMovie, ActionScript1HoldersCarryTheirCopysClickRule) {
     EXPECT_GT(seen[role], 0) << "role " << static_cast<int>(role);
 }
 
+// ActionScript 3: per method of the movie's classes named frame%05u or arm%05u, the booleans its
+// code sets and the names it looks up.
+using Script = std::pair<std::vector<std::string>, std::vector<std::string>>;
+std::map<std::string, Script> FrameMethods(const MovieView& view) {
+  std::map<std::string, Script> methods;
+  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
+    const auto doAbc = swftest::DecodeDoAbc(*tag);
+    EXPECT_TRUE(doAbc.ok()) << doAbc.error;
+    const auto abc = swftest::DecodeAbc(doAbc.value.abc);
+    EXPECT_TRUE(abc.ok()) << abc.error;
+    for (const swftest::AbcClass& c : abc.value.classes) {
+      for (const swftest::AbcTrait& t : c.traits) {
+        if (t.kind != 1 || (t.name.rfind("frame", 0) != 0 && t.name.rfind("arm", 0) != 0))
+          continue;
+        const auto sets = abc.value.flagSets.find(t.method);
+        const auto names = abc.value.scopeNames.find(t.method);
+        methods[t.name] = {
+            sets == abc.value.flagSets.end() ? std::vector<std::string>{} : sets->second,
+            names == abc.value.scopeNames.end() ? std::vector<std::string>{} : names->second};
+      }
+    }
+  }
+  return methods;
+}
+
 // ActionScript 3: the main timeline's frame scripts set each Loader's mouseChildren, first as it
 // loads, then again where it becomes the playing copy (mainloader); a slide left (mainloader
 // before the next copy plays, or in a jump's end sequence) is set to the last state's rule.
@@ -149,27 +176,16 @@ TEST_F(HandoverMovie, ActionScript3FrameScriptsSetTheirCopysClickRule) {
   const MovieView view = ReadMovie(movie);
   ASSERT_TRUE(view.error.empty()) << view.error;
   // The frame scripts, by frame, of the class that has them.
-  std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> frames;
-  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
-    const auto doAbc = swftest::DecodeDoAbc(*tag);
-    ASSERT_TRUE(doAbc.ok()) << doAbc.error;
-    const auto abc = swftest::DecodeAbc(doAbc.value.abc);
-    ASSERT_TRUE(abc.ok()) << abc.error;
-    for (const swftest::AbcClass& c : abc.value.classes) {
-      for (const swftest::AbcTrait& t : c.traits) {
-        if (t.kind != 1 || t.name.rfind("frame", 0) != 0) continue;
-        const auto sets = abc.value.flagSets.find(t.method);
-        const auto names = abc.value.scopeNames.find(t.method);
-        frames[t.name] = {
-            sets == abc.value.flagSets.end() ? std::vector<std::string>{} : sets->second,
-            names == abc.value.scopeNames.end() ? std::vector<std::string>{} : names->second};
-      }
-    }
+  std::map<std::string, Script> frames;
+  for (auto& [name, script] : FrameMethods(view)) {
+    if (name.rfind("frame", 0) == 0) frames[name] = script;
   }
   ASSERT_FALSE(frames.empty());
   std::set<std::string> loaded;
   std::map<CopyRole, int> seen;
-  const std::string kSuffix = ".mouseChildren=";
+  const std::string kSuffix = ".mouseChildren=", kEnabled = ".mouseEnabled=";
+  std::set<std::string> enabled;  // Loaders given a mouseEnabled rule
+  std::map<CopyRole, int> enabledSeen;
   for (const auto& [name, script] : frames) {  // frame00001 ... in frame order
     const auto& [sets, looked] = script;
     for (const std::string& set : sets) {
@@ -189,9 +205,77 @@ TEST_F(HandoverMovie, ActionScript3FrameScriptsSetTheirCopysClickRule) {
       ++seen[role];
       EXPECT_EQ(takes, CopyTakesClicks(role)) << name << ": " << set;
     }
+    // The slide left (mainloader at its last state) lets the mouse through to the next slide's
+    // copy beneath; the playing copy takes it. (A Loader's first rule is that of a loading or a
+    // ready copy, which the statement alone does not tell apart.)
+    for (const std::string& set : sets) {
+      const size_t at = set.find(kEnabled);
+      if (at == std::string::npos) continue;
+      const std::string copy = set.substr(0, at);
+      const bool mouse = set.substr(at + kEnabled.size()) == "true";
+      if (copy == "mainloader") {
+        ++enabledSeen[CopyRole::kLastState];
+        EXPECT_EQ(mouse, CopyTakesClicks(CopyRole::kLastState) ||
+                             assembly::CopyAnswersLinks(CopyRole::kLastState))
+            << name << ": " << set;
+      } else if (!enabled.insert(copy).second) {
+        ++enabledSeen[CopyRole::kPlaying];
+        EXPECT_TRUE(mouse) << name << ": " << set;
+      }
+    }
   }
+  EXPECT_GT(enabledSeen[CopyRole::kLastState], 0);
+  EXPECT_GT(enabledSeen[CopyRole::kPlaying], 0);
   for (const CopyRole role : {CopyRole::kLoading, CopyRole::kPlaying, CopyRole::kLastState})
     EXPECT_GT(seen[role], 0) << "role " << static_cast<int>(role);
+}
+
+// ActionScript 3, one movie: the slide's end picture, placed at depths 3 and 6 as the slide left of
+// the next transition (the background before the first slide, at the slide's end and in each
+// jump's end sequence), takes no mouse: in an
+// uncover it lies over the next slide's copy, whose link a click there reaches, as the AS1 movie's
+// link button takes it under a picture that has no button.
+TEST_F(HandoverMovie, ActionScript3SingleMovieSlideLeftLetsTheMouseThrough) {
+  QOV_NEED_AS3_COMPILER(install);
+  // A deck without the bar (one class to compile): a Fade, a Wipe and a Wipe, three slides.
+  const std::string movie = Convert(true, install, 0, 2);
+  ASSERT_FALSE(movie.empty());
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  const std::map<std::string, Script> methods = FrameMethods(view);
+  int pictures = 0;
+  for (size_t f = 0; f < view.frames.size(); ++f) {
+    // The picture: one character placed at both depths in a frame (the slide's objects take
+    // even depths from 2 on).
+    std::vector<swftest::PlaceObject> placed;
+    std::map<uint16_t, int> depthsOf;
+    for (const swftest::Tag* tag : view.frames[f].tags) {
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto p = swftest::DecodePlaceObject2(*tag);
+      ASSERT_TRUE(p.ok()) << p.error;
+      if (!p.value.hasCharacter || (p.value.depth != 3 && p.value.depth != 6)) continue;
+      placed.push_back(p.value);
+      ++depthsOf[p.value.characterId];
+    }
+    for (const swftest::PlaceObject& picture : placed) {
+      if (depthsOf[picture.characterId] != 2) continue;
+      ++pictures;
+      SCOPED_TRACE("frame " + std::to_string(f + 1) + ", depth " +
+                   std::to_string(picture.depth));
+      ASSERT_TRUE(picture.hasName);
+      char arm[32];
+      std::snprintf(arm, sizeof arm, "arm%05zu", f);
+      const auto script = methods.find(arm);
+      ASSERT_NE(script, methods.end());
+      const std::vector<std::string>& sets = script->second.first;
+      for (const std::string& set :
+           {picture.name + ".mouseEnabled=false", picture.name + ".mouseChildren=false"}) {
+        EXPECT_NE(std::find(sets.begin(), sets.end(), set), sets.end()) << set;
+      }
+    }
+  }
+  // The background before the first slide, each slide's end and each jump's end.
+  EXPECT_GE(pictures, 6);
 }
 
 }  // namespace

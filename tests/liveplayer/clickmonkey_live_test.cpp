@@ -84,8 +84,11 @@ const char* const kOpenSequences[] = {
     "2: l w30",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
     "305: w16 d4 w7 c l w2 c w15",
-    // A link clicked in the last frame of slide 3's wipe: both ActionScript 3 forms lose the
-    // click (no jump, no sound); the AS1 forms jump back to slide 2.
+    // A link clicked as slide 3's wipe uncovers it: both ActionScript 3 forms lose the click (no
+    // jump, no sound); the AS1 forms jump back to slide 2. After the click on slide 2 (a jump to
+    // "2.LAST" in every form) the player shows the ActionScript 3 movies one frame behind the AS1
+    // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
+    // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
     // A link back to slide 1 clicked in its transition, then two clicks: the single AS1 movie
     // ends on slide 2, the three other forms on slide 1.
