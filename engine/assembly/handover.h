@@ -230,9 +230,9 @@ bool CopyTakesClicks(CopyRole role);
 bool CopyAnswersLinks(CopyRole role);
 bool BarMovesCopy(CopyRole role);
 
-// ActionScript 3: the statements (two lines, the last without its line end) that give a copy (a Loader, or
-// mainloader) the clicks of its role; a copy that neither takes clicks nor answers links takes no
-// mouse at all, and a click on it reaches what lies beneath.
+// ActionScript 3: the statements (two lines, the last without its line end) that give a copy (a
+// Loader, or mainloader) the clicks of its role; a copy that neither takes clicks nor answers
+// links takes no mouse at all, and a click on it reaches what lies beneath.
 std::string CopyClicksStatement(std::string_view loader, CopyRole role);
 
 }  // namespace assembly
