@@ -49,6 +49,10 @@ struct SlideSettings {
 // Frame counters recorded per slide (index slide - 1) and the running sums of the video route.
 struct SlideFrameMarks {
   std::vector<uint16_t> slideStartFrame = std::vector<uint16_t>(kSlideTableSize);
+  // The counter of the slide's own first frame, where the control bar's slider starts: the single
+  // movie's first frame after the slide's transition (a knob let go inside the transition would
+  // leave it half drawn, standing), the slide movie's start frame of a divided show.
+  std::vector<uint16_t> sliderStartFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> mainStartFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> aviStopFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> aviLoaderStartFrame = std::vector<uint16_t>(kSlideTableSize);
