@@ -1,8 +1,10 @@
 // The single AVM1 movie's frames of each slide as a viewer meets them, read back with the
 // independent decoder: the control bar's knob ranges over the slide's own frames (never over its
-// transition, where a knob let go leaves the movie area half drawn).
+// transition, where a knob let go leaves the movie area half drawn), and a click on the slide's
+// background before its first step is that step (never the slide's end, which skips its steps).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,39 @@ TEST_F(SingleSlideFrames, KnobRangeStartsAtTheSlidesOwnFirstFrame) {
           << "slide " << slide;
     }
   }
+}
+
+TEST_F(SingleSlideFrames, ClickBeforeTheFirstStepGoesToIt) {
+  int checked = 0;
+  for (const uint32_t seed : kDeckSeeds) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
+    SCOPED_TRACE(deck.summary);
+    const MovieView view = Convert(deck);
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    // Each button's jump, by its id.
+    std::map<uint16_t, std::string> jumps;
+    for (const swftest::Tag& tag : view.movie.tags) {
+      if (tag.code != swftest::kTagDefineButton) continue;
+      const auto button = swftest::DecodeDefineButton(tag);
+      ASSERT_TRUE(button.ok()) << button.error;
+      for (const swftest::Action& a : button.value.actions) {
+        if (a.code == swftest::kActionGotoLabel && !a.strings.empty())
+          jumps[button.value.id] = a.strings[0];
+      }
+    }
+    for (int slide = 1; slide <= deck.slides; ++slide) {
+      const std::string s = std::to_string(slide);
+      const int step = view.FrameOf(s + ".1");
+      if (step < 0) continue;  // no steps: a click ends the slide
+      ++checked;
+      for (int f = SlideFirstFrame(view, slide); f >= 0 && f < step; ++f) {
+        const uint16_t button = PlacedAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth);
+        if (button == 0) continue;
+        EXPECT_NE(jumps[button], s + ".LAST") << "slide " << s << ", frame " << f + 1;
+      }
+    }
+  }
+  EXPECT_GT(checked, 2);
 }
 
 }  // namespace
