@@ -51,8 +51,8 @@ uint32_t RecordedSlides(const Conversion& c) {
 
 // The players number frames from 1 where the driver counts them from 0: a slide's first frame
 // for the control bar's slider is its counted start + 1. One frame earlier lies the frame before
-// the slide (a slide movie's start script, or the previous slide's end), whose scripts jump away
-// when the knob sends the movie there.
+// the slide (a slide movie's start script, whose scripts jump away when the knob sends the movie
+// there, or one movie's last frame of the transition into the slide).
 std::vector<uint16_t> SliderFirstFrames(const std::vector<uint16_t>& starts) {
   std::vector<uint16_t> out(starts);
   for (uint16_t& frame : out) frame = static_cast<uint16_t>(frame + 1);
@@ -72,7 +72,7 @@ void FinishAs3Movie(Conversion& c) {
   const std::vector<uint16_t>& starts =
       h.division == 0 ? marks.slideStartFrame : marks.navVariablesFrame;
   const std::vector<uint32_t> registrationFrames(starts.begin(), starts.begin() + slides);
-  assembly::AddSlideFrameRangeScripts(h.workFolder, SliderFirstFrames(marks.slideStartFrame),
+  assembly::AddSlideFrameRangeScripts(h.workFolder, SliderFirstFrames(marks.sliderStartFrame),
                                       marks.sliderEndFrame,
                                       registrationFrames, slides, &main.scriptFlags);
   assembly::AppendClassSection(h.workFolder,
@@ -105,7 +105,7 @@ void PatchRecordedScripts(Conversion& c) {
     }
   }
   assembly::PatchSlideFrameRanges(path, run.frameRangeOffsets,
-                                  SliderFirstFrames(run.marks.slideStartFrame),
+                                  SliderFirstFrames(run.marks.sliderStartFrame),
                                   run.marks.sliderEndFrame, slides);
   if (run.stopCountOffset >= 0 && run.stopCountOffset <= UINT32_MAX) {
     assembly::PatchStopCount(path, static_cast<uint32_t>(run.stopCountOffset),

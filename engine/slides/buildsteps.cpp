@@ -42,6 +42,8 @@ struct StepWalk {
   // ActionScript 3: the step the background button of the open frame goes to, written when the
   // frame closes (-1 none).
   int64_t pendingButton = -1;
+  // AVM1: the step whose button the slide's first frame holds already (-1 none).
+  int64_t firstFrameButton = -1;
 
   MovieContext& Movie() { return c.movies.Current(); }
   const std::string& Folder() const { return c.header.workFolder; }
@@ -100,6 +102,10 @@ void WriteBackgroundButton(StepWalk& w, uint32_t target) {
     return;
   }
   if (Settings().AsOption != 0) return;
+  if (static_cast<int64_t>(target) == w.firstFrameButton) {
+    w.firstFrameButton = -1;
+    return;
+  }
   const uint16_t id = m.nextCharacterId++;
   assembly::WriteNextStepButton(m.pair, face, w.slide, target, id, w.Folder(), m.frameCounter,
                                 &m.scriptFlags, face, id);
@@ -306,10 +312,24 @@ void MoveStatusBars(Conversion& c, bool stopBarShown, bool endBarShown) {
   }
 }
 
+void WriteFirstFrameStepButton(Conversion& c) {
+  SlideRun& run = c.slides;
+  run.firstFrameButton = -1;
+  if (run.steps.empty() || c.header.disableBackgroundClick != 0 || Settings().ScriptMode == 3)
+    return;
+  const HeaderOptions& h = c.header;
+  StepWalk w{c, static_cast<int32_t>(c.slideCounter), h.division != 0, h.fps};
+  const uint32_t target = run.steps[0].onClick == 1 ? 0 : 1;
+  WriteBackgroundButton(w, target);
+  run.firstFrameButton = target;
+}
+
 void WriteBuildSteps(Conversion& c) {
   SlideRun& run = c.slides;
   const HeaderOptions& h = c.header;
   StepWalk w{c, static_cast<int32_t>(c.slideCounter), h.division != 0, h.fps};
+  w.firstFrameButton = run.firstFrameButton;
+  run.firstFrameButton = -1;
 
   if (h.slideShowAdvanceMode == 2 && run.settings.timeGiven != 0 &&
       (h.pptVersion == 90 || run.clickTimes.empty())) {

@@ -17,6 +17,12 @@ struct Conversion;
 // Writes the steps and the slide's last state into the current movie.
 void WriteBuildSteps(Conversion& c);
 
+// AVM1, into the slide's open first frame: the background's button to the step the walk's first
+// button goes to (the first step when it waits for a click, else the one after it), so that a
+// click there is a step as in the frames after it, not the slide's end, which skipped its steps.
+// Nothing for a slide without steps or background clicks.
+void WriteFirstFrameStepButton(Conversion& c);
+
 // Click times of a show that advances on timings when the export gave none: n click steps share
 // the slide time evenly ((i + 1) x time / (n + 1)). Empty when no step waits for a click.
 std::vector<double> EvenClickTimes(std::span<const BuildStep> steps, double slideTime);

@@ -14,6 +14,7 @@
 #include "engine/assembly/sprites.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/slides/buildsteps.h"
 #include "engine/slides/conversion.h"
 #include "engine/swf/displaylist.h"
 
@@ -312,6 +313,7 @@ void WriteSlideFirstFrame(Conversion& c) {
     assembly::AddBeforeAnimToFrame(c.header.workFolder, movie.frameCounter, &movie.scriptFlags);
   }
   AppendInitialStates(c, movie);
+  WriteFirstFrameStepButton(c);
   if (c.header.division == 1 && c.player.avi == 0 && Settings().ScriptMode == 3) {
     assembly::WriteReadyPlayOnScript(c.header.workFolder, movie.frameCounter, &movie.scriptFlags);
   }

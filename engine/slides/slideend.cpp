@@ -136,15 +136,21 @@ void EndSlide(Conversion& c) {
   RestoreHidden(c);
   WriteLoadersAfterTransition(c);
 
+  const uint16_t firstFrame = c.movies.main.frameCounter;
   WriteSlideFirstFrame(c);
+  const int32_t index = SlideTableIndex(c.slides, c.slideCounter);
   if (soundAfterFirstFrame) {
     WriteSlideSound(c);
     if (PlaysALead(c)) {
       CloseFrame(c, 0);
       // The slide plays from the sound's frame: so does the control bar's knob, as in one movie.
-      const int32_t index = SlideTableIndex(c.slides, c.slideCounter);
       if (index >= 0) ++c.slides.marks.slideStartFrame[static_cast<size_t>(index)];
     }
+  }
+  if (index >= 0) {
+    SlideFrameMarks& marks = c.slides.marks;
+    const auto i = static_cast<size_t>(index);
+    marks.sliderStartFrame[i] = divided ? marks.slideStartFrame[i] : firstFrame;
   }
   WriteBuildSteps(c);
   FinishSlideFrames(c);

@@ -49,6 +49,10 @@ struct SlideSettings {
 // Frame counters recorded per slide (index slide - 1) and the running sums of the video route.
 struct SlideFrameMarks {
   std::vector<uint16_t> slideStartFrame = std::vector<uint16_t>(kSlideTableSize);
+  // The counter of the slide's own first frame, where the control bar's slider starts: the single
+  // movie's first frame after the slide's transition (a knob let go inside the transition would
+  // leave it half drawn, standing), the slide movie's start frame of a divided show.
+  std::vector<uint16_t> sliderStartFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> mainStartFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> aviStopFrame = std::vector<uint16_t>(kSlideTableSize);
   std::vector<uint16_t> aviLoaderStartFrame = std::vector<uint16_t>(kSlideTableSize);
@@ -168,6 +172,9 @@ struct SlideRun {
   uint16_t transparentBackgroundId = 0;  // BACKGROUNDTRANSPARENT 1
   uint16_t backgroundSpriteId = 0;       // single movie: the background record's sprite
   uint16_t backgroundFace = 0;           // the background character the slide's buttons show
+  // AVM1: the step the background button of the slide's first frame goes to (-1 none); the
+  // step walk does not write that button again.
+  int64_t firstFrameButton = -1;
   uint16_t slideStartSpriteId = 0;
   std::array<uint16_t, kLoadingImageCount> loadingIds{};
   std::vector<std::string> fontLinkNames;

@@ -90,9 +90,6 @@ const char* const kOpenSequences[] = {
     // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
     // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
-    // A link back to slide 1 clicked in its transition, then two clicks: the single AS1 movie
-    // ends on slide 2, the three other forms on slide 1.
-    "315: w8 l w5 c w6 c w30",
     // "previous" while the jump of slide 3's link to slide 4 has not yet reached slide 4: divided
     // ActionScript 3 takes it from slide 3 (slide 2) where one movie takes it from slide 4.
     "3: w30 i3 w12 l w4 p w30",

@@ -1,10 +1,10 @@
 // The control bar's knob where the show rests, one movie and divided, AVM1 and ActionScript 3
 // (played divided; the single movie checked by its timeline): a timed slide passes by itself to a
 // slide entered with a comb, which stops for a click. The knob then stands at BASEX + (frame -
-// framestart) / (frameend - framestart) x 200 over the timeline that plays the slide: the single
-// movie's range holds the comb, the divided slide movie's does not (the main movie plays the comb),
-// so the two rest at different places on the track, each where its own frames put it. The frames
-// are read from the AVM1 movies (the ActionScript 3 ones hold them in compiled code).
+// framestart) / (frameend - framestart) x 200 over the timeline that plays the slide: in every
+// form the range is the slide's own frames, the comb left out (one movie plays it before the
+// slide's first frame, a divided show's main movie plays it), each where its own frames put it.
+// The frames are read from the AVM1 movies (the ActionScript 3 ones hold them in compiled code).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -197,8 +197,7 @@ double RestingKnob(testsupport::PlayerSession& session, const std::string& bar, 
   return -1;
 }
 
-// The forms rest on slide 2 with the knob where the formula puts the frame they rest on:
-// 87.5 % of the track in one movie (14 of its 16 frames, the comb's included), 50 % divided.
+// The forms rest on slide 2 with the knob where the formula puts the frame they rest on.
 TEST(NaviBarKnobLive, RestsWhereTheSlidesOwnFramesPutIt) {
   SKIP_PLAYER_TESTS_UNDER_SANITIZERS();
   ASSERT_TRUE(driver::PictureDlls().picconv.IsLoaded());

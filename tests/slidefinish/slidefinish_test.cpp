@@ -627,9 +627,9 @@ TEST_F(SlideFinish, FrameRangeAndStopCountPlaceholdersArePatched) {
   c->slides.stopCountOffset = main.pair.movie.file.Tell();
   ASSERT_EQ(assembly::WriteStopCountPlaceholder(main.pair), 0);
   c->slideCounter = 2;
-  c->slides.marks.slideStartFrame[0] = 1;
+  c->slides.marks.sliderStartFrame[0] = 1;
   c->slides.marks.sliderEndFrame[0] = 4;
-  c->slides.marks.slideStartFrame[1] = 5;
+  c->slides.marks.sliderStartFrame[1] = 5;
   c->slides.marks.sliderEndFrame[1] = 900;
   c->slides.stopCount = 6;
   c->slides.slideEndSpriteIds = std::vector<uint16_t>(kSlideTableSize, 0);
@@ -658,9 +658,13 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   auto c = Start(2, 0, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
   ASSERT_EQ(Settings().ScriptMode, 3);
   c->slideCounter = 2;
+  // Registered at the slides' start frames, the ranges start at their own first frames (after
+  // their transitions).
   c->slides.marks.slideStartFrame[0] = 0;
+  c->slides.marks.sliderStartFrame[0] = 1;
   c->slides.marks.sliderEndFrame[0] = 3;
   c->slides.marks.slideStartFrame[1] = 4;
+  c->slides.marks.sliderStartFrame[1] = 5;
   c->slides.marks.sliderEndFrame[1] = 7;
   c->slides.stopCount = 9;
   // The closing frames register their scripts too; the movie is long enough for frame 4.
@@ -669,8 +673,8 @@ TEST_F(SlideFinish, ActionScript3MovieRegistersEveryFrameRangeAndTheStopCount) {
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
   EXPECT_NE(source.find("stopcount=9;\r\n"), npos) << source;
   // A slide's first frame as the player numbers it (from 1): the counted start + 1.
-  EXPECT_NE(source.find("framestart=1;\r\nframeend=3;\r\n"), npos) << source;
-  EXPECT_NE(source.find("framestart=5;\r\nframeend=7;\r\n"), npos) << source;
+  EXPECT_NE(source.find("framestart=2;\r\nframeend=3;\r\n"), npos) << source;
+  EXPECT_NE(source.find("framestart=6;\r\nframeend=7;\r\n"), npos) << source;
 }
 
 // A jump leaves the slide's playing copy to its last state, and the control bar lets go of it:
@@ -742,6 +746,7 @@ TEST_F(SlideFinish, DividedActionScript3RangeComesWithTheNavigationVariables) {
   SlideFrameMarks& marks = c->slides.marks;
   marks.slideStartFrame[0] = 4, marks.sliderEndFrame[0] = 17;
   marks.slideStartFrame[1] = 4, marks.sliderEndFrame[1] = 25;
+  marks.sliderStartFrame[0] = marks.sliderStartFrame[1] = 4;
   marks.mainStartFrame[0] = 1, marks.navVariablesFrame[0] = 4;
   marks.mainStartFrame[1] = 7, marks.navVariablesFrame[1] = 12;
   for (int i = 0; i < 16; ++i) CloseFrame(*c, 1);

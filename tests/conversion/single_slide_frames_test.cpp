@@ -1,0 +1,141 @@
+// The single AVM1 movie's frames of each slide as a viewer meets them, read back with the
+// independent decoder: the control bar's knob ranges over the slide's own frames (never over its
+// transition, where a knob let go leaves the movie area half drawn), and a click on the slide's
+// background before its first step is that step (never the slide's end, which skips its steps).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/driver/entry.h"
+#include "engine/driver/progress.h"
+#include "tests/conversion/conversion_util.h"
+#include "tests/support/deckgen.h"
+#include "tests/support/files.h"
+#include "tests/support/swfdecode.h"
+
+namespace conversion_test {
+namespace {
+
+constexpr uint16_t kBackgroundDepth = 2;
+
+// Click decks whose slides are entered by transitions and have click steps: 315 without the
+// bar, 316 with it.
+constexpr uint32_t kDeckSeeds[] = {315, 316};
+
+class SingleSlideFrames : public entry_test::SettingsGuard {
+ protected:
+  // The deck converted as one AVM1 movie, read back; its error says when that failed.
+  MovieView Convert(const deckgen::Deck& deck) {
+    const std::string folder = root_.folder() + std::to_string(deck.seed) + "/";
+    const std::string work = folder + "work/", logs = folder + "logs/";
+    std::filesystem::create_directories(logs);
+    MovieView failed;
+    failed.error = "deck " + std::to_string(deck.seed) + " not converted";
+    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{false, 0}, work, logs, "")) return failed;
+    driver::ResetProgressForLoad();
+    const std::string movie = folder + "deck.swf";
+    if (stagebuild((work + "convert.txt").c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
+      return failed;
+    return ReadMovie(movie);
+  }
+  testsupport::TempFolder root_{"singleslideframes"};
+};
+
+// The character a frame places at a depth (0: none).
+uint16_t PlacedAt(const Frame& frame, uint16_t depth) {
+  uint16_t id = 0;
+  for (const swftest::Tag* tag : frame.tags) {
+    if (tag->code != swftest::kTagPlaceObject2) continue;
+    const auto place = swftest::DecodePlaceObject2(*tag);
+    if (place.ok() && place.value.depth == depth && place.value.hasCharacter)
+      id = place.value.characterId;
+  }
+  return id;
+}
+
+// The slide's own first frame: from its start label on, the first that places the background.
+int SlideFirstFrame(const MovieView& view, int slide) {
+  const int start = view.FrameOf(std::to_string(slide) + ".0");
+  for (int f = start; f >= 0 && f < static_cast<int>(view.frames.size()); ++f) {
+    if (PlacedAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth) != 0) return f;
+  }
+  return -1;
+}
+
+// The number a frame's actions set a variable to (-1 when they set none): the name and the
+// number pushed, in one push or two, right before the SetVariable.
+int SetNumber(const Frame& frame, const std::string& variable) {
+  std::vector<swftest::PushValue> pushed;
+  for (const swftest::Action& a : frame.actions) {
+    if (a.code == swftest::kActionPush) {
+      pushed.insert(pushed.end(), a.values.begin(), a.values.end());
+      continue;
+    }
+    const size_t n = pushed.size();
+    if (a.code == swftest::kActionSetVariable && n >= 2 &&
+        pushed[n - 2].type == swftest::PushValue::kString && pushed[n - 2].text == variable) {
+      const swftest::PushValue& v = pushed[n - 1];
+      return v.type == swftest::PushValue::kInteger ? static_cast<int>(v.value)
+                                                    : static_cast<int>(v.number);
+    }
+    pushed.clear();
+  }
+  return -1;
+}
+
+TEST_F(SingleSlideFrames, KnobRangeStartsAtTheSlidesOwnFirstFrame) {
+  for (const uint32_t seed : kDeckSeeds) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
+    SCOPED_TRACE(deck.summary);
+    const MovieView view = Convert(deck);
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    for (int slide = 1; slide <= deck.slides; ++slide) {
+      const int start = view.FrameOf(std::to_string(slide) + ".0");
+      ASSERT_GE(start, 0) << "slide " << slide;
+      const int first = SlideFirstFrame(view, slide);
+      // Every slide is entered by a transition: its frames lie between.
+      ASSERT_GT(first, start) << "slide " << slide;
+      // The players count frames from 1.
+      EXPECT_EQ(SetNumber(view.frames[static_cast<size_t>(start)], "framestart"), first + 1)
+          << "slide " << slide;
+    }
+  }
+}
+
+TEST_F(SingleSlideFrames, ClickBeforeTheFirstStepGoesToIt) {
+  int checked = 0;
+  for (const uint32_t seed : kDeckSeeds) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
+    SCOPED_TRACE(deck.summary);
+    const MovieView view = Convert(deck);
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    // Each button's jump, by its id.
+    std::map<uint16_t, std::string> jumps;
+    for (const swftest::Tag& tag : view.movie.tags) {
+      if (tag.code != swftest::kTagDefineButton) continue;
+      const auto button = swftest::DecodeDefineButton(tag);
+      ASSERT_TRUE(button.ok()) << button.error;
+      for (const swftest::Action& a : button.value.actions) {
+        if (a.code == swftest::kActionGotoLabel && !a.strings.empty())
+          jumps[button.value.id] = a.strings[0];
+      }
+    }
+    for (int slide = 1; slide <= deck.slides; ++slide) {
+      const std::string s = std::to_string(slide);
+      const int step = view.FrameOf(s + ".1");
+      if (step < 0) continue;  // no steps: a click ends the slide
+      ++checked;
+      for (int f = SlideFirstFrame(view, slide); f >= 0 && f < step; ++f) {
+        const uint16_t button = PlacedAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth);
+        if (button == 0) continue;
+        EXPECT_NE(jumps[button], s + ".LAST") << "slide " << s << ", frame " << f + 1;
+      }
+    }
+  }
+  EXPECT_GT(checked, 2);
+}
+
+}  // namespace
+}  // namespace conversion_test
