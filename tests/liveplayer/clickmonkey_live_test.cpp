@@ -534,12 +534,9 @@ TEST_F(ClickMonkeyLive, DISABLED_OpenSequences) {
 // not meet this. The single AS1 movie is not played here: now and then, on a busy machine, the
 // player runs a button's actions only after the second click has come to the same button, and
 // the AS1 movie makes one step.)
-// Disabled in CI until it holds on a busy machine: with several players running side by side the
-// single ActionScript 3 movie makes one step in 2 of 6 runs (--gtest_also_run_disabled_tests).
-// The player, busy, plays fewer frames than a held-clock step hands it, and the double click
-// meets slide 1's transition; handing the steps in shares made it hold, but players then stood
-// still in long sweeps.
-TEST_F(ClickMonkeyLive, DISABLED_SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFrame) {
+// On a busy machine (several players side by side) the player played fewer frames than the held
+// clock's steps handed it, and the double click met slide 1's transition, a third of the runs.
+TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFrame) {
   QOV_NEED_AS3_COMPILER(install);
   const deckgen::Deck deck = deckgen::GenerateForClicks(4);
   ASSERT_FALSE(deck.navi);
