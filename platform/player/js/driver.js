@@ -254,10 +254,13 @@ async function start(executablePath) {
       const target = (this.getAttribute('target') || '').toLowerCase();
       if (['', '_self', '_top', '_parent'].includes(target)) return submit.call(this);
       const url = new URL(this.getAttribute('action') || '', location.href);
-      if ((this.getAttribute('method') || 'get').toLowerCase() === 'get') {
-        url.search = new URLSearchParams(new FormData(this)).toString();
+      if ((this.getAttribute('method') || 'get').toLowerCase() !== 'get') {
+        return window.qovOpened(url.href);
       }
-      window.qovOpened(url.href);
+      // The fields are the query, which the browser writes even when empty ("...?").
+      url.search = '';
+      url.hash = '';
+      window.qovOpened(url.href + '?' + new URLSearchParams(new FormData(this)).toString());
     };
   });
   // An audio tap: whatever the page connects to its audio output also feeds an analyser.
