@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -576,12 +577,9 @@ TEST_F(ClickMonkeyLive, DISABLED_OpenSequences) {
 // not meet this. The single AS1 movie is not played here: now and then, on a busy machine, the
 // player runs a button's actions only after the second click has come to the same button, and
 // the AS1 movie makes one step.)
-// Disabled in CI until it holds on a busy machine: with several players running side by side the
-// single ActionScript 3 movie makes one step in 2 of 6 runs (--gtest_also_run_disabled_tests).
-// The player, busy, plays fewer frames than a held-clock step hands it, and the double click
-// meets slide 1's transition; handing the steps in shares made it hold, but players then stood
-// still in long sweeps.
-TEST_F(ClickMonkeyLive, DISABLED_SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFrame) {
+// On a busy machine (several players side by side) the player played fewer frames than the held
+// clock's steps handed it, and the double click met slide 1's transition, a third of the runs.
+TEST_F(ClickMonkeyLive, SingleAs3MovieTakesBothClicksOfADoubleClickWithinOneFrame) {
   QOV_NEED_AS3_COMPILER(install);
   const deckgen::Deck deck = deckgen::GenerateForClicks(4);
   ASSERT_FALSE(deck.navi);
@@ -597,6 +595,48 @@ TEST_F(ClickMonkeyLive, DISABLED_SingleAs3MovieTakesBothClicksOfADoubleClickWith
   const Outcome o = monkey.Play(movie, actions, {}, "doubleclick-AS3");
   EXPECT_EQ(o.settled, 2);
   EXPECT_EQ(o.errors, "");
+}
+
+// A web link's new window (deck 313's slide 1 opens an address of its own) stood in front of the
+// player's page, whose frames then came once a second for the rest of the browser's life: a step
+// took 2 s, and the click monkey's sweeps crawled. The address is noted and no window opens, in
+// ActionScript 1 (which opens a window) and 3 (which sends a form to one, the address as the
+// browser forms it): after the click 24 frames take well under a second (12 to 16 s before), and
+// slide 1 still shows.
+TEST_F(ClickMonkeyLive, WebLinkLeavesThePlayerItsPace) {
+  QOV_NEED_AS3_COMPILER(install);
+  const deckgen::Deck deck = deckgen::GenerateForClicks(313);
+  const Layout layout = LayoutOf(deck);
+  for (int f : {0, 1}) {
+    SCOPED_TRACE(deckgen::FormName(kForms[f]));
+    entry_test::Root root;
+    const std::string movie = Convert(deck, kForms[f], root, install);
+    ASSERT_FALSE(movie.empty());
+    testsupport::PlayerSession session(layout.width, layout.height);
+    ASSERT_TRUE(session.ok());
+    platform::player::BrowserPlayer& player = session.player();
+    ASSERT_TRUE(player.HoldClock(true)) << player.Error();
+    ASSERT_TRUE(session.LoadPlain(movie)) << player.Error();
+    const auto frames = [&](int n) {
+      for (int k = 0; k < n; k += 3) ASSERT_TRUE(player.Step(3 * kFrameMs)) << player.Error();
+    };
+    frames(30);
+    const int32_t x = ViewX(layout, deckgen::kLinkX), y = ViewY(layout, deckgen::kLinkY);
+    ASSERT_TRUE(player.MouseAt(Mouse::Move, x, y)) << player.Error();
+    frames(3);
+    ASSERT_TRUE(player.Click(x, y)) << player.Error();
+    frames(3);
+    const auto start = std::chrono::steady_clock::now();
+    frames(24);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    std::string opened;
+    ASSERT_TRUE(player.OpenedAddresses(opened)) << player.Error();
+    EXPECT_EQ(opened, f == 0 ? "[\"https://example.com/s1\"]" : "[\"https://example.com/s1?\"]");
+    Bitmap b;
+    ASSERT_TRUE(player.PaintScaled(b, formcompare::kQuarter)) << player.Error();
+    EXPECT_EQ(ShownSlide(b, layout, deck), 1);
+    ASSERT_TRUE(player.HoldClock(false)) << player.Error();
+  }
 }
 
 // "last" and, a frame later, the knob dragged to the track's end while the last slide loads (deck

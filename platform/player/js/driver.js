@@ -216,7 +216,8 @@ async function start(executablePath) {
   const context = await browser.newContext({ viewport: { width: 64, height: 64 }, deviceScaleFactor: 1 });
   // A movie's links open their addresses (in a new window or this page): what is asked for
   // outside the server, and any page but the player's own, is noted and refused, so nothing
-  // leaves the machine, the player stays and the tests see it. A window opened for it is closed.
+  // leaves the machine, the player stays and the tests see it. A window opened for it is closed
+  // (below).
   await context.route('**/*', async (route) => {
     const request = route.request();
     const url = request.url();
@@ -228,14 +229,40 @@ async function start(executablePath) {
     openedAddresses.push(url);
     if (openedAddresses.length > 1000) openedAddresses.shift();
     await route.abort('blockedbyclient');
-    try {
-      const opened = request.frame().page();
-      if (opened !== page) await opened.close();
-    } catch {
-      // not a page's request, or the window is gone
-    }
   });
   page = await context.newPage();
+  // A window a movie opens is closed as it appears (its first request comes before its page is
+  // known, so the refusal above cannot close it): left open, it stands in front of the player's
+  // page, whose frames then come once a second for the rest of the browser's life.
+  context.on('page', (opened) => {
+    if (opened !== page) opened.close().catch(() => {});
+  });
+  // Nor does it open at all: its address is noted as the refusal above notes it (a window that
+  // came and went leaves the page's scaled pictures black). ActionScript 1 opens a window,
+  // ActionScript 3 sends a form to one.
+  await page.exposeFunction('qovOpened', (url) => {
+    openedAddresses.push(url);
+    if (openedAddresses.length > 1000) openedAddresses.shift();
+  });
+  await page.addInitScript(() => {
+    window.open = (url) => {
+      window.qovOpened(new URL(String(url), location.href).href);
+      return null;
+    };
+    const submit = HTMLFormElement.prototype.submit;
+    HTMLFormElement.prototype.submit = function () {
+      const target = (this.getAttribute('target') || '').toLowerCase();
+      if (['', '_self', '_top', '_parent'].includes(target)) return submit.call(this);
+      const url = new URL(this.getAttribute('action') || '', location.href);
+      if ((this.getAttribute('method') || 'get').toLowerCase() !== 'get') {
+        return window.qovOpened(url.href);
+      }
+      // The fields are the query, which the browser writes even when empty ("...?").
+      url.search = '';
+      url.hash = '';
+      window.qovOpened(url.href + '?' + new URLSearchParams(new FormData(this)).toString());
+    };
+  });
   // An audio tap: whatever the page connects to its audio output also feeds an analyser.
   await page.addInitScript(() => {
     const connect = AudioNode.prototype.connect;
@@ -309,6 +336,14 @@ async function start(executablePath) {
     const raf = window.requestAnimationFrame.bind(window);
     window.qrealRaf = raf;
     window.qclock = { held: false, t: 0, handed: 0 };
+    // The time the player reads stands still with its clock too: it measures how long its frames
+    // take and, when they seem slow, plays fewer of the frames a tick is due than it is handed
+    // (a busy machine would make a step play fewer frames than its time holds). The driver's own
+    // time limits read the page's real time.
+    const now = performance.now.bind(performance);
+    window.qrealNow = now;
+    let read = 0;
+    performance.now = () => (read = Math.max(read, window.qclock.held ? window.qclock.t : now()));
     window.requestAnimationFrame = (cb) =>
       raf((t) => {
         if (!window.qclock.held) window.qclock.t = t;
@@ -325,10 +360,22 @@ async function start(executablePath) {
   });
 }
 
+// Every wait for the page has a time limit, below the caller's for a command: what does not come
+// within it fails the command with what was waited for (a player that stands still is reported,
+// never waited on).
+const kWaitMs = 20000;
+function within(what, promise, ms = kWaitMs) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: nothing within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 async function poll(what, test, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const value = await test();
+    const value = await within(what, test());
     if (value !== undefined && value !== null && value !== false) return value;
     if (Date.now() > deadline) throw new Error(what);
     await new Promise((r) => setTimeout(r, 20));
@@ -336,7 +383,7 @@ async function poll(what, test, timeoutMs) {
 }
 
 async function callback(name, ...args) {
-  return page.evaluate(
+  return within(`the movie's answer to ${name}`, page.evaluate(
     ({ name, args }) => {
       const p = window.qplayer;
       try {
@@ -347,7 +394,7 @@ async function callback(name, ...args) {
       }
     },
     { name, args },
-  );
+  ));
 }
 
 async function load(mode, folder, name, control, width, height, level) {
@@ -361,13 +408,13 @@ async function load(mode, folder, name, control, width, height, level) {
   served.control = mode === 'control' ? control : null;
   if (!inside(folder, encodeURIComponent(name))) throw new Error('no movie ' + name);
   view = { width, height, control: mode === 'control' };
-  await page.setViewportSize({ width, height });
+  await within('the view size', page.setViewportSize({ width, height }));
   await page.goto(origin + '/');
   // A held clock stays held for the new movie: its frames from the first on wait for steps.
-  await page.evaluate((held) => {
+  await within('the new page', page.evaluate((held) => {
     window.qclock.held = held;
-  }, clockHeld);
-  await page.evaluate((o) => window.qovPlay(o), {
+  }, clockHeld));
+  await within('the player on the page', page.evaluate((o) => window.qovPlay(o), {
     width,
     height,
     url: mode === 'control' ? origin + '/control.swf' : origin + '/movie/' + encodeURIComponent(name),
@@ -376,7 +423,7 @@ async function load(mode, folder, name, control, width, height, level) {
     logLevel: [level, process.env.QOV_PLAYER_LOG, 'error'].find((l) =>
       ['error', 'warn', 'info'].includes(l),
     ),
-  });
+  }));
   if (view.control) {
     // Loaded when the controller answers and the movie on level 1 has all its frames.
     await poll('the movie did not load', async () => {
@@ -401,7 +448,7 @@ async function visit(url, width, height) {
   openedAddresses = [];
   visited = url.slice(0, -1);
   view = { width, height, control: false };
-  await page.setViewportSize({ width, height });
+  await within('the view size', page.setViewportSize({ width, height }));
   await page.goto(url);
   await poll('the movie did not load', () =>
     page.evaluate(() => {
@@ -421,51 +468,58 @@ async function settle() {
       return typeof t === 'number' && t >= t0 + 2;
     }, 10000);
   }
-  await page.evaluate(
+  await within('two page frames after the player drew', page.evaluate(
     () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))),
-  );
+  ));
 }
 
 // Two animation frames of the page: the player has ticked (and drawn) with the clock as it is.
 async function settleClock() {
-  await page.evaluate(
+  await within('two page frames with the new clock', page.evaluate(
     () => new Promise((r) => window.qrealRaf(() => window.qrealRaf(() => r(true)))),
-  );
+  ));
 }
 
 // A held clock moves on by ms, once the loads the movie asked for have come in (within 5 s) and
 // the player has taken them: on once the player's own animation frame has had the new time (it
 // may skip a page frame), and a page frame later, when what it drew then is shown.
+// A player that stops taking its frames (the page's or its own) fails the step within the limit.
 async function step(ms) {
-  await page.evaluate(
-    (ms) =>
-      new Promise((resolve) => {
-        const deadline = performance.now() + 5000;
+  const what = "the player's frame at the held clock's new time";
+  await within(what, page.evaluate(
+    ({ ms, what, limit }) =>
+      new Promise((resolve, reject) => {
+        const deadline = window.qrealNow() + 5000;
         const loaded = () => {
-          if (window.qloads > 0 && performance.now() < deadline) setTimeout(loaded, 2);
+          if (window.qloads > 0 && window.qrealNow() < deadline) setTimeout(loaded, 2);
           else setTimeout(go, 0);
         };
         const go = () => {
           const t = (window.qclock.t += ms);
+          let late = setTimeout(() => {
+            late = null;
+            reject(new Error(`${what}: nothing within ${limit / 1000} s`));
+          }, limit);
           const wait = () => {
-            if (window.qclock.handed >= t) window.qrealRaf(() => resolve(true));
+            if (late === null) return;
+            if (window.qclock.handed >= t) window.qrealRaf(() => resolve(clearTimeout(late)));
             else window.qrealRaf(wait);
           };
           window.qrealRaf(wait);
         };
         loaded();
       }),
-    ms,
-  );
+    { ms, what, limit: kWaitMs - 5000 },
+  ), kWaitMs + 5000);
 }
 
 // A PNG of the view scaled down by a divisor above 1, as it shows now.
 async function shot(divisor) {
   if (!cdp) cdp = await page.context().newCDPSession(page);
-  const picture = await cdp.send('Page.captureScreenshot', {
+  const picture = await within('the picture of the view', cdp.send('Page.captureScreenshot', {
     format: 'png',
     clip: { x: 0, y: 0, width: view.width, height: view.height, scale: 1 / divisor },
-  });
+  }));
   return Buffer.from(picture.data, 'base64');
 }
 
@@ -476,7 +530,7 @@ async function paint(divisor = 1) {
   if (divisor > 1) {
     png = await shot(divisor);
   } else {
-    png = await page.screenshot({ clip, type: 'png' });
+    png = await page.screenshot({ clip, type: 'png', timeout: kWaitMs });
   }
   const picture = decodePng(png);
   return `${picture.width} ${picture.height} ${picture.rgb.toString('base64')}`;
@@ -526,11 +580,11 @@ async function run(fields) {
       const [ms, step] = [Number(args[0]), Number(args[1])];
       if (!(ms > 0 && ms <= 20000 && step >= 10)) throw new Error('bad listen times');
       return JSON.stringify(
-        await page.evaluate(
+        await within('what the page heard', page.evaluate(
           ({ ms, step }) =>
             new Promise((resolve) => {
               const out = [];
-              const t0 = performance.now();
+              const t0 = window.qrealNow();
               const take = () => {
                 const tap = window.qtaps && window.qtaps[0];
                 let rms = 0;
@@ -545,7 +599,7 @@ async function run(fields) {
                   for (let i = 1; i < bins.length; ++i) if (bins[i] > bins[best]) best = i;
                   hz = (best * tap.context.sampleRate) / tap.fftSize;
                 }
-                const t = performance.now() - t0;
+                const t = window.qrealNow() - t0;
                 out.push([Math.round(t), rms, hz]);
                 if (t >= ms) resolve(out);
                 else setTimeout(take, step);
@@ -553,17 +607,17 @@ async function run(fields) {
               take();
             }),
           { ms, step },
-        ),
+        ), ms + kWaitMs),
       );
     }
     case 'clock':
       if (args[0] !== 'real' && args[0] !== 'held') throw new Error('clock needs real or held');
       clockHeld = args[0] === 'held';
       // Before the first movie there is no clock yet: the next load takes the setting.
-      if (!(await page.evaluate(() => !!window.qclock))) return '';
-      await page.evaluate((held) => {
+      if (!(await within('the page', page.evaluate(() => !!window.qclock)))) return '';
+      await within('the page', page.evaluate((held) => {
         window.qclock.held = held;
-      }, clockHeld);
+      }, clockHeld));
       await settleClock();
       return '';
     case 'park':
@@ -594,20 +648,20 @@ async function run(fields) {
     }
     case 'mixed':
       return JSON.stringify(
-        await page.evaluate(() => {
+        await within('the sound mixed', page.evaluate(() => {
           const out = window.qmix;
           window.qmix = [];
           return out;
-        }),
+        })),
       );
     case 'click':
-      await page.mouse.click(Number(args[0]), Number(args[1]));
+      await within('the click', page.mouse.click(Number(args[0]), Number(args[1])));
       return '';
     case 'press':
-      await page.mouse.move(Number(args[0]), Number(args[1]));
-      await page.mouse.down();
+      await within('the mouse', page.mouse.move(Number(args[0]), Number(args[1])));
+      await within('the button pressed', page.mouse.down());
       await new Promise((r) => setTimeout(r, Number(args[2])));
-      await page.mouse.up();
+      await within('the button let go', page.mouse.up());
       return '';
     case 'mouse': {
       // The mouse moved to a point (in a few steps, as a hand moves it), its button pressed or
@@ -615,9 +669,9 @@ async function run(fields) {
       const [x, y] = [Number(args[1]), Number(args[2])];
       if (!Number.isFinite(x) || !Number.isFinite(y)) throw new Error('mouse needs a point');
       if (!['down', 'move', 'up'].includes(args[0])) throw new Error('mouse needs down, move or up');
-      await page.mouse.move(x, y, { steps: 4 });
-      if (args[0] === 'down') await page.mouse.down();
-      if (args[0] === 'up') await page.mouse.up();
+      await within('the mouse', page.mouse.move(x, y, { steps: 4 }));
+      if (args[0] === 'down') await within('the button pressed', page.mouse.down());
+      if (args[0] === 'up') await within('the button let go', page.mouse.up());
       return '';
     }
     default:
