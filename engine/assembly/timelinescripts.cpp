@@ -207,13 +207,18 @@ void PushThisMember(swf::Bytes& body, std::string_view member) {
 
 // What a jump button of the copy in `this` does: its click sound from the main movie
 // (this._parent, which exports it), then the jump, as the copy passes it on: the main movie's
-// nextlabel, the main movie to the slide's end label and on.
+// nextlabel, the main movie to the slide's end label and on. Without a label, the sound alone.
 swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) {
   swf::Bytes body;
   if (!area.sound.empty()) {
     swf::Bytes owner;
     PushThisMember(owner, "_parent");
     AppendStartSoundActions(body, owner, area.sound);
+  }
+  if (area.label.empty()) {
+    swf::WriteActionPushNull(body);
+    swf::WriteActionReturn(body);
+    return body;
   }
   PushThisMember(body, "_parent");
   swf::WriteActionPushString(body, "nextlabel");

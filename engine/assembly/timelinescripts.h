@@ -70,7 +70,8 @@ struct CopyJumpArea {
 // WriteCopyTakesClicksAction with takes false), but its holder's press handler answers a press
 // inside one of the areas as that jump button would, with the jump the copy passes on: the
 // sound, the main movie's nextlabel set and the main movie to endLabel (through the label
-// function qovgoto). No areas: the handler does nothing.
+// function qovgoto); an area without a label plays its sound alone. No areas: the handler does
+// nothing.
 int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
                                     std::span<const CopyJumpArea> areas,
                                     std::string_view endLabel);

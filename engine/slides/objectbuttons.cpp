@@ -57,6 +57,12 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
                      : assembly::WriteOverLinkButton(pair, picture, target, linkTarget, buttonId);
       }
       default:
+        // A link that jumps nowhere keeps its sound: the copy standing for the transition takes
+        // no clicks, and the main movie answers it there with the sound alone.
+        if (click && action.kind == ButtonKind::SoundsOnly) {
+          const std::string sound = DefineMainMovieClickSound(c, clickSound);
+          if (!sound.empty()) c.slides.clickJumps.push_back({buttonId, "", sound});
+        }
         return assembly::WritePlainButton(pair, picture, buttonId);
     }
   }

@@ -220,7 +220,8 @@ struct SlideRun {
   // copy in the transition passes the jump on).
   bool slideEndJumps = false;
   // Divided ActionScript 1: the slide's click jump buttons (character id, nextlabel, the main
-  // movie's click sound), which the main movie answers on the copy standing for the transition.
+  // movie's click sound), which the main movie answers on the copy standing for the transition;
+  // a button with a click sound and no jump has an empty label.
   struct ClickJump {
     uint16_t buttonId = 0;
     std::string label, sound;

@@ -34,8 +34,8 @@ constexpr uint32_t kDeckSeed = 328;
 class HandoverMovie : public entry_test::SettingsGuard {
  protected:
   // The main movie of the deck converted divided in the script version; empty when it failed.
-  std::string Convert(bool as3, const std::string& install) {
-    const deckgen::Deck deck = deckgen::GenerateForClicks(kDeckSeed);
+  std::string Convert(bool as3, const std::string& install, uint32_t seed = kDeckSeed) {
+    const deckgen::Deck deck = deckgen::GenerateForClicks(seed);
     const std::string work = root_.folder() + "work/", logs = root_.folder() + "logs/";
     std::filesystem::create_directories(logs);
     if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, 1}, work, logs, install)) return "";
@@ -137,6 +137,51 @@ TEST_F(HandoverMovie, ActionScript1HoldersCarryTheirCopysClickRule) {
   for (const CopyRole role :
        {CopyRole::kReady, CopyRole::kLead, CopyRole::kPlaying, CopyRole::kLastState})
     EXPECT_GT(seen[role], 0) << "role " << static_cast<int>(role);
+}
+
+// ActionScript 1: a link whose jump leads nowhere (slide 1's "previous", the last slide's
+// "next") still plays its click sound when clicked on the copy standing for the transition: the
+// holder's press handler, which takes that copy's clicks, starts the sound the main movie exports
+// for it, and sends the show nowhere. Deck 311: both of its links are of this kind, on slides
+// entered by a transition.
+TEST_F(HandoverMovie, ActionScript1ReadyCopyPlaysTheSoundOfALinkThatJumpsNowhere) {
+  const uint32_t seed = 311;
+  const std::string movie = Convert(false, testsupport::As3InstallFolder(), seed);
+  ASSERT_FALSE(movie.empty());
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  std::string exported;  // the ExportAssets payloads, where each sound's name stands
+  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagExportAssets))
+    exported.append(tag->body.begin(), tag->body.end());
+  int sounding = 0;
+  for (const Frame& frame : view.frames) {
+    const std::vector<swftest::Action>& actions = frame.actions;
+    for (size_t i = 1; i < actions.size(); ++i) {
+      const swftest::Action& def = actions[i];
+      if (def.code != swftest::kActionDefineFunction || def.ints.size() < 2 || def.ints[1] == 0 ||
+          LastPushed(actions, i) != "onPress")
+        continue;
+      const size_t end = def.offset + 3 + def.length + static_cast<size_t>(def.ints[1]);
+      std::vector<std::string> pushed;
+      for (size_t j = i + 1; j < actions.size() && actions[j].offset > def.offset &&
+                             actions[j].offset < end;
+           ++j) {
+        for (const swftest::PushValue& v : actions[j].values)
+          if (v.type == swftest::PushValue::kString) pushed.push_back(v.text);
+      }
+      const auto has = [&](const std::string& text) {
+        return std::find(pushed.begin(), pushed.end(), text) != pushed.end();
+      };
+      EXPECT_FALSE(has("nextlabel")) << "a press handler sends the show on";
+      for (const std::string& name : pushed) {
+        if (name.rfind("click", 0) != 0) continue;
+        ++sounding;
+        EXPECT_TRUE(has("Sound") && has("attachSound") && has("start")) << name;
+        EXPECT_NE(exported.find(name), std::string::npos) << name << " is not exported";
+      }
+    }
+  }
+  EXPECT_EQ(sounding, 2);
 }
 
 // ActionScript 3: the main timeline's frame scripts set each Loader's mouseChildren, first as it
