@@ -486,6 +486,31 @@ TEST_F(NaviTest, IndexSpriteFrames) {
 
 // ActionScript 3: each item, its dummy and its hit area are placed named in the first frame, the
 // item dimmed in the same placement (the player keeps one placement per depth and frame).
+// ActionScript 3, divided: an index item pressed while slide 1 loads, before the main movie
+// sets nowslide, is dropped (no slide to end); the item's jump set nextlabel and played the main
+// movie from a null label, and slide 1 loaded again to go on to that slide. One movie: as
+// written before.
+TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
+  driver::Settings().ScriptMode = 3;
+  const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 2}};
+  for (uint32_t division : {0u, 1u}) {
+    SCOPED_TRACE(division);
+    ASSERT_EQ(assembly::CreateLoadCompleteSection(folder), 0);
+    ASSERT_EQ(assembly::CreateFunctionSection(folder), 0);
+    TagsOf([&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20, division); });
+    std::string functions;
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
+    EXPECT_NE(functions.find("public function onS00010_CLICK(e:Event):void{\r\n"
+                             "mainmc=loader_obj.content as MovieClip;\r\n" +
+                             std::string(division == 1 ? "if (mainmc.nowslide==null) return;\r\n"
+                                                        : "") +
+                             "mainmc.nextlabel=\"2.0\";\r\n"
+                             "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n"),
+              std::string::npos)
+        << functions;
+  }
+}
+
 TEST_F(NaviTest, IndexSpriteFirstFrameInActionScript3) {
   driver::Settings().ScriptMode = 3;
   const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 1}, {11, 14, 15, 4, 40, 3}};
