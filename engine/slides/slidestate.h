@@ -221,10 +221,10 @@ struct SlideRun {
   bool slideEndJumps = false;
   // Divided ActionScript 1: the slide's click jump buttons (character id, nextlabel, the main
   // movie's click sound), which the main movie answers on the copy standing for the transition;
-  // a button with a click sound and no jump has an empty label.
+  // a web link (its address) or a button with a click sound alone has an empty label.
   struct ClickJump {
     uint16_t buttonId = 0;
-    std::string label, sound;
+    std::string label, sound, address;
   };
   std::vector<ClickJump> clickJumps;
   AnimScriptRows animScriptRows{};
