@@ -212,6 +212,13 @@ bool LinkRecordTexts(const std::string& address, const std::string& target,
   return true;
 }
 
+bool AppendLinkAction(swf::Bytes& body, const std::string& address, const std::string& target) {
+  std::string utf8Address, linkTarget;
+  if (!LinkRecordTexts(address, target, utf8Address, linkTarget)) return false;
+  GetUrlAction(body, utf8Address, linkTarget);
+  return true;
+}
+
 // "\" doubled for the display line of the ActionScript 3 link; a trail byte of a double-byte
 // character is part of it and stays single.
 std::string DoubleBackslashes(const std::string& text) {

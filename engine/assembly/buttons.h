@@ -86,6 +86,9 @@ int32_t AddOverJumpScriptToMovie(const std::string& folder, int32_t spriteId, in
                                  const std::string& label);
 
 // Hyperlinks: the address through EncodeHyperlinkUrl, the target through GetLinkTarget.
+// The GetURL action of a link to the address (as given) in the target, as its button holds it;
+// false (logged, nothing appended) when the address or the target does not fit.
+bool AppendLinkAction(swf::Bytes& body, const std::string& address, const std::string& target);
 int32_t WriteClickLinkButton(swf::MovieFilePair& pair, int32_t characterId,
                              const std::string& address, const std::string& target,
                              int32_t buttonId);

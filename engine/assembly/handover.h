@@ -131,8 +131,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kTransitionIn, HandoverEvent::kSlideClick, HandoverAnswer::kDropped,
      "the ready copy stands for the transition"},
     {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
-     "the main movie answers the ready copy's link: its sound once, then the jump through the "
-     "slide's end, which leaves the loads under way"},
+     "the main movie answers the ready copy's link: its sound once, then its jump, if it has "
+     "one, through the slide's end, which leaves the loads under way (a web link: its address)"},
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nowslide names the slide: its end sequence loads both copies in their last state"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,

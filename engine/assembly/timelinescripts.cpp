@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/assembly/as3compile.h"
+#include "engine/assembly/buttons.h"
 #include "engine/assembly/fragments.h"
 #include "engine/assembly/navigation.h"
 #include "engine/core/engine.h"
@@ -207,13 +208,20 @@ void PushThisMember(swf::Bytes& body, std::string_view member) {
 
 // What a jump button of the copy in `this` does: its click sound from the main movie
 // (this._parent, which exports it), then the jump, as the copy passes it on: the main movie's
-// nextlabel, the main movie to the slide's end label and on.
+// nextlabel, the main movie to the slide's end label and on. Without a label, the sound alone,
+// and a web link's address opened.
 swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) {
   swf::Bytes body;
   if (!area.sound.empty()) {
     swf::Bytes owner;
     PushThisMember(owner, "_parent");
     AppendStartSoundActions(body, owner, area.sound);
+  }
+  if (area.label.empty()) {
+    if (!area.address.empty()) AppendLinkAction(body, area.address, area.target);
+    swf::WriteActionPushNull(body);
+    swf::WriteActionReturn(body);
+    return body;
   }
   PushThisMember(body, "_parent");
   swf::WriteActionPushString(body, "nextlabel");

@@ -65,12 +65,14 @@ struct CopyJumpArea {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   std::string label;
   std::string sound;
+  std::string address, target;  // a web link's, in place of a label
 };
 // ActionScript 1: the copy in the holder takes no clicks with its buttons (as
 // WriteCopyTakesClicksAction with takes false), but its holder's press handler answers a press
 // inside one of the areas as that jump button would, with the jump the copy passes on: the
 // sound, the main movie's nextlabel set and the main movie to endLabel (through the label
-// function qovgoto). No areas: the handler does nothing.
+// function qovgoto); an area without a label plays its sound alone, and opens its web link's
+// address. No areas: the handler does nothing.
 int32_t WriteCopyAnswersJumpsAction(swf::MovieFilePair& pair, std::string_view holder,
                                     std::span<const CopyJumpArea> areas,
                                     std::string_view endLabel);

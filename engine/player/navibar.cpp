@@ -213,11 +213,6 @@ void PlaceSlideButton(Bar& bar, uint16_t button, int32_t x, int32_t y, const std
   WriteNaviButtonDummy(bar, w, kButtonSize, name + "dmy", name + "hit", x, y);
 }
 
-std::string JumpText(const std::string& label) {
-  return "mainmc=loader_obj.content as MovieClip;\r\nmainmc.nextlabel=" + label +
-         ";\r\nmainmc.gotoAndPlay(mainmc.nowslide);\r\n";
-}
-
 // ---- Slide index ----
 
 // The title's glyphs, font and text; returns the text height (18 px per line).
@@ -335,7 +330,7 @@ void BuildIndex(Bar& bar, const NaviLayout& l) {
   const uint16_t maskDepth = bar.TakeDepth();
   swf::WritePlaceObject2Mask(bar.pair, mask, maskDepth, maskDepth + 1, l.panelX, listY);
   const uint16_t sprite = bar.Take();
-  WriteSlideIndexSprite(bar.pair, bar.folder, items, slides, sprite);
+  WriteSlideIndexSprite(bar.pair, bar.folder, items, slides, sprite, bar.args.division);
   WriteNaviIndexScript(bar.pair, bar.folder, At(sprite, bar.TakeDepth(), l.panelX, listY, "index"),
                        NaviScrollStep(a.frameRate));
   if (fits) return;
@@ -354,18 +349,23 @@ void BuildIndex(Bar& bar, const NaviLayout& l) {
 std::string HolderFrameHandler(uint32_t division) {
   const std::string frame =
       division == 0 ? "mainmc.currentFrame" : "mainmc.mainloader.content.currentFrame";
+  // Divided: no copy plays while a slide movie loads (mainloader null, or its content gone); the
+  // show stands and the knob stays.
+  const std::string noCopy =
+      division == 0 ? ""
+                    : "if (mainmc.mainloader==null || mainmc.mainloader.content==null) return;";
   std::string t;
   for (const std::string& line :
        {std::string("public function onw001_ENTERFRAME(e:Event):void{"), std::string("try{"),
         std::string("mainmc=loader_obj.content as MovieClip;"), std::string("mainmc.pause=1;"),
-        std::string("if (mainmc.drag==0){"),
+        std::string("if (mainmc.drag==0){"), noCopy,
         "if (lastframe!=" + frame + ") { mainmc.pause=0;}",
         "if (" + frame + "<mainmc.framestart) {tmp=0;}",
         "else { tmp=int((" + frame + "-mainmc.framestart)/(mainmc.frameend-mainmc.framestart)*200); }",
         std::string("if (tmp>200) { tmp=200;}"), std::string("tmp=tmp+BASEX;"),
         std::string("sbtn.x=tmp;"), "lastframe=" + frame + ";", std::string("}"),
         std::string("}"), std::string("catch (e:Error){trace(e);}"), std::string("}")}) {
-    t += line + "\r\n";
+    if (!line.empty()) t += line + "\r\n";
   }
   return t;
 }
@@ -434,8 +434,8 @@ void WriteBar(Bar& bar, const NaviLayout& l) {
   };
   for (const ButtonSpec& b : slideButtons) {
     const uint16_t id = DefineIconButton(bar, b);
-    PlaceSlideButton(bar, id, l.rowX + b.x, y, b.name, JumpText(b.click), "", "", "", "",
-                     kButtonSize);
+    PlaceSlideButton(bar, id, l.rowX + b.x, y, b.name,
+                     BarJumpStatements(b.click, a.division, false), "", "", "", "", kButtonSize);
   }
   if (a.custom == 0 || a.customSlider == 0) {
     const uint16_t area = bar.Take();

@@ -65,7 +65,7 @@ std::vector<NaviIndexChar> ParseNaviIndexText(std::string_view text) {
 
 int32_t WriteSlideIndexSprite(swf::MovieFilePair& pair, const std::string& folder,
                               std::span<const NaviIndexItem> items, uint32_t slideCount,
-                              uint16_t spriteId) {
+                              uint16_t spriteId, uint32_t division) {
   if (items.empty()) return 0;
   const bool avm1 = driver::Settings().ScriptMode == 1;
   const std::string path = folder + "sprite.dat";
@@ -106,9 +106,8 @@ int32_t WriteSlideIndexSprite(swf::MovieFilePair& pair, const std::string& folde
                     ".mouseEnabled=false;\r\n");
     assembly::AppendFunctionSection(
         folder, "public function on" + name + "_CLICK(e:Event):void{\r\n" +
-                    "mainmc=loader_obj.content as MovieClip;\r\n" + "mainmc.nextlabel=\"" +
-                    std::to_string(it.slide) + ".0\";\r\n" +
-                    "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n");
+                    BarJumpStatements("\"" + std::to_string(it.slide) + ".0\"", division, true) +
+                    "}\r\n");
     const std::pair<const char*, int> states[] = {{"UP", 1}, {"OUT", 1}, {"OVER", 2}, {"DOWN", 1}};
     for (const auto& [suffix, frame] : states) {
       assembly::AppendFunctionSection(folder, "public function on" + name + "_" + suffix +

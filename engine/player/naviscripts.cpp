@@ -402,6 +402,17 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   return 0;
 }
 
+std::string BarJumpStatements(std::string_view label, uint32_t division, bool indexItem) {
+  using assembly::HandoverEvent;
+  const HandoverEvent event = indexItem ? HandoverEvent::kIndexItem : HandoverEvent::kBarButton;
+  const bool dropped =
+      division == 1 && assembly::HandoverAnswerOf(assembly::HandoverState::kFirstSlideLoads,
+                                                  event) == assembly::HandoverAnswer::kDropped;
+  return std::string(kMain) + "\r\n" + (dropped ? "if (mainmc.nowslide==null) return;\r\n" : "") +
+         "mainmc.nextlabel=" + std::string(label) +
+         ";\r\nmainmc.gotoAndPlay(mainmc.nowslide);\r\n";
+}
+
 int32_t AddNaviButtonScript(swf::MovieFilePair& pair, const std::string& folder,
                             std::string_view click, std::string_view up, std::string_view over,
                             std::string_view down, std::string_view out, const NaviPlacement& at) {

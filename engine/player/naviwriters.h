@@ -26,6 +26,10 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
 int32_t WriteNaviGotoSlideButton(swf::MovieFilePair& pair, const std::string& folder,
                                  uint16_t up, uint16_t over, uint16_t hit, uint32_t slide,
                                  uint16_t id);
+// ActionScript 3: a bar button's or an index item's jump to `label` (an expression): the main
+// movie's nextlabel, then the main movie played from nowslide. Divided (1): dropped while slide
+// 1 loads, before it sets nowslide, with no slide to end.
+std::string BarJumpStatements(std::string_view label, uint32_t division, bool indexItem);
 // The index scroll buttons: while pressed "indexflag" is 1 (up) or 2 (down), else 0.
 int32_t WriteNaviScrollButton(swf::MovieFilePair& pair, const std::string& folder, bool upButton,
                               uint16_t up, uint16_t down, uint16_t hit, uint16_t id);
@@ -87,6 +91,6 @@ struct NaviIndexItem {
 // "%d.END" with the covering item at 255. 0; 1 when "sprite.dat" fails.
 int32_t WriteSlideIndexSprite(swf::MovieFilePair& pair, const std::string& folder,
                               std::span<const NaviIndexItem> items, uint32_t slideCount,
-                              uint16_t spriteId);
+                              uint16_t spriteId, uint32_t division = 0);
 
 }  // namespace player

@@ -11,6 +11,21 @@
 #include "engine/slides/slidesound.h"
 
 namespace driver {
+namespace {
+
+// Divided ActionScript 1: a click button without a jump (a web link, or a click sound alone),
+// which the copy standing for the transition does not take: the main movie answers it there with
+// its sound and its address.
+void NoteCopyClickButton(Conversion& c, uint16_t buttonId, const std::string& clickSound,
+                         const std::string& address) {
+  if (c.header.division != 1 || c.player.avi != 0) return;
+  const std::string sound = DefineMainMovieClickSound(c, clickSound);
+  if (!sound.empty() || !address.empty()) {
+    c.slides.clickJumps.push_back({buttonId, "", sound, address});
+  }
+}
+
+}  // namespace
 
 std::string ResolveButtonLabel(const Conversion& c, const std::string& target,
                                bool slideReference) {
@@ -42,7 +57,7 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
         // A divided show's jump unloads the slide movie and the sounds it started: the click
         // sound plays in the main movie.
         const std::string sound = DefineMainMovieClickSound(c, clickSound);
-        c.slides.clickJumps.push_back({buttonId, target, sound});
+        c.slides.clickJumps.push_back({buttonId, target, sound, ""});
         if (sound.empty()) {
           return assembly::WriteClickJumpButton(pair, picture, slide, target, buttonId);
         }
@@ -53,10 +68,14 @@ int32_t WriteObjectButton(Conversion& c, const ButtonAction& action, uint16_t pi
       }
       case ButtonKind::Link: {
         const std::string& linkTarget = c.header.hyperlinkTarget;
+        if (click) NoteCopyClickButton(c, buttonId, clickSound, target);
         return click ? assembly::WriteClickLinkButton(pair, picture, target, linkTarget, buttonId)
                      : assembly::WriteOverLinkButton(pair, picture, target, linkTarget, buttonId);
       }
       default:
+        if (click && action.kind == ButtonKind::SoundsOnly) {
+          NoteCopyClickButton(c, buttonId, clickSound, "");
+        }
         return assembly::WritePlainButton(pair, picture, buttonId);
     }
   }

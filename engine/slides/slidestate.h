@@ -227,10 +227,11 @@ struct SlideRun {
   // copy in the transition passes the jump on).
   bool slideEndJumps = false;
   // Divided ActionScript 1: the slide's click jump buttons (character id, nextlabel, the main
-  // movie's click sound), which the main movie answers on the copy standing for the transition.
+  // movie's click sound), which the main movie answers on the copy standing for the transition;
+  // a web link (its address) or a button with a click sound alone has an empty label.
   struct ClickJump {
     uint16_t buttonId = 0;
-    std::string label, sound;
+    std::string label, sound, address;
   };
   std::vector<ClickJump> clickJumps;
   AnimScriptRows animScriptRows{};

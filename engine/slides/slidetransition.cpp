@@ -126,7 +126,7 @@ std::vector<assembly::CopyJumpArea> CopyJumpAreas(const Conversion& c) {
       const SlideObject& o = c.slides.tables.objects[static_cast<size_t>(i)];
       if (o.pieceCount == 0 || o.characterId != jump.buttonId) continue;
       areas.push_back({o.startX, o.startY, o.startX + o.width, o.startY + o.height, jump.label,
-                       jump.sound});
+                       jump.sound, jump.address, c.header.hyperlinkTarget});
       break;
     }
   }

@@ -166,6 +166,69 @@ std::map<std::string, Script> FrameMethods(const MovieView& view) {
   return methods;
 }
 
+// ActionScript 1: a link without a jump of its own (a web link; slide 1's "previous" and the last
+// slide's "next", which lead nowhere) clicked on the copy standing for the transition does what
+// it does on the slide: the holder's press handler, which takes that copy's clicks, starts the
+// sound the main movie exports for it and opens the web link's address, and sends the show
+// nowhere. Each deck's links are all of this kind, on slides entered by a transition.
+TEST_F(HandoverMovie, ActionScript1ReadyCopyAnswersALinkWithoutAJump) {
+  const struct {
+    uint32_t seed;
+    int sounds, addresses;
+  } kDecks[] = {
+      {311, 2, 0},  // "previous" on slide 1, "next" on slide 3 of 3, each with a sound
+      {319, 3, 2},  // web links with sounds on slides 1 and 2, "next" with a sound on slide 4 of 4
+  };
+  for (const auto& deck : kDecks) {
+    SCOPED_TRACE(deck.seed);
+    const std::string movie = Convert(false, testsupport::As3InstallFolder(), 1, deck.seed);
+    ASSERT_FALSE(movie.empty());
+    const MovieView view = ReadMovie(movie);
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    std::string exported;  // the ExportAssets payloads, where each sound's name stands
+    for (const swftest::Tag* tag : view.TagsOf(swftest::kTagExportAssets))
+      exported.append(tag->body.begin(), tag->body.end());
+    int sounds = 0, addresses = 0;
+    for (const Frame& frame : view.frames) {
+      const std::vector<swftest::Action>& actions = frame.actions;
+      for (size_t i = 1; i < actions.size(); ++i) {
+        const swftest::Action& def = actions[i];
+        if (def.code != swftest::kActionDefineFunction || def.ints.size() < 2 ||
+            def.ints[1] == 0 || LastPushed(actions, i) != "onPress")
+          continue;
+        const size_t end = def.offset + 3 + def.length + static_cast<size_t>(def.ints[1]);
+        std::vector<std::string> pushed;
+        for (size_t j = i + 1; j < actions.size() && actions[j].offset > def.offset &&
+                               actions[j].offset < end;
+             ++j) {
+          if (actions[j].code == swftest::kActionGetUrl) {
+            ++addresses;
+            EXPECT_EQ(actions[j].strings.size(), 2u);
+            if (!actions[j].strings.empty()) {
+              EXPECT_EQ(actions[j].strings[0].rfind("https://example.com/s", 0), 0u)
+                  << actions[j].strings[0];
+            }
+          }
+          for (const swftest::PushValue& v : actions[j].values)
+            if (v.type == swftest::PushValue::kString) pushed.push_back(v.text);
+        }
+        const auto has = [&](const std::string& text) {
+          return std::find(pushed.begin(), pushed.end(), text) != pushed.end();
+        };
+        EXPECT_FALSE(has("nextlabel")) << "a press handler sends the show on";
+        for (const std::string& name : pushed) {
+          if (name.rfind("click", 0) != 0) continue;
+          ++sounds;
+          EXPECT_TRUE(has("Sound") && has("attachSound") && has("start")) << name;
+          EXPECT_NE(exported.find(name), std::string::npos) << name << " is not exported";
+        }
+      }
+    }
+    EXPECT_EQ(sounds, deck.sounds);
+    EXPECT_EQ(addresses, deck.addresses);
+  }
+}
+
 // ActionScript 3: the main timeline's frame scripts set each Loader's mouseChildren, first as it
 // loads, then again where it becomes the playing copy (mainloader); a slide left (mainloader
 // before the next copy plays, or in a jump's end sequence) is set to the last state's rule.

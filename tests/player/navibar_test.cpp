@@ -486,6 +486,62 @@ TEST_F(NaviTest, IndexSpriteFrames) {
 
 // ActionScript 3: each item, its dummy and its hit area are placed named in the first frame, the
 // item dimmed in the same placement (the player keeps one placement per depth and frame).
+// ActionScript 3, divided: an index item pressed while slide 1 loads, before the main movie
+// sets nowslide, is dropped (no slide to end); the item's jump set nextlabel and played the main
+// movie from a null label, and slide 1 loaded again to go on to that slide. One movie: as
+// written before.
+TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
+  driver::Settings().ScriptMode = 3;
+  const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 2}};
+  for (uint32_t division : {0u, 1u}) {
+    SCOPED_TRACE(division);
+    ASSERT_EQ(assembly::CreateLoadCompleteSection(folder), 0);
+    ASSERT_EQ(assembly::CreateFunctionSection(folder), 0);
+    TagsOf(
+        [&](swf::MovieFilePair& p) { WriteSlideIndexSprite(p, folder, items, 3, 20, division); });
+    std::string functions;
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
+    EXPECT_NE(
+        functions.find("public function onS00010_CLICK(e:Event):void{\r\n"
+                       "mainmc=loader_obj.content as MovieClip;\r\n" +
+                       std::string(division == 1 ? "if (mainmc.nowslide==null) return;\r\n" : "") +
+                       "mainmc.nextlabel=\"2.0\";\r\n"
+                       "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n"),
+        std::string::npos)
+        << functions;
+  }
+}
+
+// ActionScript 3, divided: while no copy plays (slide 1 loads, a jump's end), the holder's frame
+// handler stops before it reads the playing copy's frame (it read mainloader.content of a null
+// mainloader each frame, and traced the caught #1009), with pause left at 1 as before. The bar is
+// written without the compiler: its class sections stay.
+TEST_F(NaviTest, DividedHolderFrameHandlerWaitsForAPlayingCopy) {
+  driver::Settings().ScriptMode = 3;
+  driver::Settings().SwfVersion = 9;
+  for (uint32_t division : {0u, 1u}) {
+    SCOPED_TRACE(division);
+    NaviBarArgs a = BarArgs();
+    a.installFolder = folder;
+    a.division = division;
+    EXPECT_EQ(BuildNavigationBar(a), 1);
+    std::string functions;
+    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
+    const std::string frame =
+        division == 0 ? "mainmc.currentFrame" : "mainmc.mainloader.content.currentFrame";
+    EXPECT_NE(functions.find("public function onw001_ENTERFRAME(e:Event):void{\r\ntry{\r\n"
+                             "mainmc=loader_obj.content as MovieClip;\r\nmainmc.pause=1;\r\n"
+                             "if (mainmc.drag==0){\r\n" +
+                             std::string(division == 0 ? ""
+                                                       : "if (mainmc.mainloader==null || "
+                                                         "mainmc.mainloader.content==null) "
+                                                         "return;\r\n") +
+                             "if (lastframe!=" + frame + ") { mainmc.pause=0;}\r\n"),
+              std::string::npos)
+        << functions;
+  }
+}
+
 TEST_F(NaviTest, IndexSpriteFirstFrameInActionScript3) {
   driver::Settings().ScriptMode = 3;
   const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 1}, {11, 14, 15, 4, 40, 3}};
