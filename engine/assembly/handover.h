@@ -164,12 +164,16 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "endwait 0 until the next slide's load looks"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the playing copy takes clicks from the frame it plays in"},
-    {HandoverState::kPlayingLastLoads, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
-     "the jump leaves the load of the copy at 3; the sound plays in the main movie"},
-    {HandoverState::kPlayingLastLoads, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "the jump leaves the load of the copy at 3"},
-    {HandoverState::kPlayingLastLoads, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "the jump leaves the load of the copy at 3"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kLinkClick, HandoverAnswer::kTaken,
+     "the playing copy goes to its last state and the end sequence waits for the copy at 3's "
+     "load under way, in its last state already; the sound plays in the main movie"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kBarButton, HandoverAnswer::kTaken,
+     "the playing copy goes to its last state and the end sequence waits for the copy at 3's "
+     "load under way: loading both copies again held the target back by about 8 frames, which "
+     "one movie shows at once"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kIndexItem, HandoverAnswer::kTaken,
+     "the playing copy goes to its last state and the end sequence waits for the copy at 3's "
+     "load under way"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, which has loaded"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
@@ -203,8 +207,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the copies of the slide left take no clicks"},
     {HandoverState::kJumpEnd, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
-     "under way (the slide left's, whatever the target), ActionScript 1: it starts again, its "
-     "next and previous the jump's target's neighbours, as one movie shows the target at once"},
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again; next "
+     "and previous are the jump's target's neighbours in both, as one movie shows the target at "
+     "once"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
      "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},

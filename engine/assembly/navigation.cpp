@@ -167,6 +167,21 @@ int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSl
   return WriteDoAction(pair, body);
 }
 
+int32_t AddJumpTargetNeighboursScript(const std::string& folder, int32_t lastSlide, uint32_t frame,
+                                      FrameScriptFlags* flags) {
+  if (Avm1Mode()) return 0;
+  // The slide number of "%d.0"; NaN, not above 0, for "END".
+  const std::string target = "parseInt(nextlabel)";
+  return AddFrameScript(
+      folder,
+      "if (" + target + ">0){\r\nnextslide=" + target + "==" + std::to_string(lastSlide) +
+          " ? \"" + GetSlideNeighbourLabels(lastSlide, lastSlide).next + "\" : String(" + target +
+          "+1)+\".0\";\r\nprevslide=" + target + "==1 ? \"" +
+          GetSlideNeighbourLabels(1, lastSlide).prev + "\" : String(" + target +
+          "-1)+\".0\";\r\n}\r\n",
+      frame, flags);
+}
+
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height) {
   if (!WritesAvm1OnlyActions()) return 0;
   swf::Bytes body;
@@ -243,18 +258,25 @@ int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair&
   return WriteDoAction(pair, IfVariableIs(target, variable, value, jump));
 }
 
+namespace {
+
+// ActionScript 3: the playing copy (mainloader's content) to its last state, taking no clicks.
+std::string PlayingCopyToLastStateText() {
+  return "tmpmc=mainloader!=null ? mainloader.content as MovieClip : null;\r\n"
+         "if (tmpmc!=null) {tmpmc.gotoAndStop(\"LAST\");}\r\n"
+         "if (mainloader!=null) {" +
+         CopyClicksStatement("mainloader", CopyRole::kLastState) + "}\r\n";
+}
+
+}  // namespace
+
 int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
                                        int32_t slide, std::string_view playingCopy, uint32_t frame,
                                        FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
     AddFrameScript(folder,
-                   "if (copyslide==" + std::to_string(slide) +
-                       "){\r\ntmpmc=mainloader!=null ? mainloader.content as MovieClip : null;\r\n"
-                       "if (tmpmc!=null) {tmpmc.gotoAndStop(\"LAST\");}\r\n"
-                       "if (mainloader!=null) {" +
-                       CopyClicksStatement("mainloader", CopyRole::kLastState) +
-                       "}\r\n"
-                       "gotoAndPlay(nextlabel);\r\n}\r\n",
+                   "if (copyslide==" + std::to_string(slide) + "){\r\n" +
+                       PlayingCopyToLastStateText() + "gotoAndPlay(nextlabel);\r\n}\r\n",
                    frame, flags);
     return 0;
   }
@@ -265,6 +287,44 @@ int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFile
   swf::WriteActionGetVariable(leave);
   AppendGotoLabelCall(leave, "this");
   return WriteDoAction(pair, IfVariableIs("", "copyslide", slide, leave));
+}
+
+int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePair& pair,
+                                    int32_t slide, std::string_view playingCopy,
+                                    uint16_t lowerWaitFrame, uint32_t frame,
+                                    FrameScriptFlags* flags) {
+  const std::string lowerLabel = "startlabel3";
+  if (!Avm1Mode()) {
+    const std::string wait = std::to_string(static_cast<int32_t>(lowerWaitFrame) + 1);
+    AddFrameScript(folder,
+                   "if (copyslide!=" + std::to_string(slide) + " && waitlabel==\"" + lowerLabel +
+                       "\"){\r\n" + PlayingCopyToLastStateText() + "endframe=" + wait +
+                       ";\r\ngotoAndPlay(" + wait + ");\r\n}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes leave;  // skipped unless the copy at 3's load is the latest
+  AppendTargetGotoLabel(leave, "LAST", swf::UpToZero(playingCopy), 0);
+  swf::WriteActionGotoFrame(leave, lowerWaitFrame);
+  swf::WriteActionPlay(leave);
+  swf::Bytes loads;  // skipped where the copies stand
+  swf::WriteActionPushString(loads, "waitlabel");
+  swf::WriteActionGetVariable(loads);
+  swf::WriteActionPushString(loads, lowerLabel);
+  swf::WriteActionStringEquals(loads);
+  swf::WriteActionNot(loads);
+  swf::WriteActionIf(loads, static_cast<int16_t>(leave.size()));
+  Append(loads, leave);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "copyslide");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, slide);
+  swf::WriteActionEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(loads.size()));
+  Append(body, loads);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
 }
 
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,

@@ -296,6 +296,103 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_EQ(c->slides.loaderCount, 2);
 }
 
+// A jump from a slide whose copy at 6 plays while its copy at 3 loads in its last state (the
+// latest load: waitlabel "startlabel3") sends the playing copy to its last state and waits only
+// for that load; loading both again held the target back by about 8 frames.
+TEST_F(SlideFinish, DividedJumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
+  auto c = Start(2, 1);
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, Output()));
+  ASSERT_EQ(frames.size(), 22u);
+  for (const size_t end : {size_t{1}, size_t{11}}) {
+    SCOPED_TRACE(end);
+    const std::vector<swftest::Action> actions = FrameActions(frames[end]);
+    const std::vector<std::string> trace = Trace(actions);
+    size_t at = 0;
+    while (at < trace.size() && trace[at] != "Push startlabel3") ++at;
+    ASSERT_LT(at, trace.size()) << testing::PrintToString(trace);
+    const std::vector<std::string> leave(trace.begin() + static_cast<std::ptrdiff_t>(at),
+                                         trace.end());
+    EXPECT_TRUE(Contains(leave, "SetTarget slide6") && Contains(leave, "GotoLabel LAST"))
+        << testing::PrintToString(trace);
+    EXPECT_TRUE(Contains(std::vector<std::string>(trace.begin(), trace.begin() + at),
+                         "Push copyslide"))
+        << testing::PrintToString(trace);
+    size_t target = 0;
+    for (size_t i = at; i < actions.size() && target == 0; ++i) {
+      if (actions[i].code == swftest::kActionGotoFrame) target = actions[i].ints[0];
+    }
+    // The wait for the copy at 3's load, whose load frame is passed over.
+    ASSERT_GT(target, end);
+    ASSERT_LT(target, frames.size());
+    EXPECT_TRUE(Contains(Trace(FrameActions(frames[target])), "Push wait"))
+        << testing::PrintToString(Trace(FrameActions(frames[target])));
+    const std::vector<std::string> load = Trace(FrameActions(frames[target - 1]));
+    EXPECT_TRUE(Contains(load, "Push slide3") && Contains(load, "GetURL2"))
+        << testing::PrintToString(load);
+  }
+}
+
+TEST_F(SlideFinish, DividedAs3JumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  // A frame's script as the player numbers frames (from 1).
+  const auto script = [&](size_t frame) {
+    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
+    return at == npos ? std::string()
+                      : source.substr(at, source.find("public function", at + 1) - at);
+  };
+  for (const auto& [label, index] : LabelsByFrame(frames)) {
+    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
+    SCOPED_TRACE(label);
+    const std::string entry = script(index + 1);
+    const std::string when = "if (copyslide!=" + label.substr(0, label.size() - 4) +
+                             " && waitlabel==\"startlabel3\"){\r\n";
+    const size_t at = entry.find(when);
+    ASSERT_NE(at, npos) << entry;
+    const std::string leave = entry.substr(at, entry.find("\r\n}\r\n", at) - at);
+    EXPECT_NE(leave.find("tmpmc.gotoAndStop(\"LAST\");"), npos) << leave;
+    const size_t go = leave.find("gotoAndPlay(");
+    ASSERT_NE(go, npos) << leave;
+    const size_t wait = std::strtoul(leave.c_str() + go + 12, nullptr, 10);
+    EXPECT_NE(leave.find("endframe=" + std::to_string(wait) + ";"), npos) << leave;
+    EXPECT_NE(script(wait).find("if (wait==1) {gotoAndPlay("), npos) << script(wait);
+    const std::string load = script(wait - 1);
+    EXPECT_NE(load.find("waitlabel=\"startlabel3\";"), npos) << load;
+    EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
+    // Before the bar lets go of the copy.
+    EXPECT_LT(at, entry.find("mainloader=null;")) << entry;
+  }
+}
+
+// A jump's end sequence shows the slide left while one movie shows the target: the bar's next
+// and previous answer from the target (nextlabel "%d.0"; "END" keeps the slide's own) before any
+// way out of the end frame.
+TEST_F(SlideFinish, DividedAs3JumpAnswersNextAndPreviousFromItsTarget) {
+  auto c = Start(3, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  const std::string neighbours =
+      "if (parseInt(nextlabel)>0){\r\n"
+      "nextslide=parseInt(nextlabel)==3 ? \"END\" : String(parseInt(nextlabel)+1)+\".0\";\r\n"
+      "prevslide=parseInt(nextlabel)==1 ? \"1.0\" : String(parseInt(nextlabel)-1)+\".0\";\r\n}";
+  size_t ends = 0;
+  for (const auto& [label, index] : LabelsByFrame(frames)) {
+    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
+    SCOPED_TRACE(label);
+    ++ends;
+    const size_t at = source.find(swf::Format("public function frame%05zu():void{", index));
+    ASSERT_NE(at, npos) << source;
+    const std::string entry = source.substr(at, source.find("public function", at + 1) - at);
+    const size_t set = entry.find(neighbours);
+    EXPECT_NE(set, npos) << entry;
+    EXPECT_LT(set, entry.find("gotoAndPlay(")) << entry;
+  }
+  EXPECT_EQ(ends, 3u);
+}
+
 // The closing frames keep the holders on the timeline (a jump to a slide crosses them): each is
 // emptied by the frame's script before its slide is loaded into it again.
 TEST_F(SlideFinish, DividedAs3ClosingFramesKeepTheirHoldersAndNameTheLoaders) {
