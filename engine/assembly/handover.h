@@ -131,11 +131,14 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the ready copy stands for the transition"},
     {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
      "the main movie answers the ready copy's link: its sound once, then the jump through the "
-     "slide's end, which leaves the loads under way"},
+     "slide's end, which leaves the loads under way (ActionScript 1: the lead's)"},
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "nowslide names the slide: its end sequence loads both copies in their last state"},
+     "nowslide names the slide: its end sequence loads the copies in their last state; "
+     "ActionScript 3: the ready copy, loaded, stands for the copy at 6, and only the copy at 3 "
+     "loads"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "nowslide names the slide: its end sequence loads both copies in their last state"},
+     "nowslide names the slide: its end sequence loads the copies in their last state; "
+     "ActionScript 3: the ready copy stands for the copy at 6"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,

@@ -2,6 +2,7 @@
 
 #include "engine/assembly/handover.h"
 #include "engine/assembly/labels.h"
+#include "engine/assembly/movieload.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -325,6 +326,20 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
   Append(body, loads);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
+}
+
+int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
+                                std::string_view upperHolder, uint16_t lowerLoadFrame,
+                                uint32_t frame, FrameScriptFlags* flags) {
+  if (Avm1Mode()) return 0;
+  const std::string holder(swf::UpToZero(upperHolder));
+  return AddFrameScript(
+      folder,
+      "if (copyslide!=" + std::to_string(slide) + " && readycopy!=null){\r\n" +
+          EmptyHolderScript(holder) + holder + ".addChild(readycopy);\r\nmainloader=readycopy;\r\n"
+          "readycopy=null;\r\n" + PlayingCopyToLastStateText() + "gotoAndPlay(" +
+          std::to_string(static_cast<int32_t>(lowerLoadFrame) + 1) + ");\r\n}\r\n",
+      frame, flags);
 }
 
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,

@@ -76,6 +76,13 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
                                     int32_t slide, std::string_view playingCopy,
                                     uint16_t lowerWaitFrame, uint32_t frame,
                                     FrameScriptFlags* flags);
+// ActionScript 3 only (nothing in AVM1), the same frame, where the copies do not stand and the
+// copy that stands for the slide's change (readycopy) has loaded: it moves into the holder at 6
+// (upperHolder) at its last state, taking no clicks, and the main movie goes to the 0-based
+// lowerLoadFrame, the end sequence's load of the copy at 3, instead of loading the copy at 6 too.
+int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
+                                std::string_view upperHolder, uint16_t lowerLoadFrame,
+                                uint32_t frame, FrameScriptFlags* flags);
 // AVM1 only: the timeline at target to the label by GoToLabel, then Play when the flag is 1.
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play);

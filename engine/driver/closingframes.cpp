@@ -122,6 +122,10 @@ class ClosingWriter {
               folder_, main_.pair, slide, HolderName(kUpperHolderDepth),
               static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad + 1), Frame(), Flags()));
         }
+        // ActionScript 3, where the slide's change plays: its loaded copy stands for the copy at 6.
+        Keep(assembly::AddLeaveReadyCopyScript(folder_, slide, HolderName(kUpperHolderDepth),
+                                               static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad),
+                                               Frame(), Flags()));
         Keep(assembly::WriteLeaveStandingCopiesScript(
             folder_, main_.pair, slide, HolderName(kUpperHolderDepth), Frame(), Flags()));
         // Nor does the control bar play, stop or move it until the target's copy plays: the knob

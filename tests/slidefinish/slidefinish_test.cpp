@@ -366,6 +366,43 @@ TEST_F(SlideFinish, DividedAs3JumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
   }
 }
 
+// A jump while the slide's change plays (its ready copy loaded, readycopy) moves that copy into
+// the holder at 6 at its last state and loads only the copy at 3.
+TEST_F(SlideFinish, DividedAs3JumpInASlidesChangeKeepsItsReadyCopy) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const std::string upper = c->slides.holderNames[3];
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  const auto script = [&](size_t frame) {  // as the player numbers frames (from 1)
+    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
+    return at == npos ? std::string()
+                      : source.substr(at, source.find("public function", at + 1) - at);
+  };
+  for (const auto& [label, index] : LabelsByFrame(frames)) {
+    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
+    SCOPED_TRACE(label);
+    const std::string entry = script(index + 1);
+    const size_t at = entry.find("if (copyslide!=" + label.substr(0, label.size() - 4) +
+                                 " && readycopy!=null){\r\n");
+    ASSERT_NE(at, npos) << entry;
+    const std::string leave =
+        entry.substr(at, entry.find(");\r\n}\r\n", entry.find("gotoAndPlay(", at)) - at);
+    for (const std::string& step :
+         {assembly::EmptyHolderScript(upper) + upper + ".addChild(readycopy);\r\n",
+          std::string("tmpmc.gotoAndStop(\"LAST\");"), std::string("readycopy=null;")}) {
+      EXPECT_NE(leave.find(step), npos) << step << "\n" << leave;
+    }
+    const size_t go = leave.find("gotoAndPlay(");
+    ASSERT_NE(go, npos) << leave;
+    const std::string load = script(std::strtoul(leave.c_str() + go + 12, nullptr, 10));
+    EXPECT_NE(load.find("waitlabel=\"startlabel3\";"), npos) << load;
+    EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
+    EXPECT_EQ(load.find(upper), npos) << load;
+    EXPECT_LT(at, entry.find("mainloader=null;")) << entry;
+  }
+}
+
 // A jump's end sequence shows the slide left while one movie shows the target: the bar's next
 // and previous answer from the target (nextlabel "%d.0"; "END" keeps the slide's own) before any
 // way out of the end frame.
