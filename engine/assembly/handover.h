@@ -150,12 +150,15 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the lead's send clears endwait; the copy at 6 shows the rest frame"},
     {HandoverState::kLeadPlays, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the lead plays the slide"},
-    {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
-     "the end sequence loads both copies in their last state; the sound plays in the main movie"},
-    {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "the end sequence loads both copies in their last state"},
-    {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "the end sequence loads both copies in their last state"},
+    {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kTaken,
+     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
+     "then loads the copy at 3; the sound plays in the main movie"},
+    {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kTaken,
+     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
+     "then loads the copy at 3: started again, the load answered the jump later"},
+    {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kTaken,
+     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
+     "then loads the copy at 3"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
     {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
@@ -210,9 +213,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the copies of the slide left take no clicks"},
     {HandoverState::kJumpEnd, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
-     "under way (the slide left's, whatever the target), ActionScript 1: it starts again; next "
-     "and previous are the jump's target's neighbours in both, as one movie shows the target at "
-     "once"},
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again and "
+     "waits for the latest load under way; next and previous are the jump's target's neighbours "
+     "in both, as one movie shows the target at once"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
      "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},

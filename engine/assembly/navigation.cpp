@@ -328,6 +328,33 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
   return WriteDoAction(pair, body);
 }
 
+int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
+                                    uint16_t upperWaitFrame) {
+  if (!WritesAvm1OnlyActions()) return 0;
+  const std::string upperLabel = "startlabel6";
+  swf::Bytes wait;  // skipped unless the copy at 6's load is the latest
+  PushStringVariable(wait, upperLabel, "LAST");
+  swf::WriteActionGotoFrame(wait, upperWaitFrame);
+  swf::WriteActionPlay(wait);
+  swf::Bytes loads;  // skipped where the copies stand
+  swf::WriteActionPushString(loads, "waitlabel");
+  swf::WriteActionGetVariable(loads);
+  swf::WriteActionPushString(loads, upperLabel);
+  swf::WriteActionStringEquals(loads);
+  swf::WriteActionNot(loads);
+  swf::WriteActionIf(loads, static_cast<int16_t>(wait.size()));
+  Append(loads, wait);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "copyslide");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, slide);
+  swf::WriteActionEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(loads.size()));
+  Append(body, loads);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
                                 std::string_view upperHolder, uint16_t lowerLoadFrame,
                                 uint32_t frame, FrameScriptFlags* flags) {

@@ -122,6 +122,9 @@ class ClosingWriter {
               folder_, main_.pair, slide, HolderName(kUpperHolderDepth),
               static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad + 1), Frame(), Flags()));
         }
+        // ActionScript 1, where the lead plays: the copy at 6 loads already.
+        Keep(assembly::WriteWaitForUpperLoadAction(main_.pair, slide,
+                                                   static_cast<uint16_t>(endFrame + 2)));
         // ActionScript 3, where the slide's change plays: its loaded copy stands for the copy at 6.
         Keep(assembly::AddLeaveReadyCopyScript(folder_, slide, HolderName(kUpperHolderDepth),
                                                static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad),
@@ -194,6 +197,11 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kUpperHolderDepth);
     MoveTo(kUpperHolderDepth, 0, 0);
+    // A load that was under way for the slide's play may have stopped its copy at its start.
+    if (!as3) {
+      Keep(assembly::WriteTargetGotoLabelAction(main_.pair, "LAST", HolderName(kUpperHolderDepth),
+                                                0));
+    }
     Keep(assembly::WriteCopyTakesClicksAction(
         main_.pair, HolderName(kUpperHolderDepth),
         assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));

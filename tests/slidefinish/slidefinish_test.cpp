@@ -296,40 +296,58 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_EQ(c->slides.loaderCount, 2);
 }
 
-// A jump from a slide whose copy at 6 plays while its copy at 3 loads in its last state (the
-// latest load: waitlabel "startlabel3") sends the playing copy to its last state and waits only
-// for that load; loading both again held the target back by about 8 frames.
+// A jump from a slide whose copies do not stand waits for the load under way where it is the
+// latest (waitlabel): the copy at 3's in its last state (the copy at 6 plays: it goes to its last
+// state), or the copy at 6's (the lead plays: that load is to stop at the last state). Loading
+// both again held the target back by about 8 frames.
 TEST_F(SlideFinish, DividedJumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
   auto c = Start(2, 1);
   const std::vector<Frame> frames = SplitFrames(Finished(*c, Output()));
   ASSERT_EQ(frames.size(), 22u);
+  struct Case {
+    const char* latest;  // the load's start-label variable, as waitlabel holds it
+    const char* holder;  // loaded in the frame before the wait
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"startlabel3", "slide3", {"SetTarget slide6", "GotoLabel LAST"}},
+      {"startlabel6", "slide6", {"Push startlabel6", "Push LAST", "SetVariable"}},
+  };
   for (const size_t end : {size_t{1}, size_t{11}}) {
-    SCOPED_TRACE(end);
     const std::vector<swftest::Action> actions = FrameActions(frames[end]);
     const std::vector<std::string> trace = Trace(actions);
-    size_t at = 0;
-    while (at < trace.size() && trace[at] != "Push startlabel3") ++at;
-    ASSERT_LT(at, trace.size()) << testing::PrintToString(trace);
-    const std::vector<std::string> leave(trace.begin() + static_cast<std::ptrdiff_t>(at),
-                                         trace.end());
-    EXPECT_TRUE(Contains(leave, "SetTarget slide6") && Contains(leave, "GotoLabel LAST"))
-        << testing::PrintToString(trace);
-    EXPECT_TRUE(Contains(std::vector<std::string>(trace.begin(), trace.begin() + at),
-                         "Push copyslide"))
-        << testing::PrintToString(trace);
-    size_t target = 0;
-    for (size_t i = at; i < actions.size() && target == 0; ++i) {
-      if (actions[i].code == swftest::kActionGotoFrame) target = actions[i].ints[0];
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(end) + " " + k.latest);
+      size_t at = 0;
+      while (at < trace.size() && trace[at] != std::string("Push ") + k.latest) ++at;
+      ASSERT_LT(at, trace.size()) << testing::PrintToString(trace);
+      ASSERT_GT(at, 4u);
+      EXPECT_EQ(trace[at - 2], "Push waitlabel") << testing::PrintToString(trace);
+      EXPECT_TRUE(Contains(std::vector<std::string>(trace.begin(), trace.begin() + at),
+                           "Push copyslide"))
+          << testing::PrintToString(trace);
+      size_t target = 0, go = at;
+      for (; go < actions.size() && target == 0; ++go) {
+        if (actions[go].code == swftest::kActionGotoFrame) target = actions[go].ints[0];
+      }
+      const std::vector<std::string> block(trace.begin() + static_cast<std::ptrdiff_t>(at),
+                                           trace.begin() + static_cast<std::ptrdiff_t>(go));
+      for (const std::string& step : k.steps)
+        EXPECT_TRUE(Contains(block, step)) << step << " " << testing::PrintToString(block);
+      // The wait for that load, whose load frame is passed over.
+      ASSERT_GT(target, end);
+      ASSERT_LT(target, frames.size());
+      EXPECT_TRUE(Contains(Trace(FrameActions(frames[target])), "Push wait"))
+          << testing::PrintToString(Trace(FrameActions(frames[target])));
+      const std::vector<std::string> load = Trace(FrameActions(frames[target - 1]));
+      EXPECT_TRUE(Contains(load, std::string("Push ") + k.holder) && Contains(load, "GetURL2"))
+          << testing::PrintToString(load);
     }
-    // The wait for the copy at 3's load, whose load frame is passed over.
-    ASSERT_GT(target, end);
-    ASSERT_LT(target, frames.size());
-    EXPECT_TRUE(Contains(Trace(FrameActions(frames[target])), "Push wait"))
-        << testing::PrintToString(Trace(FrameActions(frames[target])));
-    const std::vector<std::string> load = Trace(FrameActions(frames[target - 1]));
-    EXPECT_TRUE(Contains(load, "Push slide3") && Contains(load, "GetURL2"))
-        << testing::PrintToString(load);
   }
+  // After the copy at 6's wait it stands at its last state, whichever load brought it.
+  const std::vector<std::string> after = Trace(FrameActions(frames[5]));
+  EXPECT_TRUE(Contains(after, "SetTarget slide6") && Contains(after, "GotoLabel LAST"))
+      << testing::PrintToString(after);
 }
 
 TEST_F(SlideFinish, DividedAs3JumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
