@@ -269,6 +269,29 @@ std::string PlayingCopyToLastStateText() {
          CopyClicksStatement("mainloader", CopyRole::kLastState) + "}\r\n";
 }
 
+// AVM1: `then` runs only where the slide's copies do not stand (copyslide) and the latest load
+// started is the one of the start-label variable (waitlabel).
+swf::Bytes IfLatestLoadOfCopiesLeft(int32_t slide, std::string_view label,
+                                    const swf::Bytes& then) {
+  swf::Bytes loads;
+  swf::WriteActionPushString(loads, "waitlabel");
+  swf::WriteActionGetVariable(loads);
+  swf::WriteActionPushString(loads, label);
+  swf::WriteActionStringEquals(loads);
+  swf::WriteActionNot(loads);
+  swf::WriteActionIf(loads, static_cast<int16_t>(then.size()));
+  Append(loads, then);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "copyslide");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, slide);
+  swf::WriteActionEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(loads.size()));
+  Append(body, loads);
+  swf::WriteActionEnd(body);
+  return body;
+}
+
 }  // namespace
 
 int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
@@ -309,23 +332,7 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
   AppendTargetGotoLabel(leave, "LAST", swf::UpToZero(playingCopy), 0);
   swf::WriteActionGotoFrame(leave, lowerWaitFrame);
   swf::WriteActionPlay(leave);
-  swf::Bytes loads;  // skipped where the copies stand
-  swf::WriteActionPushString(loads, "waitlabel");
-  swf::WriteActionGetVariable(loads);
-  swf::WriteActionPushString(loads, lowerLabel);
-  swf::WriteActionStringEquals(loads);
-  swf::WriteActionNot(loads);
-  swf::WriteActionIf(loads, static_cast<int16_t>(leave.size()));
-  Append(loads, leave);
-  swf::Bytes body;
-  swf::WriteActionPushString(body, "copyslide");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushInteger(body, slide);
-  swf::WriteActionEquals(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(loads.size()));
-  Append(body, loads);
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
+  return WriteDoAction(pair, IfLatestLoadOfCopiesLeft(slide, lowerLabel, leave));
 }
 
 int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
@@ -336,23 +343,7 @@ int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
   PushStringVariable(wait, upperLabel, "LAST");
   swf::WriteActionGotoFrame(wait, upperWaitFrame);
   swf::WriteActionPlay(wait);
-  swf::Bytes loads;  // skipped where the copies stand
-  swf::WriteActionPushString(loads, "waitlabel");
-  swf::WriteActionGetVariable(loads);
-  swf::WriteActionPushString(loads, upperLabel);
-  swf::WriteActionStringEquals(loads);
-  swf::WriteActionNot(loads);
-  swf::WriteActionIf(loads, static_cast<int16_t>(wait.size()));
-  Append(loads, wait);
-  swf::Bytes body;
-  swf::WriteActionPushString(body, "copyslide");
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushInteger(body, slide);
-  swf::WriteActionEquals(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(loads.size()));
-  Append(body, loads);
-  swf::WriteActionEnd(body);
-  return WriteDoAction(pair, body);
+  return WriteDoAction(pair, IfLatestLoadOfCopiesLeft(slide, upperLabel, wait));
 }
 
 int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,

@@ -94,6 +94,14 @@ std::vector<Placement> Placements(const Frame& frame) {
   return out;
 }
 
+// An ActionScript 3 main timeline's frame script, the frame as the player numbers frames (from
+// 1); empty when the frame has none.
+std::string FrameScript(const std::string& source, size_t frame) {
+  const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
+  return at == npos ? std::string()
+                    : source.substr(at, source.find("public function", at + 1) - at);
+}
+
 class SlideFinish : public entry_test::SettingsGuard {
  protected:
   // A conversion whose header was read: main movie open, nothing of any slide written yet.
@@ -350,74 +358,52 @@ TEST_F(SlideFinish, DividedJumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
       << testing::PrintToString(after);
 }
 
-TEST_F(SlideFinish, DividedAs3JumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
-  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
-  ASSERT_EQ(Settings().ScriptMode, 3);
-  const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
-  const std::string source = ReadAll(root.work() + "MainTimeline.as");
-  // A frame's script as the player numbers frames (from 1).
-  const auto script = [&](size_t frame) {
-    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
-    return at == npos ? std::string()
-                      : source.substr(at, source.find("public function", at + 1) - at);
-  };
-  for (const auto& [label, index] : LabelsByFrame(frames)) {
-    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
-    SCOPED_TRACE(label);
-    const std::string entry = script(index + 1);
-    const std::string when = "if (copyslide!=" + label.substr(0, label.size() - 4) +
-                             " && waitlabel==\"startlabel3\"){\r\n";
-    const size_t at = entry.find(when);
-    ASSERT_NE(at, npos) << entry;
-    const std::string leave = entry.substr(at, entry.find("\r\n}\r\n", at) - at);
-    EXPECT_NE(leave.find("tmpmc.gotoAndStop(\"LAST\");"), npos) << leave;
-    const size_t go = leave.find("gotoAndPlay(");
-    ASSERT_NE(go, npos) << leave;
-    const size_t wait = std::strtoul(leave.c_str() + go + 12, nullptr, 10);
-    EXPECT_NE(leave.find("endframe=" + std::to_string(wait) + ";"), npos) << leave;
-    EXPECT_NE(script(wait).find("if (wait==1) {gotoAndPlay("), npos) << script(wait);
-    const std::string load = script(wait - 1);
-    EXPECT_NE(load.find("waitlabel=\"startlabel3\";"), npos) << load;
-    EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
-    // Before the bar lets go of the copy.
-    EXPECT_LT(at, entry.find("mainloader=null;")) << entry;
-  }
-}
-
-// A jump while the slide's change plays (its ready copy loaded, readycopy) moves that copy into
-// the holder at 6 at its last state and loads only the copy at 3.
-TEST_F(SlideFinish, DividedAs3JumpInASlidesChangeKeepsItsReadyCopy) {
+// ActionScript 3: the same where the copy at 6 plays (the copy at 3's load the latest), and where
+// the slide's change plays (its ready copy loaded, readycopy): that copy moves into the holder at
+// 6 at its last state and only the copy at 3 loads.
+TEST_F(SlideFinish, DividedAs3JumpFromASlideWhoseCopiesDoNotStandKeepsWhatHasLoaded) {
   auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
   ASSERT_EQ(Settings().ScriptMode, 3);
   const std::string upper = c->slides.holderNames[3];
   const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
-  const auto script = [&](size_t frame) {  // as the player numbers frames (from 1)
-    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
-    return at == npos ? std::string()
-                      : source.substr(at, source.find("public function", at + 1) - at);
+  const auto script = [&](size_t frame) { return FrameScript(source, frame); };
+  struct Case {
+    const char* when;
+    std::vector<std::string> steps;
+    bool toWait;  // to the wait for the copy at 3's load, else to that load
+  };
+  const Case cases[] = {
+      {" && waitlabel==\"startlabel3\"){\r\n", {"tmpmc.gotoAndStop(\"LAST\");", "endframe="}, true},
+      {" && readycopy!=null){\r\n",
+       {assembly::EmptyHolderScript(upper) + upper + ".addChild(readycopy);\r\n",
+        "tmpmc.gotoAndStop(\"LAST\");", "readycopy=null;"},
+       false},
   };
   for (const auto& [label, index] : LabelsByFrame(frames)) {
     if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
-    SCOPED_TRACE(label);
     const std::string entry = script(index + 1);
-    const size_t at = entry.find("if (copyslide!=" + label.substr(0, label.size() - 4) +
-                                 " && readycopy!=null){\r\n");
-    ASSERT_NE(at, npos) << entry;
-    const std::string leave =
-        entry.substr(at, entry.find(");\r\n}\r\n", entry.find("gotoAndPlay(", at)) - at);
-    for (const std::string& step :
-         {assembly::EmptyHolderScript(upper) + upper + ".addChild(readycopy);\r\n",
-          std::string("tmpmc.gotoAndStop(\"LAST\");"), std::string("readycopy=null;")}) {
-      EXPECT_NE(leave.find(step), npos) << step << "\n" << leave;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(label + k.when);
+      const size_t at = entry.find("if (copyslide!=" + label.substr(0, label.size() - 4) + k.when);
+      ASSERT_NE(at, npos) << entry;
+      const size_t go = entry.find("gotoAndPlay(", at);
+      ASSERT_NE(go, npos) << entry;
+      const std::string leave = entry.substr(at, go - at);
+      for (const std::string& step : k.steps)
+        EXPECT_NE(leave.find(step), npos) << step << "\n" << leave;
+      const size_t target = std::strtoul(entry.c_str() + go + 12, nullptr, 10);
+      if (k.toWait) {
+        EXPECT_NE(leave.find("endframe=" + std::to_string(target) + ";"), npos) << leave;
+        EXPECT_NE(script(target).find("if (wait==1) {gotoAndPlay("), npos) << script(target);
+      }
+      const std::string load = script(k.toWait ? target - 1 : target);
+      EXPECT_NE(load.find("waitlabel=\"startlabel3\";"), npos) << load;
+      EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
+      EXPECT_EQ(load.find(upper), npos) << load;
+      // Before the bar lets go of the copy.
+      EXPECT_LT(at, entry.find("mainloader=null;")) << entry;
     }
-    const size_t go = leave.find("gotoAndPlay(");
-    ASSERT_NE(go, npos) << leave;
-    const std::string load = script(std::strtoul(leave.c_str() + go + 12, nullptr, 10));
-    EXPECT_NE(load.find("waitlabel=\"startlabel3\";"), npos) << load;
-    EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
-    EXPECT_EQ(load.find(upper), npos) << load;
-    EXPECT_LT(at, entry.find("mainloader=null;")) << entry;
   }
 }
 
@@ -850,12 +836,7 @@ TEST_F(SlideFinish, DividedAs3JumpDuringAnEndSequenceGoesOnWithItsLoad) {
   ASSERT_EQ(Settings().ScriptMode, 3);
   const swftest::Movie movie = Finished(*c, root / "out.swf");
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
-  // A frame's script as the player numbers frames (from 1).
-  const auto script = [&](size_t frame) {
-    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
-    return at == npos ? std::string()
-                      : source.substr(at, source.find("public function", at + 1) - at);
-  };
+  const auto script = [&](size_t frame) { return FrameScript(source, frame); };
   for (const auto& [label, index] : LabelsByFrame(SplitFrames(movie))) {
     if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
     SCOPED_TRACE(label);
