@@ -194,6 +194,7 @@ int32_t CreateMainVarSection(const std::string& folder) {
   t += Decl("public", "loader_obj", "Loader");
   t += Decl("public", "mainloader", "Loader");
   t += Decl("public", "lastloader3", "Loader");
+  t += Decl("public", "readycopy", "Loader");
   t += Decl("public", "tmpmc", "MovieClip");
   t += SlideTimelineVars();
   t += Decl("public", "loadmc", "MovieClip");

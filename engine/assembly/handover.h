@@ -132,11 +132,15 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the ready copy stands for the transition"},
     {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
      "the main movie answers the ready copy's link: its sound once, then its jump, if it has "
-     "one, through the slide's end, which leaves the loads under way (a web link: its address)"},
+     "one, through the slide's end, which leaves the loads under way (ActionScript 1: the "
+     "lead's; a web link: its address)"},
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "nowslide names the slide: its end sequence loads both copies in their last state"},
+     "nowslide names the slide: its end sequence loads the copies in their last state; "
+     "ActionScript 3: the ready copy, loaded, stands for the copy at 6, and only the copy at 3 "
+     "loads"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "nowslide names the slide: its end sequence loads both copies in their last state"},
+     "nowslide names the slide: its end sequence loads the copies in their last state; "
+     "ActionScript 3: the ready copy stands for the copy at 6"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
@@ -148,12 +152,15 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the lead's send clears endwait; the copy at 6 shows the rest frame"},
     {HandoverState::kLeadPlays, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the lead plays the slide"},
-    {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
-     "the end sequence loads both copies in their last state; the sound plays in the main movie"},
-    {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "the end sequence loads both copies in their last state"},
-    {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "the end sequence loads both copies in their last state"},
+    {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kTaken,
+     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
+     "then loads the copy at 3; the sound plays in the main movie"},
+    {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kTaken,
+     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
+     "then loads the copy at 3: started again, the load answered the jump later"},
+    {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kTaken,
+     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
+     "then loads the copy at 3"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
     {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
@@ -165,12 +172,16 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "endwait 0 until the next slide's load looks"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the playing copy takes clicks from the frame it plays in"},
-    {HandoverState::kPlayingLastLoads, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
-     "the jump leaves the load of the copy at 3; the sound plays in the main movie"},
-    {HandoverState::kPlayingLastLoads, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "the jump leaves the load of the copy at 3"},
-    {HandoverState::kPlayingLastLoads, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "the jump leaves the load of the copy at 3"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kLinkClick, HandoverAnswer::kTaken,
+     "the playing copy goes to its last state and the end sequence waits for the copy at 3's "
+     "load under way, in its last state already; the sound plays in the main movie"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kBarButton, HandoverAnswer::kTaken,
+     "the playing copy goes to its last state and the end sequence waits for the copy at 3's "
+     "load under way: loading both copies again held the target back by about 8 frames, which "
+     "one movie shows at once"},
+    {HandoverState::kPlayingLastLoads, HandoverEvent::kIndexItem, HandoverAnswer::kTaken,
+     "the playing copy goes to its last state and the end sequence waits for the copy at 3's "
+     "load under way"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, which has loaded"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
@@ -204,8 +215,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the copies of the slide left take no clicks"},
     {HandoverState::kJumpEnd, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
-     "under way (the slide left's, whatever the target), ActionScript 1: it starts again, its "
-     "next and previous the jump's target's neighbours, as one movie shows the target at once"},
+     "under way (the slide left's, whatever the target), ActionScript 1: it starts again and "
+     "waits for the latest load under way; next and previous are the jump's target's neighbours "
+     "in both, as one movie shows the target at once"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
      "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},

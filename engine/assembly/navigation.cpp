@@ -2,6 +2,7 @@
 
 #include "engine/assembly/handover.h"
 #include "engine/assembly/labels.h"
+#include "engine/assembly/movieload.h"
 #include "engine/assembly/timelinescripts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -167,6 +168,21 @@ int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSl
   return WriteDoAction(pair, body);
 }
 
+int32_t AddJumpTargetNeighboursScript(const std::string& folder, int32_t lastSlide, uint32_t frame,
+                                      FrameScriptFlags* flags) {
+  if (Avm1Mode()) return 0;
+  // The slide number of "%d.0"; NaN, not above 0, for "END".
+  const std::string target = "parseInt(nextlabel)";
+  return AddFrameScript(
+      folder,
+      "if (" + target + ">0){\r\nnextslide=" + target + "==" + std::to_string(lastSlide) +
+          " ? \"" + GetSlideNeighbourLabels(lastSlide, lastSlide).next + "\" : String(" + target +
+          "+1)+\".0\";\r\nprevslide=" + target + "==1 ? \"" +
+          GetSlideNeighbourLabels(1, lastSlide).prev + "\" : String(" + target +
+          "-1)+\".0\";\r\n}\r\n",
+      frame, flags);
+}
+
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height) {
   if (!WritesAvm1OnlyActions()) return 0;
   swf::Bytes body;
@@ -243,18 +259,48 @@ int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair&
   return WriteDoAction(pair, IfVariableIs(target, variable, value, jump));
 }
 
+namespace {
+
+// ActionScript 3: the playing copy (mainloader's content) to its last state, taking no clicks.
+std::string PlayingCopyToLastStateText() {
+  return "tmpmc=mainloader!=null ? mainloader.content as MovieClip : null;\r\n"
+         "if (tmpmc!=null) {tmpmc.gotoAndStop(\"LAST\");}\r\n"
+         "if (mainloader!=null) {" +
+         CopyClicksStatement("mainloader", CopyRole::kLastState) + "}\r\n";
+}
+
+// AVM1: `then` runs only where the slide's copies do not stand (copyslide) and the latest load
+// started is the one of the start-label variable (waitlabel).
+swf::Bytes IfLatestLoadOfCopiesLeft(int32_t slide, std::string_view label,
+                                    const swf::Bytes& then) {
+  swf::Bytes loads;
+  swf::WriteActionPushString(loads, "waitlabel");
+  swf::WriteActionGetVariable(loads);
+  swf::WriteActionPushString(loads, label);
+  swf::WriteActionStringEquals(loads);
+  swf::WriteActionNot(loads);
+  swf::WriteActionIf(loads, static_cast<int16_t>(then.size()));
+  Append(loads, then);
+  swf::Bytes body;
+  swf::WriteActionPushString(body, "copyslide");
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, slide);
+  swf::WriteActionEquals(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(loads.size()));
+  Append(body, loads);
+  swf::WriteActionEnd(body);
+  return body;
+}
+
+}  // namespace
+
 int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
                                        int32_t slide, std::string_view playingCopy, uint32_t frame,
                                        FrameScriptFlags* flags) {
   if (!Avm1Mode()) {
     AddFrameScript(folder,
-                   "if (copyslide==" + std::to_string(slide) +
-                       "){\r\ntmpmc=mainloader!=null ? mainloader.content as MovieClip : null;\r\n"
-                       "if (tmpmc!=null) {tmpmc.gotoAndStop(\"LAST\");}\r\n"
-                       "if (mainloader!=null) {" +
-                       CopyClicksStatement("mainloader", CopyRole::kLastState) +
-                       "}\r\n"
-                       "gotoAndPlay(nextlabel);\r\n}\r\n",
+                   "if (copyslide==" + std::to_string(slide) + "){\r\n" +
+                       PlayingCopyToLastStateText() + "gotoAndPlay(nextlabel);\r\n}\r\n",
                    frame, flags);
     return 0;
   }
@@ -265,6 +311,53 @@ int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFile
   swf::WriteActionGetVariable(leave);
   AppendGotoLabelCall(leave, "this");
   return WriteDoAction(pair, IfVariableIs("", "copyslide", slide, leave));
+}
+
+int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePair& pair,
+                                    int32_t slide, std::string_view playingCopy,
+                                    uint16_t lowerWaitFrame, uint32_t frame,
+                                    FrameScriptFlags* flags) {
+  const std::string lowerLabel = "startlabel3";
+  if (!Avm1Mode()) {
+    const std::string wait = std::to_string(static_cast<int32_t>(lowerWaitFrame) + 1);
+    AddFrameScript(folder,
+                   "if (copyslide!=" + std::to_string(slide) + " && waitlabel==\"" + lowerLabel +
+                       "\"){\r\n" + PlayingCopyToLastStateText() + "endframe=" + wait +
+                       ";\r\ngotoAndPlay(" + wait + ");\r\n}\r\n",
+                   frame, flags);
+    return 0;
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes leave;  // skipped unless the copy at 3's load is the latest
+  AppendTargetGotoLabel(leave, "LAST", swf::UpToZero(playingCopy), 0);
+  swf::WriteActionGotoFrame(leave, lowerWaitFrame);
+  swf::WriteActionPlay(leave);
+  return WriteDoAction(pair, IfLatestLoadOfCopiesLeft(slide, lowerLabel, leave));
+}
+
+int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
+                                    uint16_t upperWaitFrame) {
+  if (!WritesAvm1OnlyActions()) return 0;
+  const std::string upperLabel = "startlabel6";
+  swf::Bytes wait;  // skipped unless the copy at 6's load is the latest
+  PushStringVariable(wait, upperLabel, "LAST");
+  swf::WriteActionGotoFrame(wait, upperWaitFrame);
+  swf::WriteActionPlay(wait);
+  return WriteDoAction(pair, IfLatestLoadOfCopiesLeft(slide, upperLabel, wait));
+}
+
+int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
+                                std::string_view upperHolder, uint16_t lowerLoadFrame,
+                                uint32_t frame, FrameScriptFlags* flags) {
+  if (Avm1Mode()) return 0;
+  const std::string holder(swf::UpToZero(upperHolder));
+  return AddFrameScript(
+      folder,
+      "if (copyslide!=" + std::to_string(slide) + " && readycopy!=null){\r\n" +
+          EmptyHolderScript(holder) + holder + ".addChild(readycopy);\r\nmainloader=readycopy;\r\n"
+          "readycopy=null;\r\n" + PlayingCopyToLastStateText() + "gotoAndPlay(" +
+          std::to_string(static_cast<int32_t>(lowerLoadFrame) + 1) + ");\r\n}\r\n",
+      frame, flags);
 }
 
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,

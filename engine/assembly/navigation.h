@@ -40,6 +40,9 @@ int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int
 // left's copies load first), and the bar's next and previous meanwhile answer from the target,
 // as one movie, which shows the target at once, answers them.
 int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSlide);
+// The same for ActionScript 3, as text (nothing in AVM1).
+int32_t AddJumpTargetNeighboursScript(const std::string& folder, int32_t lastSlide, uint32_t frame,
+                                      FrameScriptFlags* flags);
 // AVM1 only: slidewidth and slideheight (50 action bytes).
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height);
 // nextlabel = "%d.0" of the slide, then play from nowslide (AVM1: through qovgoto below).
@@ -64,6 +67,29 @@ int32_t WriteJumpIfVariableScript(const std::string& folder, swf::MovieFilePair&
 int32_t WriteLeaveStandingCopiesScript(const std::string& folder, swf::MovieFilePair& pair,
                                        int32_t slide, std::string_view playingCopy, uint32_t frame,
                                        FrameScriptFlags* flags);
+// The same frame, where the copies do not stand but the copy at 3's load in its last state is the
+// latest started (waitlabel "startlabel3"): the copy at 6 has loaded and plays the slide, so it
+// goes to its last state and stops, and the main movie goes to the 0-based lowerWaitFrame, the
+// end sequence's wait for that load, instead of loading both copies again. ActionScript 3: also
+// endframe, where a newer jump goes on.
+int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePair& pair,
+                                    int32_t slide, std::string_view playingCopy,
+                                    uint16_t lowerWaitFrame, uint32_t frame,
+                                    FrameScriptFlags* flags);
+// AVM1 only (nothing when ScriptMode is 3 or AsOption is 1), the same frame, where the copies do
+// not stand and the copy at 6's load is the latest started (waitlabel "startlabel6": the lead
+// plays, or a newer jump meets the end sequence's own load): that load is to stop at the last
+// state (startlabel6 "LAST") and the main movie goes to the 0-based upperWaitFrame, the end
+// sequence's wait for it, instead of loading it again.
+int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
+                                    uint16_t upperWaitFrame);
+// ActionScript 3 only (nothing in AVM1), the same frame, where the copies do not stand and the
+// copy that stands for the slide's change (readycopy) has loaded: it moves into the holder at 6
+// (upperHolder) at its last state, taking no clicks, and the main movie goes to the 0-based
+// lowerLoadFrame, the end sequence's load of the copy at 3, instead of loading the copy at 6 too.
+int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
+                                std::string_view upperHolder, uint16_t lowerLoadFrame,
+                                uint32_t frame, FrameScriptFlags* flags);
 // AVM1 only: the timeline at target to the label by GoToLabel, then Play when the flag is 1.
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play);

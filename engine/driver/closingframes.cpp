@@ -25,6 +25,8 @@ namespace {
 constexpr int32_t kUpperHolderDepth = 6;
 constexpr int32_t kLowerHolderDepth = 3;
 constexpr size_t HolderRow(int32_t depth) { return static_cast<size_t>(depth - 3); }
+// A load's frames in the end sequence: the load, the wait, the loop back (LoadAndWait).
+constexpr uint32_t kFramesPerLoad = 3;
 
 class ClosingWriter {
  public:
@@ -104,12 +106,31 @@ class ClosingWriter {
         // The bar's next and previous answer from the jump's target from here on.
         Keep(assembly::WriteJumpTargetNeighboursAction(
             main_.pair, static_cast<int32_t>(Settings().SLIDECOUNT)));
+        Keep(assembly::AddJumpTargetNeighboursScript(
+            folder_, static_cast<int32_t>(Settings().SLIDECOUNT), Frame(), Flags()));
         // The slide is left: its playing copy takes no more clicks (ActionScript 1; the script
         // below does it for ActionScript 3 where the copies stand). Copies that do not stand:
         // the show plays on into their loads.
         Keep(assembly::WriteCopyTakesClicksAction(
             main_.pair, HolderName(kUpperHolderDepth),
             assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
+        // Where the copy at 6 plays and the copy at 3 loads in its last state, only that load is
+        // waited for: loaded again, both held the target's transition back by about 8 frames,
+        // which one movie shows at once.
+        if (assembly::HandoverAnswerOf(assembly::HandoverState::kPlayingLastLoads,
+                                       assembly::HandoverEvent::kBarButton) ==
+            assembly::HandoverAnswer::kTaken) {
+          Keep(assembly::WriteLeavePlayingCopyScript(
+              folder_, main_.pair, slide, HolderName(kUpperHolderDepth),
+              static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad + 1), Frame(), Flags()));
+        }
+        // ActionScript 1, where the lead plays: the copy at 6 loads already.
+        Keep(assembly::WriteWaitForUpperLoadAction(main_.pair, slide,
+                                                   static_cast<uint16_t>(endFrame + 2)));
+        // ActionScript 3, where the slide's change plays: its loaded copy stands for the copy at 6.
+        Keep(assembly::AddLeaveReadyCopyScript(folder_, slide, HolderName(kUpperHolderDepth),
+                                               static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad),
+                                               Frame(), Flags()));
         Keep(assembly::WriteLeaveStandingCopiesScript(
             folder_, main_.pair, slide, HolderName(kUpperHolderDepth), Frame(), Flags()));
         // Nor does the control bar play, stop or move it until the target's copy plays: the knob
@@ -178,6 +199,11 @@ class ClosingWriter {
     }
     LoadAndWait(movieName, kUpperHolderDepth);
     MoveTo(kUpperHolderDepth, 0, 0);
+    // A load that was under way for the slide's play may have stopped its copy at its start.
+    if (!as3) {
+      Keep(assembly::WriteTargetGotoLabelAction(main_.pair, "LAST", HolderName(kUpperHolderDepth),
+                                                0));
+    }
     Keep(assembly::WriteCopyTakesClicksAction(
         main_.pair, HolderName(kUpperHolderDepth),
         assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));

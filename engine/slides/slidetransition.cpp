@@ -675,9 +675,10 @@ void WriteLoadersAfterTransition(Conversion& c) {
       // frames). It stands at the label a playing copy would start from.
       playing = assembly::LoaderVariableName(run.readyLoaderNumber);
       const std::string& holder = run.holderNames[3];
-      assembly::AddFrameScript(
-          folder, assembly::EmptyHolderScript(holder) + holder + ".addChild(" + playing + ");\r\n",
-          main.frameCounter, &main.scriptFlags);
+      assembly::AddFrameScript(folder,
+                               assembly::EmptyHolderScript(holder) + holder + ".addChild(" +
+                                   playing + ");\r\nreadycopy=null;\r\n",
+                               main.frameCounter, &main.scriptFlags);
       assembly::AddCopyPlaysScript(folder, playing, main.frameCounter, &main.scriptFlags);
       swf::WritePlaceObject2MoveColorMult(main.pair, 6, 0, 0, 0, 256, 256);
     } else {
@@ -783,7 +784,13 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     if (startValue == "READY") NameShownCopy(c, holder);
     MoveLeavingMedia(c);
     // From here the copies at 6 and 3 change for this slide: a jump loads its own until they
-    // stand again (WriteLoadersAfterTransition).
+    // stand again (WriteLoadersAfterTransition), but for the copy shown here (ActionScript 3).
+    if (As3() && startValue != "LAST") {
+      assembly::AddFrameScript(c.header.workFolder,
+                               "readycopy=" + assembly::LoaderVariableName(c.slides.loaderCount) +
+                                   ";\r\n",
+                               c.movies.main.frameCounter, &c.movies.main.scriptFlags);
+    }
     assembly::WriteSetVariableIntLongForm(c.header.workFolder, c.movies.main.pair, "copyslide", 0,
                                           c.movies.main.frameCounter,
                                           &c.movies.main.scriptFlags);

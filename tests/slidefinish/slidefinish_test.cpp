@@ -94,6 +94,14 @@ std::vector<Placement> Placements(const Frame& frame) {
   return out;
 }
 
+// An ActionScript 3 main timeline's frame script, the frame as the player numbers frames (from
+// 1); empty when the frame has none.
+std::string FrameScript(const std::string& source, size_t frame) {
+  const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
+  return at == npos ? std::string()
+                    : source.substr(at, source.find("public function", at + 1) - at);
+}
+
 class SlideFinish : public entry_test::SettingsGuard {
  protected:
   // A conversion whose header was read: main movie open, nothing of any slide written yet.
@@ -294,6 +302,136 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_TRUE(Contains(Trace(FrameActions(frames[12])), "Push out0002.swf"));
   // One loader number per load in AVM1 too: the depth-3 loads count.
   EXPECT_EQ(c->slides.loaderCount, 2);
+}
+
+// A jump from a slide whose copies do not stand waits for the load under way where it is the
+// latest (waitlabel): the copy at 3's in its last state (the copy at 6 plays: it goes to its last
+// state), or the copy at 6's (the lead plays: that load is to stop at the last state). Loading
+// both again held the target back by about 8 frames.
+TEST_F(SlideFinish, DividedJumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
+  auto c = Start(2, 1);
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, Output()));
+  ASSERT_EQ(frames.size(), 22u);
+  struct Case {
+    const char* latest;  // the load's start-label variable, as waitlabel holds it
+    const char* holder;  // loaded in the frame before the wait
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"startlabel3", "slide3", {"SetTarget slide6", "GotoLabel LAST"}},
+      {"startlabel6", "slide6", {"Push startlabel6", "Push LAST", "SetVariable"}},
+  };
+  for (const size_t end : {size_t{1}, size_t{11}}) {
+    const std::vector<swftest::Action> actions = FrameActions(frames[end]);
+    const std::vector<std::string> trace = Trace(actions);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(end) + " " + k.latest);
+      size_t at = 0;
+      while (at < trace.size() && trace[at] != std::string("Push ") + k.latest) ++at;
+      ASSERT_LT(at, trace.size()) << testing::PrintToString(trace);
+      ASSERT_GT(at, 4u);
+      EXPECT_EQ(trace[at - 2], "Push waitlabel") << testing::PrintToString(trace);
+      EXPECT_TRUE(Contains(std::vector<std::string>(trace.begin(), trace.begin() + at),
+                           "Push copyslide"))
+          << testing::PrintToString(trace);
+      size_t target = 0, go = at;
+      for (; go < actions.size() && target == 0; ++go) {
+        if (actions[go].code == swftest::kActionGotoFrame) target = actions[go].ints[0];
+      }
+      const std::vector<std::string> block(trace.begin() + static_cast<std::ptrdiff_t>(at),
+                                           trace.begin() + static_cast<std::ptrdiff_t>(go));
+      for (const std::string& step : k.steps)
+        EXPECT_TRUE(Contains(block, step)) << step << " " << testing::PrintToString(block);
+      // The wait for that load, whose load frame is passed over.
+      ASSERT_GT(target, end);
+      ASSERT_LT(target, frames.size());
+      EXPECT_TRUE(Contains(Trace(FrameActions(frames[target])), "Push wait"))
+          << testing::PrintToString(Trace(FrameActions(frames[target])));
+      const std::vector<std::string> load = Trace(FrameActions(frames[target - 1]));
+      EXPECT_TRUE(Contains(load, std::string("Push ") + k.holder) && Contains(load, "GetURL2"))
+          << testing::PrintToString(load);
+    }
+  }
+  // After the copy at 6's wait it stands at its last state, whichever load brought it.
+  const std::vector<std::string> after = Trace(FrameActions(frames[5]));
+  EXPECT_TRUE(Contains(after, "SetTarget slide6") && Contains(after, "GotoLabel LAST"))
+      << testing::PrintToString(after);
+}
+
+// ActionScript 3: the same where the copy at 6 plays (the copy at 3's load the latest), and where
+// the slide's change plays (its ready copy loaded, readycopy): that copy moves into the holder at
+// 6 at its last state and only the copy at 3 loads.
+TEST_F(SlideFinish, DividedAs3JumpFromASlideWhoseCopiesDoNotStandKeepsWhatHasLoaded) {
+  auto c = Start(2, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const std::string upper = c->slides.holderNames[3];
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  const auto script = [&](size_t frame) { return FrameScript(source, frame); };
+  struct Case {
+    const char* when;
+    std::vector<std::string> steps;
+    bool toWait;  // to the wait for the copy at 3's load, else to that load
+  };
+  const Case cases[] = {
+      {" && waitlabel==\"startlabel3\"){\r\n", {"tmpmc.gotoAndStop(\"LAST\");", "endframe="}, true},
+      {" && readycopy!=null){\r\n",
+       {assembly::EmptyHolderScript(upper) + upper + ".addChild(readycopy);\r\n",
+        "tmpmc.gotoAndStop(\"LAST\");", "readycopy=null;"},
+       false},
+  };
+  for (const auto& [label, index] : LabelsByFrame(frames)) {
+    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
+    const std::string entry = script(index + 1);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(label + k.when);
+      const size_t at = entry.find("if (copyslide!=" + label.substr(0, label.size() - 4) + k.when);
+      ASSERT_NE(at, npos) << entry;
+      const size_t go = entry.find("gotoAndPlay(", at);
+      ASSERT_NE(go, npos) << entry;
+      const std::string leave = entry.substr(at, go - at);
+      for (const std::string& step : k.steps)
+        EXPECT_NE(leave.find(step), npos) << step << "\n" << leave;
+      const size_t target = std::strtoul(entry.c_str() + go + 12, nullptr, 10);
+      if (k.toWait) {
+        EXPECT_NE(leave.find("endframe=" + std::to_string(target) + ";"), npos) << leave;
+        EXPECT_NE(script(target).find("if (wait==1) {gotoAndPlay("), npos) << script(target);
+      }
+      const std::string load = script(k.toWait ? target - 1 : target);
+      EXPECT_NE(load.find("waitlabel=\"startlabel3\";"), npos) << load;
+      EXPECT_NE(load.find(".load(url_obj);"), npos) << load;
+      EXPECT_EQ(load.find(upper), npos) << load;
+      // Before the bar lets go of the copy.
+      EXPECT_LT(at, entry.find("mainloader=null;")) << entry;
+    }
+  }
+}
+
+// A jump's end sequence shows the slide left while one movie shows the target: the bar's next
+// and previous answer from the target (nextlabel "%d.0"; "END" keeps the slide's own) before any
+// way out of the end frame.
+TEST_F(SlideFinish, DividedAs3JumpAnswersNextAndPreviousFromItsTarget) {
+  auto c = Start(3, 1, {"FLASHVERSION:1", "ASVERSION:1", "INSTALLDIR:" + root.logs(), "DEBUG:1"});
+  ASSERT_EQ(Settings().ScriptMode, 3);
+  const std::vector<Frame> frames = SplitFrames(Finished(*c, root / "out.swf"));
+  const std::string source = ReadAll(root.work() + "MainTimeline.as");
+  const std::string neighbours =
+      "if (parseInt(nextlabel)>0){\r\n"
+      "nextslide=parseInt(nextlabel)==3 ? \"END\" : String(parseInt(nextlabel)+1)+\".0\";\r\n"
+      "prevslide=parseInt(nextlabel)==1 ? \"1.0\" : String(parseInt(nextlabel)-1)+\".0\";\r\n}";
+  size_t ends = 0;
+  for (const auto& [label, index] : LabelsByFrame(frames)) {
+    if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
+    SCOPED_TRACE(label);
+    ++ends;
+    const size_t at = source.find(swf::Format("public function frame%05zu():void{", index));
+    ASSERT_NE(at, npos) << source;
+    const std::string entry = source.substr(at, source.find("public function", at + 1) - at);
+    const size_t set = entry.find(neighbours);
+    EXPECT_NE(set, npos) << entry;
+    EXPECT_LT(set, entry.find("gotoAndPlay(")) << entry;
+  }
+  EXPECT_EQ(ends, 3u);
 }
 
 // The closing frames keep the holders on the timeline (a jump to a slide crosses them): each is
@@ -702,12 +840,7 @@ TEST_F(SlideFinish, DividedAs3JumpDuringAnEndSequenceGoesOnWithItsLoad) {
   ASSERT_EQ(Settings().ScriptMode, 3);
   const swftest::Movie movie = Finished(*c, root / "out.swf");
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
-  // A frame's script as the player numbers frames (from 1).
-  const auto script = [&](size_t frame) {
-    const size_t at = source.find(swf::Format("public function frame%05zu():void{", frame - 1));
-    return at == npos ? std::string()
-                      : source.substr(at, source.find("public function", at + 1) - at);
-  };
+  const auto script = [&](size_t frame) { return FrameScript(source, frame); };
   for (const auto& [label, index] : LabelsByFrame(SplitFrames(movie))) {
     if (label.size() < 4 || label.substr(label.size() - 4) != ".END") continue;
     SCOPED_TRACE(label);
