@@ -91,9 +91,6 @@ const char* const kOpenSequences[] = {
     // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
     // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
-    // "previous" while the jump of slide 3's link to slide 4 has not yet reached slide 4: divided
-    // ActionScript 3 takes it from slide 3 (slide 2) where one movie takes it from slide 4.
-    "3: w30 i3 w12 l w4 p w30",
     // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
     // 2's transition, slide 1 still covering the most; the divided forms go on to slide 2: their
     // bar plays and stops only the copy that plays its slide (the hand-over drops play and pause
