@@ -5,6 +5,7 @@
 # in the four forms (one movie and divided, ActionScript 1 and 3) through stagebuild in the real
 # player with the held clock. Prints each failing sequence as a line to replay it, and the figures.
 # clickmonkey.sh --replay "<deck seed>: <actions>": plays that one sequence again.
+# QOV_MONKEY_KEEP=<dir> keeps each form's movies and log below <dir>/<deck seed>-<form>/.
 # Builds the test program into QOV_BUILD_DIR (default ./build of the repository) unless
 # QOV_NO_BUILD=1. QOV_MONKEY_JOBS processes run side by side (default half the cores), each with a
 # browser of its own. Exit code 0 when every sequence passes, 1 when one fails, 2 on a wrong

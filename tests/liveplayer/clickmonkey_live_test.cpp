@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <random>
 #include <sstream>
@@ -519,6 +520,16 @@ std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form,
   const std::string movie = root / "deck.swf";
   const int result = stagebuild(root.description().c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0);
   EXPECT_EQ(result, 0) << deckgen::FormName(form) << ": " << root.log();
+  // Kept for a look at what a form played (its work folder, log and movies).
+  if (const char* keep = std::getenv("QOV_MONKEY_KEEP"); keep != nullptr && *keep) {
+    std::string name = std::to_string(deck.seed) + "-" + deckgen::FormName(form);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    std::error_code ec;
+    std::filesystem::copy(root.path(), std::string(keep) + "/" + name,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing,
+                          ec);
+  }
   if (result != 0) return {};
   return deck.navi ? root / "deck_navi.swf" : movie;
 }
