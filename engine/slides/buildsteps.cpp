@@ -42,7 +42,7 @@ struct StepWalk {
   // ActionScript 3: the step the background button of the open frame goes to, written when the
   // frame closes (-1 none).
   int64_t pendingButton = -1;
-  // AVM1: the step whose button the slide's first frame holds already (-1 none).
+  // The step whose button the slide's first frame holds already (-1 none).
   int64_t firstFrameButton = -1;
 
   MovieContext& Movie() { return c.movies.Current(); }
@@ -97,15 +97,15 @@ void WriteBackgroundButton(StepWalk& w, uint32_t target) {
   const uint16_t face = w.c.slides.backgroundFace;
   // A slide without a background has nothing to click on.
   if (face == 0) return;
+  if (static_cast<int64_t>(target) == w.firstFrameButton) {
+    w.firstFrameButton = -1;
+    return;
+  }
   if (Settings().ScriptMode == 3) {
     w.pendingButton = target;
     return;
   }
   if (Settings().AsOption != 0) return;
-  if (static_cast<int64_t>(target) == w.firstFrameButton) {
-    w.firstFrameButton = -1;
-    return;
-  }
   const uint16_t id = m.nextCharacterId++;
   assembly::WriteNextStepButton(m.pair, face, w.slide, target, id, w.Folder(), m.frameCounter,
                                 &m.scriptFlags, face, id);
@@ -315,12 +315,15 @@ void MoveStatusBars(Conversion& c, bool stopBarShown, bool endBarShown) {
 void WriteFirstFrameStepButton(Conversion& c) {
   SlideRun& run = c.slides;
   run.firstFrameButton = -1;
-  if (run.steps.empty() || c.header.disableBackgroundClick != 0 || Settings().ScriptMode == 3)
-    return;
   const HeaderOptions& h = c.header;
+  // A divided ActionScript 3 copy starts to play past its first frame, which keeps the slide's
+  // own button.
+  const bool dividedAs3 = Settings().ScriptMode == 3 && h.division != 0;
+  if (run.steps.empty() || h.disableBackgroundClick != 0 || dividedAs3) return;
   StepWalk w{c, static_cast<int32_t>(c.slideCounter), h.division != 0, h.fps};
   const uint32_t target = run.steps[0].onClick == 1 ? 0 : 1;
   WriteBackgroundButton(w, target);
+  PlacePendingButton(w);  // ActionScript 3: into this frame, over the slide's own button
   run.firstFrameButton = target;
 }
 

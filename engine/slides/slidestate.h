@@ -172,8 +172,8 @@ struct SlideRun {
   uint16_t transparentBackgroundId = 0;  // BACKGROUNDTRANSPARENT 1
   uint16_t backgroundSpriteId = 0;       // single movie: the background record's sprite
   uint16_t backgroundFace = 0;           // the background character the slide's buttons show
-  // AVM1: the step the background button of the slide's first frame goes to (-1 none); the
-  // step walk does not write that button again.
+  // The step the background button of the slide's first frame goes to (-1 none); the step walk
+  // does not write that button again.
   int64_t firstFrameButton = -1;
   uint16_t slideStartSpriteId = 0;
   std::array<uint16_t, kLoadingImageCount> loadingIds{};
