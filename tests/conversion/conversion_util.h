@@ -296,6 +296,20 @@ inline MovieView ReadMovie(const std::string& path) {
   return view;
 }
 
+// The byte code of each DoABC tag of the movie, decoded; a tag that does not decode is a failure
+// of the test.
+inline std::vector<swftest::Abc> AbcBlocks(const MovieView& view) {
+  std::vector<swftest::Abc> blocks;
+  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
+    const auto doAbc = swftest::DecodeDoAbc(*tag);
+    EXPECT_TRUE(doAbc.ok()) << doAbc.error;
+    auto abc = swftest::DecodeAbc(doAbc.value.abc);
+    EXPECT_TRUE(abc.ok()) << abc.error;
+    blocks.push_back(std::move(abc.value));
+  }
+  return blocks;
+}
+
 inline bool HasAction(const std::vector<swftest::Action>& actions, uint8_t code) {
   for (const swftest::Action& a : actions) {
     if (a.code == code) return true;

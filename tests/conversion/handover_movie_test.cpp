@@ -146,20 +146,16 @@ TEST_F(HandoverMovie, ActionScript1HoldersCarryTheirCopysClickRule) {
 using Script = std::pair<std::vector<std::string>, std::vector<std::string>>;
 std::map<std::string, Script> FrameMethods(const MovieView& view) {
   std::map<std::string, Script> methods;
-  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
-    const auto doAbc = swftest::DecodeDoAbc(*tag);
-    EXPECT_TRUE(doAbc.ok()) << doAbc.error;
-    const auto abc = swftest::DecodeAbc(doAbc.value.abc);
-    EXPECT_TRUE(abc.ok()) << abc.error;
-    for (const swftest::AbcClass& c : abc.value.classes) {
+  for (const swftest::Abc& abc : AbcBlocks(view)) {
+    for (const swftest::AbcClass& c : abc.classes) {
       for (const swftest::AbcTrait& t : c.traits) {
         if (t.kind != 1 || (t.name.rfind("frame", 0) != 0 && t.name.rfind("arm", 0) != 0))
           continue;
-        const auto sets = abc.value.flagSets.find(t.method);
-        const auto names = abc.value.scopeNames.find(t.method);
+        const auto sets = abc.flagSets.find(t.method);
+        const auto names = abc.scopeNames.find(t.method);
         methods[t.name] = {
-            sets == abc.value.flagSets.end() ? std::vector<std::string>{} : sets->second,
-            names == abc.value.scopeNames.end() ? std::vector<std::string>{} : names->second};
+            sets == abc.flagSets.end() ? std::vector<std::string>{} : sets->second,
+            names == abc.scopeNames.end() ? std::vector<std::string>{} : names->second};
       }
     }
   }

@@ -122,12 +122,8 @@ std::map<uint16_t, std::string> ButtonJumps(const MovieView& view) {
         jumps[button.value.id] = a.strings[0];
     }
   }
-  for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
-    const auto doAbc = swftest::DecodeDoAbc(*tag);
-    EXPECT_TRUE(doAbc.ok()) << doAbc.error;
-    const auto abc = swftest::DecodeAbc(doAbc.value.abc);
-    EXPECT_TRUE(abc.ok()) << abc.error;
-    for (const swftest::AbcClass& c : abc.value.classes) {
+  for (const swftest::Abc& abc : AbcBlocks(view)) {
+    for (const swftest::AbcClass& c : abc.classes) {
       for (const swftest::AbcTrait& t : c.traits) {
         // "onS00012_CLICK": the click handler of instance S00012, sprite 12.
         unsigned id = 0;
@@ -135,8 +131,8 @@ std::map<uint16_t, std::string> ButtonJumps(const MovieView& view) {
         if (t.kind != 1 || std::sscanf(t.name.c_str(), "onS%5u_%7s", &id, tail) != 2 ||
             std::string(tail) != "CLICK")
           continue;
-        const auto pushed = abc.value.pushedStrings.find(t.method);
-        if (pushed == abc.value.pushedStrings.end()) continue;
+        const auto pushed = abc.pushedStrings.find(t.method);
+        if (pushed == abc.pushedStrings.end()) continue;
         for (const std::string& text : pushed->second) {
           if (text.find('.') == std::string::npos) continue;
           jumps[static_cast<uint16_t>(id)] = text;
