@@ -315,11 +315,16 @@ void MoveStatusBars(Conversion& c, bool stopBarShown, bool endBarShown) {
 void WriteFirstFrameStepButton(Conversion& c) {
   SlideRun& run = c.slides;
   run.firstFrameButton = -1;
-  if (run.steps.empty() || c.header.disableBackgroundClick != 0 || Settings().ScriptMode == 3)
-    return;
+  if (run.steps.empty() || c.header.disableBackgroundClick != 0) return;
   const HeaderOptions& h = c.header;
   StepWalk w{c, static_cast<int32_t>(c.slideCounter), h.division != 0, h.fps};
   const uint32_t target = run.steps[0].onClick == 1 ? 0 : 1;
+  if (Settings().ScriptMode == 3) {
+    // Placed at once over the slide's end button the frame placed; the walk's own first button
+    // follows in its frame as before (a divided copy starts to play from this frame).
+    if (run.backgroundFace != 0) PlaceBackgroundSprite(w, target);
+    return;
+  }
   WriteBackgroundButton(w, target);
   run.firstFrameButton = target;
 }

@@ -17,7 +17,7 @@ struct Conversion;
 // Writes the steps and the slide's last state into the current movie.
 void WriteBuildSteps(Conversion& c);
 
-// AVM1, into the slide's open first frame: the background's button to the step the walk's first
+// Into the slide's open first frame: the background's button to the step the walk's first
 // button goes to (the first step when it waits for a click, else the one after it), so that a
 // click there is a step as in the frames after it, not the slide's end, which skipped its steps.
 // Nothing for a slide without steps or background clicks.

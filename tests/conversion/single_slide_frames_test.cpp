@@ -1,9 +1,12 @@
 // The single AVM1 movie's frames of each slide as a viewer meets them, read back with the
 // independent decoder: the control bar's knob ranges over the slide's own frames (never over its
 // transition, where a knob let go leaves the movie area half drawn), and a click on the slide's
-// background before its first step is that step (never the slide's end, which skips its steps).
+// background before its first step is that step (never the slide's end, which skips its steps),
+// also in the ActionScript 3 movies, one and divided.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "engine/driver/entry.h"
 #include "engine/driver/progress.h"
 #include "tests/conversion/conversion_util.h"
+#include "tests/support/as3compiler.h"
 #include "tests/support/deckgen.h"
 #include "tests/support/files.h"
 #include "tests/support/swfdecode.h"
@@ -39,6 +43,27 @@ class SingleSlideFrames : public entry_test::SettingsGuard {
     if (stagebuild((work + "convert.txt").c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
       return failed;
     return ReadMovie(movie);
+  }
+  // The deck converted in a script version and division: the movie, then each slide movie
+  // (empty when the conversion failed).
+  std::vector<std::string> Convert(const deckgen::Deck& deck, bool as3, int division,
+                                   const std::string& install) {
+    const std::string folder = root_.folder() + std::to_string(deck.seed) + "-" +
+                               std::to_string(as3) + std::to_string(division) + "/";
+    const std::string work = folder + "work/", logs = folder + "logs/";
+    std::filesystem::create_directories(logs);
+    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, division}, work, logs, install))
+      return {};
+    driver::ResetProgressForLoad();
+    std::vector<std::string> movies = {folder + "deck.swf"};
+    if (stagebuild((work + "convert.txt").c_str(), movies[0].c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
+      return {};
+    for (int slide = 1; division == 1 && slide <= deck.slides; ++slide) {
+      char name[32];
+      std::snprintf(name, sizeof name, "deck%04d.swf", slide);
+      movies.push_back(folder + name);
+    }
+    return movies;
   }
   testsupport::TempFolder root_{"singleslideframes"};
 };
@@ -135,6 +160,71 @@ TEST_F(SingleSlideFrames, ClickBeforeTheFirstStepGoesToIt) {
     }
   }
   EXPECT_GT(checked, 2);
+}
+
+// The name given at a depth by a frame's placements ("" none).
+std::string NamedAt(const Frame& frame, uint16_t depth) {
+  std::string name;
+  for (const swftest::Tag* tag : frame.tags) {
+    if (tag->code != swftest::kTagPlaceObject2) continue;
+    const auto place = swftest::DecodePlaceObject2(*tag);
+    if (place.ok() && place.value.depth == depth && place.value.hasCharacter)
+      name = place.value.name;
+  }
+  return name;
+}
+
+// ActionScript 3, one movie and each divided slide movie: a background click before the slide's
+// first step, from its first frame on (a divided copy plays from its "READY" frame), is that
+// step. The first frame's button went to the slide's end: a click landing as a divided copy began
+// to play skipped the steps and the slide.
+TEST_F(SingleSlideFrames, ActionScript3ClickBeforeTheFirstStepGoesToIt) {
+  QOV_NEED_AS3_COMPILER(install);
+  const deckgen::Deck deck = deckgen::GenerateForClicks(kDeckSeeds[0]);
+  SCOPED_TRACE(deck.summary);
+  int checked = 0;
+  for (const int division : {0, 1}) {
+    const std::vector<std::string> movies = Convert(deck, true, division, install);
+    ASSERT_FALSE(movies.empty()) << "division " << division;
+    for (size_t m = 0; m < movies.size(); ++m) {
+      const MovieView view = ReadMovie(movies[m]);
+      ASSERT_TRUE(view.error.empty()) << view.error;
+      // Each click handler's string constants, by its name.
+      std::map<std::string, std::vector<std::string>> pushed;
+      for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
+        const auto doAbc = swftest::DecodeDoAbc(*tag);
+        ASSERT_TRUE(doAbc.ok()) << doAbc.error;
+        const auto abc = swftest::DecodeAbc(doAbc.value.abc);
+        ASSERT_TRUE(abc.ok()) << abc.error;
+        for (const swftest::AbcClass& c : abc.value.classes) {
+          for (const swftest::AbcTrait& t : c.traits) {
+            const auto strings = abc.value.pushedStrings.find(t.method);
+            if (t.kind == 1 && strings != abc.value.pushedStrings.end())
+              pushed[t.name] = strings->second;
+          }
+        }
+      }
+      for (int slide = 1; slide <= deck.slides; ++slide) {
+        if (division == 1 && static_cast<size_t>(slide) != m) continue;
+        const std::string s = std::to_string(slide);
+        const int step = view.FrameOf(s + ".1");
+        if (step < 0) continue;  // no steps: a click ends the slide
+        const int first = division == 0 ? SlideFirstFrame(view, slide) : view.FrameOf("READY");
+        ASSERT_GE(first, 0) << "slide " << s;
+        ++checked;
+        for (int f = first; f < step; ++f) {
+          const std::string button = NamedAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth);
+          if (button.empty()) continue;
+          const std::vector<std::string>& jumps = pushed["on" + button + "_CLICK"];
+          EXPECT_FALSE(jumps.empty()) << button;
+          EXPECT_EQ(std::count(jumps.begin(), jumps.end(), s + ".LAST"), 0)
+              << "division " << division << ", slide " << s << ", frame " << f + 1 << ": "
+              << button << " ends the slide";
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 3);
 }
 
 }  // namespace

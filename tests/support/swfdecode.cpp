@@ -1742,6 +1742,7 @@ Decoded<Abc> DecodeAbc(ByteView bytes) {
           v.flagSets[method].push_back(lastRead + "." + multiname(index) + "=" +
                                        (previous == 0x26 ? "true" : "false"));
         if (op == 0x60 || op == 0x66) lastRead = multiname(index);
+        if (op == 0x2C) v.pushedStrings[method].push_back(str(index));  // pushstring
         previous = op;
       }
       for (uint32_t k = U30(r), j = 0; j < k; ++j)

@@ -545,7 +545,8 @@ Decoded<std::vector<SymbolEntry>> DecodeSymbolClass(const Tag& tag);
 // findpropstrict, findproperty, and a property of `this`), in code order. The whole file is
 // walked: an unknown instruction or an index out of range is an error. Also, per method body, each
 // property set to a boolean constant as "object.property=true" (or false), the object being the
-// name last read (getlex or getproperty) before the constant, in code order.
+// name last read (getlex or getproperty) before the constant, in code order; and each string
+// constant it pushes, in code order.
 struct AbcTrait {
   std::string name;
   uint8_t kind = 0;     // 0 slot, 1 method, 2 getter, 3 setter, 4 class, 5 function, 6 const
@@ -560,6 +561,7 @@ struct Abc {
   std::vector<AbcClass> classes;
   std::map<uint32_t, std::vector<std::string>> scopeNames;
   std::map<uint32_t, std::vector<std::string>> flagSets;
+  std::map<uint32_t, std::vector<std::string>> pushedStrings;
 };
 Decoded<Abc> DecodeAbc(ByteView abc);
 
