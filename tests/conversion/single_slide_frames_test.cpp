@@ -68,16 +68,19 @@ class SingleSlideFrames : public entry_test::SettingsGuard {
   testsupport::TempFolder root_{"singleslideframes"};
 };
 
-// The character a frame places at a depth (0: none).
-uint16_t PlacedAt(const Frame& frame, uint16_t depth) {
-  uint16_t id = 0;
+// A frame's last placement of a character at a depth (character 0: none).
+swftest::PlaceObject PlacementAt(const Frame& frame, uint16_t depth) {
+  swftest::PlaceObject last;
   for (const swftest::Tag* tag : frame.tags) {
     if (tag->code != swftest::kTagPlaceObject2) continue;
     const auto place = swftest::DecodePlaceObject2(*tag);
-    if (place.ok() && place.value.depth == depth && place.value.hasCharacter)
-      id = place.value.characterId;
+    if (place.ok() && place.value.depth == depth && place.value.hasCharacter) last = place.value;
   }
-  return id;
+  return last;
+}
+
+uint16_t PlacedAt(const Frame& frame, uint16_t depth) {
+  return PlacementAt(frame, depth).characterId;
 }
 
 // The slide's own first frame: from its start label on, the first that places the background.
@@ -162,18 +165,6 @@ TEST_F(SingleSlideFrames, ClickBeforeTheFirstStepGoesToIt) {
   EXPECT_GT(checked, 2);
 }
 
-// The name given at a depth by a frame's placements ("" none).
-std::string NamedAt(const Frame& frame, uint16_t depth) {
-  std::string name;
-  for (const swftest::Tag* tag : frame.tags) {
-    if (tag->code != swftest::kTagPlaceObject2) continue;
-    const auto place = swftest::DecodePlaceObject2(*tag);
-    if (place.ok() && place.value.depth == depth && place.value.hasCharacter)
-      name = place.value.name;
-  }
-  return name;
-}
-
 // ActionScript 3, one movie and each divided slide movie: a background click before the slide's
 // first step, from its first frame on (a divided copy plays from its "READY" frame), is that
 // step. The first frame's button went to the slide's end: a click landing as a divided copy began
@@ -213,7 +204,8 @@ TEST_F(SingleSlideFrames, ActionScript3ClickBeforeTheFirstStepGoesToIt) {
         ASSERT_GE(first, 0) << "slide " << s;
         ++checked;
         for (int f = first; f < step; ++f) {
-          const std::string button = NamedAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth);
+          const std::string button =
+              PlacementAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth).name;
           if (button.empty()) continue;
           const std::vector<std::string>& jumps = pushed["on" + button + "_CLICK"];
           EXPECT_FALSE(jumps.empty()) << button;
