@@ -316,14 +316,12 @@ void WriteFirstFrameStepButton(Conversion& c) {
   SlideRun& run = c.slides;
   run.firstFrameButton = -1;
   const HeaderOptions& h = c.header;
-  // A divided ActionScript 3 copy starts to play past its first frame, which keeps the slide's
-  // own button.
-  const bool dividedAs3 = Settings().ScriptMode == 3 && h.division != 0;
-  if (run.steps.empty() || h.disableBackgroundClick != 0 || dividedAs3) return;
+  if (run.steps.empty() || h.disableBackgroundClick != 0) return;
   StepWalk w{c, static_cast<int32_t>(c.slideCounter), h.division != 0, h.fps};
   const uint32_t target = run.steps[0].onClick == 1 ? 0 : 1;
   WriteBackgroundButton(w, target);
-  PlacePendingButton(w);  // ActionScript 3: into this frame, over the slide's own button
+  // ActionScript 3: into this frame, over the slide's own button (a divided copy plays from it).
+  PlacePendingButton(w);
   run.firstFrameButton = target;
 }
 

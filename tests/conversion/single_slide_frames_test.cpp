@@ -2,9 +2,10 @@
 // decoder: the control bar's knob ranges over the slide's own frames (never over its transition,
 // where a knob let go leaves the movie area half drawn), and in both script versions a click on
 // the slide's background before its first step is that step (never the slide's end, which skips
-// its steps).
+// its steps), also in each divided ActionScript 3 slide movie.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -29,35 +30,52 @@ constexpr uint32_t kDeckSeeds[] = {315, 316};
 
 class SingleSlideFrames : public entry_test::SettingsGuard {
  protected:
+  // The deck converted in a script version and division: the movie, then each slide movie
+  // (empty when the conversion failed).
+  std::vector<std::string> Convert(const deckgen::Deck& deck, bool as3, int division,
+                                   const std::string& install) {
+    const std::string folder = root_.folder() + std::to_string(deck.seed) + "-" +
+                               std::to_string(as3) + std::to_string(division) + "/";
+    const std::string work = folder + "work/", logs = folder + "logs/";
+    std::filesystem::create_directories(logs);
+    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, division}, work, logs, install))
+      return {};
+    driver::ResetProgressForLoad();
+    std::vector<std::string> movies = {folder + "deck.swf"};
+    if (stagebuild((work + "convert.txt").c_str(), movies[0].c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
+      return {};
+    for (int slide = 1; division == 1 && slide <= deck.slides; ++slide) {
+      char name[32];
+      std::snprintf(name, sizeof name, "deck%04d.swf", slide);
+      movies.push_back(folder + name);
+    }
+    return movies;
+  }
   // The deck converted as one movie (AVM1, or ActionScript 3 with the compiler of `install`),
   // read back; its error says when that failed.
   MovieView Convert(const deckgen::Deck& deck, bool as3 = false, const std::string& install = "") {
-    const std::string folder =
-        root_.folder() + std::to_string(deck.seed) + (as3 ? "-as3" : "") + "/";
-    const std::string work = folder + "work/", logs = folder + "logs/";
-    std::filesystem::create_directories(logs);
+    const std::vector<std::string> movies = Convert(deck, as3, 0, install);
+    if (!movies.empty()) return ReadMovie(movies[0]);
     MovieView failed;
     failed.error = "deck " + std::to_string(deck.seed) + " not converted";
-    if (!deckgen::WriteWorkFolder(deck, deckgen::Form{as3, 0}, work, logs, install)) return failed;
-    driver::ResetProgressForLoad();
-    const std::string movie = folder + "deck.swf";
-    if (stagebuild((work + "convert.txt").c_str(), movie.c_str(), 80, 100, 0, 0, 0, 0, 0) != 0)
-      return failed;
-    return ReadMovie(movie);
+    return failed;
   }
   testsupport::TempFolder root_{"singleslideframes"};
 };
 
-// The character a frame places at a depth (0: none).
-uint16_t PlacedAt(const Frame& frame, uint16_t depth) {
-  uint16_t id = 0;
+// A frame's last placement of a character at a depth (character 0: none).
+swftest::PlaceObject PlacementAt(const Frame& frame, uint16_t depth) {
+  swftest::PlaceObject last;
   for (const swftest::Tag* tag : frame.tags) {
     if (tag->code != swftest::kTagPlaceObject2) continue;
     const auto place = swftest::DecodePlaceObject2(*tag);
-    if (place.ok() && place.value.depth == depth && place.value.hasCharacter)
-      id = place.value.characterId;
+    if (place.ok() && place.value.depth == depth && place.value.hasCharacter) last = place.value;
   }
-  return id;
+  return last;
+}
+
+uint16_t PlacedAt(const Frame& frame, uint16_t depth) {
+  return PlacementAt(frame, depth).characterId;
 }
 
 // The slide's own first frame: from its start label on, the first that places the background.
@@ -170,6 +188,53 @@ TEST_F(SingleSlideFrames, ClickBeforeTheFirstStepGoesToIt) {
     }
     EXPECT_GT(checked, 2);
   }
+}
+
+// The same in each divided ActionScript 3 slide movie, from its "READY" frame on (a copy plays
+// from there): the first frame's button went to the slide's end, and a click landing as a copy
+// began to play skipped the steps and the slide.
+TEST_F(SingleSlideFrames, DividedActionScript3ClickBeforeTheFirstStepGoesToIt) {
+  QOV_NEED_AS3_COMPILER(install);
+  const deckgen::Deck deck = deckgen::GenerateForClicks(kDeckSeeds[0]);
+  SCOPED_TRACE(deck.summary);
+  const std::vector<std::string> movies = Convert(deck, true, 1, install);
+  ASSERT_GT(movies.size(), static_cast<size_t>(deck.slides));
+  int checked = 0;
+  for (int slide = 1; slide <= deck.slides; ++slide) {
+    const MovieView view = ReadMovie(movies[static_cast<size_t>(slide)]);
+    ASSERT_TRUE(view.error.empty()) << view.error;
+    // Each click handler's string constants, by its name.
+    std::map<std::string, std::vector<std::string>> pushed;
+    for (const swftest::Tag* tag : view.TagsOf(swftest::kTagDoAbc)) {
+      const auto doAbc = swftest::DecodeDoAbc(*tag);
+      ASSERT_TRUE(doAbc.ok()) << doAbc.error;
+      const auto abc = swftest::DecodeAbc(doAbc.value.abc);
+      ASSERT_TRUE(abc.ok()) << abc.error;
+      for (const swftest::AbcClass& c : abc.value.classes) {
+        for (const swftest::AbcTrait& t : c.traits) {
+          const auto strings = abc.value.pushedStrings.find(t.method);
+          if (t.kind == 1 && strings != abc.value.pushedStrings.end())
+            pushed[t.name] = strings->second;
+        }
+      }
+    }
+    const std::string s = std::to_string(slide);
+    const int step = view.FrameOf(s + ".1");
+    if (step < 0) continue;  // no steps: a click ends the slide
+    const int first = view.FrameOf("READY");
+    ASSERT_GE(first, 0) << "slide " << s;
+    ++checked;
+    for (int f = first; f < step; ++f) {
+      const std::string button =
+          PlacementAt(view.frames[static_cast<size_t>(f)], kBackgroundDepth).name;
+      if (button.empty()) continue;
+      const std::vector<std::string>& jumps = pushed["on" + button + "_CLICK"];
+      EXPECT_FALSE(jumps.empty()) << button;
+      EXPECT_EQ(std::count(jumps.begin(), jumps.end(), s + ".LAST"), 0)
+          << "slide " << s << ", frame " << f + 1 << ": " << button << " ends the slide";
+    }
+  }
+  EXPECT_GT(checked, 2);
 }
 
 }  // namespace

@@ -72,20 +72,16 @@ const char* const kCiSequences[] = {
     // click on an empty movie area, not as a divergence); each form then moves on.
     "2: l w30",
 };
-// Sequences the divided shows do not yet answer as one movie does: "207: w23 e k0 ...": the four
-// forms keep the jump "last" asked with the knob pressed in its frame and end on one slide, but
-// only the single AS1 movie plays the click sound of slide 4's web link (a link that opens no
-// slide); bar jumps and clicks a few frames apart end on an empty movie area.
-// "304: ...": a link clicked just after an index jump, in the transition (divided ActionScript 3
-// answers the jump late and the click meets the slide left).
-// "305: ...": every form plays the link's sound and jumps; the click two frames after the jump
-// meets the slide jumped to in one form and its transition in another, from run to run.
-// Played by the disabled test below (--gtest_also_run_disabled_tests) until they are.
+// Sequences the divided shows do not yet answer as one movie does, played by the disabled test
+// below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
-    "207: w23 e k0 w10 d4 w10 n w14 w28 l w11 p w6",
-    "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
-    "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
-    "305: w16 d4 w7 c l w2 c w15",
+    // The link clicked 10 frames after an index jump made as slide 1 has just started: one movie
+    // shows the target's transition at once and takes the link on it; both divided forms are
+    // still in the jump's end sequence, whose copies take no clicks, and stay on slide 1.
+    "314: w7 d2 w7 i1 w10 l w10 p w9",
+    // Divided ActionScript 3 answers the link's jump, then the bar's previous, a few frames
+    // after one movie: each following click meets the target's transition, not the slide.
+    "324: w22 l w15 c w7 p w13 c w15 n w10 w38",
     // A link clicked as slide 3's wipe uncovers it: both ActionScript 3 forms lose the click (no
     // jump, no sound); the AS1 forms jump back to slide 2. After the click on slide 2 (a jump to
     // "2.LAST" in every form) the player shows the ActionScript 3 movies one frame behind the AS1
