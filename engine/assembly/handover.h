@@ -137,7 +137,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nowslide names the slide: its end sequence loads the copies in their last state; "
      "ActionScript 3: the ready copy, loaded, stands for the copy at 6, and only the copy at 3 "
-     "loads"},
+     "loads; ActionScript 1: both load at once and the wait ends with the copy at 3's start: "
+     "one after the other they held the target's transition back by a load more"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nowslide names the slide: its end sequence loads the copies in their last state; "
      "ActionScript 3: the ready copy stands for the copy at 6"},

@@ -197,16 +197,26 @@ class ClosingWriter {
       Keep(assembly::AppendFunctionSection(
           folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kUpperHolderDepth))));
     }
-    LoadAndWait(movieName, kUpperHolderDepth);
-    MoveTo(kUpperHolderDepth, 0, 0);
-    // A load that was under way for the slide's play may have stopped its copy at its start.
-    if (!as3) {
-      Keep(assembly::WriteTargetGotoLabelAction(main_.pair, "LAST", HolderName(kUpperHolderDepth),
-                                                0));
+    // ActionScript 1: both copies load at once, and the wait ends with the copy at 3's start
+    // (waitlabel): one after the other they held the target's transition back by a load more,
+    // which one movie shows at once. A lead's copy at 6, waited for alone, goes on to the copy
+    // at 3's load.
+    const bool atOnce = !as3 && c_.header.division == 1 && c_.player.avi == 0;
+    if (atOnce) {
+      LoadInto(movieName, kUpperHolderDepth);
+      HideHolder(kLowerHolderDepth);
+      Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
+      LoadInto(movieName, kLowerHolderDepth);
+      EndFrame();
+      Keep(assembly::WriteWaitForEndCopiesAction(
+          main_.pair, static_cast<uint16_t>(Frame() + 2 + kFramesPerLoad),
+          static_cast<uint16_t>(Frame() + 2)));
+      EndFrame();
+      LoopBack();
+    } else {
+      LoadAndWait(movieName, kUpperHolderDepth);
     }
-    Keep(assembly::WriteCopyTakesClicksAction(
-        main_.pair, HolderName(kUpperHolderDepth),
-        assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
+    ShowUpperCopy(as3);
 
     HideHolder(kLowerHolderDepth);
     Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
@@ -216,9 +226,24 @@ class ClosingWriter {
           folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kLowerHolderDepth))));
     }
     LoadAndWait(movieName, kLowerHolderDepth);
+    // The wait for both copies comes here, past the copy at 3's load.
+    if (atOnce) ShowUpperCopy(as3);
     MoveTo(kLowerHolderDepth, 0, 0);
     Keep(assembly::WriteCopyTakesClicksAction(
         main_.pair, HolderName(kLowerHolderDepth),
+        assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
+  }
+
+  // The copy at 6 in view, at its last state, taking no clicks.
+  void ShowUpperCopy(bool as3) {
+    MoveTo(kUpperHolderDepth, 0, 0);
+    // A load that was under way for the slide's play may have stopped its copy at its start.
+    if (!as3) {
+      Keep(assembly::WriteTargetGotoLabelAction(main_.pair, "LAST", HolderName(kUpperHolderDepth),
+                                                0));
+    }
+    Keep(assembly::WriteCopyTakesClicksAction(
+        main_.pair, HolderName(kUpperHolderDepth),
         assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
   }
 
@@ -256,13 +281,20 @@ class ClosingWriter {
       Keep(assembly::AddFrameScript(
           folder_, "endframe=" + std::to_string(waitFrames_.back()) + ";\r\n", Frame(), Flags()));
     }
-    Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
-                                        "on" + loaderName_ + "_LOADCOMPLETE", c_.slides.loaderCount,
-                                        0, Frame(), Flags()));
+    LoadInto(movieName, depth);
     EndFrame();
     Keep(assembly::WriteJumpIfVariableScript(folder_, main_.pair, "", "wait", 1,
                                              static_cast<uint16_t>(Frame() + 2), Frame(), Flags()));
     EndFrame();
+    LoopBack();
+  }
+  void LoadInto(const std::string& movieName, int32_t depth) {
+    Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
+                                        "on" + loaderName_ + "_LOADCOMPLETE", c_.slides.loaderCount,
+                                        0, Frame(), Flags()));
+  }
+  // Back to the wait frame before.
+  void LoopBack() {
     Keep(assembly::WriteGotoFramePlayScript(folder_, main_.pair, static_cast<uint16_t>(Frame() - 1),
                                             Frame(), Flags()));
     EndFrame();
