@@ -124,9 +124,12 @@ class ClosingWriter {
               folder_, main_.pair, slide, HolderName(kUpperHolderDepth),
               static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad + 1), Frame(), Flags()));
         }
-        // ActionScript 1, where the lead plays: the copy at 6 loads already.
+        // ActionScript 1, where the lead plays: the copy at 6 loads already, the copy at 3
+        // loads beside it.
         Keep(assembly::WriteWaitForUpperLoadAction(main_.pair, slide,
-                                                   static_cast<uint16_t>(endFrame + 2)));
+                                                   static_cast<uint16_t>(endFrame + 2),
+                                                   SlideMovieName(n),
+                                                   HolderName(kLowerHolderDepth)));
         // ActionScript 3, where the slide's change plays: its loaded copy stands for the copy at 6.
         Keep(assembly::AddLeaveReadyCopyScript(folder_, slide, HolderName(kUpperHolderDepth),
                                                static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad),
@@ -181,12 +184,15 @@ class ClosingWriter {
 
   // Divided output: slide n's movie is loaded into the holders at depths 6 and 3, each time in
   // its last state, and the main movie waits until each load reports ready.
-  void LoadSlideCopies(uint32_t n) {
+  std::string SlideMovieName(uint32_t n) const {
     const std::string base = c_.header.moviePath.size() >= 4
                                  ? c_.header.moviePath.substr(0, c_.header.moviePath.size() - 4)
                                  : std::string();
-    const std::string movieName =
-        GetFileNamePart(base + swf::Format("%04u.swf", static_cast<unsigned>(n)));
+    return GetFileNamePart(base + swf::Format("%04u.swf", static_cast<unsigned>(n)));
+  }
+
+  void LoadSlideCopies(uint32_t n) {
+    const std::string movieName = SlideMovieName(n);
     const bool as3 = Settings().ScriptMode == 3;
 
     HideHolder(kUpperHolderDepth);

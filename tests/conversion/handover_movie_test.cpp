@@ -256,17 +256,18 @@ TEST_F(HandoverMovie, ActionScript1EndSequenceLoadsBothCopiesAtOnce) {
     if (end < 0) break;
     SCOPED_TRACE(n);
     ++sequences;
-    // The first frame from the end label on that loads a copy: every holder it loads.
+    // The first frame from the end label on that loads the copy at 6 ("slide6") loads the copy
+    // at 3 too.
     size_t load = static_cast<size_t>(end);
     std::set<std::string> holders;
-    for (; load < view.frames.size() && holders.empty(); ++load) {
+    for (; load < view.frames.size() && holders.count("slide6") == 0; ++load) {
+      holders.clear();
       const std::vector<swftest::Action>& actions = view.frames[load].actions;
       for (size_t i = 0; i < actions.size(); ++i)
         if (actions[i].code == swftest::kActionGetUrl2) holders.insert(LastPushed(actions, i));
     }
     ASSERT_LT(load, view.frames.size());
-    EXPECT_EQ(holders.size(), 2u) << "holders loaded in frame " << load - 1 << ": "
-                                  << (holders.empty() ? "" : *holders.begin());
+    EXPECT_EQ(holders.count("slide3"), 1u) << "frame " << load - 1 << " loads slide6 alone";
     // The wait frame after it: one of its jumps lands where both copies come into view.
     bool both = false;
     for (const swftest::Action& a : view.frames[load].actions) {
