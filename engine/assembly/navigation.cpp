@@ -351,30 +351,6 @@ int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
   return WriteDoAction(pair, IfLatestLoadOfCopiesLeft(slide, upperLabel, wait));
 }
 
-int32_t WriteWaitForEndCopiesAction(swf::MovieFilePair& pair, uint16_t bothLoadedFrame,
-                                    uint16_t upperLoadedFrame) {
-  if (!WritesAvm1OnlyActions()) return 0;
-  swf::Bytes both;
-  swf::WriteActionGotoFrame(both, bothLoadedFrame);
-  swf::WriteActionPlay(both);
-  swf::Bytes upper;
-  swf::WriteActionGotoFrame(upper, upperLoadedFrame);
-  swf::WriteActionPlay(upper);
-  swf::Bytes over;  // past the jump to upper
-  swf::WriteActionJump(over, static_cast<int16_t>(upper.size()));
-  swf::Bytes choose;
-  swf::WriteActionPushString(choose, "waitlabel");
-  swf::WriteActionGetVariable(choose);
-  swf::WriteActionPushString(choose, "startlabel3");
-  swf::WriteActionStringEquals(choose);
-  swf::WriteActionNot(choose);
-  swf::WriteActionIf(choose, static_cast<int16_t>(both.size() + over.size()));
-  Append(choose, both);
-  Append(choose, over);
-  Append(choose, upper);
-  return WriteDoAction(pair, IfVariableIs("", "wait", 1, choose));
-}
-
 int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
                                 std::string_view upperHolder, uint16_t lowerLoadFrame,
                                 uint32_t frame, FrameScriptFlags* flags) {

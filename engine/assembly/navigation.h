@@ -86,12 +86,6 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
 int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
                                     uint16_t upperWaitFrame, std::string_view movie,
                                     std::string_view lowerHolder);
-// AVM1 only, the end sequence's wait for the copy at 6: once the copy waited for has started
-// (wait 1), the main movie goes to the 0-based bothLoadedFrame where that copy was the one at 3
-// (waitlabel "startlabel3": both copies' loads started in one frame), else to upperLoadedFrame,
-// where the copy at 3's load follows.
-int32_t WriteWaitForEndCopiesAction(swf::MovieFilePair& pair, uint16_t bothLoadedFrame,
-                                    uint16_t upperLoadedFrame);
 // ActionScript 3 only (nothing in AVM1), the same frame, where the copies do not stand and the
 // copy that stands for the slide's change (readycopy) has loaded: it moves into the holder at 6
 // (upperHolder) at its last state, taking no clicks, and the main movie goes to the 0-based

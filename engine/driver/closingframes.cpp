@@ -203,10 +203,10 @@ class ClosingWriter {
       Keep(assembly::AppendFunctionSection(
           folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kUpperHolderDepth))));
     }
-    // ActionScript 1: both copies load at once, and the wait ends with the copy at 3's start
-    // (waitlabel): one after the other they held the target's transition back by a load more,
-    // which one movie shows at once. A lead's copy at 6, waited for alone, goes on to the copy
-    // at 3's load.
+    // ActionScript 1: both copies load at once (a lead's copy at 6 under way: the copy at 3
+    // beside it, WriteWaitForUpperLoadAction), and the wait ends with the copy at 3's start
+    // (waitlabel), past the copy at 3's own load: one after the other they held the target's
+    // transition back by a load more, which one movie shows at once.
     const bool atOnce = !as3 && c_.header.division == 1 && c_.player.avi == 0;
     if (atOnce) {
       LoadInto(movieName, kUpperHolderDepth);
@@ -214,9 +214,9 @@ class ClosingWriter {
       Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
       LoadInto(movieName, kLowerHolderDepth);
       EndFrame();
-      Keep(assembly::WriteWaitForEndCopiesAction(
-          main_.pair, static_cast<uint16_t>(Frame() + 2 + kFramesPerLoad),
-          static_cast<uint16_t>(Frame() + 2)));
+      Keep(assembly::WriteJumpIfVariableScript(
+          folder_, main_.pair, "", "wait", 1,
+          static_cast<uint16_t>(Frame() + 2 + kFramesPerLoad), Frame(), Flags()));
       EndFrame();
       LoopBack();
     } else {

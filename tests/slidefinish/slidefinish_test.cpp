@@ -275,18 +275,20 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
   EXPECT_EQ(std::count(leave.begin(), leave.end(), "GetURL2"), 1) << testing::PrintToString(leave);
   EXPECT_EQ(std::count(leave.begin(), leave.end(), "Push slide3"), 1)
       << testing::PrintToString(leave);
-  // AVM1: the holders keep their names; slide 1's movie goes into "slide6", then "slide3".
+  // AVM1: the holders keep their names; slide 1's movie goes into "slide6" and "slide3".
   const std::vector<std::string> load6 = Trace(FrameActions(frames[2]));
   EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6"))
       << testing::PrintToString(load6);
   EXPECT_TRUE(Contains(load6, "GetURL2")) << testing::PrintToString(load6);
-  // Frame 3 waits for wait == 1 and then plays frame 5; frame 4 loops back to frame 3.
+  // It loads the copy at 3 in the same frame; frame 3 waits for wait == 1 (the copy at 3 has
+  // started) and then plays frame 8, where both copies come into view; frame 4 loops back to
+  // frame 3.
   const std::string wait = testing::PrintToString(Trace(FrameActions(frames[3])));
   EXPECT_NE(wait.find("wait"), npos) << wait;
   const auto waitActions = FrameActions(frames[3]);
   bool jumpsOn = false;
   for (const swftest::Action& a : waitActions) {
-    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 5) jumpsOn = true;
+    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 8) jumpsOn = true;
   }
   EXPECT_TRUE(jumpsOn) << wait;
   const auto back = FrameActions(frames[4]);
