@@ -182,8 +182,7 @@ class ClosingWriter {
     }
   }
 
-  // Divided output: slide n's movie is loaded into the holders at depths 6 and 3, each time in
-  // its last state, and the main movie waits until each load reports ready.
+  // The file name of slide n's movie.
   std::string SlideMovieName(uint32_t n) const {
     const std::string base = c_.header.moviePath.size() >= 4
                                  ? c_.header.moviePath.substr(0, c_.header.moviePath.size() - 4)
@@ -191,6 +190,8 @@ class ClosingWriter {
     return GetFileNamePart(base + swf::Format("%04u.swf", static_cast<unsigned>(n)));
   }
 
+  // Divided output: slide n's movie is loaded into the holders at depths 6 and 3, each time in
+  // its last state, and the main movie waits until each load reports ready.
   void LoadSlideCopies(uint32_t n) {
     const std::string movieName = SlideMovieName(n);
     const bool as3 = Settings().ScriptMode == 3;
