@@ -137,7 +137,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
      "nowslide names the slide: its end sequence loads the copies in their last state; "
      "ActionScript 3: the ready copy, loaded, stands for the copy at 6, and only the copy at 3 "
-     "loads"},
+     "loads; ActionScript 1: both load at once and the wait ends with the copy at 3's start: "
+     "one after the other they held the target's transition back by a load more"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nowslide names the slide: its end sequence loads the copies in their last state; "
      "ActionScript 3: the ready copy stands for the copy at 6"},
@@ -153,14 +154,15 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kLeadPlays, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the lead plays the slide"},
     {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kTaken,
-     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
-     "then loads the copy at 3; the sound plays in the main movie"},
+     "the end sequence lets the copy at 6's load under way stop at its last state, loads the "
+     "copy at 3 beside it and waits for that; the sound plays in the main movie"},
     {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kTaken,
-     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
-     "then loads the copy at 3: started again, the load answered the jump later"},
+     "the end sequence lets the copy at 6's load under way stop at its last state, loads the "
+     "copy at 3 beside it and waits for that: started again, or one after the other, the loads "
+     "answered the jump later"},
     {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kTaken,
-     "the end sequence waits for the copy at 6's load under way, now to stop at its last state, "
-     "then loads the copy at 3"},
+     "the end sequence lets the copy at 6's load under way stop at its last state, loads the "
+     "copy at 3 beside it and waits for that"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
     {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,

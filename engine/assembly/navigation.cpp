@@ -336,11 +336,16 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
 }
 
 int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
-                                    uint16_t upperWaitFrame) {
+                                    uint16_t upperWaitFrame, std::string_view movie,
+                                    std::string_view lowerHolder) {
   if (!WritesAvm1OnlyActions()) return 0;
   const std::string upperLabel = "startlabel6";
   swf::Bytes wait;  // skipped unless the copy at 6's load is the latest
   PushStringVariable(wait, upperLabel, "LAST");
+  PushIntegerVariable(wait, "wait", 0);
+  PushStringVariable(wait, "waitlabel", "startlabel3");
+  PushStringVariable(wait, "startlabel3", "LAST");
+  if (!swf::AppendLoadMovieActions(wait, movie, swf::UpToZero(lowerHolder))) return 1;
   swf::WriteActionGotoFrame(wait, upperWaitFrame);
   swf::WriteActionPlay(wait);
   return WriteDoAction(pair, IfLatestLoadOfCopiesLeft(slide, upperLabel, wait));

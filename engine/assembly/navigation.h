@@ -79,10 +79,13 @@ int32_t WriteLeavePlayingCopyScript(const std::string& folder, swf::MovieFilePai
 // AVM1 only (nothing when ScriptMode is 3 or AsOption is 1), the same frame, where the copies do
 // not stand and the copy at 6's load is the latest started (waitlabel "startlabel6": the lead
 // plays, or a newer jump meets the end sequence's own load): that load is to stop at the last
-// state (startlabel6 "LAST") and the main movie goes to the 0-based upperWaitFrame, the end
-// sequence's wait for it, instead of loading it again.
+// state (startlabel6 "LAST"), the copy at 3 (movie into lowerHolder) starts to load in its last
+// state meanwhile, the one waited for (waitlabel "startlabel3"), and the main movie goes to the
+// 0-based upperWaitFrame, the end sequence's wait for its copies, instead of loading the copy at
+// 6 again.
 int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
-                                    uint16_t upperWaitFrame);
+                                    uint16_t upperWaitFrame, std::string_view movie,
+                                    std::string_view lowerHolder);
 // ActionScript 3 only (nothing in AVM1), the same frame, where the copies do not stand and the
 // copy that stands for the slide's change (readycopy) has loaded: it moves into the holder at 6
 // (upperHolder) at its last state, taking no clicks, and the main movie goes to the 0-based

@@ -124,9 +124,12 @@ class ClosingWriter {
               folder_, main_.pair, slide, HolderName(kUpperHolderDepth),
               static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad + 1), Frame(), Flags()));
         }
-        // ActionScript 1, where the lead plays: the copy at 6 loads already.
+        // ActionScript 1, where the lead plays: the copy at 6 loads already, the copy at 3
+        // loads beside it.
         Keep(assembly::WriteWaitForUpperLoadAction(main_.pair, slide,
-                                                   static_cast<uint16_t>(endFrame + 2)));
+                                                   static_cast<uint16_t>(endFrame + 2),
+                                                   SlideMovieName(n),
+                                                   HolderName(kLowerHolderDepth)));
         // ActionScript 3, where the slide's change plays: its loaded copy stands for the copy at 6.
         Keep(assembly::AddLeaveReadyCopyScript(folder_, slide, HolderName(kUpperHolderDepth),
                                                static_cast<uint16_t>(endFrame + 1 + kFramesPerLoad),
@@ -179,14 +182,18 @@ class ClosingWriter {
     }
   }
 
-  // Divided output: slide n's movie is loaded into the holders at depths 6 and 3, each time in
-  // its last state, and the main movie waits until each load reports ready.
-  void LoadSlideCopies(uint32_t n) {
+  // The file name of slide n's movie.
+  std::string SlideMovieName(uint32_t n) const {
     const std::string base = c_.header.moviePath.size() >= 4
                                  ? c_.header.moviePath.substr(0, c_.header.moviePath.size() - 4)
                                  : std::string();
-    const std::string movieName =
-        GetFileNamePart(base + swf::Format("%04u.swf", static_cast<unsigned>(n)));
+    return GetFileNamePart(base + swf::Format("%04u.swf", static_cast<unsigned>(n)));
+  }
+
+  // Divided output: slide n's movie is loaded into the holders at depths 6 and 3, each time in
+  // its last state, and the main movie waits until each load reports ready.
+  void LoadSlideCopies(uint32_t n) {
+    const std::string movieName = SlideMovieName(n);
     const bool as3 = Settings().ScriptMode == 3;
 
     HideHolder(kUpperHolderDepth);
@@ -197,16 +204,26 @@ class ClosingWriter {
       Keep(assembly::AppendFunctionSection(
           folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kUpperHolderDepth))));
     }
-    LoadAndWait(movieName, kUpperHolderDepth);
-    MoveTo(kUpperHolderDepth, 0, 0);
-    // A load that was under way for the slide's play may have stopped its copy at its start.
-    if (!as3) {
-      Keep(assembly::WriteTargetGotoLabelAction(main_.pair, "LAST", HolderName(kUpperHolderDepth),
-                                                0));
+    // ActionScript 1: both copies load at once (a lead's copy at 6 under way: the copy at 3
+    // beside it, WriteWaitForUpperLoadAction), and the wait ends with the copy at 3's start
+    // (waitlabel), past the copy at 3's own load: one after the other they held the target's
+    // transition back by a load more, which one movie shows at once.
+    const bool atOnce = !as3 && c_.header.division == 1 && c_.player.avi == 0;
+    if (atOnce) {
+      LoadInto(movieName, kUpperHolderDepth);
+      HideHolder(kLowerHolderDepth);
+      Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
+      LoadInto(movieName, kLowerHolderDepth);
+      EndFrame();
+      Keep(assembly::WriteJumpIfVariableScript(
+          folder_, main_.pair, "", "wait", 1,
+          static_cast<uint16_t>(Frame() + 2 + kFramesPerLoad), Frame(), Flags()));
+      EndFrame();
+      LoopBack();
+    } else {
+      LoadAndWait(movieName, kUpperHolderDepth);
     }
-    Keep(assembly::WriteCopyTakesClicksAction(
-        main_.pair, HolderName(kUpperHolderDepth),
-        assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
+    ShowUpperCopy(as3);
 
     HideHolder(kLowerHolderDepth);
     Keep(assembly::WriteStartLabel3LastScript(folder_, main_.pair, Frame(), Flags()));
@@ -216,9 +233,24 @@ class ClosingWriter {
           folder_, assembly::LoadCompleteHandler(loader, StartLabelName(kLowerHolderDepth))));
     }
     LoadAndWait(movieName, kLowerHolderDepth);
+    // The wait for both copies comes here, past the copy at 3's load.
+    if (atOnce) ShowUpperCopy(as3);
     MoveTo(kLowerHolderDepth, 0, 0);
     Keep(assembly::WriteCopyTakesClicksAction(
         main_.pair, HolderName(kLowerHolderDepth),
+        assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
+  }
+
+  // The copy at 6 in view, at its last state, taking no clicks.
+  void ShowUpperCopy(bool as3) {
+    MoveTo(kUpperHolderDepth, 0, 0);
+    // A load that was under way for the slide's play may have stopped its copy at its start.
+    if (!as3) {
+      Keep(assembly::WriteTargetGotoLabelAction(main_.pair, "LAST", HolderName(kUpperHolderDepth),
+                                                0));
+    }
+    Keep(assembly::WriteCopyTakesClicksAction(
+        main_.pair, HolderName(kUpperHolderDepth),
         assembly::CopyTakesClicks(assembly::CopyRole::kLastState)));
   }
 
@@ -256,13 +288,20 @@ class ClosingWriter {
       Keep(assembly::AddFrameScript(
           folder_, "endframe=" + std::to_string(waitFrames_.back()) + ";\r\n", Frame(), Flags()));
     }
-    Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
-                                        "on" + loaderName_ + "_LOADCOMPLETE", c_.slides.loaderCount,
-                                        0, Frame(), Flags()));
+    LoadInto(movieName, depth);
     EndFrame();
     Keep(assembly::WriteJumpIfVariableScript(folder_, main_.pair, "", "wait", 1,
                                              static_cast<uint16_t>(Frame() + 2), Frame(), Flags()));
     EndFrame();
+    LoopBack();
+  }
+  void LoadInto(const std::string& movieName, int32_t depth) {
+    Keep(assembly::WriteLoadMovieScript(folder_, main_.pair, movieName, HolderName(depth), 1,
+                                        "on" + loaderName_ + "_LOADCOMPLETE", c_.slides.loaderCount,
+                                        0, Frame(), Flags()));
+  }
+  // Back to the wait frame before.
+  void LoopBack() {
     Keep(assembly::WriteGotoFramePlayScript(folder_, main_.pair, static_cast<uint16_t>(Frame() - 1),
                                             Frame(), Flags()));
     EndFrame();

@@ -275,21 +275,26 @@ uint16_t LineWidthTwips(double lineWidth) {
   return static_cast<uint16_t>(twips);
 }
 
-int32_t WriteLoadMovieAction(MovieFilePair& pair, std::string_view url, std::string_view target) {
-  const auto& settings = driver::Settings();
-  if (settings.AsOption == 1 || settings.ScriptMode == 3) return 0;
+bool AppendLoadMovieActions(Bytes& body, std::string_view url, std::string_view target) {
   char utf8[1024];
   const std::string ansi(UpToZero(url));
   const int32_t n = driver::AnsiToUtf8(ansi.c_str(), utf8, sizeof utf8);
   if (n == 0) {
     driver::LogError("movie address does not convert to UTF-8 within 1024 bytes: " + ansi);
-    return 1;
+    return false;
   }
-  Bytes body;
   WriteActionSetTarget(body, "");
   WriteActionPushBytes(body, utf8, n);
   WriteActionPushString(body, target);
   WriteActionGetUrl2(body);
+  return true;
+}
+
+int32_t WriteLoadMovieAction(MovieFilePair& pair, std::string_view url, std::string_view target) {
+  const auto& settings = driver::Settings();
+  if (settings.AsOption == 1 || settings.ScriptMode == 3) return 0;
+  Bytes body;
+  if (!AppendLoadMovieActions(body, url, target)) return 1;
   WriteActionEnd(body);
   return WriteTag(pair, 12, body);
 }

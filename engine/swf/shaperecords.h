@@ -97,6 +97,9 @@ int32_t WriteClipHitAreaShape(MovieFilePair& pair, uint32_t w, uint32_t h, uint1
 // user scripts replace the generated ones); 1 when the URL does not convert to UTF-8 within
 // 1024 bytes.
 int32_t WriteLoadMovieAction(MovieFilePair& pair, std::string_view url, std::string_view target);
+// The same actions appended to body, for an action block of the caller's; false (nothing
+// appended) when the URL does not convert.
+bool AppendLoadMovieActions(Bytes& body, std::string_view url, std::string_view target);
 // Colour transform of the object at depth so that the colour `from` shows as `to` (0x00BBGGRR);
 // flat: plain `to` whatever the colour was.
 int32_t WritePlaceObject2Recolor(MovieFilePair& pair, uint16_t flat, uint16_t depth, uint32_t from,

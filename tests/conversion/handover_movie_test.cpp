@@ -225,6 +225,57 @@ TEST_F(HandoverMovie, ActionScript1ReadyCopyAnswersALinkWithoutAJump) {
   }
 }
 
+// ActionScript 1: a slide's end sequence, which a jump during the slide's change runs whole, loads
+// its two copies in one frame, and its wait, once the copy at 3 has started, goes to a frame that
+// shows both: loaded one after the other, they held the target's transition back by a load more
+// than one movie takes.
+TEST_F(HandoverMovie, ActionScript1EndSequenceLoadsBothCopiesAtOnce) {
+  const std::string movie = Convert(false, testsupport::As3InstallFolder());
+  ASSERT_FALSE(movie.empty());
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  const int version = view.movie.header.version;
+  // Whether the frame moves the depth to (0, 0).
+  const auto shows = [&](size_t f, uint16_t depth) {
+    for (const swftest::Tag* tag : view.frames[f].tags) {
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      const auto p = swftest::DecodePlaceObject2(*tag, version);
+      if (p.ok() && p.value.move && p.value.depth == depth && p.value.hasMatrix &&
+          p.value.matrix.translateX == 0 && p.value.matrix.translateY == 0)
+        return true;
+    }
+    return false;
+  };
+  int sequences = 0;
+  for (int n = 1;; ++n) {
+    const int end = view.FrameOf(std::to_string(n) + ".END");
+    if (end < 0) break;
+    SCOPED_TRACE(n);
+    ++sequences;
+    // The first frame from the end label on that loads the copy at 6 ("slide6") loads the copy
+    // at 3 too.
+    size_t load = static_cast<size_t>(end);
+    std::set<std::string> holders;
+    for (; load < view.frames.size() && holders.count("slide6") == 0; ++load) {
+      holders.clear();
+      const std::vector<swftest::Action>& actions = view.frames[load].actions;
+      for (size_t i = 0; i < actions.size(); ++i)
+        if (actions[i].code == swftest::kActionGetUrl2) holders.insert(LastPushed(actions, i));
+    }
+    ASSERT_LT(load, view.frames.size());
+    EXPECT_EQ(holders.count("slide3"), 1u) << "frame " << load - 1 << " loads slide6 alone";
+    // The wait frame after it: one of its jumps lands where both copies come into view.
+    bool both = false;
+    for (const swftest::Action& a : view.frames[load].actions) {
+      if (a.code != swftest::kActionGotoFrame || a.ints.empty()) continue;
+      const auto target = static_cast<size_t>(a.ints[0]);
+      if (target < view.frames.size() && shows(target, 6) && shows(target, 3)) both = true;
+    }
+    EXPECT_TRUE(both) << "no jump of wait frame " << load << " shows the copies at 6 and 3";
+  }
+  EXPECT_EQ(sequences, 3);
+}
+
 // ActionScript 3: the main timeline's frame scripts set each Loader's mouseChildren, first as it
 // loads, then again where it becomes the playing copy (mainloader); a slide left (mainloader
 // before the next copy plays, or in a jump's end sequence) is set to the last state's rule.

@@ -10,7 +10,9 @@
 //
 // QOV_GENDECK_SEEDS "first:count" plays other decks, QOV_MONKEY_SEQUENCES sequences per deck, and
 // QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it; several separated by ";")
-// the sequences given.
+// the sequences given. QOV_MONKEY_TRACE=1 plays waits a frame at a time and prints, per form, the
+// slide shown after each frame and each action (0: none, or a change under way): when each form
+// answers a jump.
 // scripts/clickmonkey.sh runs many.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -321,6 +323,7 @@ class Monkey {
     player_.Mixed(drained);
     loud_ = false;
     mouseX_ = mouseY_ = -1;
+    std::string trace;
     for (const Action& a : actions) {
       switch (a.kind) {
         case 'c':
@@ -372,10 +375,19 @@ class Monkey {
           if (deck_.navi) out.emptyClicks += DragKnob(a.value);
           break;
         default:
-          Frames(a.value);
+          if (trace_) {
+            for (int k = 0; k < a.value; ++k) {
+              Frames(1);
+              trace += std::to_string(Shown()) + " ";
+            }
+          } else {
+            Frames(a.value);
+          }
           break;
       }
+      if (trace_) trace += "[" + Text({a}) + ":" + std::to_string(Shown()) + "] ";
     }
+    if (trace_) std::printf("%s: %s\n", name.c_str(), trace.c_str());
     // The show settles (the longest transition or step takes a second).
     Frames(24);
     out.settled = Shown();
@@ -491,6 +503,7 @@ class Monkey {
   Layout layout_;
   bool loud_ = false;
   bool lookForEmpty_ = false;
+  const bool trace_ = std::getenv("QOV_MONKEY_TRACE") != nullptr;
   int32_t mouseX_ = -1, mouseY_ = -1;
 };
 

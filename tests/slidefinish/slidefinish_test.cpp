@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -266,23 +267,28 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
                                 {"L1", 0}, {"1.END", 1}, {"L2", 10}, {"2.END", 11}, {"END", 20}}));
   // The end frame leaves at once when slide 1's copies stand (copyslide is 1): the playing copy
   // ("slide6") to its last state, the main movie on to nextlabel; else it plays on into the loads.
+  // Its one load is the copy at 3's, beside a lead's copy at 6 under way.
   const std::vector<std::string> leave = Trace(FrameActions(frames[1]));
   EXPECT_TRUE(Contains(leave, "Push copyslide") && Contains(leave, "SetTarget slide6") &&
               Contains(leave, "GotoLabel LAST") && Contains(leave, "Push nextlabel"))
       << testing::PrintToString(leave);
-  EXPECT_FALSE(Contains(leave, "GetURL2")) << testing::PrintToString(leave);
-  // AVM1: the holders keep their names; slide 1's movie goes into "slide6", then "slide3".
+  EXPECT_EQ(std::count(leave.begin(), leave.end(), "GetURL2"), 1) << testing::PrintToString(leave);
+  EXPECT_EQ(std::count(leave.begin(), leave.end(), "Push slide3"), 1)
+      << testing::PrintToString(leave);
+  // AVM1: the holders keep their names; slide 1's movie goes into "slide6" and "slide3".
   const std::vector<std::string> load6 = Trace(FrameActions(frames[2]));
   EXPECT_TRUE(Contains(load6, "Push out0001.swf") && Contains(load6, "Push slide6"))
       << testing::PrintToString(load6);
   EXPECT_TRUE(Contains(load6, "GetURL2")) << testing::PrintToString(load6);
-  // Frame 3 waits for wait == 1 and then plays frame 5; frame 4 loops back to frame 3.
+  // It loads the copy at 3 in the same frame; frame 3 waits for wait == 1 (the copy at 3 has
+  // started) and then plays frame 8, where both copies come into view; frame 4 loops back to
+  // frame 3.
   const std::string wait = testing::PrintToString(Trace(FrameActions(frames[3])));
   EXPECT_NE(wait.find("wait"), npos) << wait;
   const auto waitActions = FrameActions(frames[3]);
   bool jumpsOn = false;
   for (const swftest::Action& a : waitActions) {
-    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 5) jumpsOn = true;
+    if (a.code == swftest::kActionGotoFrame && a.ints[0] == 8) jumpsOn = true;
   }
   EXPECT_TRUE(jumpsOn) << wait;
   const auto back = FrameActions(frames[4]);
@@ -306,8 +312,8 @@ TEST_F(SlideFinish, DividedClosingFramesLoadEachSlideMovieTwice) {
 
 // A jump from a slide whose copies do not stand waits for the load under way where it is the
 // latest (waitlabel): the copy at 3's in its last state (the copy at 6 plays: it goes to its last
-// state), or the copy at 6's (the lead plays: that load is to stop at the last state). Loading
-// both again held the target back by about 8 frames.
+// state), or the copy at 6's (the lead plays: that load is to stop at the last state, and the copy
+// at 3 loads beside it). Loading both again held the target back by about 8 frames.
 TEST_F(SlideFinish, DividedJumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
   auto c = Start(2, 1);
   const std::vector<Frame> frames = SplitFrames(Finished(*c, Output()));
@@ -319,7 +325,8 @@ TEST_F(SlideFinish, DividedJumpFromAPlayingSlideWaitsForTheLoadUnderWay) {
   };
   const Case cases[] = {
       {"startlabel3", "slide3", {"SetTarget slide6", "GotoLabel LAST"}},
-      {"startlabel6", "slide6", {"Push startlabel6", "Push LAST", "SetVariable"}},
+      {"startlabel6", "slide6",
+       {"Push startlabel6", "Push LAST", "SetVariable", "Push slide3", "GetURL2"}},
   };
   for (const size_t end : {size_t{1}, size_t{11}}) {
     const std::vector<swftest::Action> actions = FrameActions(frames[end]);
