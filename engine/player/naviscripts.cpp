@@ -184,10 +184,46 @@ void PushCopyAt6Stands(swf::Bytes& a) {
   swf::WriteActionGetMember(a);
 }
 
+}  // namespace
+
+swf::Bytes IfCopyAt6Plays(const swf::Bytes& act) {
+  swf::Bytes out = act;
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading)) {
+    // Its load is the latest (waitlabel) and has not reported its start (wait): a copy stopped
+    // or moved before its first frame has run never reports it, and the main movie waits for
+    // good. A load at 3, or of the next slide's copy ahead, leaves the copy at 6 playing.
+    swf::Bytes started;
+    Get(started, "wait");
+    swf::WriteActionPushInteger(started, 1);
+    swf::WriteActionEquals(started);
+    swf::WriteActionNot(started);
+    swf::WriteActionIf(started, Size(out));
+    swf::Bytes latest;
+    Get(latest, "waitlabel");
+    swf::WriteActionPushString(latest, "startlabel6");
+    swf::WriteActionStringEquals(latest);
+    swf::WriteActionNot(latest);
+    swf::WriteActionIf(latest, Size(started));
+    Append(latest, started);
+    Append(latest, out);
+    out = latest;
+  }
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
+    swf::Bytes stands;
+    PushCopyAt6Stands(stands);
+    swf::WriteActionIf(stands, Size(out));
+    Append(stands, out);
+    out = stands;
+  }
+  return out;
+}
+
+namespace {
+
 // AVM1: `body` runs only when the bar may move the show: slide 1's range is set and, in one
 // movie, no jump's end sequence runs (kIfJumpUnderWay); divided, the copy at 6 plays its slide
-// (it alone has no idle press handler: a slide left keeps its copy there, and moved to its end it
-// sends the show on from that slide, over the jump).
+// (IfCopyAt6Plays: a slide left keeps its copy there, and moved to its end it sends the show on
+// from that slide, over the jump).
 swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
   swf::Bytes taken;
   swf::WriteActionSetTarget(taken, "");
@@ -202,10 +238,8 @@ swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
     Append(test, after);
     return test;
   };
-  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
-    swf::Bytes stands;
-    PushCopyAt6Stands(stands);
-    tests = dropIf(stands, tests);
+  if (division == 1) {
+    taken = IfCopyAt6Plays(taken);
   } else if (division == 0 && assembly::HandoverAnswerOf(assembly::HandoverState::kJumpEnd,
                                                          assembly::HandoverEvent::kKnobDrag) ==
                                   assembly::HandoverAnswer::kDropped) {
