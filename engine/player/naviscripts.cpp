@@ -127,7 +127,7 @@ std::string ShownMovie(uint32_t division) {
 // loading copy's rule) and plays its slide, which alone takes the slide's clicks. Between a
 // jump's loads the playing copy has gone, or has not loaded yet; a slide left (its next slide's
 // transition, a jump's end) keeps it as mainloader, and played on it sends the show back.
-std::string IfShownMovie(uint32_t division) {
+std::string ShownMovieCondition(uint32_t division) {
   if (division == 0) return "";
   std::string guard;
   if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading))
@@ -135,6 +135,10 @@ std::string IfShownMovie(uint32_t division) {
   // The slide movies of DIVISION 2 play in a host of their own, without this hand-over.
   if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState))
     guard += std::string(guard.empty() ? "" : " && ") + "mainmc.mainloader.mouseChildren";
+  return guard;
+}
+std::string IfShownMovie(uint32_t division) {
+  const std::string guard = ShownMovieCondition(division);
   return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
@@ -582,12 +586,18 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
         folder, Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;",
                        n + ".stopDrag();", seek, target + ".gotoAndStop(tmp);",
                        target + ".armframes();", "mainmc.drag=0;", "}"}));
+    // One movie: no press while a jump's end sequence runs. Divided: none while no copy plays
+    // its slide (a transition, a load): the drag's frames moved the copy that came to play in
+    // between, and the show stood.
+    const std::string shown = ShownMovieCondition(division);
+    const std::string pressDrop = division == 0     ? std::string("\r\n") + kIfJumpUnderWay
+                                  : shown.empty() ? ""
+                                                  : "\r\nif (!(" + shown + ")) return;";
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(
         folder, Lines({Handler(n, "DOWN", true), kMain,
-                       division == 0 ? std::string(kIfNoSlideYet) + "\r\n" + kIfJumpUnderWay
-                                     : kIfNoSlideYet,
+                       std::string(kIfNoSlideYet) + pressDrop,
                        n + ".startDrag(false,new Rectangle(" + rect + "));", target + ".stop();",
                        "mainmc.drag=1;", "}"}));
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);

@@ -296,13 +296,17 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
                              ".armframes();\r\nmainmc.drag=0;\r\n}\r\n"),
               std::string::npos)
         << functions;
+    // Divided: a press while no copy plays its slide (slide 1's transition, a load) starts no
+    // drag: the drag's frames moved the copy that came to play in between, and the show stood.
     EXPECT_NE(functions.find("public function onsbtn_DOWN(e:MouseEvent):void{\r\n"
                              "mainmc=loader_obj.content as MovieClip;\r\n"
                              "if (mainmc.framestart<1) return;\r\n" +
                              std::string(division == 0
                                              ? "if (mainmc.currentFrame>mainmc.frameend && "
                                                "mainmc.currentFrame<mainmc.totalFrames) return;\r\n"
-                                             : "") +
+                                             : "if (!(mainmc.mainloader!=null && "
+                                               "mainmc.mainloader.content!=null && "
+                                               "mainmc.mainloader.mouseChildren)) return;\r\n") +
                              "sbtn.startDrag("),
               std::string::npos)
         << functions;
