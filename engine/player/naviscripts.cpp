@@ -590,14 +590,13 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
     // its slide (a transition, a load): the drag's frames moved the copy that came to play in
     // between, and the show stood.
     const std::string shown = ShownMovieCondition(division);
-    const std::string pressDrop = division == 0     ? std::string("\r\n") + kIfJumpUnderWay
+    const std::string pressDrop = division == 0   ? std::string("\r\n") + kIfJumpUnderWay
                                   : shown.empty() ? ""
                                                   : "\r\nif (!(" + shown + ")) return;";
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(
-        folder, Lines({Handler(n, "DOWN", true), kMain,
-                       std::string(kIfNoSlideYet) + pressDrop,
+        folder, Lines({Handler(n, "DOWN", true), kMain, std::string(kIfNoSlideYet) + pressDrop,
                        n + ".startDrag(false,new Rectangle(" + rect + "));", target + ".stop();",
                        "mainmc.drag=1;", "}"}));
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);

@@ -482,10 +482,18 @@ std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Ac
         stack.push_back(lookup(pop() + "." + member));
         break;
       }
-      case 0x1D: pop(); pop(); break;  // SetVariable
-      case 0x22: pop(); pop(); push(0); break;  // GetProperty
+      case 0x1D:  // SetVariable
+        pop();
+        pop();
+        break;
+      case 0x22:  // GetProperty
+        pop();
+        pop();
+        push(0);
+        break;
       case 0x0A: push(number() + number()); break;  // Add
-      case 0x0B: case 0x0D: {  // Subtract, Divide
+      case 0x0B:    // Subtract
+      case 0x0D: {  // Divide
         const double b = number(), x = number();
         push(a.code == 0x0B ? x - b : (b == 0 ? 0 : x / b));
         break;
@@ -501,7 +509,9 @@ std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Ac
       }
       case 0x12: push(truth() ? 0 : 1); break;  // Not
       case 0x4C: stack.push_back(stack.empty() ? "" : stack.back()); break;  // PushDuplicate
-      case 0x4D: std::swap(stack.at(stack.size() - 1), stack.at(stack.size() - 2)); break;
+      case 0x4D:  // StackSwap
+        std::swap(stack.at(stack.size() - 1), stack.at(stack.size() - 2));
+        break;
       case 0x17: pop(); break;  // Pop
       case 0x27:                // StartDrag: target, lock, constrain and the rectangle
         for (int k = 0; k < 7; ++k) pop();
@@ -510,7 +520,10 @@ std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Ac
       case 0x28: effects.push_back("enddrag"); break;
       case 0x07: effects.push_back("stop " + target); break;
       case 0x06: effects.push_back("play " + target); break;
-      case 0x9F: pop(); effects.push_back("goto " + target); break;  // GotoFrame2
+      case 0x9F:  // GotoFrame2
+        pop();
+        effects.push_back("goto " + target);
+        break;
       case 0x99:  // Jump
       case 0x9D: {  // If
         if (a.code == 0x99 || truth()) {
