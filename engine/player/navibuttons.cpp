@@ -43,10 +43,10 @@ void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std
   swf::WriteActionEnd(a);
 }
 
-// Divided: play (or stop) the copy at 6, only while it is the playing copy, which alone
-// has no idle press handler: a slide left keeps its copy there through its next slide's
-// transition, and played on it sends the show back to that slide; the main movie, which runs
-// the hand-over, is never stopped. Run with "../w001" as the target.
+// Divided: play (or stop) the copy at 6, only while it is the playing copy (IfCopyAt6Plays): a
+// slide left keeps its copy there through its next slide's transition, and played on it sends
+// the show back to that slide; the main movie, which runs the hand-over, is never stopped. Run
+// with "../w001" as the target.
 void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
   swf::Bytes act;
   swf::WriteActionSetTarget(act, "../w001/slide6");
@@ -55,13 +55,7 @@ void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
   } else {
     swf::WriteActionStop(act);
   }
-  if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
-    swf::WriteActionPushString(a, "slide6");
-    swf::WriteActionGetVariable(a);
-    swf::WriteActionPushString(a, "onPress");
-    swf::WriteActionGetMember(a);
-    swf::WriteActionIf(a, static_cast<int16_t>(act.size()));
-  }
+  act = IfCopyAt6Plays(act);
   a.insert(a.end(), act.begin(), act.end());
 }
 

@@ -127,7 +127,7 @@ std::string ShownMovie(uint32_t division) {
 // loading copy's rule) and plays its slide, which alone takes the slide's clicks. Between a
 // jump's loads the playing copy has gone, or has not loaded yet; a slide left (its next slide's
 // transition, a jump's end) keeps it as mainloader, and played on it sends the show back.
-std::string IfShownMovie(uint32_t division) {
+std::string ShownMovieCondition(uint32_t division) {
   if (division == 0) return "";
   std::string guard;
   if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading))
@@ -135,6 +135,10 @@ std::string IfShownMovie(uint32_t division) {
   // The slide movies of DIVISION 2 play in a host of their own, without this hand-over.
   if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState))
     guard += std::string(guard.empty() ? "" : " && ") + "mainmc.mainloader.mouseChildren";
+  return guard;
+}
+std::string IfShownMovie(uint32_t division) {
+  const std::string guard = ShownMovieCondition(division);
   return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
@@ -184,10 +188,46 @@ void PushCopyAt6Stands(swf::Bytes& a) {
   swf::WriteActionGetMember(a);
 }
 
+}  // namespace
+
+swf::Bytes IfCopyAt6Plays(const swf::Bytes& act) {
+  swf::Bytes out = act;
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading)) {
+    // Its load is the latest (waitlabel) and has not reported its start (wait): a copy stopped
+    // or moved before its first frame has run never reports it, and the main movie waits for
+    // good. A load at 3, or of the next slide's copy ahead, leaves the copy at 6 playing.
+    swf::Bytes started;
+    Get(started, "wait");
+    swf::WriteActionPushInteger(started, 1);
+    swf::WriteActionEquals(started);
+    swf::WriteActionNot(started);
+    swf::WriteActionIf(started, Size(out));
+    swf::Bytes latest;
+    Get(latest, "waitlabel");
+    swf::WriteActionPushString(latest, "startlabel6");
+    swf::WriteActionStringEquals(latest);
+    swf::WriteActionNot(latest);
+    swf::WriteActionIf(latest, Size(started));
+    Append(latest, started);
+    Append(latest, out);
+    out = latest;
+  }
+  if (!assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
+    swf::Bytes stands;
+    PushCopyAt6Stands(stands);
+    swf::WriteActionIf(stands, Size(out));
+    Append(stands, out);
+    out = stands;
+  }
+  return out;
+}
+
+namespace {
+
 // AVM1: `body` runs only when the bar may move the show: slide 1's range is set and, in one
 // movie, no jump's end sequence runs (kIfJumpUnderWay); divided, the copy at 6 plays its slide
-// (it alone has no idle press handler: a slide left keeps its copy there, and moved to its end it
-// sends the show on from that slide, over the jump).
+// (IfCopyAt6Plays: a slide left keeps its copy there, and moved to its end it sends the show on
+// from that slide, over the jump).
 swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
   swf::Bytes taken;
   swf::WriteActionSetTarget(taken, "");
@@ -202,10 +242,8 @@ swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
     Append(test, after);
     return test;
   };
-  if (division == 1 && !assembly::BarMovesCopy(assembly::CopyRole::kLastState)) {
-    swf::Bytes stands;
-    PushCopyAt6Stands(stands);
-    tests = dropIf(stands, tests);
+  if (division == 1) {
+    taken = IfCopyAt6Plays(taken);
   } else if (division == 0 && assembly::HandoverAnswerOf(assembly::HandoverState::kJumpEnd,
                                                          assembly::HandoverEvent::kKnobDrag) ==
                                   assembly::HandoverAnswer::kDropped) {
@@ -548,12 +586,17 @@ int32_t WriteNaviKnobScript(swf::MovieFilePair& pair, const std::string& folder,
         folder, Lines({Handler(n, "UP", true), kMain, "if (mainmc.drag!=1) return;",
                        n + ".stopDrag();", seek, target + ".gotoAndStop(tmp);",
                        target + ".armframes();", "mainmc.drag=0;", "}"}));
+    // One movie: no press while a jump's end sequence runs. Divided: none while no copy plays
+    // its slide (a transition, a load): the drag's frames moved the copy that came to play in
+    // between, and the show stood.
+    const std::string shown = ShownMovieCondition(division);
+    const std::string pressDrop = division == 0   ? std::string("\r\n") + kIfJumpUnderWay
+                                  : shown.empty() ? ""
+                                                  : "\r\nif (!(" + shown + ")) return;";
     const std::string rect = std::to_string(left) + "," + std::to_string(top) + "," +
                              std::to_string(right - left) + "," + std::to_string(bottom - top);
     assembly::AppendFunctionSection(
-        folder, Lines({Handler(n, "DOWN", true), kMain,
-                       division == 0 ? std::string(kIfNoSlideYet) + "\r\n" + kIfJumpUnderWay
-                                     : kIfNoSlideYet,
+        folder, Lines({Handler(n, "DOWN", true), kMain, std::string(kIfNoSlideYet) + pressDrop,
                        n + ".startDrag(false,new Rectangle(" + rect + "));", target + ".stop();",
                        "mainmc.drag=1;", "}"}));
     swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);

@@ -63,6 +63,11 @@ int32_t WriteNaviBaseX(const std::string& folder, swf::MovieFilePair& pair, uint
 int32_t WriteNaviIndexBounds(const std::string& folder, swf::MovieFilePair& pair,
                              int32_t indexMin, int32_t indexMax);
 
+// Divided AVM1, run with "../w001" as the target: `act` runs only while the copy at 6 plays its
+// slide, the one copy the bar plays, stops and moves: not while it stands (its idle press
+// handler), nor while it loads and has not started (assembly::CopyRole).
+swf::Bytes IfCopyAt6Plays(const swf::Bytes& act);
+
 // ---- Jumps to a label held in a variable (AVM1) ----
 // The bar's frame defines _global.qovgoto (assembly::GotoLabelFunctionActions) over "<n>.END",
 // and the buttons and the index call it with the label on the stack and the clip's path. The

@@ -73,6 +73,9 @@ const char* const kCiSequences[] = {
     // the divided ones show nothing until its load ends, and rightly drop the click (counted as a
     // click on an empty movie area, not as a divergence); each form then moves on.
     "2: l w30",
+    // The knob dragged as slide 1's copy at 6 loads: divided AS1 stopped that copy before its
+    // first frame ran, and the main movie waited for its start for good.
+    "3: w18 k30 w30",
 };
 // Sequences the divided shows do not yet answer as one movie does, played by the disabled test
 // below (--gtest_also_run_disabled_tests) until they are.

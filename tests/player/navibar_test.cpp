@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -130,9 +132,9 @@ TEST_F(NaviTest, ButtonLengths) {
     uint32_t length;
   };
   const std::vector<Case> cases = {
-      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 131},
+      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 194},
       {static_cast<int>(NaviButton::Play), 2, 83},  {static_cast<int>(NaviButton::Pause), 0, 83},
-      {static_cast<int>(NaviButton::Pause), 1, 131},
+      {static_cast<int>(NaviButton::Pause), 1, 194},
       {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
       {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
       {static_cast<int>(NaviButton::SoundOn), 0, 146},
@@ -185,7 +187,7 @@ TEST_F(NaviTest, ScriptRecordSizes) {
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 0); },
        {{2, 147}, {0x1800, 181}, {0x400, 213}}},
       {[&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); },
-       {{2, 231}, {0x1800, 265}, {0x400, 192}}},
+       {{2, 231}, {0x1800, 265}, {0x400, 255}}},
       {[&](auto& p) { WriteNaviIndexScript(p, folder, at, 16); }, {{1, 35}, {2, 254}}},
   };
   for (const Case& c : cases) {
@@ -294,13 +296,17 @@ TEST_F(NaviTest, KnobDragEndsOnAnyRelease) {
                              ".armframes();\r\nmainmc.drag=0;\r\n}\r\n"),
               std::string::npos)
         << functions;
+    // Divided: a press while no copy plays its slide (slide 1's transition, a load) starts no
+    // drag: the drag's frames moved the copy that came to play in between, and the show stood.
     EXPECT_NE(functions.find("public function onsbtn_DOWN(e:MouseEvent):void{\r\n"
                              "mainmc=loader_obj.content as MovieClip;\r\n"
                              "if (mainmc.framestart<1) return;\r\n" +
                              std::string(division == 0
                                              ? "if (mainmc.currentFrame>mainmc.frameend && "
                                                "mainmc.currentFrame<mainmc.totalFrames) return;\r\n"
-                                             : "") +
+                                             : "if (!(mainmc.mainloader!=null && "
+                                               "mainmc.mainloader.content!=null && "
+                                               "mainmc.mainloader.mouseChildren)) return;\r\n") +
                              "sbtn.startDrag("),
               std::string::npos)
         << functions;
@@ -423,6 +429,189 @@ TEST_F(NaviTest, IndexScrollsBothWaysWithinItsBounds) {
   // Not held: the index stays where it is.
   EXPECT_FALSE(ScrolledY(enter, {{"indexflag", 0}, {"y", 0}, {"indexmin", min}, {"indexmax", max}})
                    .has_value());
+}
+
+// What a bar control's AVM1 actions do to the movies, run as the player would: "drag" for a
+// StartDrag, "stop", "play" or "goto" with the target they address. Variables come from vars (a
+// clip's member as "clip.member"); an unknown action ends the run with nothing.
+std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Action>& actions,
+                                                   const std::map<std::string, std::string>& vars) {
+  std::map<size_t, size_t> at;  // action offset -> index
+  for (size_t i = 0; i < actions.size(); ++i) at[actions[i].offset] = i;
+  std::vector<std::string> stack, effects;
+  std::string target;
+  auto pop = [&stack] {
+    std::string v = stack.empty() ? "" : stack.back();
+    if (!stack.empty()) stack.pop_back();
+    return v;
+  };
+  auto number = [&pop] { return std::atof(pop().c_str()); };
+  // A text that is no number stands for an object (a function): true.
+  auto truth = [&pop] {
+    const std::string v = pop();
+    char* end = nullptr;
+    const double n = std::strtod(v.c_str(), &end);
+    return v.empty() ? false : *end != 0 ? true : n != 0;
+  };
+  auto push = [&stack](double n) { stack.push_back(testing::PrintToString(n)); };
+  auto lookup = [&vars](const std::string& name) {
+    const auto found = vars.find(name);
+    return found == vars.end() ? std::string() : found->second;
+  };
+  for (size_t i = 0, steps = 0; i < actions.size() && steps < 1000; ++steps) {
+    const swftest::Action& a = actions[i];
+    size_t next = i + 1;
+    switch (a.code) {
+      case 0x8B: target = a.strings.at(0); break;  // SetTarget
+      case 0x96:                                   // Push
+        for (const auto& v : a.values) {
+          if (v.type == swftest::PushValue::kString) {
+            stack.push_back(v.text);
+          } else {
+            push(v.type == swftest::PushValue::kInteger ? static_cast<int32_t>(v.value) : v.number);
+          }
+        }
+        break;
+      case 0x1C: {  // GetVariable: a clip's name stands for the clip
+        const std::string name = pop();
+        stack.push_back(vars.count(name) != 0 ? lookup(name) : name);
+        break;
+      }
+      case 0x4E: {  // GetMember
+        const std::string member = pop();
+        stack.push_back(lookup(pop() + "." + member));
+        break;
+      }
+      case 0x1D:  // SetVariable
+        pop();
+        pop();
+        break;
+      case 0x22:  // GetProperty
+        pop();
+        pop();
+        push(0);
+        break;
+      case 0x0A: push(number() + number()); break;  // Add
+      case 0x0B:    // Subtract
+      case 0x0D: {  // Divide
+        const double b = number(), x = number();
+        push(a.code == 0x0B ? x - b : (b == 0 ? 0 : x / b));
+        break;
+      }
+      case 0x0C: push(number() * number()); break;  // Multiply
+      case 0x18: push(static_cast<int32_t>(number())); break;  // ToInteger
+      case 0x0E: push(number() == number() ? 1 : 0); break;  // Equals
+      case 0x13: push(pop() == pop() ? 1 : 0); break;  // StringEquals
+      case 0x0F: {  // Less
+        const double b = number();
+        push(number() < b ? 1 : 0);
+        break;
+      }
+      case 0x12: push(truth() ? 0 : 1); break;  // Not
+      case 0x4C: stack.push_back(stack.empty() ? "" : stack.back()); break;  // PushDuplicate
+      case 0x4D:  // StackSwap
+        std::swap(stack.at(stack.size() - 1), stack.at(stack.size() - 2));
+        break;
+      case 0x17: pop(); break;  // Pop
+      case 0x27:                // StartDrag: target, lock, constrain and the rectangle
+        for (int k = 0; k < 7; ++k) pop();
+        effects.push_back("drag");
+        break;
+      case 0x28: effects.push_back("enddrag"); break;
+      case 0x07: effects.push_back("stop " + target); break;
+      case 0x06: effects.push_back("play " + target); break;
+      case 0x9F:  // GotoFrame2
+        pop();
+        effects.push_back("goto " + target);
+        break;
+      case 0x99:  // Jump
+      case 0x9D: {  // If
+        if (a.code == 0x99 || truth()) {
+          const size_t to = a.offset + 3 + a.length + static_cast<size_t>(a.ints.at(0));
+          if (at.count(to) == 0) return effects;  // the record's end
+          next = at[to];
+        }
+        break;
+      }
+      default: return std::nullopt;
+    }
+    i = next;
+  }
+  return effects;
+}
+
+// Divided AVM1: the knob's press, a click on its track and the bar's play and pause act on the
+// copy at 6 only while it plays its slide: not before slide 1's range is set, not while it
+// stands for a change (its idle press handler), and not while its load is the latest and it has
+// not reported its start (stopped or moved then, it never reports it, and the main movie waits
+// for it for good). A load at 3, or of the next slide's copy ahead, leaves the playing copy to
+// the bar.
+TEST_F(NaviTest, DividedBarLeavesACopyAt6ThatHasNotStarted) {
+  NaviPlacement at;
+  at.id = 2;
+  at.depth = 5;
+  at.name = "sbtn";
+  const auto clipActions = [&](const std::function<void(swf::MovieFilePair&)>& write,
+                               size_t record) {
+    const auto tags = TagsOf(write);
+    auto place = swftest::DecodePlaceObject2(tags[0], 6);
+    EXPECT_TRUE(place.ok()) << place.error;
+    return place.value.clipActions.at(record).actions;
+  };
+  const auto buttonActions = [&](NaviButton kind) {
+    const auto tags =
+        TagsOf([&](auto& p) { WriteNaviButton(p, folder, kind, 1, 1, 1, 1, 9, 1); });
+    auto button = swftest::DecodeDefineButton(tags[0]);
+    EXPECT_TRUE(button.ok()) << button.error;
+    return button.value.actions;
+  };
+  struct Control {
+    const char* name;
+    std::vector<swftest::Action> actions;
+    bool waitsForRange;  // the bar's play and pause do not look at the slide's range
+  };
+  const std::vector<Control> controls = {
+      {"knob press",
+       clipActions([&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); }, 2),
+       true},
+      {"track click", clipActions([&](auto& p) { WriteNaviSliderAreaScript(p, folder, at, 1); }, 0),
+       true},
+      {"play", buttonActions(NaviButton::Play), false},
+      {"pause", buttonActions(NaviButton::Pause), false},
+  };
+  using Vars = std::map<std::string, std::string>;
+  const Vars plays = {
+      {"framestart", "6"}, {"frameend", "32"}, {"wait", "1"}, {"waitlabel", "startlabel6"}};
+  const auto with = [](Vars v, const Vars& changes) {
+    for (const auto& [name, value] : changes) v[name] = value;
+    return v;
+  };
+  struct Case {
+    const char* what;
+    Vars vars;
+    bool acts;
+  };
+  const std::vector<Case> cases = {
+      {"the copy at 6 plays", plays, true},
+      {"the copy at 3 loads", with(plays, {{"waitlabel", "startlabel3"}, {"wait", "0"}}), true},
+      {"the next slide's copy loads ahead",
+       with(plays, {{"waitlabel", "startlabel5"}, {"wait", "0"}}), true},
+      {"the copy at 6 loads", with(plays, {{"wait", "0"}}), false},
+      {"the copy at 6 stands", with(plays, {{"slide6.onPress", "[function]"}}), false},
+      {"slide 1's range is not set", with(plays, {{"framestart", "0"}}), false},
+  };
+  for (const Control& control : controls) {
+    for (const Case& c : cases) {
+      if (!control.waitsForRange && c.vars.at("framestart") == "0") continue;
+      SCOPED_TRACE(testing::Message() << control.name << ", " << c.what);
+      const auto effects = BarEffects(control.actions, c.vars);
+      ASSERT_TRUE(effects.has_value());
+      const bool acts = std::any_of(effects->begin(), effects->end(), [](const std::string& e) {
+        return e == "drag" || e.find("../w001/slide6") != std::string::npos;
+      });
+      EXPECT_EQ(acts, c.acts) << testing::PrintToString(*effects);
+    }
+  }
 }
 
 TEST_F(NaviTest, BaseXAndBoundsBytes) {
