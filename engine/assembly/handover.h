@@ -28,7 +28,7 @@ struct CopyRoleRule {
   // It takes no click itself, but a click on one of its slide's links is answered as that link
   // would answer it (the jump and its sound), through the main movie.
   bool answersLinks;
-  bool barMoves;  // the bar's play, pause, knob and slider track
+  bool barMoves;  // the bar's knob and slider track (play and pause: HandoverStateRow)
   const char* why;
 };
 
@@ -83,18 +83,26 @@ enum class HandoverAnswer : uint8_t {
   kNever,    // cannot come in this state
 };
 
+// What the bar's play and pause act on, and what its toggle watches to show the one or the other:
+// what the viewer sees move, as one movie's bar plays, stops and watches that movie.
+enum class BarPlays : uint8_t {
+  kShownCopy,  // the copy plays its slide (it takes the slide's clicks)
+  kMainMovie,  // the main movie runs a load, a transition or a jump's end over copies that stand
+};
+
 struct HandoverStateRow {
   HandoverState state;
   CopyRole shown;  // the copy a viewer sees and clicks
+  BarPlays barPlays;
 };
 
 inline constexpr HandoverStateRow kHandoverStates[] = {
-    {HandoverState::kFirstSlideLoads, CopyRole::kLoading},
-    {HandoverState::kTransitionIn, CopyRole::kReady},
-    {HandoverState::kLeadPlays, CopyRole::kLead},
-    {HandoverState::kPlayingLastLoads, CopyRole::kPlaying},
-    {HandoverState::kCopiesStand, CopyRole::kPlaying},
-    {HandoverState::kJumpEnd, CopyRole::kLastState},
+    {HandoverState::kFirstSlideLoads, CopyRole::kLoading, BarPlays::kMainMovie},
+    {HandoverState::kTransitionIn, CopyRole::kReady, BarPlays::kMainMovie},
+    {HandoverState::kLeadPlays, CopyRole::kLead, BarPlays::kShownCopy},
+    {HandoverState::kPlayingLastLoads, CopyRole::kPlaying, BarPlays::kShownCopy},
+    {HandoverState::kCopiesStand, CopyRole::kPlaying, BarPlays::kShownCopy},
+    {HandoverState::kJumpEnd, CopyRole::kLastState, BarPlays::kMainMovie},
 };
 
 struct HandoverRule {
@@ -121,8 +129,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kFirstSlideLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy plays: a press before framestart is a frame starts no drag, and its release moves "
      "nothing"},
-    {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "no copy plays"},
+    {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
+     "the main movie runs the load: the pause stops it there, as one movie stands in its first "
+     "frames, and the play plays it on"},
 
     {HandoverState::kTransitionIn, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the lead loaded meanwhile plays from the transition's end"},
@@ -143,8 +152,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "ActionScript 3: the ready copy stands for the copy at 6"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
-    {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "the slide left keeps its copy: played on, it jumps to its own end"},
+    {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
+     "the main movie runs the transition: the pause stops it, as one movie stands in it, and the "
+     "play plays it on; the copies stand (the slide left's, played on, would jump to its own end)"},
 
     {HandoverState::kLeadPlays, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the copy at 6 takes over at the frame the lead has reached"},
@@ -163,8 +173,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "then loads the copy at 3"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
-    {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "the bar holds the copy at 6, which loads"},
+    {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
+     "ActionScript 1: the lead plays the slide (showncopy): it plays or stops; the copy at 6 that "
+     "takes over plays on from the lead's frame"},
 
     {HandoverState::kPlayingLastLoads, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "both copies stand (copyslide)"},
@@ -185,7 +196,7 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kPlayingLastLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, which has loaded"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the playing copy plays or stops"},
+     "the playing copy plays or stops; the main movie's load goes on unseen"},
 
     {HandoverState::kCopiesStand, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the next slide's copy loaded ahead waits for the slide's end"},
@@ -203,7 +214,7 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kCopiesStand, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, never the main movie, which runs the hand-over"},
     {HandoverState::kCopiesStand, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the playing copy plays or stops, never the main movie"},
+     "the playing copy plays or stops, never the main movie, which stands for the slide's end"},
 
     {HandoverState::kJumpEnd, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the next copy loads in its last state, then the show goes to the target"},
@@ -226,8 +237,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "movie: past the slide's last frame): no copy plays, the bar holds none (ActionScript 3: "
      "mainloader is null; ActionScript 1: the copy at 6 has its idle press) until the target's "
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
-    {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "no copy plays: the bar holds none until the target's plays"},
+    {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
+     "the main movie runs the jump's end: the pause stops it with the slide left shown, as one "
+     "movie stands where it was, and the play plays it on to the target"},
 };
 // clang-format on
 
@@ -237,6 +249,7 @@ const CopyRoleRule* FindCopyRoleRule(CopyRole role);
 // The answer of the pair's rule; kNever when the table has none.
 HandoverAnswer HandoverAnswerOf(HandoverState state, HandoverEvent event);
 CopyRole ShownCopy(HandoverState state);
+BarPlays BarPlaysIn(HandoverState state);
 
 bool CopyTakesClicks(CopyRole role);
 bool CopyAnswersLinks(CopyRole role);

@@ -138,6 +138,14 @@ std::string IfShownMovie(uint32_t division) {
   return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
+// Divided (1): where no copy plays its slide the bar's play and pause act on the main movie, which
+// then runs what the viewer sees (engine/assembly/handover.h, BarPlays).
+bool BarPlaysMainToo(uint32_t division) {
+  return division == 1 && !IfShownMovie(division).empty() &&
+         assembly::BarPlaysIn(assembly::HandoverState::kTransitionIn) ==
+             assembly::BarPlays::kMainMovie;
+}
+
 // Main movie values the AVM1 scripts read: Push name, GetVariable.
 void Get(swf::Bytes& a, const char* name) {
   swf::WriteActionPushString(a, name);
@@ -286,11 +294,41 @@ int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folde
   swf::WriteActionPushString(moved, "pause");
   swf::WriteActionPushInteger(moved, 0);
   swf::WriteActionSetVariable(moved);
-  Get(sync, "currentframe");
-  Get(sync, "lastframe");
-  swf::WriteActionEquals(sync);
-  swf::WriteActionIf(sync, Size(moved));
-  Append(sync, moved);
+  if (BarPlaysMainToo(division)) {
+    // Whether the show moves is told by what the viewer sees: the shown copy while it plays its
+    // slide (no idle press handler), else the main movie, whose frame counts negative so that a
+    // change of the movie watched is a move.
+    swf::WriteActionPushString(sync, "runframe");
+    swf::WriteActionPushInteger(sync, 0);
+    swf::WriteActionPushString(sync, "");
+    swf::WriteActionPushInteger(sync, swf::kPropertyCurrentFrame);
+    swf::WriteActionGetProperty(sync);
+    swf::WriteActionSubtract(sync);
+    swf::Bytes copy;
+    swf::WriteActionPop(copy);
+    Get(copy, "currentframe");
+    Get(sync, "showncopy");
+    swf::WriteActionGetVariable(sync);
+    swf::WriteActionPushString(sync, "onPress");
+    swf::WriteActionGetMember(sync);
+    swf::WriteActionIf(sync, Size(copy));
+    Append(sync, copy);
+    swf::WriteActionSetVariable(sync);
+    Get(sync, "runframe");
+    Get(sync, "lastrun");
+    swf::WriteActionEquals(sync);
+    swf::WriteActionIf(sync, Size(moved));
+    Append(sync, moved);
+    swf::WriteActionPushString(sync, "lastrun");
+    Get(sync, "runframe");
+    swf::WriteActionSetVariable(sync);
+  } else {
+    Get(sync, "currentframe");
+    Get(sync, "lastframe");
+    swf::WriteActionEquals(sync);
+    swf::WriteActionIf(sync, Size(moved));
+    Append(sync, moved);
+  }
   swf::WriteActionPushString(sync, "sbtn");
   swf::WriteActionPushInteger(sync, 0);
   swf::WriteActionPushInteger(sync, 0);
@@ -382,14 +420,16 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   }
   assembly::AppendFunctionSection(folder, visibility);
 
-  const std::string target = ShownMovie(division);
   std::string click;
-  if (play) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;",
-                   IfShownMovie(division) + target + ".play();}"});
-  } else if (pause) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;",
-                   IfShownMovie(division) + target + ".stop();}"});
+  if (play || pause) {
+    const std::string act = play ? ".play();" : ".stop();";
+    std::string line = IfShownMovie(division) + ShownMovie(division) + act;
+    if (BarPlaysMainToo(division)) line += " else mainmc" + act;
+    // A show that stands on its last frame has ended: played on, the main movie would start
+    // again from its first frame.
+    if (play && division != 2) line = "if (mainmc.currentFrame<mainmc.totalFrames) {" + line + "}";
+    click = Lines({Handler(n, "CLICK"), kMain, play ? "mainmc.pause=0;" : "mainmc.pause=1;",
+                   line + "}"});
   } else {
     click = Lines({Handler(n, "CLICK"), "soundtf=SoundMixer.soundTransform;",
                    std::string("soundtf.volume=") + (soundOn ? "0" : "1") +
@@ -400,6 +440,15 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   if (!pause) FrameFunction(folder, n);
   swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
   return 0;
+}
+
+std::string As3ShowMovedStatements(uint32_t division) {
+  if (!BarPlaysMainToo(division)) return "";
+  // The main movie's frame counts negative: a change of the movie watched is a move.
+  const std::string guard = IfShownMovie(division);
+  return "var runframe:int=-mainmc.currentFrame;\r\n" + guard +
+         "{runframe=mainmc.mainloader.content.currentFrame;}\r\n"
+         "if (lastrun!=runframe) { mainmc.pause=0;}\r\nlastrun=runframe;\r\n";
 }
 
 std::string BarJumpStatements(std::string_view label, uint32_t division, bool indexItem) {
