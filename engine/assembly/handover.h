@@ -89,6 +89,7 @@ enum class BarPlays : uint8_t {
   kShownCopy,  // the copy plays its slide (it takes the slide's clicks)
   kMainMovie,  // the main movie runs a load, a transition or a jump's end over copies that stand
 };
+// The bar's play and pause are taken in every state but where nothing of the show is seen yet.
 
 struct HandoverStateRow {
   HandoverState state;
@@ -129,9 +130,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kFirstSlideLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy plays: a press before framestart is a frame starts no drag, and its release moves "
      "nothing"},
-    {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the main movie runs the load: the pause stops it there, as one movie stands in its first "
-     "frames, and the play plays it on"},
+    {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
+     "nothing of the show is seen yet: the bar shows its play, which leaves the load to go on "
+     "(one movie's pause would stand in slide 1's first frames)"},
 
     {HandoverState::kTransitionIn, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the lead loaded meanwhile plays from the transition's end"},
@@ -154,7 +155,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
      "the main movie runs the transition: the pause stops it, as one movie stands in it, and the "
-     "play plays it on; the copies stand (the slide left's, played on, would jump to its own end)"},
+     "play plays it on; the copies stand (the slide left's, played on, would jump to its own end); "
+     "ActionScript 3: where it holds for a load, the pause holds it past the load's end"},
 
     {HandoverState::kLeadPlays, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the copy at 6 takes over at the frame the lead has reached"},
@@ -239,7 +241,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
     {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
      "the main movie runs the jump's end: the pause stops it with the slide left shown, as one "
-     "movie stands where it was, and the play plays it on to the target"},
+     "movie stands where it was, and the play plays it on to the target; ActionScript 3: it "
+     "holds for the loads, and the pause holds it past their end"},
 };
 // clang-format on
 

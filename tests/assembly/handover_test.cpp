@@ -59,13 +59,15 @@ TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
   }
 }
 
-// The bar's play and pause are taken in every state, as one movie's are: they act on the copy
-// that plays its slide, which the writers tell at run time by its taking the slide's clicks, and
-// elsewhere on the main movie, which then runs what the viewer sees.
+// The bar's play and pause are taken wherever the show is seen, as one movie's are: they act on
+// the copy that plays its slide, which the writers tell at run time by its taking the slide's
+// clicks, and elsewhere on the main movie, which then runs what the viewer sees.
 TEST(Handover, PlayAndPauseActOnWhatTheViewerSeesMove) {
   for (const HandoverStateRow& row : kHandoverStates) {
     const auto s = static_cast<int>(row.state);
-    EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kPlayPause), HandoverAnswer::kTaken)
+    const bool seen = row.state != HandoverState::kFirstSlideLoads;
+    EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kPlayPause),
+              seen ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
         << "state " << s;
     EXPECT_EQ(BarPlaysIn(row.state),
               CopyTakesClicks(row.shown) ? BarPlays::kShownCopy : BarPlays::kMainMovie)

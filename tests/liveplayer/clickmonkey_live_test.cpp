@@ -71,6 +71,11 @@ const char* const kCiSequences[] = {
     // the divided ones show nothing until its load ends, and rightly drop the click (counted as a
     // click on an empty movie area, not as a divergence); each form then moves on.
     "2: l w30",
+    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
+    // 2's transition, slide 1 still covering the most; the divided forms went on to slide 2: their
+    // bar watched, played and stopped only the copy that plays its slide, which stands while the
+    // main movie runs a jump's end and a transition (the bar showed its play there).
+    "3: w30 n w3 P w30",
 };
 // Sequences the divided shows do not yet answer as one movie does: "207: w23 e k0 ...": the four
 // forms keep the jump "last" asked with the knob pressed in its frame and end on one slide, but
@@ -92,15 +97,6 @@ const char* const kOpenSequences[] = {
     // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
     // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
-    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
-    // 2's transition, slide 1 still covering the most; the divided forms go on to slide 2: their
-    // bar plays and stops only the copy that plays its slide (the hand-over drops play and pause
-    // in a jump's end and in a transition, which the main movie runs).
-    "3: w30 n w3 P w30",
-    // The bar's "next" on the last slide, then its play: the single movies start again from
-    // slide 1 (played past the show's end), the divided forms stay on the last slide (their bar
-    // plays only a copy that plays its slide).
-    "340: w40 e w40 n w30 P w30",
 };
 constexpr uint32_t kSequences = 4;
 

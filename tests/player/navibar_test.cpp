@@ -750,10 +750,17 @@ TEST_F(NaviTest, As3PlayAndPauseActOnWhatTheViewerSeesMove) {
     });
     std::string functions;
     ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
-    const std::string play = division == 0 ? ended + "mainmc.play();}}"
-                                            : ended + divided + ".play(); else mainmc.play();}}";
-    const std::string pause =
-        division == 0 ? "mainmc.stop();}" : divided + ".stop(); else mainmc.stop();}";
+    // Divided, the main movie holding for a load is not played past it; paused there, it holds
+    // past the load's end (barpause), but not before slide 1 shows.
+    const std::string play =
+        division == 0 ? ended + "mainmc.play();}}"
+                      : ended + "mainmc.barpause=0;\r\n" + divided +
+                            ".play(); else if (mainmc.currentFrame!=mainmc.holdframe) "
+                            "mainmc.play();}}";
+    const std::string pause = division == 0 ? "mainmc.stop();}"
+                                            : divided +
+                                                  ".stop(); else if (mainmc.nowslide!=null) "
+                                                  "{mainmc.stop(); mainmc.barpause=1;}}";
     EXPECT_NE(functions.find("mainmc.pause=0;\r\n" + play + "\r\n"), std::string::npos)
         << functions;
     EXPECT_NE(functions.find("mainmc.pause=1;\r\n" + pause + "\r\n"), std::string::npos)
@@ -786,7 +793,10 @@ TEST_F(NaviTest, DividedHolderFrameHandlerWaitsForAPlayingCopy) {
                                              ? "if (lastframe!=" + frame + ") { mainmc.pause=0;}"
                                              : "var runframe:int=-mainmc.currentFrame;\r\n" +
                                                    kIfCopyPlays +
-                                                   "{runframe=" + frame + ";}\r\n"
+                                                   "{runframe=" + frame + ";}\r\n" +
+                                                   "else if (mainmc.currentFrame==mainmc.holdframe"
+                                                   " && mainmc.barpause!=1 && "
+                                                   "mainmc.nowslide!=null) {lastrun=0;}\r\n"
                                                    "if (lastrun!=runframe) { mainmc.pause=0;}\r\n"
                                                    "lastrun=runframe;\r\n"
                                                    "if (mainmc.mainloader==null || "
