@@ -294,7 +294,8 @@ int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folde
   swf::WriteActionPushString(moved, "pause");
   swf::WriteActionPushInteger(moved, 0);
   swf::WriteActionSetVariable(moved);
-  if (BarPlaysMainToo(division)) {
+  const bool watchesShown = BarPlaysMainToo(division);
+  if (watchesShown) {
     // Whether the show moves is told by what the viewer sees: the shown copy while it plays its
     // slide (no idle press handler), else the main movie, whose frame counts negative so that a
     // change of the movie watched is a move.
@@ -314,20 +315,16 @@ int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folde
     swf::WriteActionIf(sync, Size(copy));
     Append(sync, copy);
     swf::WriteActionSetVariable(sync);
-    Get(sync, "runframe");
-    Get(sync, "lastrun");
-    swf::WriteActionEquals(sync);
-    swf::WriteActionIf(sync, Size(moved));
-    Append(sync, moved);
+  }
+  Get(sync, watchesShown ? "runframe" : "currentframe");
+  Get(sync, watchesShown ? "lastrun" : "lastframe");
+  swf::WriteActionEquals(sync);
+  swf::WriteActionIf(sync, Size(moved));
+  Append(sync, moved);
+  if (watchesShown) {
     swf::WriteActionPushString(sync, "lastrun");
     Get(sync, "runframe");
     swf::WriteActionSetVariable(sync);
-  } else {
-    Get(sync, "currentframe");
-    Get(sync, "lastframe");
-    swf::WriteActionEquals(sync);
-    swf::WriteActionIf(sync, Size(moved));
-    Append(sync, moved);
   }
   swf::WriteActionPushString(sync, "sbtn");
   swf::WriteActionPushInteger(sync, 0);
