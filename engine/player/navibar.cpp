@@ -355,12 +355,13 @@ std::string HolderFrameHandler(uint32_t division) {
       division == 0 ? ""
                     : "if (mainmc.mainloader==null || mainmc.mainloader.content==null) return;";
   // Divided: whether the show moves is told by what the viewer sees, also while no copy plays.
-  const std::string moved = As3ShowMovedStatements(division);
+  std::string moved = As3ShowMovedStatements(division);
+  if (!moved.empty()) moved.resize(moved.size() - 2);  // the list below ends each line
   std::string t;
   for (const std::string& line :
        {std::string("public function onw001_ENTERFRAME(e:Event):void{"), std::string("try{"),
         std::string("mainmc=loader_obj.content as MovieClip;"), std::string("mainmc.pause=1;"),
-        std::string("if (mainmc.drag==0){"), moved.empty() ? moved : moved.substr(0, moved.size() - 2), noCopy,
+        std::string("if (mainmc.drag==0){"), moved, noCopy,
         moved.empty() ? "if (lastframe!=" + frame + ") { mainmc.pause=0;}" : std::string(),
         "if (" + frame + "<mainmc.framestart) {tmp=0;}",
         "else { tmp=int((" + frame + "-mainmc.framestart)/(mainmc.frameend-mainmc.framestart)*200); }",
