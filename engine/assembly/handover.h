@@ -155,8 +155,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
      "the main movie runs the transition: the pause stops it, as one movie stands in it, and the "
-     "play plays it on; the copies stand (the slide left's, played on, would jump to its own end); "
-     "ActionScript 3: where it holds for a load, the pause holds it past the load's end"},
+     "play plays it on; the copies stand (the slide left's, played on, would jump to its own end). "
+     "ActionScript 3 not yet: its main movie waits for a load stopped, played on by a frame "
+     "handler, and stopped by the bar there a later jump stood for good"},
 
     {HandoverState::kLeadPlays, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the copy at 6 takes over at the frame the lead has reached"},
@@ -241,8 +242,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
     {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
      "the main movie runs the jump's end: the pause stops it with the slide left shown, as one "
-     "movie stands where it was, and the play plays it on to the target; ActionScript 3: it "
-     "holds for the loads, and the pause holds it past their end"},
+     "movie stands where it was, and the play plays it on to the target (ActionScript 3 not yet, "
+     "as in a transition)"},
 };
 // clang-format on
 

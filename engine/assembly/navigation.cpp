@@ -477,12 +477,11 @@ int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame, 
   // frame after instead. One that waits for the slide's end jumps (holdend 1; no slide plays
   // then), or plays on (holdend 2) where the slide's last state stands a frame longer.
   if (!handlerWritten) {
-    AddVarDeclaration(folder, "public var barpause:int;\r\n");
     AppendFunctionSection(folder,
                           "public function onHoldFrame(e:Event):void{\r\n"
                           "if (currentFrame!=holdframe){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
-                          "}else if (wait==1 && (holdend==0 || endwait!=1) && barpause!=1){\r\n"
+                          "}else if (wait==1 && (holdend==0 || endwait!=1)){\r\n"
                           "removeEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n"
                           "if (holdend==1) {gotoAndPlay(holdframe+2);}\r\n"
                           "else {play();}\r\n"
@@ -491,9 +490,7 @@ int32_t AddStopUntilLoadedScript(const std::string& folder, uint16_t waitFrame, 
     handlerWritten = true;
   }
   const int32_t at = static_cast<int32_t>(waitFrame) + 1;  // the timeline's frames count from 1
-  // The bar's pause, pressed while the main movie holds (barpause 1), holds it past the load's
-  // end until its play; a hold reached anew is not paused.
-  const std::string hold = "{stop();\r\nbarpause=0;\r\nholdframe=" + std::to_string(at) +
+  const std::string hold = "{stop();\r\nholdframe=" + std::to_string(at) +
                            ";\r\nholdend=" + std::to_string(static_cast<int>(until)) +
                            ";\r\naddEventListener(Event.EXIT_FRAME,onHoldFrame);\r\n}\r\n";
   switch (until) {

@@ -354,15 +354,12 @@ std::string HolderFrameHandler(uint32_t division) {
   const std::string noCopy =
       division == 0 ? ""
                     : "if (mainmc.mainloader==null || mainmc.mainloader.content==null) return;";
-  // Divided: whether the show moves is told by what the viewer sees, also while no copy plays.
-  std::string moved = As3ShowMovedStatements(division);
-  if (!moved.empty()) moved.resize(moved.size() - 2);  // the list below ends each line
   std::string t;
   for (const std::string& line :
        {std::string("public function onw001_ENTERFRAME(e:Event):void{"), std::string("try{"),
         std::string("mainmc=loader_obj.content as MovieClip;"), std::string("mainmc.pause=1;"),
-        std::string("if (mainmc.drag==0){"), moved, noCopy,
-        moved.empty() ? "if (lastframe!=" + frame + ") { mainmc.pause=0;}" : std::string(),
+        std::string("if (mainmc.drag==0){"), noCopy,
+        "if (lastframe!=" + frame + ") { mainmc.pause=0;}",
         "if (" + frame + "<mainmc.framestart) {tmp=0;}",
         "else { tmp=int((" + frame + "-mainmc.framestart)/(mainmc.frameend-mainmc.framestart)*200); }",
         std::string("if (tmp>200) { tmp=200;}"), std::string("tmp=tmp+BASEX;"),
@@ -403,8 +400,6 @@ void WriteBar(Bar& bar, const NaviLayout& l) {
     assembly::AppendLoadCompleteSection(
         f, "w001.addEventListener(Event.ENTER_FRAME,onw001_ENTERFRAME);\r\n"
            "mainmc=loader_obj.content as MovieClip;\r\nmainmc.drag=0;\r\n");
-    if (!As3ShowMovedStatements(a.division).empty())
-      assembly::AddVarDeclaration(f, "public var lastrun:int;\r\n");
     assembly::AppendFunctionSection(f, HolderFrameHandler(a.division));
   }
 

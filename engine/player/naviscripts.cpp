@@ -138,10 +138,12 @@ std::string IfShownMovie(uint32_t division) {
   return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
-// Divided (1): where no copy plays its slide the bar's play and pause act on the main movie, which
-// then runs what the viewer sees (engine/assembly/handover.h, BarPlays).
+// Divided (1), ActionScript 1: where no copy plays its slide the bar's play and pause act on the
+// main movie, which then runs what the viewer sees (engine/assembly/handover.h, BarPlays). Not
+// ActionScript 3 yet: its main movie waits for a load stopped, played on by a frame handler, and
+// a pause there stalled a later jump for good.
 bool BarPlaysMainToo(uint32_t division) {
-  return division == 1 && !IfShownMovie(division).empty() &&
+  return division == 1 && assembly::Avm1Mode() &&
          assembly::BarPlaysIn(assembly::HandoverState::kTransitionIn) ==
              assembly::BarPlays::kMainMovie;
 }
@@ -421,15 +423,6 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   if (play || pause) {
     const std::string act = play ? ".play();" : ".stop();";
     std::string line = IfShownMovie(division) + ShownMovie(division) + act;
-    if (BarPlaysMainToo(division)) {
-      // The main movie holds for a load (stopped, at holdframe): the pause keeps it holding past
-      // the load's end (barpause), and the play leaves the hold to end with the load, or at once
-      // when it has ended; played on, it would show a copy not loaded. Before slide 1's load has
-      // ended nothing of the show is seen yet, and the pause is dropped.
-      line += play ? " else if (mainmc.currentFrame!=mainmc.holdframe) mainmc.play();"
-                   : " else if (mainmc.nowslide!=null) {mainmc.stop(); mainmc.barpause=1;}";
-      if (play) line = "mainmc.barpause=0;\r\n" + line;
-    }
     // A show that stands on its last frame has ended: played on, the main movie would start
     // again from its first frame.
     if (play && division != 2) line = "if (mainmc.currentFrame<mainmc.totalFrames) {" + line + "}";
@@ -445,18 +438,6 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   if (!pause) FrameFunction(folder, n);
   swf::WritePlaceObject2Named(pair, at.id, at.depth, at.x, at.y, 0, n);
   return 0;
-}
-
-std::string As3ShowMovedStatements(uint32_t division) {
-  if (!BarPlaysMainToo(division)) return "";
-  // The main movie's frame counts negative: a change of the movie watched is a move.
-  const std::string guard = IfShownMovie(division);
-  // A main movie that holds for a load after slide 1's, unless paused there, runs the show on.
-  return "var runframe:int=-mainmc.currentFrame;\r\n" + guard +
-         "{runframe=mainmc.mainloader.content.currentFrame;}\r\n"
-         "else if (mainmc.currentFrame==mainmc.holdframe && mainmc.barpause!=1 && "
-         "mainmc.nowslide!=null) {lastrun=0;}\r\n"
-         "if (lastrun!=runframe) { mainmc.pause=0;}\r\nlastrun=runframe;\r\n";
 }
 
 std::string BarJumpStatements(std::string_view label, uint32_t division, bool indexItem) {

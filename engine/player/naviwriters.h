@@ -30,10 +30,6 @@ int32_t WriteNaviGotoSlideButton(swf::MovieFilePair& pair, const std::string& fo
 // movie's nextlabel, then the main movie played from nowslide. Divided (1): dropped while slide
 // 1 loads, before it sets nowslide, with no slide to end.
 std::string BarJumpStatements(std::string_view label, uint32_t division, bool indexItem);
-// ActionScript 3, divided (1): the holder's frame handler statements that clear the main movie's
-// `pause` when what the viewer sees has moved since the last frame: the playing copy while it
-// plays its slide, else the main movie (a load, a transition, a jump's end); empty otherwise.
-std::string As3ShowMovedStatements(uint32_t division);
 // The index scroll buttons: while pressed "indexflag" is 1 (up) or 2 (down), else 0.
 int32_t WriteNaviScrollButton(swf::MovieFilePair& pair, const std::string& folder, bool upButton,
                               uint16_t up, uint16_t down, uint16_t hit, uint16_t id);

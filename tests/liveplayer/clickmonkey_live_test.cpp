@@ -71,11 +71,6 @@ const char* const kCiSequences[] = {
     // the divided ones show nothing until its load ends, and rightly drop the click (counted as a
     // click on an empty movie area, not as a divergence); each form then moves on.
     "2: l w30",
-    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
-    // 2's transition, slide 1 still covering the most; the divided forms went on to slide 2: their
-    // bar watched, played and stopped only the copy that plays its slide, which stands while the
-    // main movie runs a jump's end and a transition (the bar showed its play there).
-    "3: w30 n w3 P w30",
 };
 // Sequences the divided shows do not yet answer as one movie does: "207: w23 e k0 ...": the four
 // forms keep the jump "last" asked with the knob pressed in its frame and end on one slide, but
@@ -91,6 +86,11 @@ const char* const kOpenSequences[] = {
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
     "305: w16 d4 w7 c l w2 c w15",
+    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
+    // 2's transition, slide 1 still covering the most, and so does divided AVM1; divided
+    // ActionScript 3 goes on to slide 2: its bar watches, plays and stops only the copy that plays
+    // its slide, which stands while the main movie runs a jump's end and a transition.
+    "3: w30 n w3 P w30",
     // A link clicked as slide 3's wipe uncovers it: both ActionScript 3 forms lose the click (no
     // jump, no sound); the AS1 forms jump back to slide 2. After the click on slide 2 (a jump to
     // "2.LAST" in every form) the player shows the ActionScript 3 movies one frame behind the AS1

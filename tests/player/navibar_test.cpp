@@ -729,9 +729,9 @@ const std::string kIfCopyPlays =
     "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null && "
     "mainmc.mainloader.mouseChildren) ";
 
-// ActionScript 3: the play and pause buttons' clicks act as the AVM1 buttons above do: divided, on
-// the copy while it plays its slide, else on the main movie; the play leaves a show that has ended.
-TEST_F(NaviTest, As3PlayAndPauseActOnWhatTheViewerSeesMove) {
+// ActionScript 3: the play leaves a show that has ended, as the AVM1 button above does; divided,
+// the play and pause act on the copy while it plays its slide only.
+TEST_F(NaviTest, As3PlayLeavesAShowThatHasEnded) {
   driver::Settings().ScriptMode = 3;
   NaviPlacement at;
   at.id = 2;
@@ -739,7 +739,9 @@ TEST_F(NaviTest, As3PlayAndPauseActOnWhatTheViewerSeesMove) {
   at.name = "playbtn";
   at.dummy = "playbtndmy";
   const std::string ended = "if (mainmc.currentFrame<mainmc.totalFrames) {";
-  const std::string divided = kIfCopyPlays + "mainmc.mainloader.content";
+  const std::string divided =
+      "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null && "
+      "mainmc.mainloader.mouseChildren) mainmc.mainloader.content";
   for (uint32_t division : {0u, 1u}) {
     SCOPED_TRACE(division);
     ASSERT_EQ(assembly::CreateLoadCompleteSection(folder), 0);
@@ -750,17 +752,8 @@ TEST_F(NaviTest, As3PlayAndPauseActOnWhatTheViewerSeesMove) {
     });
     std::string functions;
     ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
-    // Divided, the main movie holding for a load is not played past it; paused there, it holds
-    // past the load's end (barpause), but not before slide 1 shows.
-    const std::string play =
-        division == 0 ? ended + "mainmc.play();}}"
-                      : ended + "mainmc.barpause=0;\r\n" + divided +
-                            ".play(); else if (mainmc.currentFrame!=mainmc.holdframe) "
-                            "mainmc.play();}}";
-    const std::string pause = division == 0 ? "mainmc.stop();}"
-                                            : divided +
-                                                  ".stop(); else if (mainmc.nowslide!=null) "
-                                                  "{mainmc.stop(); mainmc.barpause=1;}}";
+    const std::string play = ended + (division == 0 ? "mainmc" : divided) + ".play();}}";
+    const std::string pause = (division == 0 ? "mainmc" : divided) + ".stop();}";
     EXPECT_NE(functions.find("mainmc.pause=0;\r\n" + play + "\r\n"), std::string::npos)
         << functions;
     EXPECT_NE(functions.find("mainmc.pause=1;\r\n" + pause + "\r\n"), std::string::npos)
@@ -770,8 +763,7 @@ TEST_F(NaviTest, As3PlayAndPauseActOnWhatTheViewerSeesMove) {
 
 // ActionScript 3, divided: while no copy plays (slide 1 loads, a jump's end), the holder's frame
 // handler stops before it reads the playing copy's frame (it read mainloader.content of a null
-// mainloader each frame, and traced the caught #1009); whether the show moves it has told before
-// from what the viewer sees: the copy while it plays its slide, else the main movie. The bar is
+// mainloader each frame, and traced the caught #1009), with pause left at 1 as before. The bar is
 // written without the compiler: its class sections stay.
 TEST_F(NaviTest, DividedHolderFrameHandlerWaitsForAPlayingCopy) {
   driver::Settings().ScriptMode = 3;
@@ -789,19 +781,11 @@ TEST_F(NaviTest, DividedHolderFrameHandlerWaitsForAPlayingCopy) {
     EXPECT_NE(functions.find("public function onw001_ENTERFRAME(e:Event):void{\r\ntry{\r\n"
                              "mainmc=loader_obj.content as MovieClip;\r\nmainmc.pause=1;\r\n"
                              "if (mainmc.drag==0){\r\n" +
-                             std::string(division == 0
-                                             ? "if (lastframe!=" + frame + ") { mainmc.pause=0;}"
-                                             : "var runframe:int=-mainmc.currentFrame;\r\n" +
-                                                   kIfCopyPlays +
-                                                   "{runframe=" + frame + ";}\r\n" +
-                                                   "else if (mainmc.currentFrame==mainmc.holdframe"
-                                                   " && mainmc.barpause!=1 && "
-                                                   "mainmc.nowslide!=null) {lastrun=0;}\r\n"
-                                                   "if (lastrun!=runframe) { mainmc.pause=0;}\r\n"
-                                                   "lastrun=runframe;\r\n"
-                                                   "if (mainmc.mainloader==null || "
-                                                   "mainmc.mainloader.content==null) return;") +
-                             "\r\n"),
+                             std::string(division == 0 ? ""
+                                                       : "if (mainmc.mainloader==null || "
+                                                         "mainmc.mainloader.content==null) "
+                                                         "return;\r\n") +
+                             "if (lastframe!=" + frame + ") { mainmc.pause=0;}\r\n"),
               std::string::npos)
         << functions;
   }
