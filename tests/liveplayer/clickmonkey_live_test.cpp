@@ -86,17 +86,17 @@ const char* const kOpenSequences[] = {
     "209: w2 f c w3 n w9 c w2 p w3 D280 w14 i3 w2 c w12 p",
     "304: w11 w26 c w6 c w13 c w4 i3 w15 l w2",
     "305: w16 d4 w7 c l w2 c w15",
-    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
-    // 2's transition, slide 1 still covering the most, and so does divided AVM1; divided
-    // ActionScript 3 goes on to slide 2: its bar watches, plays and stops only the copy that plays
-    // its slide, which stands while the main movie runs a jump's end and a transition.
-    "3: w30 n w3 P w30",
     // A link clicked as slide 3's wipe uncovers it: both ActionScript 3 forms lose the click (no
     // jump, no sound); the AS1 forms jump back to slide 2. After the click on slide 2 (a jump to
     // "2.LAST" in every form) the player shows the ActionScript 3 movies one frame behind the AS1
     // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
     // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
+    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
+    // 2's transition, slide 1 still covering the most, and so does divided AVM1; divided
+    // ActionScript 3 goes on to slide 2: its bar watches, plays and stops only the copy that plays
+    // its slide, which stands while the main movie runs a jump's end and a transition.
+    "3: w30 n w3 P w30",
 };
 constexpr uint32_t kSequences = 4;
 
