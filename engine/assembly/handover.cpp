@@ -28,13 +28,6 @@ CopyRole ShownCopy(HandoverState state) {
   return CopyRole::kLoading;
 }
 
-BarPlays BarPlaysIn(HandoverState state) {
-  for (const HandoverStateRow& row : kHandoverStates) {
-    if (row.state == state) return row.barPlays;
-  }
-  return BarPlays::kShownCopy;
-}
-
 // A role without a rule takes nothing: the safe answer for a copy the show does not play.
 bool CopyTakesClicks(CopyRole role) {
   const CopyRoleRule* rule = FindCopyRoleRule(role);

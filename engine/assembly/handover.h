@@ -28,7 +28,7 @@ struct CopyRoleRule {
   // It takes no click itself, but a click on one of its slide's links is answered as that link
   // would answer it (the jump and its sound), through the main movie.
   bool answersLinks;
-  bool barMoves;  // the bar's knob and slider track (play and pause: HandoverStateRow)
+  bool barMoves;  // the bar's play, pause, knob and slider track
   const char* why;
 };
 
@@ -83,27 +83,18 @@ enum class HandoverAnswer : uint8_t {
   kNever,    // cannot come in this state
 };
 
-// What the bar's play and pause act on, and what its toggle watches to show the one or the other:
-// what the viewer sees move, as one movie's bar plays, stops and watches that movie.
-enum class BarPlays : uint8_t {
-  kShownCopy,  // the copy plays its slide (it takes the slide's clicks)
-  kMainMovie,  // the main movie runs a load, a transition or a jump's end over copies that stand
-};
-// The bar's play and pause are taken in every state but where nothing of the show is seen yet.
-
 struct HandoverStateRow {
   HandoverState state;
   CopyRole shown;  // the copy a viewer sees and clicks
-  BarPlays barPlays;
 };
 
 inline constexpr HandoverStateRow kHandoverStates[] = {
-    {HandoverState::kFirstSlideLoads, CopyRole::kLoading, BarPlays::kMainMovie},
-    {HandoverState::kTransitionIn, CopyRole::kReady, BarPlays::kMainMovie},
-    {HandoverState::kLeadPlays, CopyRole::kLead, BarPlays::kShownCopy},
-    {HandoverState::kPlayingLastLoads, CopyRole::kPlaying, BarPlays::kShownCopy},
-    {HandoverState::kCopiesStand, CopyRole::kPlaying, BarPlays::kShownCopy},
-    {HandoverState::kJumpEnd, CopyRole::kLastState, BarPlays::kMainMovie},
+    {HandoverState::kFirstSlideLoads, CopyRole::kLoading},
+    {HandoverState::kTransitionIn, CopyRole::kReady},
+    {HandoverState::kLeadPlays, CopyRole::kLead},
+    {HandoverState::kPlayingLastLoads, CopyRole::kPlaying},
+    {HandoverState::kCopiesStand, CopyRole::kPlaying},
+    {HandoverState::kJumpEnd, CopyRole::kLastState},
 };
 
 struct HandoverRule {
@@ -131,8 +122,7 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "no copy plays: a press before framestart is a frame starts no drag, and its release moves "
      "nothing"},
     {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "nothing of the show is seen yet: the bar shows its play, which leaves the load to go on "
-     "(one movie's pause would stand in slide 1's first frames)"},
+     "no copy plays"},
 
     {HandoverState::kTransitionIn, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the lead loaded meanwhile plays from the transition's end"},
@@ -154,11 +144,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "ActionScript 3: the ready copy stands for the copy at 6"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
-    {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the main movie runs the transition: the pause stops it, as one movie stands in it, and the "
-     "play plays it on; the copies stand (the slide left's, played on, would jump to its own end). "
-     "ActionScript 3 not yet: its main movie waits for a load stopped, played on by a frame "
-     "handler, and stopped by the bar there a later jump stood for good"},
+    {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
+     "the slide left keeps its copy: played on, it jumps to its own end"},
 
     {HandoverState::kLeadPlays, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the copy at 6 takes over at the frame the lead has reached"},
@@ -178,9 +165,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "copy at 3 beside it and waits for that"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
-    {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "ActionScript 1: the lead plays the slide (showncopy): it plays or stops; the copy at 6 that "
-     "takes over plays on from the lead's frame"},
+    {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
+     "the bar holds the copy at 6, which loads"},
 
     {HandoverState::kPlayingLastLoads, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "both copies stand (copyslide)"},
@@ -201,7 +187,7 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kPlayingLastLoads, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, which has loaded"},
     {HandoverState::kPlayingLastLoads, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the playing copy plays or stops; the main movie's load goes on unseen"},
+     "the playing copy plays or stops"},
 
     {HandoverState::kCopiesStand, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the next slide's copy loaded ahead waits for the slide's end"},
@@ -219,7 +205,7 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kCopiesStand, HandoverEvent::kKnobDrag, HandoverAnswer::kTaken,
      "the knob moves the playing copy, never the main movie, which runs the hand-over"},
     {HandoverState::kCopiesStand, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the playing copy plays or stops, never the main movie, which stands for the slide's end"},
+     "the playing copy plays or stops, never the main movie"},
 
     {HandoverState::kJumpEnd, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the next copy loads in its last state, then the show goes to the target"},
@@ -242,10 +228,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "movie: past the slide's last frame): no copy plays, the bar holds none (ActionScript 3: "
      "mainloader is null; ActionScript 1: the copy at 6 has its idle press) until the target's "
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
-    {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kTaken,
-     "the main movie runs the jump's end: the pause stops it with the slide left shown, as one "
-     "movie stands where it was, and the play plays it on to the target (ActionScript 3 not yet, "
-     "as in a transition)"},
+    {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
+     "no copy plays: the bar holds none until the target's plays"},
 };
 // clang-format on
 
@@ -255,7 +239,6 @@ const CopyRoleRule* FindCopyRoleRule(CopyRole role);
 // The answer of the pair's rule; kNever when the table has none.
 HandoverAnswer HandoverAnswerOf(HandoverState state, HandoverEvent event);
 CopyRole ShownCopy(HandoverState state);
-BarPlays BarPlaysIn(HandoverState state);
 
 bool CopyTakesClicks(CopyRole role);
 bool CopyAnswersLinks(CopyRole role);

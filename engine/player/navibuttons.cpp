@@ -43,100 +43,20 @@ void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std
   swf::WriteActionEnd(a);
 }
 
-void AppendPlayOrStop(swf::Bytes& a, bool play) {
+// Divided: play (or stop) the copy at 6, only while it is the playing copy (IfCopyAt6Plays): a
+// slide left keeps its copy there through its next slide's transition, and played on it sends
+// the show back to that slide; the main movie, which runs the hand-over, is never stopped. Run
+// with "../w001" as the target.
+void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
+  swf::Bytes act;
+  swf::WriteActionSetTarget(act, "../w001/slide6");
   if (play) {
-    swf::WriteActionPlay(a);
+    swf::WriteActionPlay(act);
   } else {
-    swf::WriteActionStop(a);
+    swf::WriteActionStop(act);
   }
-}
-
-// Divided: play (or stop) what the viewer sees move (engine/assembly/handover.h, BarPlays): the
-// shown copy ("showncopy": the copy at 6, or the lead) while it plays its slide, which alone has
-// no idle press handler, else the main movie, which then runs a load, a transition or a jump's
-// end. A copy that stands is never played: a slide left keeps its copy through its next slide's
-// transition, and played on it sends the show back to that slide. Run with "../w001" as the
-// target.
-void AppendShownMovieAction(swf::Bytes& a, bool play) {
-  const bool mainToo = assembly::BarPlaysIn(assembly::HandoverState::kTransitionIn) ==
-                       assembly::BarPlays::kMainMovie;
-  swf::Bytes copy;
-  swf::WriteActionPushString(copy, "../w001/");
-  swf::WriteActionPushString(copy, "showncopy");
-  swf::WriteActionGetVariable(copy);
-  swf::WriteActionStringAdd(copy);
-  swf::WriteActionSetTarget2(copy);
-  AppendPlayOrStop(copy, play);
-  swf::Bytes main;
-  if (mainToo) {
-    AppendPlayOrStop(main, play);
-    swf::WriteActionJump(copy, static_cast<int16_t>(main.size()));
-  }
-  // The shown copy's idle press handler: it stands.
-  swf::Bytes stands;
-  swf::WriteActionPushString(stands, "showncopy");
-  swf::WriteActionGetVariable(stands);
-  swf::WriteActionGetVariable(stands);
-  swf::WriteActionPushString(stands, "onPress");
-  swf::WriteActionGetMember(stands);
-  swf::WriteActionIf(stands, static_cast<int16_t>(copy.size()));
-  if (!assembly::BarMovesCopy(assembly::CopyRole::kLoading)) {
-    // Nor is the copy at 6 while its load is the latest and has not reported its start: stopped
-    // before its first frame has run, it never reports it, and the main movie waits for good.
-    swf::Bytes toMain;
-    swf::WriteActionJump(toMain, static_cast<int16_t>(stands.size() + copy.size()));
-    const auto unless = [&toMain](swf::Bytes test) {
-      swf::WriteActionIf(test, static_cast<int16_t>(toMain.size()));
-      test.insert(test.end(), toMain.begin(), toMain.end());
-      toMain = test;
-    };
-    swf::Bytes atSix;  // showncopy ne "slide6"
-    swf::WriteActionPushString(atSix, "showncopy");
-    swf::WriteActionGetVariable(atSix);
-    swf::WriteActionPushString(atSix, "slide6");
-    swf::WriteActionStringEquals(atSix);
-    swf::WriteActionNot(atSix);
-    unless(atSix);
-    swf::Bytes started;  // wait == 1
-    swf::WriteActionPushString(started, "wait");
-    swf::WriteActionGetVariable(started);
-    swf::WriteActionPushInteger(started, 1);
-    swf::WriteActionEquals(started);
-    unless(started);
-    swf::Bytes latest;  // waitlabel ne "startlabel6"
-    swf::WriteActionPushString(latest, "waitlabel");
-    swf::WriteActionGetVariable(latest);
-    swf::WriteActionPushString(latest, "startlabel6");
-    swf::WriteActionStringEquals(latest);
-    swf::WriteActionNot(latest);
-    unless(latest);
-    a.insert(a.end(), toMain.begin(), toMain.end());
-  }
-  a.insert(a.end(), stands.begin(), stands.end());
-  a.insert(a.end(), copy.begin(), copy.end());
-  a.insert(a.end(), main.begin(), main.end());
-}
-
-// The play button's actions after `pause` := 0, with "../w001" as the target. A show that stands
-// on its last frame has ended: played on, one movie would start again from its first frame.
-void AppendPlay(swf::Bytes& a, uint32_t division) {
-  swf::Bytes play;
-  if (division == 1) {
-    AppendShownMovieAction(play, true);
-  } else {
-    swf::WriteActionPlay(play);
-  }
-  if (division != 2) {
-    for (const int32_t property : {swf::kPropertyCurrentFrame, swf::kPropertyTotalFrames}) {
-      swf::WriteActionPushString(a, "");
-      swf::WriteActionPushInteger(a, property);
-      swf::WriteActionGetProperty(a);
-    }
-    swf::WriteActionLess(a);
-    swf::WriteActionNot(a);
-    swf::WriteActionIf(a, static_cast<int16_t>(play.size()));
-  }
-  a.insert(a.end(), play.begin(), play.end());
+  act = IfCopyAt6Plays(act);
+  a.insert(a.end(), act.begin(), act.end());
 }
 
 void AppendSound(swf::Bytes& a, int32_t mute, int32_t volume) {
@@ -190,7 +110,11 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPushString(a, "pause");
       swf::WriteActionPushInteger(a, 0);
       swf::WriteActionSetVariable(a);
-      AppendPlay(a, division);
+      if (division == 1) {
+        AppendPlayingCopyAction(a, true);
+      } else {
+        swf::WriteActionPlay(a);
+      }
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       // Its hit area is the given square like the other buttons', not its up look: the up
@@ -202,7 +126,7 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPushInteger(a, 1);
       swf::WriteActionSetVariable(a);
       if (division == 1) {
-        AppendShownMovieAction(a, false);
+        AppendPlayingCopyAction(a, false);
       } else {
         swf::WriteActionStop(a);
       }

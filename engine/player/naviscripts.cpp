@@ -142,16 +142,6 @@ std::string IfShownMovie(uint32_t division) {
   return guard.empty() ? "" : "if (" + guard + ") ";
 }
 
-// Divided (1), ActionScript 1: where no copy plays its slide the bar's play and pause act on the
-// main movie, which then runs what the viewer sees (engine/assembly/handover.h, BarPlays). Not
-// ActionScript 3 yet: its main movie waits for a load stopped, played on by a frame handler, and
-// a pause there stalled a later jump for good.
-bool BarPlaysMainToo(uint32_t division) {
-  return division == 1 && assembly::Avm1Mode() &&
-         assembly::BarPlaysIn(assembly::HandoverState::kTransitionIn) ==
-             assembly::BarPlays::kMainMovie;
-}
-
 // Main movie values the AVM1 scripts read: Push name, GetVariable.
 void Get(swf::Bytes& a, const char* name) {
   swf::WriteActionPushString(a, name);
@@ -334,38 +324,11 @@ int32_t WriteNaviHolderScript(swf::MovieFilePair& pair, const std::string& folde
   swf::WriteActionPushString(moved, "pause");
   swf::WriteActionPushInteger(moved, 0);
   swf::WriteActionSetVariable(moved);
-  const bool watchesShown = BarPlaysMainToo(division);
-  if (watchesShown) {
-    // Whether the show moves is told by what the viewer sees: the shown copy while it plays its
-    // slide (no idle press handler), else the main movie, whose frame counts negative so that a
-    // change of the movie watched is a move.
-    swf::WriteActionPushString(sync, "runframe");
-    swf::WriteActionPushInteger(sync, 0);
-    swf::WriteActionPushString(sync, "");
-    swf::WriteActionPushInteger(sync, swf::kPropertyCurrentFrame);
-    swf::WriteActionGetProperty(sync);
-    swf::WriteActionSubtract(sync);
-    swf::Bytes copy;
-    swf::WriteActionPop(copy);
-    Get(copy, "currentframe");
-    Get(sync, "showncopy");
-    swf::WriteActionGetVariable(sync);
-    swf::WriteActionPushString(sync, "onPress");
-    swf::WriteActionGetMember(sync);
-    swf::WriteActionIf(sync, Size(copy));
-    Append(sync, copy);
-    swf::WriteActionSetVariable(sync);
-  }
-  Get(sync, watchesShown ? "runframe" : "currentframe");
-  Get(sync, watchesShown ? "lastrun" : "lastframe");
+  Get(sync, "currentframe");
+  Get(sync, "lastframe");
   swf::WriteActionEquals(sync);
   swf::WriteActionIf(sync, Size(moved));
   Append(sync, moved);
-  if (watchesShown) {
-    swf::WriteActionPushString(sync, "lastrun");
-    Get(sync, "runframe");
-    swf::WriteActionSetVariable(sync);
-  }
   swf::WriteActionPushString(sync, "sbtn");
   swf::WriteActionPushInteger(sync, 0);
   swf::WriteActionPushInteger(sync, 0);
@@ -457,15 +420,14 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   }
   assembly::AppendFunctionSection(folder, visibility);
 
+  const std::string target = ShownMovie(division);
   std::string click;
-  if (play || pause) {
-    const std::string act = play ? ".play();" : ".stop();";
-    std::string line = IfShownMovie(division) + ShownMovie(division) + act;
-    // A show that stands on its last frame has ended: played on, the main movie would start
-    // again from its first frame.
-    if (play && division != 2) line = "if (mainmc.currentFrame<mainmc.totalFrames) {" + line + "}";
-    click = Lines({Handler(n, "CLICK"), kMain, play ? "mainmc.pause=0;" : "mainmc.pause=1;",
-                   line + "}"});
+  if (play) {
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;",
+                   IfShownMovie(division) + target + ".play();}"});
+  } else if (pause) {
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;",
+                   IfShownMovie(division) + target + ".stop();}"});
   } else {
     click = Lines({Handler(n, "CLICK"), "soundtf=SoundMixer.soundTransform;",
                    std::string("soundtf.volume=") + (soundOn ? "0" : "1") +

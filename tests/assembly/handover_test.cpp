@@ -41,8 +41,9 @@ TEST(Handover, EveryCopyRoleHasOneClickAndBarRuleAndEveryStateItsShownCopy) {
 }
 
 // A click on the slide is taken exactly where the copy a viewer sees takes clicks (a link's also
-// where that copy's links are answered for it), and the knob acts exactly where the bar may move
-// that copy: a click is taken whole or not at all.
+// where that copy's links are answered for it), and the knob,
+// play and pause act exactly where the bar may move that copy: a click is taken whole or not at
+// all.
 TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
   for (const HandoverStateRow& row : kHandoverStates) {
     const auto s = static_cast<int>(row.state);
@@ -53,25 +54,11 @@ TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
     EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kLinkClick) == HandoverAnswer::kDropped,
               !clicks && !CopyAnswersLinks(row.shown))
         << "state " << s;
-    EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kKnobDrag),
-              BarMovesCopy(row.shown) ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
-        << "state " << s;
-  }
-}
-
-// The bar's play and pause are taken wherever the show is seen, as one movie's are: they act on
-// the copy that plays its slide, which the writers tell at run time by its taking the slide's
-// clicks, and elsewhere on the main movie, which then runs what the viewer sees.
-TEST(Handover, PlayAndPauseActOnWhatTheViewerSeesMove) {
-  for (const HandoverStateRow& row : kHandoverStates) {
-    const auto s = static_cast<int>(row.state);
-    const bool seen = row.state != HandoverState::kFirstSlideLoads;
-    EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kPlayPause),
-              seen ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
-        << "state " << s;
-    EXPECT_EQ(BarPlaysIn(row.state),
-              CopyTakesClicks(row.shown) ? BarPlays::kShownCopy : BarPlays::kMainMovie)
-        << "state " << s;
+    for (const HandoverEvent bar : {HandoverEvent::kKnobDrag, HandoverEvent::kPlayPause}) {
+      EXPECT_EQ(HandoverAnswerOf(row.state, bar),
+                BarMovesCopy(row.shown) ? HandoverAnswer::kTaken : HandoverAnswer::kDropped)
+          << "state " << s << " event " << static_cast<int>(bar);
+    }
   }
 }
 

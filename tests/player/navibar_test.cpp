@@ -18,7 +18,6 @@
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
 #include "engine/swf/output.h"
-#include "engine/swf/records.h"
 #include "platform/fs.h"
 #include "tests/player/player_test_support.h"
 #include "tests/support/swfdecode.h"
@@ -133,9 +132,9 @@ TEST_F(NaviTest, ButtonLengths) {
     uint32_t length;
   };
   const std::vector<Case> cases = {
-      {static_cast<int>(NaviButton::Play), 0, 118}, {static_cast<int>(NaviButton::Play), 1, 288},
+      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 194},
       {static_cast<int>(NaviButton::Play), 2, 83},  {static_cast<int>(NaviButton::Pause), 0, 83},
-      {static_cast<int>(NaviButton::Pause), 1, 253},
+      {static_cast<int>(NaviButton::Pause), 1, 194},
       {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
       {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
       {static_cast<int>(NaviButton::SoundOn), 0, 146},
@@ -166,222 +165,6 @@ TEST_F(NaviTest, ButtonLengths) {
       }
       EXPECT_EQ(hits, std::vector<uint16_t>{4});
     }
-  }
-}
-
-// A small AVM1 evaluator for the bar's actions against a main movie whose state a case gives:
-// the frames of the main movie ("") and of its clips, their variables and press handlers. It runs
-// straight-line code with If and Jump, and notes each Play and Stop with its target.
-// Action codes the decoder leaves unnamed.
-constexpr uint8_t kAdd = 0x0A, kSubtract = 0x0B, kMultiply = 0x0C, kDivide = 0x0D, kEquals = 0x0E,
-                  kLess = 0x0F, kNot = 0x12, kStringEquals = 0x13, kStringAdd = 0x21,
-                  kPushDuplicate = 0x4C;
-
-struct Avm1Show {
-  std::map<std::string, int> frame;          // clip ("" the main movie's root) -> _currentframe
-  int totalFrames = 100;                      // the main movie's
-  std::map<std::string, std::string> vars;   // the main movie's root variables
-  std::map<std::string, bool> pressHandler;  // clip -> has an onPress
-  std::vector<std::string> acts;             // "<target> play" or "<target> stop"
-
-  // Targets as the bar's scripts write them, seen from the main movie's root.
-  static std::string Clip(std::string target) {
-    for (const std::string prefix : {"../w001/", "../w001", "slide6"}) {
-      if (target.rfind(prefix, 0) == 0) {
-        return prefix == "slide6" ? target : target.substr(prefix.size());
-      }
-    }
-    return target;
-  }
-  void Run(const std::vector<swftest::Action>& actions) {
-    std::vector<std::string> stack;
-    const auto pop = [&] {
-      std::string v = stack.empty() ? "" : stack.back();
-      if (!stack.empty()) stack.pop_back();
-      return v;
-    };
-    const auto num = [](const std::string& v) { return v.empty() ? 0.0 : std::atof(v.c_str()); };
-    const auto text = [](double v) { return std::to_string(static_cast<long long>(v)); };
-    std::string target;
-    size_t i = 0;
-    const auto branch = [&](const swftest::Action& a) {
-      const size_t to = a.offset + 5 + static_cast<size_t>(a.ints[0]);
-      i = actions.size();
-      for (size_t k = 0; k < actions.size(); ++k) {
-        if (actions[k].offset == to) i = k;
-      }
-    };
-    while (i < actions.size()) {
-      const swftest::Action& a = actions[i++];
-      switch (a.code) {
-        case swftest::kActionPush:
-          for (const auto& v : a.values) {
-            stack.push_back(v.type == swftest::PushValue::kString ? v.text
-                                                                  : std::to_string(v.value));
-          }
-          break;
-        case swftest::kActionSetTarget: target = Clip(a.strings[0]); break;
-        case swftest::kActionSetTarget2: target = Clip(pop()); break;
-        case swftest::kActionGetVariable: {
-          const std::string name = pop();
-          stack.push_back(frame.count(name) != 0 ? "clip:" + name
-                                                 : (target.empty() ? vars[name] : ""));
-          break;
-        }
-        case swftest::kActionSetVariable: {
-          const std::string value = pop(), name = pop();
-          if (target.empty()) vars[name] = value;
-          break;
-        }
-        case swftest::kActionGetMember: {
-          const std::string member = pop(), object = pop();
-          const bool press = member == "onPress" && object.rfind("clip:", 0) == 0 &&
-                             pressHandler[object.substr(5)];
-          stack.push_back(press ? "function" : "");
-          break;
-        }
-        case swftest::kActionGetProperty: {
-          const double property = num(pop());
-          const std::string clip = pop();
-          const std::string of = clip.empty() ? target : Clip(clip);
-          stack.push_back(property == swf::kPropertyTotalFrames ? text(totalFrames)
-                                                                : text(frame[of]));
-          break;
-        }
-        case swftest::kActionSetProperty: pop(), pop(), pop(); break;
-        case kSubtract: {
-          const double b = num(pop()), c = num(pop());
-          stack.push_back(text(c - b));
-          break;
-        }
-        case kAdd: {
-          const double b = num(pop()), c = num(pop());
-          stack.push_back(text(c + b));
-          break;
-        }
-        case kMultiply: {
-          const double b = num(pop()), c = num(pop());
-          stack.push_back(text(c * b));
-          break;
-        }
-        case kDivide: {
-          const double b = num(pop()), c = num(pop());
-          stack.push_back(text(b == 0 ? 0 : c / b));
-          break;
-        }
-        case kStringAdd: {
-          const std::string b = pop(), c = pop();
-          stack.push_back(c + b);
-          break;
-        }
-        case kLess: {
-          const double b = num(pop()), c = num(pop());
-          stack.push_back(c < b ? "1" : "0");
-          break;
-        }
-        case kEquals: stack.push_back(num(pop()) == num(pop()) ? "1" : "0"); break;
-        case kStringEquals: stack.push_back(pop() == pop() ? "1" : "0"); break;
-        case kNot: {
-          const std::string v = pop();
-          stack.push_back(v.empty() || v == "0" ? "1" : "0");
-          break;
-        }
-        case swftest::kActionPop: pop(); break;
-        case kPushDuplicate: stack.push_back(stack.empty() ? "" : stack.back()); break;
-        case swftest::kActionIf: {
-          const std::string v = pop();
-          if (!v.empty() && v != "0") branch(a);
-          break;
-        }
-        case swftest::kActionJump: branch(a); break;
-        case swftest::kActionPlay: acts.push_back(target + " play"); break;
-        case swftest::kActionStop: acts.push_back(target + " stop"); break;
-        default: ADD_FAILURE() << "action " << static_cast<int>(a.code);
-      }
-    }
-  }
-};
-
-// The bar's play and pause act on what the viewer sees move, and a show that has ended stays
-// ended, in one movie and divided (AVM1; the copy at 6 is the shown copy). Divided, the pause
-// pressed in a transition or a jump's end (the copy at 6 stands: it has an idle press handler)
-// did nothing, nor did the play after it, and the show went on; in one movie the play pressed
-// where the show had ended (its last frame) started it again from slide 1.
-TEST_F(NaviTest, PlayAndPauseActOnWhatTheViewerSeesMove) {
-  struct Case {
-    uint32_t division;
-    const char* situation;
-    bool copyStands;
-    int mainFrame;
-    std::vector<std::string> play, pause;
-    const char* wait = "1";  // the copy at 6's load has reported its start
-  };
-  const std::vector<Case> cases = {
-      {0, "a slide plays", false, 40, {" play"}, {" stop"}},
-      {0, "the show has ended", false, 100, {}, {" stop"}},
-      {1, "the copy plays its slide", false, 40, {"slide6 play"}, {"slide6 stop"}},
-      {1, "the main movie runs a transition", true, 40, {" play"}, {" stop"}},
-      {1, "the show has ended", false, 100, {}, {"slide6 stop"}},
-      // Stopped before its first frame, the loading copy never reports its start.
-      {1, "the copy at 6 loads", false, 40, {" play"}, {" stop"}, "0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.division) + ": " + c.situation);
-    for (const NaviButton kind : {NaviButton::Play, NaviButton::Pause}) {
-      const auto tags = TagsOf([&](swf::MovieFilePair& p) {
-        WriteNaviButton(p, folder, kind, 1, 2, 3, 4, 9, c.division);
-      });
-      const auto button = swftest::DecodeDefineButton(tags[0]);
-      ASSERT_TRUE(button.ok()) << button.error;
-      Avm1Show show;
-      show.frame = {{"", c.mainFrame}, {"slide6", 7}};
-      show.vars = {{"showncopy", "slide6"}, {"waitlabel", "startlabel6"}, {"wait", c.wait}};
-      show.pressHandler["slide6"] = c.copyStands;
-      show.Run(button.value.actions);
-      const bool play = kind == NaviButton::Play;
-      EXPECT_EQ(show.acts, play ? c.play : c.pause) << (play ? "play" : "pause");
-      EXPECT_EQ(show.vars["pause"], play ? "0" : "1");
-    }
-  }
-}
-
-// Divided, the holder tells the bar whether the show moves (`pause` 0, the pause button shown) by
-// what the viewer sees: the copy while it plays its slide, else the main movie. It watched the
-// copy alone, which stands through a transition and a jump's end: the bar showed the play button
-// while the show ran on, and its play did nothing (AVM1).
-TEST_F(NaviTest, DividedHolderWatchesWhatTheViewerSeesMove) {
-  struct Case {
-    const char* situation;
-    bool copyStands;
-    int copyStep, mainStep;  // frames each moved since the last frame
-    const char* pause;
-  };
-  const std::vector<Case> cases = {
-      {"the copy plays its slide", false, 1, 0, "0"},
-      {"the copy stands at a click step", false, 0, 0, "1"},
-      {"the main movie runs a transition", true, 0, 1, "0"},
-      {"the main movie stands paused in it", true, 0, 0, "1"},
-  };
-  NaviPlacement at;
-  at.id = 2;
-  at.depth = 5;
-  at.name = "w001";
-  const auto tags = TagsOf([&](auto& p) { WriteNaviHolderScript(p, folder, at, 1.0, 1); });
-  const auto place = swftest::DecodePlaceObject2(tags[0], 9);
-  ASSERT_TRUE(place.ok()) << place.error;
-  ASSERT_EQ(place.value.clipActions.size(), 2u);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.situation);
-    Avm1Show show;
-    show.frame = {{"", 40}, {"slide6", 7}};
-    show.pressHandler["slide6"] = c.copyStands;
-    show.vars = {{"drag", "0"}, {"framestart", "1"}, {"frameend", "20"}};
-    show.Run(place.value.clipActions[0].actions);  // load
-    show.Run(place.value.clipActions[1].actions);  // a frame
-    show.frame["slide6"] += c.copyStep;
-    show.frame[""] += c.mainStep;
-    show.Run(place.value.clipActions[1].actions);  // the next
-    EXPECT_EQ(show.vars["pause"], c.pause);
   }
 }
 
@@ -757,8 +540,8 @@ std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Ac
   return effects;
 }
 
-// Divided AVM1: the knob's press and a click on its track act on the copy at 6 only while it
-// plays its slide (the play and pause: PlayAndPauseActOnWhatTheViewerSeesMove): not before slide 1's range is set, not while it
+// Divided AVM1: the knob's press, a click on its track and the bar's play and pause act on the
+// copy at 6 only while it plays its slide: not before slide 1's range is set, not while it
 // stands for a change (its idle press handler), and not while its load is the latest and it has
 // not reported its start (stopped or moved then, it never reports it, and the main movie waits
 // for it for good). A load at 3, or of the next slide's copy ahead, leaves the playing copy to
@@ -775,15 +558,26 @@ TEST_F(NaviTest, DividedBarLeavesACopyAt6ThatHasNotStarted) {
     EXPECT_TRUE(place.ok()) << place.error;
     return place.value.clipActions.at(record).actions;
   };
+  const auto buttonActions = [&](NaviButton kind) {
+    const auto tags =
+        TagsOf([&](auto& p) { WriteNaviButton(p, folder, kind, 1, 1, 1, 1, 9, 1); });
+    auto button = swftest::DecodeDefineButton(tags[0]);
+    EXPECT_TRUE(button.ok()) << button.error;
+    return button.value.actions;
+  };
   struct Control {
     const char* name;
     std::vector<swftest::Action> actions;
+    bool waitsForRange;  // the bar's play and pause do not look at the slide's range
   };
   const std::vector<Control> controls = {
       {"knob press",
-       clipActions([&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); }, 2)},
-      {"track click",
-       clipActions([&](auto& p) { WriteNaviSliderAreaScript(p, folder, at, 1); }, 0)},
+       clipActions([&](auto& p) { WriteNaviKnobScript(p, folder, 135, 286, 335, 286, at, 1); }, 2),
+       true},
+      {"track click", clipActions([&](auto& p) { WriteNaviSliderAreaScript(p, folder, at, 1); }, 0),
+       true},
+      {"play", buttonActions(NaviButton::Play), false},
+      {"pause", buttonActions(NaviButton::Pause), false},
   };
   using Vars = std::map<std::string, std::string>;
   const Vars plays = {
@@ -808,6 +602,7 @@ TEST_F(NaviTest, DividedBarLeavesACopyAt6ThatHasNotStarted) {
   };
   for (const Control& control : controls) {
     for (const Case& c : cases) {
+      if (!control.waitsForRange && c.vars.at("framestart") == "0") continue;
       SCOPED_TRACE(testing::Message() << control.name << ", " << c.what);
       const auto effects = BarEffects(control.actions, c.vars);
       ASSERT_TRUE(effects.has_value());
@@ -902,43 +697,6 @@ TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
                        "mainmc.nextlabel=\"2.0\";\r\n"
                        "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n"),
         std::string::npos)
-        << functions;
-  }
-}
-
-// ActionScript 3, divided: the bar's guard of a copy that plays its slide.
-const std::string kIfCopyPlays =
-    "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null && "
-    "mainmc.mainloader.mouseChildren) ";
-
-// ActionScript 3: the play leaves a show that has ended, as the AVM1 button above does; divided,
-// the play and pause act on the copy while it plays its slide only.
-TEST_F(NaviTest, As3PlayLeavesAShowThatHasEnded) {
-  driver::Settings().ScriptMode = 3;
-  NaviPlacement at;
-  at.id = 2;
-  at.depth = 5;
-  at.name = "playbtn";
-  at.dummy = "playbtndmy";
-  const std::string ended = "if (mainmc.currentFrame<mainmc.totalFrames) {";
-  const std::string divided =
-      "if (mainmc.mainloader!=null && mainmc.mainloader.content!=null && "
-      "mainmc.mainloader.mouseChildren) mainmc.mainloader.content";
-  for (uint32_t division : {0u, 1u}) {
-    SCOPED_TRACE(division);
-    ASSERT_EQ(assembly::CreateLoadCompleteSection(folder), 0);
-    ASSERT_EQ(assembly::CreateFunctionSection(folder), 0);
-    TagsOf([&](swf::MovieFilePair& p) {
-      WriteNaviToggleScript(p, folder, NaviButton::Play, at, division);
-      WriteNaviToggleScript(p, folder, NaviButton::Pause, at, division);
-    });
-    std::string functions;
-    ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
-    const std::string play = ended + (division == 0 ? "mainmc" : divided) + ".play();}}";
-    const std::string pause = (division == 0 ? "mainmc" : divided) + ".stop();}";
-    EXPECT_NE(functions.find("mainmc.pause=0;\r\n" + play + "\r\n"), std::string::npos)
-        << functions;
-    EXPECT_NE(functions.find("mainmc.pause=1;\r\n" + pause + "\r\n"), std::string::npos)
         << functions;
   }
 }
