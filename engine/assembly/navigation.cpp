@@ -274,13 +274,7 @@ std::string PlayingCopyToLastStateText() {
 swf::Bytes IfLatestLoadOfCopiesLeft(int32_t slide, std::string_view label,
                                     const swf::Bytes& then) {
   swf::Bytes loads;
-  swf::WriteActionPushString(loads, "waitlabel");
-  swf::WriteActionGetVariable(loads);
-  swf::WriteActionPushString(loads, label);
-  swf::WriteActionStringEquals(loads);
-  swf::WriteActionNot(loads);
-  swf::WriteActionIf(loads, static_cast<int16_t>(then.size()));
-  Append(loads, then);
+  swf::AppendIfVariableIs(loads, "waitlabel", label, then);
   swf::Bytes body;
   swf::WriteActionPushString(body, "copyslide");
   swf::WriteActionGetVariable(body);
@@ -615,18 +609,13 @@ int32_t WriteSlideMovieStartScript(const std::string& folder, swf::MovieFilePair
   swf::Bytes set;
   PushIntegerVariable(set, "wait", 1);
   swf::Bytes empty;
-  swf::WriteActionPushString(empty, "waitlabel");
-  swf::WriteActionGetVariable(empty);
-  swf::WriteActionPushString(empty, "");
-  swf::WriteActionStringEquals(empty);
-  swf::WriteActionNot(empty);
-  swf::WriteActionIf(empty, static_cast<int16_t>(set.size()));
+  swf::AppendIfVariableIs(empty, "waitlabel", "", set);
   swf::WriteActionPushString(body, "waitlabel");
   swf::WriteActionGetVariable(body);
   swf::WriteActionStringEquals(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(empty.size()));
+  // Equal: over the test of `empty`, straight to `set`.
+  swf::WriteActionIf(body, static_cast<int16_t>(empty.size() - set.size()));
   body.insert(body.end(), empty.begin(), empty.end());
-  body.insert(body.end(), set.begin(), set.end());
   swf::WriteActionSetTarget(body, "");
   swf::WriteActionGotoFrame2(body, 0);
   swf::WriteActionEnd(body);
@@ -684,15 +673,9 @@ swf::Bytes GotoLabelFunctionActions(std::span<const std::string> labels, size_t*
     swf::WriteActionPushInteger(hit, 0);
     swf::WriteActionReturn(hit);
     swf::Bytes test;
-    swf::WriteActionPushString(test, "l");
-    swf::WriteActionGetVariable(test);
-    swf::WriteActionPushString(test, label);
-    swf::WriteActionStringEquals(test);
-    swf::WriteActionNot(test);
-    swf::WriteActionIf(test, static_cast<int16_t>(hit.size()));
-    if (body.size() + test.size() + hit.size() + rest.size() > 0xFFFF) break;
+    swf::AppendIfVariableIs(test, "l", label, hit);
+    if (body.size() + test.size() + rest.size() > 0xFFFF) break;
     Append(body, test);
-    Append(body, hit);
     ++count;
   }
   Append(body, rest);

@@ -203,12 +203,7 @@ swf::Bytes IfCopyAt6Plays(const swf::Bytes& act) {
     swf::WriteActionNot(started);
     swf::WriteActionIf(started, Size(out));
     swf::Bytes latest;
-    Get(latest, "waitlabel");
-    swf::WriteActionPushString(latest, "startlabel6");
-    swf::WriteActionStringEquals(latest);
-    swf::WriteActionNot(latest);
-    swf::WriteActionIf(latest, Size(started));
-    Append(latest, started);
+    swf::AppendIfVariableIs(latest, "waitlabel", "startlabel6", started);
     Append(latest, out);
     out = latest;
   }

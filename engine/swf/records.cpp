@@ -315,4 +315,15 @@ int32_t WriteActionGotoFrame2(MovieFilePair& pair, uint8_t flags) {
   return WriteBuilt(pair, [&](Bytes& b) { WriteActionGotoFrame2(b, flags); });
 }
 
+void AppendIfVariableIs(Bytes& out, std::string_view variable, std::string_view text,
+                        const Bytes& then) {
+  WriteActionPushString(out, variable);
+  WriteActionGetVariable(out);
+  WriteActionPushString(out, text);
+  WriteActionStringEquals(out);
+  WriteActionNot(out);
+  WriteActionIf(out, static_cast<int16_t>(then.size()));
+  out.insert(out.end(), then.begin(), then.end());
+}
+
 }  // namespace swf

@@ -127,5 +127,8 @@ int32_t WriteActionDefineFunction(Bytes& out, std::string_view name,
 // Flags byte: bit 0 = play after the jump.
 int32_t WriteActionGotoFrame2(Bytes& out, uint8_t flags);
 int32_t WriteActionGotoFrame2(MovieFilePair& pair, uint8_t flags);
+// Appends `then` with a test before it that skips it unless the variable holds the text.
+void AppendIfVariableIs(Bytes& out, std::string_view variable, std::string_view text,
+                        const Bytes& then);
 
 }  // namespace swf
