@@ -64,9 +64,9 @@ awk '/^click monkey: /{decks+=$3; seqs+=$5} END {printf "%d decks, %d sequences,
   "$logs"/*.log
 grep -h '^  AS[13]' "$logs"/*.log |
   awk '{form=$0; sub(/  +stalls.*/, "", form); sub(/^ +/, "", form)
-        split($0, p, /stalls |, script errors |, divergences |, lost sounds |, clicks dropped on an empty movie area /)
-        s[form]+=p[2]; e[form]+=p[3]; d[form]+=p[4]; l[form]+=p[5]; m[form]+=p[6]; if (!(form in seen)) {seen[form]=1; order[++n]=form}}
-        END {for (i=1;i<=n;i++) {f=order[i]; printf "  %-14s stalls %d, script errors %d, divergences %d, lost sounds %d, clicks dropped on an empty movie area %d\n", f, s[f], e[f], d[f], l[f], m[f]}}'
+        split($0, p, /stalls |, script errors |, divergences |, lost sounds |, clicks dropped on an empty movie area |, differences of a show behind one movie /)
+        s[form]+=p[2]; e[form]+=p[3]; d[form]+=p[4]; l[form]+=p[5]; m[form]+=p[6]; h[form]+=p[7]; if (!(form in seen)) {seen[form]=1; order[++n]=form}}
+        END {for (i=1;i<=n;i++) {f=order[i]; printf "  %-14s stalls %d, script errors %d, divergences %d, lost sounds %d, clicks dropped on an empty movie area %d, differences of a show behind one movie %d\n", f, s[f], e[f], d[f], l[f], m[f], h[f]}}'
 cat "$logs"/*.log >"${QOV_MONKEY_LOG:-$PWD/clickmonkey.log}"
 echo "full output: ${QOV_MONKEY_LOG:-$PWD/clickmonkey.log}"
 if grep -q '^\[  PASSED  \] 1 test' "$logs"/*.log && ! grep -q '^\[  FAILED  \]' "$logs"/*.log; then

@@ -6,7 +6,10 @@
 // ActionScript 1 movie stands on (a show the bar paused, paused); no form stands for good (a
 // further click moves it on, but on the last slide; a show the bar may have paused is played on
 // first); the player's console has no script error; each click sound the single ActionScript 1
-// movie plays is heard.
+// movie plays is heard. A divided show loads each slide movie, and shows the next slide up to three frames after one
+// movie does: a click in those frames meets the slide left, which takes none while the next one
+// loads. Such a click (one that met a picture the single movie showed in the frames just before)
+// is counted, and what follows it is not compared.
 //
 // QOV_GENDECK_SEEDS "first:count" plays other decks, QOV_MONKEY_SEQUENCES sequences per deck, and
 // QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it; several separated by ";")
@@ -106,6 +109,11 @@ const char* const kOpenSequences[] = {
 constexpr uint32_t kSequences = 4;
 
 constexpr double kFrameMs = 1000.0 / 12 + 0.0001;  // the decks' 12 frames per second
+// How many frames a form may show the single AS1 movie's pictures late: a divided show's load of
+// the next slide movie (up to three frames after one movie's answer), the player's pace of
+// ActionScript 3's frame scripts (one frame).
+constexpr size_t kBehindFrames = 4;
+constexpr int kNothing = -1;  // a movie area of one colour all over
 constexpr useconds_t kTakeInMs = 1500;
 
 // One thing a viewer does. kind: 'c' a click on the slide's background, 'd' a double click
@@ -280,6 +288,12 @@ struct Outcome {
   // dropped click, on a show gone its own way from the single movie's.
   int emptyClicks = 0;
   std::vector<bool> linkAfterDrop;
+  // Per click of the sequence (on the slide, its link, the bar, the index, the knob), in order:
+  // the slide it met (as ShownSlide); for the reference, the slides shown in the frames just
+  // before it (up to kBehindFrames, the oldest first). Per link click, the number of its click.
+  std::vector<int> metSlide;
+  std::vector<std::vector<int>> shownBefore;
+  std::vector<size_t> linkClick;
   std::string quiet;             // what the player mixed after the link clicks that stayed quiet
   std::string errors;            // the console's script errors
 };
@@ -306,13 +320,18 @@ class Monkey {
       : session_(session), player_(session.player()), deck_(deck), layout_(LayoutOf(deck)) {}
 
   // Plays a sequence on a movie; `listenFor` marks the link clicks whose sound is to be waited
-  // for (all when empty). With QOV_LIVE_FRAMES naming a folder, the picture where the show
-  // settled goes there as <name>.png.
+  // for (all when empty). The reference also notes the slides shown in the frames before each
+  // click. With QOV_LIVE_FRAMES naming a folder, the picture where the show settled goes there as
+  // <name>.png.
   Outcome Play(const std::string& movie, const Sequence& actions,
-               const std::vector<bool>& listenFor, const std::string& name, bool divided) {
+               const std::vector<bool>& listenFor, const std::string& name, bool divided,
+               bool reference = false) {
     Outcome out;
-    // Until the movie area first shows something, a divided form's click may meet nothing.
-    lookForEmpty_ = divided;
+    record_ = &out;
+    reference_ = reference;
+    divided_ = divided;
+    drawn_ = false;
+    recent_.clear();
     EXPECT_TRUE(player_.HoldClock(true)) << player_.Error();
     EXPECT_TRUE(session_.LoadPlain(movie)) << player_.Error();
     // The player takes in a loaded movie's frames on its ticks, a share of real time at a time,
@@ -326,8 +345,11 @@ class Monkey {
     player_.Mixed(drained);
     loud_ = false;
     mouseX_ = mouseY_ = -1;
-    std::string trace;
-    for (const Action& a : actions) {
+    traceText_.clear();
+    for (size_t at = 0; at < actions.size(); ++at) {
+      const Action& a = actions[at];
+      // A click comes next: the reference notes the frames before it.
+      const bool look = at + 1 < actions.size() && actions[at + 1].kind != 'w';
       switch (a.kind) {
         case 'c':
           out.emptyClicks += ClickSlide();
@@ -336,9 +358,10 @@ class Monkey {
         case 'D':
           out.emptyClicks += ClickSlide();
           if (a.kind == 'd') {
-            Frames(a.value);
+            Frames(a.value, true);
           } else {
             EXPECT_TRUE(player_.Step(a.value)) << player_.Error();
+            recent_.clear();  // not frame by frame
           }
           out.emptyClicks += ClickSlide();
           break;
@@ -348,6 +371,7 @@ class Monkey {
               Click(ViewX(layout_, deckgen::kLinkX), ViewY(layout_, deckgen::kLinkY));
           out.emptyClicks += empty;
           out.linkAfterDrop.push_back(out.emptyClicks > 0);
+          out.linkClick.push_back(out.metSlide.size() - 1);
           Frames(1);
           const size_t n = out.linkSounds.size();
           const bool wait = listenFor.empty() || (n < listenFor.size() && listenFor[n]);
@@ -380,18 +404,20 @@ class Monkey {
         default:
           if (trace_) {
             for (int k = 0; k < a.value; ++k) {
-              Frames(1);
-              trace += std::to_string(Shown()) + " ";
+              Frames(1, look);
+              traceText_ += std::to_string(Shown()) + " ";
             }
           } else {
-            Frames(a.value);
+            Frames(a.value, look);
           }
           break;
       }
-      if (trace_) trace += "[" + Text({a}) + ":" + std::to_string(Shown()) + "] ";
+      if (trace_) traceText_ += "[" + Text({a}) + ":" + std::to_string(Shown()) + "] ";
     }
-    if (trace_) std::printf("%s: %s\n", name.c_str(), trace.c_str());
-    // The show settles (the longest transition or step takes a second).
+    if (trace_) std::printf("%s: %s\n", name.c_str(), traceText_.c_str());
+    // The show settles (the longest transition or step takes a second); the clicks after are not
+    // looked at.
+    record_ = nullptr;
     Frames(24);
     out.settled = Shown();
     if (const char* keep = std::getenv("QOV_LIVE_FRAMES")) {
@@ -401,7 +427,6 @@ class Monkey {
     // A standing slide moves on by a further click (after its steps), but the last; an empty
     // movie area shows a slide after one. A show the bar may have paused is first played on by
     // the bar, as a viewer would (where it stood at a step, the play takes the step, as a click).
-    lookForEmpty_ = false;
     if (out.settled < deck_.slides) {
       const int steps =
           out.settled > 0 ? deck_.clickSteps[static_cast<size_t>(out.settled - 1)] : 0;
@@ -432,14 +457,13 @@ class Monkey {
 
  private:
   // A click where the mouse is, or after the mouse has come there and the player has had a
-  // frame to see it over what it clicks, as a hand's click comes. True when it met an empty
-  // movie area while looked for.
+  // frame to see it over what it clicks, as a hand's click comes. True as Meet.
   bool Click(int32_t x, int32_t y) {
     if (x != mouseX_ || y != mouseY_) {
       EXPECT_TRUE(player_.MouseAt(Mouse::Move, x, y)) << player_.Error();
-      Frames(1);
+      Frames(1, true);
     }
-    const bool empty = MeetsNoSlide();
+    const bool empty = Meet();
     EXPECT_TRUE(player_.Click(x, y)) << player_.Error();
     mouseX_ = x, mouseY_ = y;
     return empty;
@@ -447,19 +471,44 @@ class Monkey {
   bool ClickSlide() {
     return Click(ViewX(layout_, deckgen::kFreeX), ViewY(layout_, deckgen::kFreeY));
   }
-  // While looked for: the movie area still empty. Once it is not, it is looked for no more.
-  bool MeetsNoSlide() {
-    if (!lookForEmpty_) return false;
+  // What a click of the sequence meets: notes the picture (Seen). True when a divided form's
+  // movie area has shown nothing yet: slide 1's first copy loads, and nothing is there to take
+  // the click.
+  bool Meet() {
+    if (record_ == nullptr) return false;
+    const int seen = Seen();
+    record_->metSlide.push_back(seen);
+    if (reference_) record_->shownBefore.emplace_back(recent_.begin(), recent_.end());
+    if (trace_) {
+      traceText_ += "(" + std::to_string(seen);
+      for (int s : recent_) traceText_ += " " + std::to_string(s);
+      traceText_ += ") ";
+    }
+    drawn_ = drawn_ || seen != kNothing;
+    return seen == kNothing && !drawn_ && divided_;
+  }
+  // The slide shown (as ShownSlide), or kNothing for a movie area of one colour all over (empty,
+  // or a fade's black).
+  int Seen() {
     Bitmap b;
     EXPECT_TRUE(player_.PaintScaled(b, formcompare::kQuarter)) << player_.Error();
-    lookForEmpty_ = AreaEmpty(b, layout_);
-    return lookForEmpty_;
+    const int shown = ShownSlide(b, layout_, deck_);
+    return shown == 0 && AreaEmpty(b, layout_) ? kNothing : shown;
   }
   // n frames, up to three to a step of the clock: the player plays them in one go, which takes
-  // a third of the time of a step per frame.
-  void Frames(int n) {
-    for (int k = 0; k < n; k += 3) {
-      EXPECT_TRUE(player_.Step(std::min(3, n - k) * kFrameMs)) << player_.Error();
+  // a third of the time of a step per frame. Before a click (look), the reference plays the last
+  // kBehindFrames one at a time and notes what each shows.
+  void Frames(int n, bool look = false) {
+    const int single =
+        look && reference_ && record_ != nullptr ? std::min<int>(n, kBehindFrames) : 0;
+    for (int k = 0; k < n - single; k += 3) {
+      EXPECT_TRUE(player_.Step(std::min(3, n - single - k) * kFrameMs)) << player_.Error();
+    }
+    if (single < n) recent_.clear();
+    for (int k = 0; k < single; ++k) {
+      EXPECT_TRUE(player_.Step(kFrameMs)) << player_.Error();
+      recent_.push_back(Seen());
+      if (recent_.size() > kBehindFrames) recent_.erase(recent_.begin());
     }
   }
   int Shown() {
@@ -482,9 +531,9 @@ class Monkey {
     return began;
   }
   // Pressed on the knob (or the track's start when none shows), moved along the track a frame at
-  // a time, let go. True when pressed as the movie area was empty, while looked for.
+  // a time, let go. True as Meet, as it is pressed.
   bool DragKnob(int percent) {
-    const bool empty = MeetsNoSlide();
+    const bool empty = Meet();
     Bitmap b;
     EXPECT_TRUE(player_.Paint(b)) << player_.Error();
     const int32_t knob = liveplayer::KnobX(b, kBaseX);
@@ -505,8 +554,12 @@ class Monkey {
   const deckgen::Deck& deck_;
   Layout layout_;
   bool loud_ = false;
-  bool lookForEmpty_ = false;
+  Outcome* record_ = nullptr;  // while the sequence plays
+  bool reference_ = false, divided_ = false;
+  bool drawn_ = false;       // something has shown in the movie area
+  std::vector<int> recent_;  // the reference's slides of the last frames, the oldest first
   const bool trace_ = std::getenv("QOV_MONKEY_TRACE") != nullptr;
+  std::string traceText_;  // per frame and action the slide shown; per click what it met
   int32_t mouseX_ = -1, mouseY_ = -1;
 };
 
@@ -518,7 +571,7 @@ constexpr int kFormCount = 4;
 struct Tally {
   int sequences = 0;
   int stalls[kFormCount] = {}, errors[kFormCount] = {}, divergences[kFormCount] = {},
-      lostSounds[kFormCount] = {}, emptyClicks[kFormCount] = {};
+      lostSounds[kFormCount] = {}, emptyClicks[kFormCount] = {}, behind[kFormCount] = {};
 };
 
 // Converts the deck in a form into root; the movie to load.
@@ -546,6 +599,23 @@ std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form,
   return deck.navi ? root / "deck_navi.swf" : movie;
 }
 
+// The first click at which a form met another slide than the single AS1 movie did, where that
+// other is one the single movie showed in the frames just before: the form was a few frames
+// behind it (a divided show loading the next slide movie; see kBehindFrames), and the click met
+// the slide left, which takes no clicks while the next one loads, or a transition a frame short
+// of its link. -1 for none, and when the first click that met otherwise met something else.
+int FirstClickBehind(const Outcome& o, const Outcome& reference) {
+  const size_t n = std::min({o.metSlide.size(), reference.metSlide.size(),
+                             reference.shownBefore.size()});
+  for (size_t k = 0; k < n; ++k) {
+    if (o.metSlide[k] == reference.metSlide[k]) continue;
+    const std::vector<int>& before = reference.shownBefore[k];
+    const bool late = std::find(before.begin(), before.end(), o.metSlide[k]) != before.end();
+    return late ? static_cast<int>(k) : -1;
+  }
+  return -1;
+}
+
 // Compares each form's outcome with the reference's, counting and reporting each fault with the
 // line that replays the sequence.
 void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* outcomes,
@@ -566,12 +636,14 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
     return n == 0 ? std::string("no slide (an empty movie area)") : "slide " + std::to_string(n);
   };
   // A divided form whose clicks met an empty movie area while slide 1's first copy loaded has
-  // rightly dropped them (the loading copy takes no clicks): where it then stands, and the
-  // sounds of those link clicks and later ones, are not compared with the single movie's,
-  // which took them.
-  const auto dropped = [](const Outcome& o) { return o.emptyClicks > 0; };
+  // rightly dropped them (the loading copy takes no clicks), and a form a few frames behind the
+  // single movie met another picture with a click: where it then stands, and the sounds of those
+  // link clicks and later ones, are not compared with the single movie's, which took them.
+  int behind[kFormCount] = {-1};
+  for (int f = 1; f < kFormCount; ++f) behind[f] = FirstClickBehind(outcomes[f], reference);
+  const auto dropped = [&](int f) { return outcomes[f].emptyClicks > 0 || behind[f] >= 0; };
   // Where the three other forms agree, the single AS1 movie is the one that diverges.
-  const bool othersAgree = !dropped(outcomes[2]) && !dropped(outcomes[3]) &&
+  const bool othersAgree = !dropped(1) && !dropped(2) && !dropped(3) &&
                            outcomes[1].settled == outcomes[2].settled &&
                            outcomes[2].settled == outcomes[3].settled &&
                            outcomes[1].settled != reference.settled;
@@ -582,7 +654,11 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
       ++tally.divergences[f];
       ADD_FAILURE() << form << " stands on " << slide(o.settled) << ", the three other forms on "
                     << slide(outcomes[1].settled) << replay;
-    } else if (f > 0 && !othersAgree && !dropped(o) && o.settled != reference.settled) {
+    }
+    // What being behind the single movie excused: where it stands, a click sound.
+    bool excused = f > 0 && !othersAgree && o.emptyClicks == 0 && behind[f] >= 0 &&
+                   o.settled != reference.settled;
+    if (f > 0 && !othersAgree && !dropped(f) && o.settled != reference.settled) {
       ++tally.divergences[f];
       ADD_FAILURE() << form << " stands on " << slide(o.settled) << ", the single AS1 movie on "
                     << slide(reference.settled) << replay;
@@ -601,14 +677,19 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
       ADD_FAILURE() << form << " logs script errors" << replay << "\n" << o.errors;
     }
     for (size_t n = 0; n < reference.linkSounds.size(); ++n) {
-      const bool afterDrop = n < o.linkAfterDrop.size() && o.linkAfterDrop[n];
-      if (reference.linkSounds[n] && !afterDrop &&
-          (n >= o.linkSounds.size() || !o.linkSounds[n])) {
+      const bool afterEmpty = n < o.linkAfterDrop.size() && o.linkAfterDrop[n];
+      const bool afterBehind = behind[f] >= 0 && n < o.linkClick.size() &&
+                               o.linkClick[n] >= static_cast<size_t>(behind[f]);
+      const bool lost =
+          reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n]);
+      excused = excused || (lost && afterBehind && !afterEmpty);
+      if (lost && !afterEmpty && !afterBehind) {
         ++tally.lostSounds[f];
         ADD_FAILURE() << form << " plays no sound on link click " << n + 1
                       << " (the single AS1 movie does)" << replay << "\n mixed:" << o.quiet;
       }
     }
+    tally.behind[f] += excused;
   }
 }
 
@@ -826,20 +907,21 @@ void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
                                      f == 0 ? std::vector<bool>{} : outcomes[s][0].linkSounds,
                                      "monkey" + std::to_string(seed) + "-" + std::to_string(s + 1) +
                                          "-" + deckgen::FormName(kForms[f]),
-                                     kForms[f].division != 0);
+                                     kForms[f].division != 0, f == 0);
       }
     }
     for (size_t s = 0; s < sequences.size(); ++s)
       Judge(deck, sequences[s], outcomes[s].data(), tally);
   }
-  // The figures, per form: stalls, script errors, divergences, lost sounds.
+  // The figures, per form.
   std::printf("click monkey: %zu decks, %d sequences, %d forms\n", plan.size(), tally.sequences,
               kFormCount);
   for (int f = 0; f < kFormCount; ++f) {
     std::printf("  %-14s stalls %d, script errors %d, divergences %d, lost sounds %d, clicks "
-                "dropped on an empty movie area %d\n",
+                "dropped on an empty movie area %d, differences of a show behind one movie %d\n",
                 deckgen::FormName(kForms[f]).c_str(), tally.stalls[f], tally.errors[f],
-                tally.divergences[f], tally.lostSounds[f], tally.emptyClicks[f]);
+                tally.divergences[f], tally.lostSounds[f], tally.emptyClicks[f],
+                tally.behind[f]);
   }
 }
 
