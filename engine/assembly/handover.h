@@ -122,7 +122,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "no copy plays: a press before framestart is a frame starts no drag, and its release moves "
      "nothing"},
     {HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "no copy plays"},
+     "no copy plays; one movie drops them too before slide 1's range is set: its movie stopped "
+     "there stood where the others played on"},
 
     {HandoverState::kTransitionIn, HandoverEvent::kLoadCompletes, HandoverAnswer::kKept,
      "the lead loaded meanwhile plays from the transition's end"},
@@ -145,7 +146,9 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "the slide left keeps its copy: played on, it jumps to its own end"},
+     "the slide left keeps its copy: played on, it jumps to its own end; the main movie runs the "
+     "change and keeps its waits, so one movie drops them too before the slide's first frame: "
+     "stopped there it stood in the change where the others went on to the slide"},
 
     {HandoverState::kLeadPlays, HandoverEvent::kLoadCompletes, HandoverAnswer::kAdvances,
      "the copy at 6 takes over at the frame the lead has reached"},
@@ -229,7 +232,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "mainloader is null; ActionScript 1: the copy at 6 has its idle press) until the target's "
      "plays; the copy left, moved to its end, would take the show on from the slide left"},
     {HandoverState::kJumpEnd, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
-     "no copy plays: the bar holds none until the target's plays"},
+     "no copy plays: the bar holds none until the target's plays; one movie drops them too past "
+     "the slide's last frame, the show's end among them: played there it started the show again"},
 };
 // clang-format on
 

@@ -59,6 +59,20 @@ void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
   a.insert(a.end(), act.begin(), act.end());
 }
 
+// The bar's play or pause: divided, the playing copy; one movie, the main movie while it plays a
+// slide (the slide movies of DIVISION 2 play in a host of their own, without this hand-over).
+void AppendBarPlayOrStop(swf::Bytes& a, bool play, uint32_t division) {
+  if (division == 1) return AppendPlayingCopyAction(a, play);
+  swf::Bytes act;
+  if (play) {
+    swf::WriteActionPlay(act);
+  } else {
+    swf::WriteActionStop(act);
+  }
+  if (division == 0) act = IfMainMovieInASlide(act);
+  a.insert(a.end(), act.begin(), act.end());
+}
+
 void AppendSound(swf::Bytes& a, int32_t mute, int32_t volume) {
   swf::WriteActionSetTarget(a, "../w001");
   swf::WriteActionPushString(a, "mute");
@@ -110,11 +124,7 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPushString(a, "pause");
       swf::WriteActionPushInteger(a, 0);
       swf::WriteActionSetVariable(a);
-      if (division == 1) {
-        AppendPlayingCopyAction(a, true);
-      } else {
-        swf::WriteActionPlay(a);
-      }
+      AppendBarPlayOrStop(a, true, division);
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       // Its hit area is the given square like the other buttons', not its up look: the up
@@ -125,11 +135,7 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionPushString(a, "pause");
       swf::WriteActionPushInteger(a, 1);
       swf::WriteActionSetVariable(a);
-      if (division == 1) {
-        AppendPlayingCopyAction(a, false);
-      } else {
-        swf::WriteActionStop(a);
-      }
+      AppendBarPlayOrStop(a, false, division);
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       break;

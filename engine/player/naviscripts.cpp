@@ -219,6 +219,64 @@ swf::Bytes IfCopyAt6Plays(const swf::Bytes& act) {
 
 namespace {
 
+// One movie's bar plays and stops the show only while a slide plays: the table drops play and
+// pause in a change, which the main movie runs in every form.
+bool OneMovieDropsPlayPauseInAChange() {
+  using assembly::HandoverAnswer;
+  using assembly::HandoverEvent;
+  using assembly::HandoverState;
+  return assembly::HandoverAnswerOf(HandoverState::kFirstSlideLoads, HandoverEvent::kPlayPause) ==
+             HandoverAnswer::kDropped &&
+         assembly::HandoverAnswerOf(HandoverState::kTransitionIn, HandoverEvent::kPlayPause) ==
+             HandoverAnswer::kDropped &&
+         assembly::HandoverAnswerOf(HandoverState::kJumpEnd, HandoverEvent::kPlayPause) ==
+             HandoverAnswer::kDropped;
+}
+
+// AVM1: the set target's _currentframe or _totalframes on the stack.
+void PushFrame(swf::Bytes& a, int32_t property) {
+  swf::WriteActionPushString(a, "");
+  swf::WriteActionPushInteger(a, property);
+  swf::WriteActionGetProperty(a);
+}
+
+// AVM1: true on the stack while slide 1's range is not set: !(0 < framestart).
+void PushNoSlideYet(swf::Bytes& a) {
+  swf::WriteActionPushInteger(a, 0);
+  Get(a, "framestart");
+  swf::WriteActionLess(a);
+  swf::WriteActionNot(a);
+}
+
+}  // namespace
+
+swf::Bytes IfMainMovieInASlide(const swf::Bytes& act) {
+  if (!OneMovieDropsPlayPauseInAChange()) return act;
+  // Built from the end: each test leaves over what follows it.
+  swf::Bytes out = act;
+  const auto dropIf = [&out](swf::Bytes test) {
+    swf::WriteActionIf(test, Size(out));
+    Append(test, out);
+    out = test;
+  };
+  swf::Bytes pastSlide;  // frameend < _currentframe: a jump's end, the show's end
+  Get(pastSlide, "frameend");
+  PushFrame(pastSlide, swf::kPropertyCurrentFrame);
+  swf::WriteActionLess(pastSlide);
+  dropIf(pastSlide);
+  swf::Bytes beforeSlide;  // _currentframe < framestart: the slide's transition
+  PushFrame(beforeSlide, swf::kPropertyCurrentFrame);
+  Get(beforeSlide, "framestart");
+  swf::WriteActionLess(beforeSlide);
+  dropIf(beforeSlide);
+  swf::Bytes noSlide;
+  PushNoSlideYet(noSlide);
+  dropIf(noSlide);
+  return out;
+}
+
+namespace {
+
 // AVM1: `body` runs only when the bar may move the show: slide 1's range is set and, in one
 // movie, no jump's end sequence runs (kIfJumpUnderWay); divided, the copy at 6 plays its slide
 // (IfCopyAt6Plays: a slide left keeps its copy there, and moved to its end it sends the show on
@@ -242,30 +300,22 @@ swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
   } else if (division == 0 && assembly::HandoverAnswerOf(assembly::HandoverState::kJumpEnd,
                                                          assembly::HandoverEvent::kKnobDrag) ==
                                   assembly::HandoverAnswer::kDropped) {
-    const auto frame = [](swf::Bytes& a, int32_t property) {
-      swf::WriteActionPushString(a, "");
-      swf::WriteActionPushInteger(a, property);
-      swf::WriteActionGetProperty(a);
-    };
-    swf::Bytes beforeLast;  // _currentframe < _totalframes
-    frame(beforeLast, swf::kPropertyCurrentFrame);
-    frame(beforeLast, swf::kPropertyTotalFrames);
+      swf::Bytes beforeLast;  // _currentframe < _totalframes
+    PushFrame(beforeLast, swf::kPropertyCurrentFrame);
+    PushFrame(beforeLast, swf::kPropertyTotalFrames);
     swf::WriteActionLess(beforeLast);
     tests = dropIf(beforeLast, tests);
     swf::Bytes pastSlide;  // frameend < _currentframe, else the press is taken
     Get(pastSlide, "frameend");
-    frame(pastSlide, swf::kPropertyCurrentFrame);
+    PushFrame(pastSlide, swf::kPropertyCurrentFrame);
     swf::WriteActionLess(pastSlide);
     swf::WriteActionNot(pastSlide);
     swf::WriteActionIf(pastSlide, Size(tests));
     Append(pastSlide, tests);
     tests = pastSlide;
   }
-  swf::Bytes noSlide;  // !(0 < framestart)
-  swf::WriteActionPushInteger(noSlide, 0);
-  Get(noSlide, "framestart");
-  swf::WriteActionLess(noSlide);
-  swf::WriteActionNot(noSlide);
+  swf::Bytes noSlide;
+  PushNoSlideYet(noSlide);
   tests = dropIf(noSlide, tests);
 
   swf::Bytes a;
@@ -416,13 +466,17 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
   assembly::AppendFunctionSection(folder, visibility);
 
   const std::string target = ShownMovie(division);
+  // One movie: only while a slide plays (IfMainMovieInASlide); divided: the playing copy.
+  const std::string when = division == 0 && OneMovieDropsPlayPauseInAChange()
+                               ? std::string("if (mainmc.framestart>0 && "
+                                             "mainmc.currentFrame>=mainmc.framestart && "
+                                             "mainmc.currentFrame<=mainmc.frameend) ")
+                               : IfShownMovie(division);
   std::string click;
   if (play) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;",
-                   IfShownMovie(division) + target + ".play();}"});
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;", when + target + ".play();}"});
   } else if (pause) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;",
-                   IfShownMovie(division) + target + ".stop();}"});
+    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;", when + target + ".stop();}"});
   } else {
     click = Lines({Handler(n, "CLICK"), "soundtf=SoundMixer.soundTransform;",
                    std::string("soundtf.volume=") + (soundOn ? "0" : "1") +

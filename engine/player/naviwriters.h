@@ -67,6 +67,10 @@ int32_t WriteNaviIndexBounds(const std::string& folder, swf::MovieFilePair& pair
 // slide, the one copy the bar plays, stops and moves: not while it stands (its idle press
 // handler), nor while it loads and has not started (assembly::CopyRole).
 swf::Bytes IfCopyAt6Plays(const swf::Bytes& act);
+// One movie, AVM1, run with "../w001" as the target: `act` runs only while the main movie plays
+// a slide (framestart <= _currentframe <= frameend), not before slide 1, in a transition, in a
+// jump's end nor at the show's end (assembly::HandoverEvent::kPlayPause).
+swf::Bytes IfMainMovieInASlide(const swf::Bytes& act);
 
 // ---- Jumps to a label held in a variable (AVM1) ----
 // The bar's frame defines _global.qovgoto (assembly::GotoLabelFunctionActions) over "<n>.END",

@@ -96,15 +96,11 @@ const char* const kOpenSequences[] = {
     // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
     // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
-    // The bar's pause pressed 3 frames after its "next": the single movies stand paused in slide
-    // 2's transition, slide 1 still covering the most; the divided forms go on to slide 2: their
-    // bar plays and stops only the copy that plays its slide (the hand-over drops play and pause
-    // in a jump's end and in a transition, which the main movie runs).
-    "3: w30 n w3 P w30",
-    // The bar's "next" on the last slide, then its play: the single movies start again from
-    // slide 1 (played past the show's end), the divided forms stay on the last slide (their bar
-    // plays only a copy that plays its slide).
-    "340: w40 e w40 n w30 P w30",
+    // Divided ActionScript 3 answers the bar's "last" about 13 frames after one movie: its index
+    // item comes as slide 3 shows, not in its transition, and the double click at the end meets
+    // the change to slide 2 and is lost (one movie goes on to slide 3). The same without its two
+    // pauses.
+    "321: w16 c w11 D190 w10 c w2 e w2 P w1 D160 w11 i2 P w3 w11 d1",
 };
 constexpr uint32_t kSequences = 4;
 

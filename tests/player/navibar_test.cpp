@@ -132,8 +132,8 @@ TEST_F(NaviTest, ButtonLengths) {
     uint32_t length;
   };
   const std::vector<Case> cases = {
-      {static_cast<int>(NaviButton::Play), 0, 83},  {static_cast<int>(NaviButton::Play), 1, 194},
-      {static_cast<int>(NaviButton::Play), 2, 83},  {static_cast<int>(NaviButton::Pause), 0, 83},
+      {static_cast<int>(NaviButton::Play), 0, 184}, {static_cast<int>(NaviButton::Play), 1, 194},
+      {static_cast<int>(NaviButton::Play), 2, 83},  {static_cast<int>(NaviButton::Pause), 0, 184},
       {static_cast<int>(NaviButton::Pause), 1, 194},
       {static_cast<int>(NaviButton::First), 0, 129}, {static_cast<int>(NaviButton::Prev), 0, 136},
       {static_cast<int>(NaviButton::Next), 0, 136}, {static_cast<int>(NaviButton::Last), 0, 136},
@@ -486,11 +486,19 @@ std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Ac
         pop();
         pop();
         break;
-      case 0x22:  // GetProperty
+      case 0x22: {  // GetProperty: the addressed clip's _currentframe and _totalframes from vars
+        const std::string property = pop();
         pop();
-        pop();
-        push(0);
+        const std::string name = property == "4"   ? "_currentframe"
+                                 : property == "5" ? "_totalframes"
+                                                   : "";
+        if (vars.count(name) != 0) {
+          stack.push_back(lookup(name));
+        } else {
+          push(0);
+        }
         break;
+      }
       case 0x0A: push(number() + number()); break;  // Add
       case 0x0B:    // Subtract
       case 0x0D: {  // Divide
@@ -612,6 +620,68 @@ TEST_F(NaviTest, DividedBarLeavesACopyAt6ThatHasNotStarted) {
       EXPECT_EQ(acts, c.acts) << testing::PrintToString(*effects);
     }
   }
+}
+
+// One movie: the bar's play and pause act on the main movie only while it plays a slide. Before
+// slide 1, in a transition or a jump's end the divided forms go on (the main movie runs the
+// change), and at the show's end a play started the show again from its first slide.
+TEST_F(NaviTest, OneMovieBarPlaysAndStopsOnlyWithinASlide) {
+  using Vars = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    Vars vars;
+    bool acts;
+  };
+  const auto at = [](const char* frame, const char* start = "6") {
+    return Vars{{"framestart", start}, {"frameend", "32"}, {"_currentframe", frame},
+                {"_totalframes", "60"}};
+  };
+  const std::vector<Case> cases = {
+      {"the slide plays", at("20"), true},
+      {"the slide's first frame", at("6"), true},
+      {"the slide's last frame", at("32"), true},
+      {"slide 1's range is not set", at("3", "0"), false},
+      {"the slide's transition", at("4"), false},
+      {"a jump's end", at("40"), false},
+      {"the show's end", at("60"), false},
+  };
+  for (const NaviButton kind : {NaviButton::Play, NaviButton::Pause}) {
+    const auto tags =
+        TagsOf([&](auto& p) { WriteNaviButton(p, folder, kind, 1, 1, 1, 1, 9, 0); });
+    auto button = swftest::DecodeDefineButton(tags[0]);
+    ASSERT_TRUE(button.ok()) << button.error;
+    const std::string act = kind == NaviButton::Play ? "play ../w001" : "stop ../w001";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << act << ", " << c.what);
+      const auto effects = BarEffects(button.value.actions, c.vars);
+      ASSERT_TRUE(effects.has_value());
+      EXPECT_EQ(std::count(effects->begin(), effects->end(), act), c.acts ? 1 : 0)
+          << testing::PrintToString(*effects);
+    }
+  }
+
+  driver::Settings().ScriptMode = 3;
+  ASSERT_EQ(assembly::CreateLoadCompleteSection(folder), 0);
+  ASSERT_EQ(assembly::CreateFunctionSection(folder), 0);
+  ASSERT_EQ(assembly::CreateNavBarVarSection(folder), 0);
+  NaviPlacement place;
+  place.id = 2;
+  place.depth = 5;
+  for (const char* name : {"playbtn", "pausebtn"}) {
+    place.name = name;
+    place.dummy = std::string(name) + "dmy";
+    const NaviButton kind = place.name == "playbtn" ? NaviButton::Play : NaviButton::Pause;
+    TagsOf([&](auto& p) { WriteNaviToggleScript(p, folder, kind, place, 0); });
+  }
+  std::string functions;
+  ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
+  const std::string within =
+      "if (mainmc.framestart>0 && mainmc.currentFrame>=mainmc.framestart && "
+      "mainmc.currentFrame<=mainmc.frameend) mainmc.";
+  EXPECT_NE(functions.find("mainmc.pause=0;\r\n" + within + "play();}"), std::string::npos)
+      << functions;
+  EXPECT_NE(functions.find("mainmc.pause=1;\r\n" + within + "stop();}"), std::string::npos)
+      << functions;
 }
 
 TEST_F(NaviTest, BaseXAndBoundsBytes) {
