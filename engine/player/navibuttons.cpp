@@ -43,12 +43,20 @@ void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std
   swf::WriteActionEnd(a);
 }
 
+// pause = 0 for a play, 1 for a pause, in the set target (the main movie).
+void SetPauseFlag(swf::Bytes& a, bool play) {
+  swf::WriteActionPushString(a, "pause");
+  swf::WriteActionPushInteger(a, play ? 0 : 1);
+  swf::WriteActionSetVariable(a);
+}
+
 // Divided: play (or stop) the copy at 6, only while it is the playing copy (IfCopyAt6Plays): a
 // slide left keeps its copy there through its next slide's transition, and played on it sends
 // the show back to that slide; the main movie, which runs the hand-over, is never stopped. Run
 // with "../w001" as the target.
 void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
   swf::Bytes act;
+  SetPauseFlag(act, play);
   swf::WriteActionSetTarget(act, "../w001/slide6");
   if (play) {
     swf::WriteActionPlay(act);
@@ -61,9 +69,12 @@ void AppendPlayingCopyAction(swf::Bytes& a, bool play) {
 
 // The bar's play or pause: divided, the playing copy; one movie, the main movie while it plays a
 // slide (the slide movies of DIVISION 2 play in a host of their own, without this hand-over).
+// Run with "../w001" as the target; a press dropped leaves the main movie's pause as it was, and
+// so the toggle's look and the clips that read it.
 void AppendBarPlayOrStop(swf::Bytes& a, bool play, uint32_t division) {
   if (division == 1) return AppendPlayingCopyAction(a, play);
   swf::Bytes act;
+  SetPauseFlag(act, play);
   if (play) {
     swf::WriteActionPlay(act);
   } else {
@@ -121,9 +132,6 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
   switch (kind) {
     case NaviButton::Play:
       swf::WriteActionSetTarget(a, "../w001");
-      swf::WriteActionPushString(a, "pause");
-      swf::WriteActionPushInteger(a, 0);
-      swf::WriteActionSetVariable(a);
       AppendBarPlayOrStop(a, true, division);
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
@@ -132,9 +140,6 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       break;
     case NaviButton::Pause:
       swf::WriteActionSetTarget(a, "../w001");
-      swf::WriteActionPushString(a, "pause");
-      swf::WriteActionPushInteger(a, 1);
-      swf::WriteActionSetVariable(a);
       AppendBarPlayOrStop(a, false, division);
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);

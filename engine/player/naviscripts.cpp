@@ -300,7 +300,7 @@ swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
   } else if (division == 0 && assembly::HandoverAnswerOf(assembly::HandoverState::kJumpEnd,
                                                          assembly::HandoverEvent::kKnobDrag) ==
                                   assembly::HandoverAnswer::kDropped) {
-      swf::Bytes beforeLast;  // _currentframe < _totalframes
+    swf::Bytes beforeLast;  // _currentframe < _totalframes
     PushFrame(beforeLast, swf::kPropertyCurrentFrame);
     PushFrame(beforeLast, swf::kPropertyTotalFrames);
     swf::WriteActionLess(beforeLast);
@@ -474,9 +474,9 @@ int32_t WriteNaviToggleScript(swf::MovieFilePair& pair, const std::string& folde
                                : IfShownMovie(division);
   std::string click;
   if (play) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=0;", when + target + ".play();}"});
+    click = Lines({Handler(n, "CLICK"), kMain, when + "{mainmc.pause=0;" + target + ".play();}}"});
   } else if (pause) {
-    click = Lines({Handler(n, "CLICK"), kMain, "mainmc.pause=1;", when + target + ".stop();}"});
+    click = Lines({Handler(n, "CLICK"), kMain, when + "{mainmc.pause=1;" + target + ".stop();}}"});
   } else {
     click = Lines({Handler(n, "CLICK"), "soundtf=SoundMixer.soundTransform;",
                    std::string("soundtf.volume=") + (soundOn ? "0" : "1") +

@@ -6,10 +6,10 @@
 // ActionScript 1 movie stands on (a show the bar paused, paused); no form stands for good (a
 // further click moves it on, but on the last slide; a show the bar may have paused is played on
 // first); the player's console has no script error; each click sound the single ActionScript 1
-// movie plays is heard. A divided show loads each slide movie, and shows the next slide up to three frames after one
-// movie does: a click in those frames meets the slide left, which takes none while the next one
-// loads. Such a click (one that met a picture the single movie showed in the frames just before)
-// is counted, and what follows it is not compared.
+// movie plays is heard. A divided show loads each slide movie, and shows the next slide up to three
+// frames after one movie does: a click in those frames meets the slide left, which takes none while
+// the next one loads. Such a click (one that met a picture the single movie showed in the frames
+// just before) is counted, and what follows it is not compared.
 //
 // QOV_GENDECK_SEEDS "first:count" plays other decks, QOV_MONKEY_SEQUENCES sequences per deck, and
 // QOV_MONKEY_REPLAY "<deck seed>: <actions>" (as a failure prints it; several separated by ";")
@@ -290,8 +290,8 @@ struct Outcome {
   std::vector<int> metSlide;
   std::vector<std::vector<int>> shownBefore;
   std::vector<size_t> linkClick;
-  std::string quiet;             // what the player mixed after the link clicks that stayed quiet
-  std::string errors;            // the console's script errors
+  std::string quiet;   // what the player mixed after the link clicks that stayed quiet
+  std::string errors;  // the console's script errors
 };
 
 // The player's mixed sound since the last look: whether a sound began in it (a loud block after
@@ -601,8 +601,8 @@ std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form,
 // the slide left, which takes no clicks while the next one loads, or a transition a frame short
 // of its link. -1 for none, and when the first click that met otherwise met something else.
 int FirstClickBehind(const Outcome& o, const Outcome& reference) {
-  const size_t n = std::min({o.metSlide.size(), reference.metSlide.size(),
-                             reference.shownBefore.size()});
+  const size_t n =
+      std::min({o.metSlide.size(), reference.metSlide.size(), reference.shownBefore.size()});
   for (size_t k = 0; k < n; ++k) {
     if (o.metSlide[k] == reference.metSlide[k]) continue;
     const std::vector<int>& before = reference.shownBefore[k];
@@ -639,10 +639,9 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
   for (int f = 1; f < kFormCount; ++f) behind[f] = FirstClickBehind(outcomes[f], reference);
   const auto dropped = [&](int f) { return outcomes[f].emptyClicks > 0 || behind[f] >= 0; };
   // Where the three other forms agree, the single AS1 movie is the one that diverges.
-  const bool othersAgree = !dropped(1) && !dropped(2) && !dropped(3) &&
-                           outcomes[1].settled == outcomes[2].settled &&
-                           outcomes[2].settled == outcomes[3].settled &&
-                           outcomes[1].settled != reference.settled;
+  const bool othersAgree =
+      !dropped(1) && !dropped(2) && !dropped(3) && outcomes[1].settled == outcomes[2].settled &&
+      outcomes[2].settled == outcomes[3].settled && outcomes[1].settled != reference.settled;
   for (int f = 0; f < kFormCount; ++f) {
     const Outcome& o = outcomes[f];
     const std::string form = deckgen::FormName(kForms[f]);
@@ -676,8 +675,7 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
       const bool afterEmpty = n < o.linkAfterDrop.size() && o.linkAfterDrop[n];
       const bool afterBehind = behind[f] >= 0 && n < o.linkClick.size() &&
                                o.linkClick[n] >= static_cast<size_t>(behind[f]);
-      const bool lost =
-          reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n]);
+      const bool lost = reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n]);
       excused = excused || (lost && afterBehind && !afterEmpty);
       if (lost && !afterEmpty && !afterBehind) {
         ++tally.lostSounds[f];
@@ -913,11 +911,11 @@ void PlayMonkey(const std::string& install, std::vector<std::string> lines) {
   std::printf("click monkey: %zu decks, %d sequences, %d forms\n", plan.size(), tally.sequences,
               kFormCount);
   for (int f = 0; f < kFormCount; ++f) {
-    std::printf("  %-14s stalls %d, script errors %d, divergences %d, lost sounds %d, clicks "
-                "dropped on an empty movie area %d, differences of a show behind one movie %d\n",
-                deckgen::FormName(kForms[f]).c_str(), tally.stalls[f], tally.errors[f],
-                tally.divergences[f], tally.lostSounds[f], tally.emptyClicks[f],
-                tally.behind[f]);
+    std::printf(
+        "  %-14s stalls %d, script errors %d, divergences %d, lost sounds %d, clicks "
+        "dropped on an empty movie area %d, differences of a show behind one movie %d\n",
+        deckgen::FormName(kForms[f]).c_str(), tally.stalls[f], tally.errors[f],
+        tally.divergences[f], tally.lostSounds[f], tally.emptyClicks[f], tally.behind[f]);
   }
 }
 

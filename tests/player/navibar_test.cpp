@@ -482,10 +482,11 @@ std::optional<std::vector<std::string>> BarEffects(const std::vector<swftest::Ac
         stack.push_back(lookup(pop() + "." + member));
         break;
       }
-      case 0x1D:  // SetVariable
-        pop();
-        pop();
+      case 0x1D: {  // SetVariable
+        const std::string value = pop();
+        effects.push_back("set " + pop() + "=" + value);
         break;
+      }
       case 0x22: {  // GetProperty: the addressed clip's _currentframe and _totalframes from vars
         const std::string property = pop();
         pop();
@@ -618,6 +619,13 @@ TEST_F(NaviTest, DividedBarLeavesACopyAt6ThatHasNotStarted) {
         return e == "drag" || e.find("../w001/slide6") != std::string::npos;
       });
       EXPECT_EQ(acts, c.acts) << testing::PrintToString(*effects);
+      // A press dropped leaves the toggle as it was.
+      if (!control.waitsForRange) {
+        EXPECT_EQ(std::count_if(effects->begin(), effects->end(),
+                                [](const std::string& e) { return e.rfind("set pause=", 0) == 0; }),
+                  c.acts ? 1 : 0)
+            << testing::PrintToString(*effects);
+      }
     }
   }
 }
@@ -657,6 +665,10 @@ TEST_F(NaviTest, OneMovieBarPlaysAndStopsOnlyWithinASlide) {
       ASSERT_TRUE(effects.has_value());
       EXPECT_EQ(std::count(effects->begin(), effects->end(), act), c.acts ? 1 : 0)
           << testing::PrintToString(*effects);
+      // A press dropped leaves the toggle, and the clips that read pause, as they were.
+      const std::string flag = kind == NaviButton::Play ? "set pause=0" : "set pause=1";
+      EXPECT_EQ(std::count(effects->begin(), effects->end(), flag), c.acts ? 1 : 0)
+          << testing::PrintToString(*effects);
     }
   }
 
@@ -677,10 +689,10 @@ TEST_F(NaviTest, OneMovieBarPlaysAndStopsOnlyWithinASlide) {
   ASSERT_TRUE(platform::fs::ReadFile(assembly::SectionPath(folder, "FUNCTION"), functions));
   const std::string within =
       "if (mainmc.framestart>0 && mainmc.currentFrame>=mainmc.framestart && "
-      "mainmc.currentFrame<=mainmc.frameend) mainmc.";
-  EXPECT_NE(functions.find("mainmc.pause=0;\r\n" + within + "play();}"), std::string::npos)
+      "mainmc.currentFrame<=mainmc.frameend) ";
+  EXPECT_NE(functions.find(within + "{mainmc.pause=0;mainmc.play();}}"), std::string::npos)
       << functions;
-  EXPECT_NE(functions.find("mainmc.pause=1;\r\n" + within + "stop();}"), std::string::npos)
+  EXPECT_NE(functions.find(within + "{mainmc.pause=1;mainmc.stop();}}"), std::string::npos)
       << functions;
 }
 
