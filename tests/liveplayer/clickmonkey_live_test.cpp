@@ -714,6 +714,33 @@ class ClickMonkeyLive : public liveplayer::LiveConversion {};
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines);
 
+// Which click a form met a few frames behind the single movie: only a picture that movie showed
+// in the frames just before, and only at the first click that met otherwise.
+TEST(ClickMonkeyRule, AFormIsBehindOnlyWhereItShowsWhatOneMovieJustShowed) {
+  Outcome reference;
+  reference.metSlide = {1, 2, 2, 3};
+  reference.shownBefore = {{0, 0, 1, 1}, {1, 1, 0, 2}, {2, 2, 2, 2}, {2, 0, 0, 3}};
+  struct Case {
+    const char* what;
+    std::vector<int> met;
+    int behind;
+  };
+  const Case cases[] = {
+      {"the same pictures", {1, 2, 2, 3}, -1},
+      {"slide 1 two frames longer", {1, 1, 2, 3}, 1},
+      {"the empty area before slide 1", {0, 2, 2, 3}, 0},
+      {"a fade's black where none showed", {1, 2, kNothing, 3}, -1},
+      {"a slide one movie left long before", {1, 2, 1, 3}, -1},
+      {"behind only after a difference of another kind", {1, 3, 2, 2}, -1},
+      {"fewer clicks", {1, 2}, -1},
+  };
+  for (const Case& c : cases) {
+    Outcome o;
+    o.metSlide = c.met;
+    EXPECT_EQ(FirstClickBehind(o, reference), c.behind) << c.what;
+  }
+}
+
 TEST_F(ClickMonkeyLive, FourFormsStandOnOneSlideUnderAViewersClicks) {
   QOV_NEED_AS3_COMPILER(install);
   PlayMonkey(install, {std::begin(kCiSequences), std::end(kCiSequences)});
