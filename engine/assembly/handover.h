@@ -131,18 +131,14 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kTransitionIn, HandoverEvent::kSlideClick, HandoverAnswer::kDropped,
      "the ready copy stands for the transition"},
     {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kKept,
-     "the main movie answers the ready copy's link: its sound at once, its jump, if it has one, "
-     "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
-     "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
-     "(slide 1: the holders' black) until the end sequence's loads"},
+     "the main movie answers the ready copy's link: its sound at once; its jump, if it has one, "
+     "is held as the bar's (a web link: its address at once)"},
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kKept,
      "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
      "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
      "(slide 1: the holders' black) until the end sequence's loads"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kKept,
-     "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
-     "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
-     "(slide 1: the holders' black) until the end sequence's loads"},
+     "as the bar's buttons"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
@@ -155,18 +151,11 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kLeadPlays, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the lead plays the slide"},
     {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kKept,
-     "the sound plays in the main movie; the jump is held (jumphold 2, nextlabel set) until the "
-     "copy at 6 plays the slide, then taken: the copy shown lies at a depth the closing frames "
-     "empty, and a jump at once blanked the movie area (slide 1: the holders' black) until the "
-     "end sequence's loads"},
+     "the sound plays in the main movie; the jump is held as the bar's"},
     {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kKept,
-     "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
-     "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
-     "(slide 1: the holders' black) until the end sequence's loads"},
+     "held as in the slide's transition: the lead lies at a depth the closing frames empty"},
     {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kKept,
-     "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
-     "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
-     "(slide 1: the holders' black) until the end sequence's loads"},
+     "as the bar's buttons"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
     {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
