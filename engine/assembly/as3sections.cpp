@@ -204,6 +204,7 @@ int32_t CreateMainVarSection(const std::string& folder) {
   t += Decl("public", "drag", "int");
   t += Decl("public", "endwait", "int");
   t += Decl("public", "copyslide", "int");
+  t += Decl("public", "jumphold", "int");
   t += Decl("public", "endframe", "int");
   t += Decl("public", "holdframe", "int");
   t += Decl("public", "holdend", "int");

@@ -131,18 +131,15 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the slide has not started"},
     {HandoverState::kTransitionIn, HandoverEvent::kSlideClick, HandoverAnswer::kDropped,
      "the ready copy stands for the transition"},
-    {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kSupersedes,
-     "the main movie answers the ready copy's link: its sound once, then its jump, if it has "
-     "one, through the slide's end, which leaves the loads under way (ActionScript 1: the "
-     "lead's; a web link: its address)"},
-    {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kSupersedes,
-     "nowslide names the slide: its end sequence loads the copies in their last state; "
-     "ActionScript 3: the ready copy, loaded, stands for the copy at 6, and only the copy at 3 "
-     "loads; ActionScript 1: both load at once and the wait ends with the copy at 3's start: "
-     "one after the other they held the target's transition back by a load more"},
-    {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
-     "nowslide names the slide: its end sequence loads the copies in their last state; "
-     "ActionScript 3: the ready copy stands for the copy at 6"},
+    {HandoverState::kTransitionIn, HandoverEvent::kLinkClick, HandoverAnswer::kKept,
+     "the main movie answers the ready copy's link: its sound at once; its jump, if it has one, "
+     "is held as the bar's (a web link: its address at once)"},
+    {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kKept,
+     "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
+     "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
+     "(slide 1: the holders' black) until the end sequence's loads"},
+    {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kKept,
+     "as the bar's buttons"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "no copy of the slide plays"},
     {HandoverState::kTransitionIn, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,
@@ -156,16 +153,12 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "the lead's send clears endwait; the copy at 6 shows the rest frame"},
     {HandoverState::kLeadPlays, HandoverEvent::kSlideClick, HandoverAnswer::kTaken,
      "the lead plays the slide"},
-    {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kTaken,
-     "the end sequence lets the copy at 6's load under way stop at its last state, loads the "
-     "copy at 3 beside it and waits for that; the sound plays in the main movie"},
-    {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kTaken,
-     "the end sequence lets the copy at 6's load under way stop at its last state, loads the "
-     "copy at 3 beside it and waits for that: started again, or one after the other, the loads "
-     "answered the jump later"},
-    {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kTaken,
-     "the end sequence lets the copy at 6's load under way stop at its last state, loads the "
-     "copy at 3 beside it and waits for that"},
+    {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kKept,
+     "the sound plays in the main movie; the jump is held as the bar's"},
+    {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kKept,
+     "held as in the slide's transition: the lead lies at a depth the closing frames empty"},
+    {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kKept,
+     "as the bar's buttons"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
      "the bar holds the copy at 6, which loads"},
     {HandoverState::kLeadPlays, HandoverEvent::kPlayPause, HandoverAnswer::kDropped,

@@ -359,6 +359,102 @@ int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
       frame, flags);
 }
 
+namespace {
+
+// Pushes "0 < jumphold" (false while it is undefined).
+void PushJumpHeld(swf::Bytes& body, const swf::Bytes& owner) {
+  swf::WriteActionPushInteger(body, 0);
+  Append(body, owner);
+  swf::WriteActionPushString(body, kJumpHoldVariable);
+  if (owner.empty()) {
+    swf::WriteActionGetVariable(body);
+  } else {
+    swf::WriteActionGetMember(body);
+  }
+  swf::WriteActionLess(body);
+}
+
+}  // namespace
+
+swf::Bytes HeldJumpOrGo(const swf::Bytes& go, const swf::Bytes& owner) {
+  swf::Bytes hold;
+  if (owner.empty()) {
+    PushIntegerVariable(hold, kJumpHoldVariable, 2);
+  } else {
+    Append(hold, owner);
+    swf::WriteActionPushString(hold, kJumpHoldVariable);
+    swf::WriteActionPushInteger(hold, 2);
+    swf::WriteActionSetMember(hold);
+  }
+  swf::Bytes body;
+  PushJumpHeld(body, owner);
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(hold.size()));
+  Append(body, hold);
+  // Held just now or before: no jump.
+  PushJumpHeld(body, owner);
+  swf::WriteActionIf(body, static_cast<int16_t>(go.size()));
+  Append(body, go);
+  return body;
+}
+
+std::string HeldJumpOrGoText(std::string_view main, std::string_view go) {
+  const std::string held = std::string(main) + kJumpHoldVariable;
+  return "if (" + held + ">0) {" + held + "=2;} else {" + std::string(go) + "}\r\n";
+}
+
+int32_t WriteParentHeldJumpAction(swf::MovieFilePair& pair, std::string_view label) {
+  if (!WritesAvm1OnlyActions()) return 0;
+  swf::Bytes go;
+  swf::WriteActionGoToLabel(go, swf::UpToZero(label));
+  swf::WriteActionPlay(go);
+  swf::Bytes body;
+  swf::WriteActionSetTarget(body, "..");
+  Append(body, HeldJumpOrGo(go));
+  swf::WriteActionSetTarget(body, "");
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
+int32_t AddParentHeldJumpScript(const std::string& folder, std::string_view label, uint32_t frame,
+                                FrameScriptFlags* flags) {
+  if (Avm1Mode()) return 0;
+  const std::string go =
+      "mc_parent.gotoAndPlay(\"" + EscapeAs3String(swf::UpToZero(label)) + "\");";
+  return AddFrameScript(folder,
+                        std::string(kParentLine) + kIfParent + "{" +
+                            HeldJumpOrGoText("mc_parent.", go) + "}\r\n",
+                        frame, flags);
+}
+
+int32_t WriteAnswerHeldJumpScript(const std::string& folder, swf::MovieFilePair& pair,
+                                  uint32_t frame, FrameScriptFlags* flags) {
+  const std::string held = kJumpHoldVariable;
+  if (!Avm1Mode()) {
+    return AddFrameScript(folder,
+                          "if (" + held + "==2){\r\n" + held + "=0;\r\ngotoAndPlay(nowslide);\r\n}\r\n" +
+                              held + "=0;\r\n",
+                          frame, flags);
+  }
+  if (!WritesAvm1Scripts()) return 0;
+  swf::Bytes go;
+  PushIntegerVariable(go, held, 0);
+  swf::WriteActionPushString(go, "nowslide");
+  swf::WriteActionGetVariable(go);
+  AppendGotoLabelCall(go, "this");
+  swf::Bytes body;
+  swf::WriteActionPushString(body, held);
+  swf::WriteActionGetVariable(body);
+  swf::WriteActionPushInteger(body, 2);
+  swf::WriteActionEquals(body);
+  swf::WriteActionNot(body);
+  swf::WriteActionIf(body, static_cast<int16_t>(go.size()));
+  Append(body, go);
+  PushIntegerVariable(body, held, 0);
+  swf::WriteActionEnd(body);
+  return WriteDoAction(pair, body);
+}
+
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play) {
   if (!WritesAvm1OnlyActions()) return 0;

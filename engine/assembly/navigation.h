@@ -93,6 +93,26 @@ int32_t WriteWaitForUpperLoadAction(swf::MovieFilePair& pair, int32_t slide,
 int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
                                 std::string_view upperHolder, uint16_t lowerLoadFrame,
                                 uint32_t frame, FrameScriptFlags* flags);
+// Divided output: from the frame a slide's change shows until the copy at 6 takes the slide over,
+// the copy a viewer sees lies at a depth the closing frames empty, so a jump then would blank the
+// movie area until the end sequence's loads. The main movie's jumphold is 1 there, and a jump
+// asked meanwhile is held (jumphold 2, nextlabel set) until the copy at 6 plays.
+inline constexpr const char* kJumpHoldVariable = "jumphold";
+// AVM1: `go` (the jump to nowslide) where jumphold is not above 0; else jumphold becomes 2. The
+// variable is the current target's, or a member of the object `owner` pushes when not empty.
+swf::Bytes HeldJumpOrGo(const swf::Bytes& go, const swf::Bytes& owner = {});
+// ActionScript 3: the same as text, `main` the main movie's prefix ("mainmc.", "mc_parent.", "").
+std::string HeldJumpOrGoText(std::string_view main, std::string_view go);
+// A slide movie's jump to the main movie's end label of the slide (played), held there as above.
+// AVM1 only (nothing in ScriptMode 3):
+int32_t WriteParentHeldJumpAction(swf::MovieFilePair& pair, std::string_view label);
+// ActionScript 3 only (nothing in ScriptMode 1):
+int32_t AddParentHeldJumpScript(const std::string& folder, std::string_view label, uint32_t frame,
+                                FrameScriptFlags* flags);
+// The frame where the copy at 6 takes the slide over: a held jump goes to nowslide now, and
+// jumps are no longer held.
+int32_t WriteAnswerHeldJumpScript(const std::string& folder, swf::MovieFilePair& pair,
+                                  uint32_t frame, FrameScriptFlags* flags);
 // AVM1 only: the timeline at target to the label by GoToLabel, then Play when the flag is 1.
 int32_t WriteTargetGotoLabelAction(swf::MovieFilePair& pair, std::string_view label,
                                    std::string_view target, uint8_t play);

@@ -228,12 +228,18 @@ swf::Bytes CopyJumpActions(const CopyJumpArea& area, std::string_view endLabel) 
   swf::WriteActionPushString(body, area.label);
   swf::WriteActionSetMember(body);
   // A label with a "." goes through the main movie's label function (see kGotoLabelFunction).
-  swf::WriteActionPushString(body, endLabel);
-  PushThisMember(body, "_parent");
-  swf::WriteActionPushInteger(body, 2);
-  swf::WriteActionPushString(body, kGotoLabelFunction);
-  swf::WriteActionCallFunction(body);
-  swf::WriteActionPop(body);
+  swf::Bytes go;
+  swf::WriteActionPushString(go, endLabel);
+  PushThisMember(go, "_parent");
+  swf::WriteActionPushInteger(go, 2);
+  swf::WriteActionPushString(go, kGotoLabelFunction);
+  swf::WriteActionCallFunction(go);
+  swf::WriteActionPop(go);
+  // Held while the slide's change plays (the main movie's jumphold).
+  swf::Bytes owner;
+  PushThisMember(owner, "_parent");
+  const swf::Bytes jump = HeldJumpOrGo(go, owner);
+  body.insert(body.end(), jump.begin(), jump.end());
   swf::WriteActionPushNull(body);
   swf::WriteActionReturn(body);
   return body;

@@ -103,6 +103,10 @@ class ClosingWriter {
       Keep(assembly::WriteSetVariableIntLongForm(folder_, main_.pair, "endwait", 0, Frame(),
                                                  Flags()));
       if (c_.header.division == 1 && c_.player.avi == 0) {
+        // A jump taken here is no longer held for the slide's change.
+        Keep(assembly::WriteSetVariableIntLongForm(folder_, main_.pair,
+                                                   assembly::kJumpHoldVariable, 0, Frame(),
+                                                   Flags()));
         // The bar's next and previous answer from the jump's target from here on.
         Keep(assembly::WriteJumpTargetNeighboursAction(
             main_.pair, static_cast<int32_t>(Settings().SLIDECOUNT)));

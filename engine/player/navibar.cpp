@@ -300,7 +300,8 @@ void BuildIndex(Bar& bar, const NaviLayout& l) {
     assembly::WriteTwoLayerSpriteAlpha(bar.pair, bar.folder, static_cast<uint16_t>(n + 1), 0, 0,
                                        255, titleId, 4, 4, 255, static_cast<uint16_t>(n + 3));
     WriteNaviGotoSlideButton(bar.pair, bar.folder, static_cast<uint16_t>(n + 2),
-                             static_cast<uint16_t>(n + 3), n, i, static_cast<uint16_t>(n + 4));
+                             static_cast<uint16_t>(n + 3), n, i, static_cast<uint16_t>(n + 4),
+                             bar.args.division);
     bar.nextId = static_cast<uint16_t>(n + 5);
     NaviIndexItem it;
     it.id = static_cast<uint16_t>(n + 4);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "engine/assembly/handover.h"
+#include "engine/assembly/navigation.h"
 #include "engine/core/engine.h"
 #include "engine/player/naviwriters.h"
 #include "engine/swf/displaylist.h"
@@ -30,16 +31,21 @@ void AppendRecords(swf::Bytes& body, std::initializer_list<ButtonRecord> records
 // Stores a jump target in "nextlabel" and plays the main movie from "nowslide" (a label-only
 // goto through the bar's jump function; `holder` is the main movie's clip seen from the button).
 void AppendJump(swf::Bytes& a, const char* target, const char* holder, const std::string& label,
-                bool variable) {
+                bool variable, uint32_t division) {
   swf::WriteActionSetTarget(a, target);
   swf::WriteActionPushString(a, "nextlabel");
   swf::WriteActionPushString(a, label);
   if (variable) swf::WriteActionGetVariable(a);
   swf::WriteActionSetVariable(a);
-  swf::WriteActionPushString(a, "nowslide");
-  swf::WriteActionGetVariable(a);
-  swf::WriteActionSetTarget(a, "");
-  AppendNaviGoto(a, holder);
+  swf::Bytes go;
+  swf::WriteActionPushString(go, "nowslide");
+  swf::WriteActionGetVariable(go);
+  swf::WriteActionSetTarget(go, "");
+  AppendNaviGoto(go, holder);
+  // A divided show holds it while a slide's change plays.
+  const swf::Bytes jump = division == 1 ? assembly::HeldJumpOrGo(go) : go;
+  a.insert(a.end(), jump.begin(), jump.end());
+  if (division == 1) swf::WriteActionSetTarget(a, "");
   swf::WriteActionEnd(a);
 }
 
@@ -144,10 +150,10 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
       swf::WriteActionSetTarget(a, "");
       swf::WriteActionEnd(a);
       break;
-    case NaviButton::First: AppendJump(a, "w001", "w001", "1.0", false); break;
-    case NaviButton::Prev: AppendJump(a, "w001", "w001", "prevslide", true); break;
-    case NaviButton::Next: AppendJump(a, "w001", "w001", "nextslide", true); break;
-    case NaviButton::Last: AppendJump(a, "w001", "w001", "lastslide", true); break;
+    case NaviButton::First: AppendJump(a, "w001", "w001", "1.0", false, division); break;
+    case NaviButton::Prev: AppendJump(a, "w001", "w001", "prevslide", true, division); break;
+    case NaviButton::Next: AppendJump(a, "w001", "w001", "nextslide", true, division); break;
+    case NaviButton::Last: AppendJump(a, "w001", "w001", "lastslide", true, division); break;
     case NaviButton::SoundOn: AppendSound(a, 0, 0); break;
     case NaviButton::SoundOff: AppendSound(a, 1, 100); break;
   }
@@ -156,10 +162,10 @@ int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, Nav
 
 int32_t WriteNaviGotoSlideButton(swf::MovieFilePair& pair, const std::string& folder,
                                  uint16_t up, uint16_t over, uint16_t hit, uint32_t slide,
-                                 uint16_t id) {
+                                 uint16_t id, uint32_t division) {
   if (driver::Settings().ScriptMode != 1) return ThreeFrameSprite(pair, folder, up, over, up, id);
   swf::Bytes a;
-  AppendJump(a, "../w001", "_parent.w001", std::to_string(slide) + ".0", false);
+  AppendJump(a, "../w001", "_parent.w001", std::to_string(slide) + ".0", false, division);
   return WriteButton(pair, id, {{0x05, up}, {0x02, over}, {0x08, hit}}, a);
 }
 

@@ -496,8 +496,9 @@ std::string BarJumpStatements(std::string_view label, uint32_t division, bool in
       division == 1 && assembly::HandoverAnswerOf(assembly::HandoverState::kFirstSlideLoads,
                                                   event) == assembly::HandoverAnswer::kDropped;
   return std::string(kMain) + "\r\n" + (dropped ? "if (mainmc.nowslide==null) return;\r\n" : "") +
-         "mainmc.nextlabel=" + std::string(label) +
-         ";\r\nmainmc.gotoAndPlay(mainmc.nowslide);\r\n";
+         "mainmc.nextlabel=" + std::string(label) + ";\r\n" +
+         (division == 1 ? assembly::HeldJumpOrGoText("mainmc.", "mainmc.gotoAndPlay(mainmc.nowslide);")
+                        : std::string("mainmc.gotoAndPlay(mainmc.nowslide);\r\n"));
 }
 
 int32_t AddNaviButtonScript(swf::MovieFilePair& pair, const std::string& folder,

@@ -22,10 +22,10 @@ enum class NaviButton { Play, Pause, First, Prev, Next, Last, SoundOn, SoundOff 
 int32_t WriteNaviButton(swf::MovieFilePair& pair, const std::string& folder, NaviButton kind,
                         uint16_t up, uint16_t over, uint16_t down, uint16_t hit, uint16_t id,
                         uint32_t division);
-// An index item: to the start label "%d.0" of the slide.
+// An index item: to the start label "%d.0" of the slide; division 1: held as the bar's buttons.
 int32_t WriteNaviGotoSlideButton(swf::MovieFilePair& pair, const std::string& folder,
                                  uint16_t up, uint16_t over, uint16_t hit, uint32_t slide,
-                                 uint16_t id);
+                                 uint16_t id, uint32_t division = 0);
 // ActionScript 3: a bar button's or an index item's jump to `label` (an expression): the main
 // movie's nextlabel, then the main movie played from nowslide. Divided (1): dropped while slide
 // 1 loads, before it sets nowslide, with no slide to end.

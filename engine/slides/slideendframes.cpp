@@ -229,10 +229,9 @@ void FinishSlideMovie(Conversion& c) {
                                                 &slide.scriptFlags);
       const std::string label = assembly::SlideEndLabel(slideNumber);
       if (s.ScriptMode == 1) {
-        assembly::WriteTargetGotoLabelAction(slide.pair, label, "..", 1);
+        assembly::WriteParentHeldJumpAction(slide.pair, label);
       } else if (s.ScriptMode == 3) {
-        assembly::AddParentGotoLabelScript(folder, label, 1, slide.frameCounter,
-                                           &slide.scriptFlags);
+        assembly::AddParentHeldJumpScript(folder, label, slide.frameCounter, &slide.scriptFlags);
       }
     }
     swf::WriteShowFrame(slide.pair);

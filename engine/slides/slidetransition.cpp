@@ -382,6 +382,13 @@ void WaitForSlideMovie(Conversion& c, int32_t depth, bool waitForSlideEnd, bool 
   swf::WritePlaceObject2Move(main.pair, depth, 0, 0, 0, 255, 1.0, 1.0);
 }
 
+// The hand-over keeps a jump asked while a slide's change plays (engine/assembly/handover.h).
+bool JumpsHeldInChange() {
+  return assembly::HandoverAnswerOf(assembly::HandoverState::kTransitionIn,
+                                    assembly::HandoverEvent::kBarButton) ==
+         assembly::HandoverAnswer::kKept;
+}
+
 }  // namespace
 
 bool PlaysALead(const Conversion& c) {
@@ -761,6 +768,12 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
   }
   const bool lastStateFrame = LastStateFrame(c, waitForSlideEnd);
   StartSlideMovieLoad(c, depth, startValue, start, lastStateFrame);
+  // The copy at 3 starts to load in the frame the copy at 6 takes the slide over: a jump held
+  // while the slide's change played goes now, past that load's start, and jumps go at once.
+  if (depth == 3 && startValue == "LAST" && LoadsAhead(c) && JumpsHeldInChange()) {
+    assembly::WriteAnswerHeldJumpScript(c.header.workFolder, c.movies.main.pair,
+                                        c.movies.main.frameCounter, &c.movies.main.scriptFlags);
+  }
   CloseFrame(c, 1);
   WaitForSlideMovie(c, depth, waitForSlideEnd, lastStateFrame);
   // A copy that stands (for a transition, or at the last state) takes no clicks; a lead or the
@@ -794,6 +807,13 @@ void WriteLoaderSequence(Conversion& c, int32_t depth, std::string_view startVal
     assembly::WriteSetVariableIntLongForm(c.header.workFolder, c.movies.main.pair, "copyslide", 0,
                                           c.movies.main.frameCounter,
                                           &c.movies.main.scriptFlags);
+    // Until the copy at 6 plays the slide, a jump is held (see the load of the copy at 3).
+    if (startValue != "LAST" && JumpsHeldInChange()) {
+      assembly::WriteSetVariableIntLongForm(c.header.workFolder, c.movies.main.pair,
+                                            assembly::kJumpHoldVariable, 1,
+                                            c.movies.main.frameCounter,
+                                            &c.movies.main.scriptFlags);
+    }
   }
 }
 

@@ -62,7 +62,7 @@ TEST_F(Asm1Sections, VarSectionsOfMainAndSlideMovies) {
   std::string main = Section("VAR");
   size_t lines = 0;
   for (char c : main) lines += c == '\n';
-  EXPECT_EQ(lines, 43u);
+  EXPECT_EQ(lines, 44u);
   EXPECT_EQ(main.rfind("public var qovversion:String;\r\npublic var loader_obj:Loader;\r\n", 0),
             0u);
   EXPECT_NE(main.find("public var tmpmc:MovieClip;\r\npublic var url_obj:URLRequest;\r\n"

@@ -63,13 +63,14 @@ TEST(Handover, ClicksAndTheKnobFollowTheShownCopysRole) {
 }
 
 // A jump is never half-taken: the bar's buttons and the index answer alike, and a jump from a
-// state with loads under way supersedes them, or is dropped where no slide is there to end.
+// state with loads under way supersedes them, is held whole until a state takes it, or is dropped
+// where no slide is there to end.
 TEST(Handover, JumpsAreTakenWholeOrDropped) {
   for (const HandoverStateRow& row : kHandoverStates) {
     const HandoverAnswer bar = HandoverAnswerOf(row.state, HandoverEvent::kBarButton);
     EXPECT_EQ(HandoverAnswerOf(row.state, HandoverEvent::kIndexItem), bar);
     EXPECT_TRUE(bar == HandoverAnswer::kSupersedes || bar == HandoverAnswer::kDropped ||
-                bar == HandoverAnswer::kTaken)
+                bar == HandoverAnswer::kTaken || bar == HandoverAnswer::kKept)
         << "state " << static_cast<int>(row.state);
   }
   EXPECT_EQ(HandoverAnswerOf(HandoverState::kFirstSlideLoads, HandoverEvent::kBarButton),

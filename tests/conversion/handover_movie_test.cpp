@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -276,6 +277,8 @@ TEST_F(HandoverMovie, ActionScript1EndSequenceLoadsBothCopiesAtOnce) {
   EXPECT_EQ(sequences, 3);
 }
 
+void ExpectAs3JumpsHeldWhileCopiesTheEndSequenceEmptiesShow(const MovieView& view);
+
 // ActionScript 3: the main timeline's frame scripts set each Loader's mouseChildren, first as it
 // loads, then again where it becomes the playing copy (mainloader); a slide left (mainloader
 // before the next copy plays, or in a jump's end sequence) is set to the last state's rule.
@@ -338,6 +341,95 @@ TEST_F(HandoverMovie, ActionScript3FrameScriptsSetTheirCopysClickRule) {
   EXPECT_GT(enabledSeen[CopyRole::kPlaying], 0);
   for (const CopyRole role : {CopyRole::kLoading, CopyRole::kPlaying, CopyRole::kLastState})
     EXPECT_GT(seen[role], 0) << "role " << static_cast<int>(role);
+  // The same movie: a jump during a slide's change is held (read once, as its compile is slow).
+  ExpectAs3JumpsHeldWhileCopiesTheEndSequenceEmptiesShow(view);
+}
+
+// Per frame of a divided main movie, up to its closing frames (the jump entry "L1"): whether a
+// copy lies in view at a depth other than the holders at 3 and 6 (a slide's ready copy, its lead,
+// a transition's mask), at the frame's end. The closing frames empty those depths: a jump that
+// goes there at once leaves in view only what the holders at 3 and 6 hold.
+std::vector<bool> CopiesTheEndSequenceEmptiesInView(const MovieView& view) {
+  const int32_t width = view.movie.header.frame.xMax, height = view.movie.header.frame.yMax;
+  std::map<uint16_t, std::pair<int32_t, int32_t>> at;  // depth -> translation in twips
+  std::vector<bool> inView;
+  for (const Frame& frame : view.frames) {
+    if (std::find(frame.labels.begin(), frame.labels.end(), "L1") != frame.labels.end()) break;
+    for (const swftest::Tag* tag : frame.tags) {
+      if (tag->code == swftest::kTagRemoveObject2) {
+        auto removed = swftest::DecodeRemoveObject2(*tag);
+        if (removed.ok()) at.erase(removed.value.depth);
+        continue;
+      }
+      if (tag->code != swftest::kTagPlaceObject2) continue;
+      auto place = swftest::DecodePlaceObject2(*tag, view.movie.header.version);
+      if (!place.ok()) continue;
+      const swftest::PlaceObject& p = place.value;
+      if (p.hasMatrix) {
+        at[p.depth] = {p.matrix.translateX, p.matrix.translateY};
+      } else if (!p.move) {
+        at[p.depth] = {0, 0};
+      }
+    }
+    bool any = false;
+    for (const auto& [depth, xy] : at) {
+      const bool kept = depth == 3 || depth == 6 || depth < 3 || depth > 9;
+      if (!kept && std::abs(xy.first) < width && std::abs(xy.second) < height) any = true;
+    }
+    inView.push_back(any);
+  }
+  return inView;
+}
+
+// ActionScript 1: the main movie's jumphold is 1 exactly in the frames where such a copy is in
+// view, so a jump asked there (the bar's, an index item's, a link's) waits for the copy at 6
+// instead of blanking the movie area; elsewhere jumps go at once.
+TEST_F(HandoverMovie, ActionScript1HoldsJumpsWhileACopyTheEndSequenceEmptiesShows) {
+  const std::string movie = Convert(false, testsupport::As3InstallFolder());
+  ASSERT_FALSE(movie.empty());
+  const MovieView view = ReadMovie(movie);
+  ASSERT_TRUE(view.error.empty()) << view.error;
+  const std::vector<bool> inView = CopiesTheEndSequenceEmptiesInView(view);
+  int held = 0, framesInView = 0;
+  for (size_t f = 0; f < inView.size(); ++f) {
+    std::string name, value;  // the two values pushed last
+    for (const swftest::Action& a : view.frames[f].actions) {
+      if (a.code == swftest::kActionPush) {
+        for (const swftest::PushValue& v : a.values) {
+          name = value;
+          value = v.type == swftest::PushValue::kString ? v.text
+                  : v.type == swftest::PushValue::kInteger ? std::to_string(static_cast<int32_t>(v.value))
+                                                           : "?";
+        }
+      } else if (a.code == swftest::kActionSetVariable && name == "jumphold") {
+        held = std::atoi(value.c_str());
+      }
+      if (a.code != swftest::kActionPush) name.clear();
+    }
+    framesInView += inView[f] ? 1 : 0;
+    EXPECT_EQ(held == 1, inView[f]) << "frame " << f;
+  }
+  EXPECT_GT(framesInView, 0);
+}
+
+// ActionScript 3: each frame where such a copy comes into view, or the last leaves it, sets the
+// main movie's jumphold (held from the first, answered and let go at the second).
+void ExpectAs3JumpsHeldWhileCopiesTheEndSequenceEmptiesShow(const MovieView& view) {
+  const std::vector<bool> inView = CopiesTheEndSequenceEmptiesInView(view);
+  const std::map<std::string, Script> methods = FrameMethods(view);
+  int changes = 0;
+  for (size_t f = 1; f < inView.size(); ++f) {
+    if (inView[f] == inView[f - 1]) continue;
+    ++changes;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%05zu", f);
+    const auto method = methods.find(name);
+    const bool sets = method != methods.end() &&
+                      std::count(method->second.second.begin(), method->second.second.end(),
+                                 "jumphold") > 0;
+    EXPECT_TRUE(sets) << "frame " << f << (inView[f] ? ": a copy comes into view" : ": none left");
+  }
+  EXPECT_GT(changes, 0);
 }
 
 // ActionScript 3, one movie: the slide's end picture, placed at depths 3 and 6 as the slide left of

@@ -759,8 +759,8 @@ TEST_F(NaviTest, IndexSpriteFrames) {
 // item dimmed in the same placement (the player keeps one placement per depth and frame).
 // ActionScript 3, divided: an index item pressed while slide 1 loads, before the main movie
 // sets nowslide, is dropped (no slide to end); the item's jump set nextlabel and played the main
-// movie from a null label, and slide 1 loaded again to go on to that slide. One movie: as
-// written before.
+// movie from a null label, and slide 1 loaded again to go on to that slide; held while a slide's
+// change plays. One movie: as written before.
 TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
   driver::Settings().ScriptMode = 3;
   const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 2}};
@@ -776,8 +776,11 @@ TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
         functions.find("public function onS00010_CLICK(e:Event):void{\r\n"
                        "mainmc=loader_obj.content as MovieClip;\r\n" +
                        std::string(division == 1 ? "if (mainmc.nowslide==null) return;\r\n" : "") +
-                       "mainmc.nextlabel=\"2.0\";\r\n"
-                       "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n"),
+                       "mainmc.nextlabel=\"2.0\";\r\n" +
+                       std::string(division == 1
+                                       ? "if (mainmc.jumphold>0) {mainmc.jumphold=2;} else "
+                                         "{mainmc.gotoAndPlay(mainmc.nowslide);}\r\n}\r\n"
+                                       : "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n")),
         std::string::npos)
         << functions;
   }

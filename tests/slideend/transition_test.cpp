@@ -347,14 +347,15 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   const Strings expected = Join(
       {{"Sprite " + holder, "Place 5 id " + holder, "Move 5 (800,600)"},
        LoaderFrames(),
-       {"Move 5 (0,0)", "Action", "Action", "Action", "Action", "Action", "Move 6 (800,600)",
-        "Sprite " + lead, "Place 9 id " + lead, "Move 9 (800,600)", "Action", "Action"},
+       {"Move 5 (0,0)", "Action", "Action", "Action", "Action", "Action", "Action",
+        "Move 6 (800,600)", "Sprite " + lead, "Place 9 id " + lead, "Move 9 (800,600)", "Action",
+        "Action"},
        FadeFrames(),
        WaitFrames(),
        {"Move 9 (0,0)", "Action", "Move 6 (800,600)"},
        LoaderFrames(),
        {"Move 6 (0,0)", "Move 9 (800,600)", "Action", "Action", "Remove 5", "Move 3 (800,600)"},
-       LoaderFrames(),
+       {"Action", "Action", "Action", "Show", "Action", "Show", "Action", "Show"},
        {"Move 3 (0,0)", "Action", "Action", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
 
@@ -377,23 +378,29 @@ TEST_F(Transition, DividedClassZeroLoadsBeforeDuringAndTwiceAfterTheTransition) 
   // From the frame the slide's name changes, the copies at 6 and 3 are no longer the slide's
   // (copyslide 0); once both stand again, they are (copyslide 1, the slide's number).
   EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"copyslide"}));
+  // Until the copy at 6 plays the slide, a jump is held (jumphold 1), and answered then.
+  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"jumphold"}));
   // In the transition's first frame the copy at 9 starts loading, to stand at "START"; after the
   // transition it is waited for and played.
-  EXPECT_EQ(tags[20].frame, tags[22].frame);
-  EXPECT_EQ(PushedStrings(tags[20].tag),
+  EXPECT_EQ(tags[21].frame, tags[23].frame);
+  EXPECT_EQ(PushedStrings(tags[21].tag),
             (Strings{"wait", "waitlabel", "startlabel9", "startlabel9", "START"}));
-  EXPECT_EQ(PushedStrings(tags[21].tag), (Strings{"out0001.swf", "slide9"}));
-  EXPECT_EQ(GotoFrameTarget(tags[47].tag), static_cast<int32_t>(tags[47].frame) + 2);
-  EXPECT_EQ(SetTargets(tags[52].tag), (Strings{"slide9", ""}));
-  EXPECT_TRUE(PushedStrings(tags[52].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[22].tag), (Strings{"out0001.swf", "slide9"}));
+  EXPECT_EQ(GotoFrameTarget(tags[48].tag), static_cast<int32_t>(tags[48].frame) + 2);
+  EXPECT_EQ(SetTargets(tags[53].tag), (Strings{"slide9", ""}));
+  EXPECT_TRUE(PushedStrings(tags[53].tag).empty());
   // Then the holder at 6 starts at "START" and plays, with its clicks, from the frame the copy at
   // 9 has reached; the one at 3 stops at the slide's last state (and is sent there), taking none.
-  EXPECT_EQ(PushedStrings(tags[54].tag),
+  EXPECT_EQ(PushedStrings(tags[55].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[63].tag), (Strings{"slide6", "onPress"}));
-  EXPECT_EQ(SetTargets(tags[64].tag), (Strings{"slide6", "", "slide9", ""}));
-  EXPECT_EQ(PushedStrings(tags[67].tag),
+  EXPECT_EQ(PushedStrings(tags[64].tag), (Strings{"slide6", "onPress"}));
+  EXPECT_EQ(SetTargets(tags[65].tag), (Strings{"slide6", "", "slide9", ""}));
+  EXPECT_EQ(PushedStrings(tags[68].tag),
             (Strings{"wait", "waitlabel", "startlabel3", "startlabel3", "LAST"}));
+  // In that frame, past the copy at 3's load, a held jump goes to nowslide.
+  EXPECT_EQ(tags[70].frame, tags[68].frame);
+  EXPECT_EQ(PushedStrings(tags[70].tag), (Strings{"jumphold", "jumphold", "nowslide", "this",
+                                                  "qovgoto", "jumphold"}));
   const size_t n = expected.size();
   EXPECT_EQ(PushedStrings(tags[n - 3].tag),
             (Strings{"slide3", "onPress", "slide3", "useHandCursor"}));
@@ -420,7 +427,7 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
       {{"Sprite " + holder, "Place 8 id " + holder, "Move 8 (800,600)"},
        LoaderFrames(),
        {"Move 8 (0,0)", "Action", "Action", "Action", "Action", "Action", "Action", "Action",
-        "Show", "Move 6 (800,600)"},
+        "Action", "Show", "Move 6 (800,600)"},
        LoaderFrames(),
        {"Move 6 (0,0)", "Move 8 (800,600)", "Action", "Action", "Remove 9", "Move 3 (800,600)"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
@@ -435,13 +442,14 @@ TEST_F(Transition, DividedNoTransitionPlaysTheCopyShownUntilTheOneAtSixTakesOver
   // The slide before takes no more clicks, and the bar's play leaves its copy at 6.
   EXPECT_EQ(PushedStrings(tags[14].tag), (Strings{"slide6", "onPress", "slide6", "useHandCursor"}));
   EXPECT_EQ(PushedStrings(tags[15].tag), (Strings{"copyslide"}));
-  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"slide8", "onPress"}));
-  EXPECT_EQ(SetTargets(tags[17].tag), (Strings{"slide8", ""}));
-  EXPECT_TRUE(PushedStrings(tags[17].tag).empty());
-  EXPECT_EQ(PushedStrings(tags[20].tag),
+  EXPECT_EQ(PushedStrings(tags[16].tag), (Strings{"jumphold"}));
+  EXPECT_EQ(PushedStrings(tags[17].tag), (Strings{"slide8", "onPress"}));
+  EXPECT_EQ(SetTargets(tags[18].tag), (Strings{"slide8", ""}));
+  EXPECT_TRUE(PushedStrings(tags[18].tag).empty());
+  EXPECT_EQ(PushedStrings(tags[21].tag),
             (Strings{"wait", "waitlabel", "startlabel6", "startlabel6", "START"}));
-  EXPECT_EQ(PushedStrings(tags[30].tag), (Strings{"slide8"}));
-  EXPECT_EQ(SetTargets(tags[30].tag), (Strings{"slide6", "", "slide8", ""}));
+  EXPECT_EQ(PushedStrings(tags[31].tag), (Strings{"slide8"}));
+  EXPECT_EQ(SetTargets(tags[31].tag), (Strings{"slide6", "", "slide8", ""}));
 }
 
 // Before the first slide the holders show black: their scripts hide them while it loads, unless
@@ -457,7 +465,7 @@ TEST_F(Transition, DividedFirstSlideWithoutTransitionLoadsWithTheHoldersHidden) 
   const Strings expected =
       Join({{"Action", "Sprite " + holder, "Place 9 id " + holder, "Move 9 (800,600)"},
             LoaderFrames(),
-            {"Move 9 (0,0)", "Action", "Action", "Action", "Action", "Action",
+            {"Move 9 (0,0)", "Action", "Action", "Action", "Action", "Action", "Action",
              "Move 3 (800,600)", "Move 6 (800,600)", "Action"}});
   ASSERT_EQ(DescribeFirst(tags, expected.size()), expected);
   // Hidden in the load's frame unless copyslide is set; shown again as they leave.
