@@ -83,12 +83,8 @@ const char* const kCiSequences[] = {
 // Sequences the divided shows do not yet answer as one movie does, played by the disabled test
 // below (--gtest_also_run_disabled_tests) until they are.
 const char* const kOpenSequences[] = {
-    // The link clicked 10 frames after an index jump made as slide 1 has just started: one movie
-    // shows the target's transition at once and takes the link on it; both divided forms are
-    // still in the jump's end sequence, whose copies take no clicks, and stay on slide 1.
-    "314: w7 d2 w7 i1 w10 l w10 p w9",
-    // Divided ActionScript 3 answers the link's jump, then the bar's previous, a few frames
-    // after one movie: each following click meets the target's transition, not the slide.
+    // Divided ActionScript 3 answers the link's jump, then the bar's previous, more than a few
+    // frames after one movie: each following click meets the target's transition, not the slide.
     "324: w22 l w15 c w7 p w13 c w15 n w10 w38",
     // A link clicked as slide 3's wipe uncovers it: both ActionScript 3 forms lose the click (no
     // jump, no sound); the AS1 forms jump back to slide 2. After the click on slide 2 (a jump to
@@ -96,10 +92,10 @@ const char* const kOpenSequences[] = {
     // ones, so the click meets the wipe's mask a frame short of the link and lands on slide 2's
     // picture, as the AS1 forms' click does one frame earlier ("w10").
     "2: w30 c w30 c w11 l w30",
-    // Divided ActionScript 3 answers the bar's "last" about 13 frames after one movie: its index
-    // item comes as slide 3 shows, not in its transition, and the double click at the end meets
-    // the change to slide 2 and is lost (one movie goes on to slide 3). The same without its two
-    // pauses.
+    // The divided forms answer the bar's "last" long after one movie (a jump asked in a slide's
+    // change waits for the slide to play): the index item comes as slide 3 shows, not in its
+    // transition, and the double click at the end meets the change to slide 2 and is lost (one
+    // movie goes on to slide 3). The same without its two pauses.
     "321: w16 c w11 D190 w10 c w2 e w2 P w1 D160 w11 i2 P w3 w11 d1",
 };
 constexpr uint32_t kSequences = 4;
