@@ -443,13 +443,7 @@ int32_t WriteAnswerHeldJumpScript(const std::string& folder, swf::MovieFilePair&
   swf::WriteActionGetVariable(go);
   AppendGotoLabelCall(go, "this");
   swf::Bytes body;
-  swf::WriteActionPushString(body, held);
-  swf::WriteActionGetVariable(body);
-  swf::WriteActionPushInteger(body, 2);
-  swf::WriteActionEquals(body);
-  swf::WriteActionNot(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(go.size()));
-  Append(body, go);
+  swf::AppendIfVariableEquals(body, held, 2, go);
   PushIntegerVariable(body, held, 0);
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);

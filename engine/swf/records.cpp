@@ -326,4 +326,15 @@ void AppendIfVariableIs(Bytes& out, std::string_view variable, std::string_view 
   out.insert(out.end(), then.begin(), then.end());
 }
 
+void AppendIfVariableEquals(Bytes& out, std::string_view variable, int32_t value,
+                            const Bytes& then) {
+  WriteActionPushString(out, variable);
+  WriteActionGetVariable(out);
+  WriteActionPushInteger(out, value);
+  WriteActionEquals(out);
+  WriteActionNot(out);
+  WriteActionIf(out, static_cast<int16_t>(then.size()));
+  out.insert(out.end(), then.begin(), then.end());
+}
+
 }  // namespace swf

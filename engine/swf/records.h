@@ -130,5 +130,8 @@ int32_t WriteActionGotoFrame2(MovieFilePair& pair, uint8_t flags);
 // Appends `then` with a test before it that skips it unless the variable holds the text.
 void AppendIfVariableIs(Bytes& out, std::string_view variable, std::string_view text,
                         const Bytes& then);
+// The same for a number: skips `then` unless the variable equals the value.
+void AppendIfVariableEquals(Bytes& out, std::string_view variable, int32_t value,
+                            const Bytes& then);
 
 }  // namespace swf

@@ -286,6 +286,7 @@ struct Outcome {
   std::vector<int> metSlide;
   std::vector<std::vector<int>> shownBefore;
   std::vector<size_t> linkClick;
+  std::vector<int> linkFrame;  // per link click: the frames played before it
   std::string quiet;   // what the player mixed after the link clicks that stayed quiet
   std::string errors;  // the console's script errors
 };
@@ -338,6 +339,7 @@ class Monkey {
     loud_ = false;
     mouseX_ = mouseY_ = -1;
     traceText_.clear();
+    frame_ = 0;
     for (size_t at = 0; at < actions.size(); ++at) {
       const Action& a = actions[at];
       // A click comes next: the reference notes the frames before it.
@@ -353,6 +355,7 @@ class Monkey {
             Frames(a.value, true);
           } else {
             EXPECT_TRUE(player_.Step(a.value)) << player_.Error();
+            frame_ += static_cast<int>(a.value / kFrameMs);
             recent_.clear();  // not frame by frame
           }
           out.emptyClicks += ClickSlide();
@@ -364,6 +367,7 @@ class Monkey {
           out.emptyClicks += empty;
           out.linkAfterDrop.push_back(out.emptyClicks > 0);
           out.linkClick.push_back(out.metSlide.size() - 1);
+          out.linkFrame.push_back(frame_);
           Frames(1);
           const size_t n = out.linkSounds.size();
           const bool wait = listenFor.empty() || (n < listenFor.size() && listenFor[n]);
@@ -419,20 +423,29 @@ class Monkey {
     // A standing slide moves on by a further click (after its steps), but the last; an empty
     // movie area shows a slide after one. A show the bar may have paused is first played on by
     // the bar, as a viewer would (where it stood at a step, the play takes the step, as a click).
+    // A divided show may still be in a slide's change after the 24 frames (a jump held until the
+    // change ends starts it again), which drops the first of these clicks: where none moved the
+    // show, it gets the same clicks once more after two seconds. A show that stands takes none.
     if (out.settled < deck_.slides) {
       const int steps =
           out.settled > 0 ? deck_.clickSteps[static_cast<size_t>(out.settled - 1)] : 0;
       const bool paused = deck_.navi && std::any_of(actions.begin(), actions.end(),
                                                     [](const Action& a) { return a.kind == 'P'; });
-      for (int k = paused ? -1 : 0; k <= steps; ++k) {
-        if (k < 0) {
-          Click(kPlayX, kRowY);
-        } else {
-          ClickSlide();
+      for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+          if (out.movedTo != out.settled && out.movedTo != 0) break;
+          Frames(24);
         }
-        Frames(24);
-        out.movedTo = Shown();
-        if (out.movedTo != out.settled) break;
+        for (int k = paused && round == 0 ? -1 : 0; k <= steps; ++k) {
+          if (k < 0) {
+            Click(kPlayX, kRowY);
+          } else {
+            ClickSlide();
+          }
+          Frames(24);
+          out.movedTo = Shown();
+          if (out.movedTo != out.settled) break;
+        }
       }
     }
     std::string console;
@@ -491,6 +504,7 @@ class Monkey {
   // a third of the time of a step per frame. Before a click (look), the reference plays the last
   // kBehindFrames one at a time and notes what each shows.
   void Frames(int n, bool look = false) {
+    frame_ += n;
     const int single =
         look && reference_ && record_ != nullptr ? std::min<int>(n, kBehindFrames) : 0;
     for (int k = 0; k < n - single; k += 3) {
@@ -550,6 +564,7 @@ class Monkey {
   bool reference_ = false, divided_ = false;
   bool drawn_ = false;       // something has shown in the movie area
   std::vector<int> recent_;  // the reference's slides of the last frames, the oldest first
+  int frame_ = 0;            // frames played since the sequence began
   const bool trace_ = std::getenv("QOV_MONKEY_TRACE") != nullptr;
   std::string traceText_;  // per frame and action the slide shown; per click what it met
   int32_t mouseX_ = -1, mouseY_ = -1;
@@ -606,6 +621,19 @@ int FirstClickBehind(const Outcome& o, const Outcome& reference) {
     return late ? static_cast<int>(k) : -1;
   }
   return -1;
+}
+
+// Whether link click n came within kBehindFrames frames of the one before on the same slide, in
+// the single AS1 movie, where that link jumps to its own slide: the single movie starts the slide
+// again at once, a divided show first plays the slide's end and loads it again, and its copy
+// there takes no click. The picture is the same, so FirstClickBehind cannot tell.
+bool RepeatsASelfJump(const deckgen::Deck& deck, const Outcome& reference, size_t n) {
+  if (n == 0 || n >= reference.linkFrame.size() || n >= reference.linkClick.size()) return false;
+  const int slide = reference.metSlide[reference.linkClick[n]];
+  return slide > 0 && slide <= static_cast<int>(deck.linkTo.size()) &&
+         deck.linkTo[static_cast<size_t>(slide - 1)] == slide &&
+         reference.metSlide[reference.linkClick[n - 1]] == slide &&
+         reference.linkFrame[n] - reference.linkFrame[n - 1] <= static_cast<int>(kBehindFrames);
 }
 
 // Compares each form's outcome with the reference's, counting and reporting each fault with the
@@ -672,8 +700,12 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
       const bool afterBehind = behind[f] >= 0 && n < o.linkClick.size() &&
                                o.linkClick[n] >= static_cast<size_t>(behind[f]);
       const bool lost = reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n]);
-      excused = excused || (lost && afterBehind && !afterEmpty);
-      if (lost && !afterEmpty && !afterBehind) {
+      // A divided show a jump to the slide shown left behind: that click alone.
+      const bool afterSelfJump = kForms[f].division != 0 && n < o.linkClick.size() &&
+                                 RepeatsASelfJump(deck, reference, n) &&
+                                 o.metSlide[o.linkClick[n]] == reference.metSlide[reference.linkClick[n]];
+      excused = excused || (lost && (afterBehind || afterSelfJump) && !afterEmpty);
+      if (lost && !afterEmpty && !afterBehind && !afterSelfJump) {
         ++tally.lostSounds[f];
         ADD_FAILURE() << form << " plays no sound on link click " << n + 1
                       << " (the single AS1 movie does)" << replay << "\n mixed:" << o.quiet;
@@ -734,6 +766,33 @@ TEST(ClickMonkeyRule, AFormIsBehindOnlyWhereItShowsWhatOneMovieJustShowed) {
     Outcome o;
     o.metSlide = c.met;
     EXPECT_EQ(FirstClickBehind(o, reference), c.behind) << c.what;
+  }
+}
+
+TEST(ClickMonkeyRule, ALinkClickIsExcusedOnlyRightAfterAJumpToItsOwnSlide) {
+  deckgen::Deck deck;
+  deck.linkTo = {1, 3, 0};  // slide 1 to itself, slide 2 to slide 3, slide 3 an address
+  struct Case {
+    const char* what;
+    std::vector<int> met;  // per link click
+    std::vector<int> frame;
+    bool excused;          // the second click
+  };
+  const Case cases[] = {
+      {"three frames after a jump to the slide shown", {1, 1}, {10, 13}, true},
+      {"four frames after", {1, 1}, {10, 14}, true},
+      {"five frames after", {1, 1}, {10, 15}, false},
+      {"after a jump to another slide", {2, 2}, {10, 13}, false},
+      {"after an address", {3, 3}, {10, 13}, false},
+      {"on another slide than the click before", {2, 1}, {10, 13}, false},
+  };
+  for (const Case& c : cases) {
+    Outcome reference;
+    reference.metSlide = c.met;
+    reference.linkClick = {0, 1};
+    reference.linkFrame = c.frame;
+    EXPECT_FALSE(RepeatsASelfJump(deck, reference, 0)) << c.what;
+    EXPECT_EQ(RepeatsASelfJump(deck, reference, 1), c.excused) << c.what;
   }
 }
 

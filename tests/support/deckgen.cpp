@@ -447,6 +447,7 @@ Deck GenerateForClicks(uint32_t seed) {
   Lines& out = deck.body;
   for (int s = 1; s <= deck.slides; ++s) {
     deck.plain.push_back(kColours[s - 1]);
+    deck.linkTo.push_back(0);
     // Any transition but "Random", whose pick may differ between two conversions.
     const char* effect =
         kTransitions[rnd.Chance(50) ? 4
@@ -471,6 +472,12 @@ Deck GenerateForClicks(uint32_t seed) {
                                   ? std::string("SHAPECLICKACTION:") + rnd.Pick(kJumps)
                                   : "SHAPECLICKLINK1:https://example.com/s" + std::to_string(s);
       out.insert(out.end(), {act, "SHAPEZORDER:2", "SHAPEEND"});
+      const std::string to = act.substr(act.find(':') + 1);
+      deck.linkTo.back() = to == "NextSlide"    ? (s < deck.slides ? s + 1 : 0)
+                           : to == "PrevSlide"  ? s - 1
+                           : to == "FirstSlide" ? 1
+                           : to == "LastSlide"  ? deck.slides
+                                                : 0;
       deck.summary += " link(" + act.substr(act.find(':') + 1) + (sound ? ",sound" : "") + ")";
     }
     const int steps = rnd.Below(3);

@@ -47,6 +47,9 @@ struct Deck {
   // the clicks its animation steps wait for.
   std::vector<testsupport::Rgb> plain;
   std::vector<int> clickSteps;
+  // Each slide's link: the slide its click jumps to; 0 for an address, no link, or a jump past
+  // either end.
+  std::vector<int> linkTo;
 };
 
 Deck Generate(uint32_t seed);
