@@ -248,6 +248,14 @@ void PushNoSlideYet(swf::Bytes& a) {
   swf::WriteActionNot(a);
 }
 
+// AVM1, run with the main movie as the target: true on the stack past the slide's range
+// (frameend < _currentframe): a jump's end sequence, the show's end.
+void PushPastSlide(swf::Bytes& a) {
+  Get(a, "frameend");
+  PushFrame(a, swf::kPropertyCurrentFrame);
+  swf::WriteActionLess(a);
+}
+
 }  // namespace
 
 swf::Bytes IfMainMovieInASlide(const swf::Bytes& act) {
@@ -259,10 +267,8 @@ swf::Bytes IfMainMovieInASlide(const swf::Bytes& act) {
     Append(test, out);
     out = test;
   };
-  swf::Bytes pastSlide;  // frameend < _currentframe: a jump's end, the show's end
-  Get(pastSlide, "frameend");
-  PushFrame(pastSlide, swf::kPropertyCurrentFrame);
-  swf::WriteActionLess(pastSlide);
+  swf::Bytes pastSlide;
+  PushPastSlide(pastSlide);
   dropIf(pastSlide);
   swf::Bytes beforeSlide;  // _currentframe < framestart: the slide's transition
   PushFrame(beforeSlide, swf::kPropertyCurrentFrame);
@@ -305,10 +311,8 @@ swf::Bytes WhenBarMayMove(const swf::Bytes& body, uint32_t division) {
     PushFrame(beforeLast, swf::kPropertyTotalFrames);
     swf::WriteActionLess(beforeLast);
     tests = dropIf(beforeLast, tests);
-    swf::Bytes pastSlide;  // frameend < _currentframe, else the press is taken
-    Get(pastSlide, "frameend");
-    PushFrame(pastSlide, swf::kPropertyCurrentFrame);
-    swf::WriteActionLess(pastSlide);
+    swf::Bytes pastSlide;  // else the press is taken
+    PushPastSlide(pastSlide);
     swf::WriteActionNot(pastSlide);
     swf::WriteActionIf(pastSlide, Size(tests));
     Append(pastSlide, tests);
