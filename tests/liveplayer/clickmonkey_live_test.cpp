@@ -97,6 +97,15 @@ const char* const kOpenSequences[] = {
     // transition, and the double click at the end meets the change to slide 2 and is lost (one
     // movie goes on to slide 3). The same without its two pauses.
     "321: w16 c w11 D190 w10 c w2 e w2 P w1 D160 w11 i2 P w3 w11 d1",
+    // The same wait for the bar's "next" in slide 1's transition: one movie shows slide 2 five
+    // frames before the link click, the divided forms still slide 1, which they are leaving:
+    // the click there takes no jump and plays no sound.
+    "313: w10 n w8 l w13 i1 w7 c w5 i3 w7",
+    // The bar's "first" as the show begins, then the link, in slide 1's first frames where
+    // nothing shows yet: the single AS1 movie takes the link (sound, jump to slide 2), the
+    // single ActionScript 3 movie, a frame or two behind it there, takes no click (frame by
+    // frame both take it).
+    "353: f l w8 l w14 i1 w11 d3 w12 l w13 d0 w2",
 };
 constexpr uint32_t kSequences = 4;
 
