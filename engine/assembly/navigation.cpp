@@ -68,15 +68,7 @@ int32_t WriteStartLabelLastScript(const std::string& folder, swf::MovieFilePair&
 swf::Bytes IfVariableIs(std::string_view target, std::string_view variable, int32_t value,
                         const swf::Bytes& then) {
   swf::Bytes body;
-  if (!target.empty()) swf::WriteActionSetTarget(body, target);
-  swf::WriteActionPushString(body, variable);
-  swf::WriteActionGetVariable(body);
-  if (!target.empty()) swf::WriteActionSetTarget(body, "");
-  swf::WriteActionPushInteger(body, value);
-  swf::WriteActionEquals(body);
-  swf::WriteActionNot(body);
-  swf::WriteActionIf(body, static_cast<int16_t>(then.size()));
-  body.insert(body.end(), then.begin(), then.end());
+  swf::AppendIfVariableEquals(body, variable, value, then, target);
   swf::WriteActionEnd(body);
   return body;
 }

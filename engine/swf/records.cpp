@@ -315,26 +315,35 @@ int32_t WriteActionGotoFrame2(MovieFilePair& pair, uint8_t flags) {
   return WriteBuilt(pair, [&](Bytes& b) { WriteActionGotoFrame2(b, flags); });
 }
 
+namespace {
+
+// The test's result on the stack: `then`, skipped unless it is true.
+void AppendIfTrue(Bytes& out, const Bytes& then) {
+  WriteActionNot(out);
+  WriteActionIf(out, static_cast<int16_t>(then.size()));
+  out.insert(out.end(), then.begin(), then.end());
+}
+
+}  // namespace
+
 void AppendIfVariableIs(Bytes& out, std::string_view variable, std::string_view text,
                         const Bytes& then) {
   WriteActionPushString(out, variable);
   WriteActionGetVariable(out);
   WriteActionPushString(out, text);
   WriteActionStringEquals(out);
-  WriteActionNot(out);
-  WriteActionIf(out, static_cast<int16_t>(then.size()));
-  out.insert(out.end(), then.begin(), then.end());
+  AppendIfTrue(out, then);
 }
 
 void AppendIfVariableEquals(Bytes& out, std::string_view variable, int32_t value,
-                            const Bytes& then) {
+                            const Bytes& then, std::string_view target) {
+  if (!target.empty()) WriteActionSetTarget(out, target);
   WriteActionPushString(out, variable);
   WriteActionGetVariable(out);
+  if (!target.empty()) WriteActionSetTarget(out, "");
   WriteActionPushInteger(out, value);
   WriteActionEquals(out);
-  WriteActionNot(out);
-  WriteActionIf(out, static_cast<int16_t>(then.size()));
-  out.insert(out.end(), then.begin(), then.end());
+  AppendIfTrue(out, then);
 }
 
 }  // namespace swf

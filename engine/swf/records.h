@@ -130,8 +130,9 @@ int32_t WriteActionGotoFrame2(MovieFilePair& pair, uint8_t flags);
 // Appends `then` with a test before it that skips it unless the variable holds the text.
 void AppendIfVariableIs(Bytes& out, std::string_view variable, std::string_view text,
                         const Bytes& then);
-// The same for a number: skips `then` unless the variable equals the value.
+// The same for a number: skips `then` unless the variable (of the timeline at target when that
+// is not empty) equals the value.
 void AppendIfVariableEquals(Bytes& out, std::string_view variable, int32_t value,
-                            const Bytes& then);
+                            const Bytes& then, std::string_view target = {});
 
 }  // namespace swf

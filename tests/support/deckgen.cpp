@@ -478,7 +478,7 @@ Deck GenerateForClicks(uint32_t seed) {
                            : to == "FirstSlide" ? 1
                            : to == "LastSlide"  ? deck.slides
                                                 : 0;
-      deck.summary += " link(" + act.substr(act.find(':') + 1) + (sound ? ",sound" : "") + ")";
+      deck.summary += " link(" + to + (sound ? ",sound" : "") + ")";
     }
     const int steps = rnd.Below(3);
     for (int k = 1; k <= steps; ++k) {
