@@ -137,7 +137,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kTransitionIn, HandoverEvent::kBarButton, HandoverAnswer::kKept,
      "held (jumphold 2, nextlabel set) until the copy at 6 plays the slide, then taken: the copy "
      "shown lies at a depth the closing frames empty, and a jump at once blanked the movie area "
-     "(slide 1: the holders' black) until the end sequence's loads"},
+     "(slide 1: the holders' black) until the end sequence's loads; next and previous are the "
+     "held jump's target's neighbours from the hold on, as one movie shows the target at once"},
     {HandoverState::kTransitionIn, HandoverEvent::kIndexItem, HandoverAnswer::kKept,
      "as the bar's buttons"},
     {HandoverState::kTransitionIn, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,
@@ -156,7 +157,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
     {HandoverState::kLeadPlays, HandoverEvent::kLinkClick, HandoverAnswer::kKept,
      "the sound plays in the main movie; the jump is held as the bar's"},
     {HandoverState::kLeadPlays, HandoverEvent::kBarButton, HandoverAnswer::kKept,
-     "held as in the slide's transition: the lead lies at a depth the closing frames empty"},
+     "held as in the slide's transition (next and previous from the target held): the lead "
+     "lies at a depth the closing frames empty"},
     {HandoverState::kLeadPlays, HandoverEvent::kIndexItem, HandoverAnswer::kKept,
      "as the bar's buttons"},
     {HandoverState::kLeadPlays, HandoverEvent::kKnobDrag, HandoverAnswer::kDropped,

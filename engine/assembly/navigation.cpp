@@ -104,75 +104,113 @@ int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int
   return 0;
 }
 
-int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSlide) {
-  if (!WritesAvm1OnlyActions()) return 0;
+namespace {
+
+// Pushes the main movie's variable: the current target's, or a member of the object `owner`
+// pushes when not empty.
+void PushMainVariable(swf::Bytes& body, const swf::Bytes& owner, std::string_view name) {
+  Append(body, owner);
+  swf::WriteActionPushString(body, name);
+  if (owner.empty()) {
+    swf::WriteActionGetVariable(body);
+  } else {
+    swf::WriteActionGetMember(body);
+  }
+}
+
+// Sets it to what `value` pushes.
+void SetMainVariable(swf::Bytes& body, const swf::Bytes& owner, std::string_view name,
+                     const swf::Bytes& value) {
+  Append(body, owner);
+  swf::WriteActionPushString(body, name);
+  Append(body, value);
+  if (owner.empty()) {
+    swf::WriteActionSetVariable(body);
+  } else {
+    swf::WriteActionSetMember(body);
+  }
+}
+
+// nextslide and prevslide of the slide whose start label nextlabel holds (see
+// WriteJumpTargetNeighboursAction), the main movie's variables as in PushMainVariable.
+swf::Bytes JumpTargetNeighbours(const swf::Bytes& owner) {
   // target = nextlabel - 0: the slide number of "%d.0", not above 0 for "END".
   constexpr const char* kTarget = "jumpslide";
-  const auto pushTarget = [&](swf::Bytes& b) {
-    swf::WriteActionPushString(b, kTarget);
-    swf::WriteActionGetVariable(b);
-  };
-  // name = (target + step) + ".0", or fixed when target is the edge slide.
-  const auto neighbour = [&](std::string_view name, int32_t step, int32_t edge,
+  const SlideNeighbourLabels edges = GetSlideNeighbourLabels(1, 1);
+  // name = (target + step) + ".0", or atEdge where target is the edge slide (pushed by edge).
+  const auto neighbour = [&](std::string_view name, int32_t step, const swf::Bytes& edge,
                              std::string_view atEdge) {
-    swf::Bytes b;
-    swf::WriteActionPushString(b, name);
-    pushTarget(b);
-    swf::WriteActionPushInteger(b, step < 0 ? -step : step);
+    swf::Bytes value;
+    PushMainVariable(value, owner, kTarget);
+    swf::WriteActionPushInteger(value, step < 0 ? -step : step);
     if (step < 0) {
-      swf::WriteActionSubtract(b);
+      swf::WriteActionSubtract(value);
     } else {
-      swf::WriteActionAdd(b);
+      swf::WriteActionAdd(value);
     }
-    swf::WriteActionPushString(b, ".0");
-    swf::WriteActionStringAdd(b);
-    swf::WriteActionSetVariable(b);
+    swf::WriteActionPushString(value, ".0");
+    swf::WriteActionStringAdd(value);
+    swf::Bytes b;
+    SetMainVariable(b, owner, name, value);
+    swf::Bytes label;
+    swf::WriteActionPushString(label, atEdge);
     swf::Bytes fixed;
-    swf::WriteActionPushString(fixed, name);
-    swf::WriteActionPushString(fixed, atEdge);
-    swf::WriteActionSetVariable(fixed);
-    pushTarget(b);
-    swf::WriteActionPushInteger(b, edge);
+    SetMainVariable(fixed, owner, name, label);
+    PushMainVariable(b, owner, kTarget);
+    Append(b, edge);
     swf::WriteActionEquals(b);
     swf::WriteActionNot(b);
     swf::WriteActionIf(b, static_cast<int16_t>(fixed.size()));
     Append(b, fixed);
     return b;
   };
-  const SlideNeighbourLabels last = GetSlideNeighbourLabels(lastSlide, lastSlide);
-  const SlideNeighbourLabels first = GetSlideNeighbourLabels(1, lastSlide);
-  swf::Bytes set = neighbour("nextslide", 1, lastSlide, last.next);
-  Append(set, neighbour("prevslide", -1, 1, first.prev));
+  swf::Bytes last;
+  PushMainVariable(last, owner, "lastslide");
+  swf::WriteActionPushInteger(last, 0);
+  swf::WriteActionSubtract(last);
+  swf::Bytes first;
+  swf::WriteActionPushInteger(first, 1);
+  swf::Bytes set = neighbour("nextslide", 1, last, edges.next);
+  Append(set, neighbour("prevslide", -1, first, edges.prev));
+  swf::Bytes target;
+  PushMainVariable(target, owner, "nextlabel");
+  swf::WriteActionPushInteger(target, 0);
+  swf::WriteActionSubtract(target);
   swf::Bytes body;
-  swf::WriteActionPushString(body, kTarget);
-  swf::WriteActionPushString(body, "nextlabel");
-  swf::WriteActionGetVariable(body);
+  SetMainVariable(body, owner, kTarget, target);
   swf::WriteActionPushInteger(body, 0);
-  swf::WriteActionSubtract(body);
-  swf::WriteActionSetVariable(body);
-  swf::WriteActionPushInteger(body, 0);
-  pushTarget(body);
+  PushMainVariable(body, owner, kTarget);
   swf::WriteActionLess(body);
   swf::WriteActionNot(body);
   swf::WriteActionIf(body, static_cast<int16_t>(set.size()));
   Append(body, set);
+  return body;
+}
+
+std::string JumpTargetNeighboursText(std::string_view main) {
+  const std::string m(main);
+  // The slide number of "%d.0"; NaN, not above 0, for "END".
+  const std::string target = "parseInt(" + m + "nextlabel)";
+  const SlideNeighbourLabels edges = GetSlideNeighbourLabels(1, 1);
+  return "if (" + target + ">0){\r\n" + m + "nextslide=" + target + "==parseInt(" + m +
+         "lastslide) ? \"" + edges.next + "\" : String(" + target + "+1)+\".0\";\r\n" + m +
+         "prevslide=" + target + "==1 ? \"" + edges.prev + "\" : String(" + target +
+         "-1)+\".0\";\r\n}\r\n";
+}
+
+}  // namespace
+
+int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair) {
+  if (!WritesAvm1OnlyActions()) return 0;
+  swf::Bytes body = JumpTargetNeighbours({});
   swf::WriteActionEnd(body);
   return WriteDoAction(pair, body);
 }
 
-int32_t AddJumpTargetNeighboursScript(const std::string& folder, int32_t lastSlide, uint32_t frame,
+int32_t AddJumpTargetNeighboursScript(const std::string& folder, uint32_t frame,
                                       FrameScriptFlags* flags) {
   if (Avm1Mode()) return 0;
-  // The slide number of "%d.0"; NaN, not above 0, for "END".
-  const std::string target = "parseInt(nextlabel)";
-  return AddFrameScript(
-      folder,
-      "if (" + target + ">0){\r\nnextslide=" + target + "==" + std::to_string(lastSlide) +
-          " ? \"" + GetSlideNeighbourLabels(lastSlide, lastSlide).next + "\" : String(" + target +
-          "+1)+\".0\";\r\nprevslide=" + target + "==1 ? \"" +
-          GetSlideNeighbourLabels(1, lastSlide).prev + "\" : String(" + target +
-          "-1)+\".0\";\r\n}\r\n",
-      frame, flags);
+  return AddFrameScript(folder, JumpTargetNeighboursText(""), frame, flags);
 }
 
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height) {
@@ -356,28 +394,20 @@ namespace {
 // Pushes "0 < jumphold" (false while it is undefined).
 void PushJumpHeld(swf::Bytes& body, const swf::Bytes& owner) {
   swf::WriteActionPushInteger(body, 0);
-  Append(body, owner);
-  swf::WriteActionPushString(body, kJumpHoldVariable);
-  if (owner.empty()) {
-    swf::WriteActionGetVariable(body);
-  } else {
-    swf::WriteActionGetMember(body);
-  }
+  PushMainVariable(body, owner, kJumpHoldVariable);
   swf::WriteActionLess(body);
 }
 
 }  // namespace
 
 swf::Bytes HeldJumpOrGo(const swf::Bytes& go, const swf::Bytes& owner) {
+  swf::Bytes two;
+  swf::WriteActionPushInteger(two, 2);
   swf::Bytes hold;
-  if (owner.empty()) {
-    PushIntegerVariable(hold, kJumpHoldVariable, 2);
-  } else {
-    Append(hold, owner);
-    swf::WriteActionPushString(hold, kJumpHoldVariable);
-    swf::WriteActionPushInteger(hold, 2);
-    swf::WriteActionSetMember(hold);
-  }
+  SetMainVariable(hold, owner, kJumpHoldVariable, two);
+  // The bar's next and previous answer from the jump held, as one movie, which shows its target
+  // at once, answers them.
+  Append(hold, JumpTargetNeighbours(owner));
   swf::Bytes body;
   PushJumpHeld(body, owner);
   swf::WriteActionNot(body);
@@ -392,7 +422,8 @@ swf::Bytes HeldJumpOrGo(const swf::Bytes& go, const swf::Bytes& owner) {
 
 std::string HeldJumpOrGoText(std::string_view main, std::string_view go) {
   const std::string held = std::string(main) + kJumpHoldVariable;
-  return "if (" + held + ">0) {" + held + "=2;} else {" + std::string(go) + "}\r\n";
+  return "if (" + held + ">0) {" + held + "=2;\r\n" + JumpTargetNeighboursText(main) + "} else {" +
+         std::string(go) + "}\r\n";
 }
 
 int32_t WriteParentHeldJumpAction(swf::MovieFilePair& pair, std::string_view label) {

@@ -39,9 +39,10 @@ int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int
 // another label ("END"). A divided show's jump reaches its target's first frame late (the slide
 // left's copies load first), and the bar's next and previous meanwhile answer from the target,
 // as one movie, which shows the target at once, answers them.
-int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair, int32_t lastSlide);
+// The edges come from lastslide.
+int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair);
 // The same for ActionScript 3, as text (nothing in AVM1).
-int32_t AddJumpTargetNeighboursScript(const std::string& folder, int32_t lastSlide, uint32_t frame,
+int32_t AddJumpTargetNeighboursScript(const std::string& folder, uint32_t frame,
                                       FrameScriptFlags* flags);
 // AVM1 only: slidewidth and slideheight (50 action bytes).
 int32_t WriteSlideSizeVariablesAction(swf::MovieFilePair& pair, int32_t width, int32_t height);
@@ -98,8 +99,10 @@ int32_t AddLeaveReadyCopyScript(const std::string& folder, int32_t slide,
 // movie area until the end sequence's loads. The main movie's jumphold is 1 there, and a jump
 // asked meanwhile is held (jumphold 2, nextlabel set) until the copy at 6 plays.
 inline constexpr const char* kJumpHoldVariable = "jumphold";
-// AVM1: `go` (the jump to nowslide) where jumphold is not above 0; else jumphold becomes 2. The
-// variable is the current target's, or a member of the object `owner` pushes when not empty.
+// AVM1: `go` (the jump to nowslide) where jumphold is not above 0; else jumphold becomes 2, and
+// nextslide and prevslide those of the jump's target in nextlabel (as
+// WriteJumpTargetNeighboursAction). The variables are the current target's, or members of the
+// object `owner` pushes when not empty.
 swf::Bytes HeldJumpOrGo(const swf::Bytes& go, const swf::Bytes& owner = {});
 // ActionScript 3: the same as text, `main` the main movie's prefix ("mainmc.", "mc_parent.", "").
 std::string HeldJumpOrGoText(std::string_view main, std::string_view go);

@@ -108,10 +108,8 @@ class ClosingWriter {
                                                    assembly::kJumpHoldVariable, 0, Frame(),
                                                    Flags()));
         // The bar's next and previous answer from the jump's target from here on.
-        Keep(assembly::WriteJumpTargetNeighboursAction(
-            main_.pair, static_cast<int32_t>(Settings().SLIDECOUNT)));
-        Keep(assembly::AddJumpTargetNeighboursScript(
-            folder_, static_cast<int32_t>(Settings().SLIDECOUNT), Frame(), Flags()));
+        Keep(assembly::WriteJumpTargetNeighboursAction(main_.pair));
+        Keep(assembly::AddJumpTargetNeighboursScript(folder_, Frame(), Flags()));
         // The slide is left: its playing copy takes no more clicks (ActionScript 1; the script
         // below does it for ActionScript 3 where the copies stand). Copies that do not stand:
         // the show plays on into their loads.

@@ -290,7 +290,7 @@ struct Outcome {
   int emptyClicks = 0;
   std::vector<bool> linkAfterDrop;
   // Per click of the sequence (on the slide, its link, the bar, the index, the knob), in order:
-  // the slide it met (as ShownSlide); for the reference, the slides shown in the frames just
+  // the slide it met (as ShownSlide); for a single movie, the slides shown in the frames just
   // before it (up to kBehindFrames, the oldest first). Per link click, the number of its click.
   std::vector<int> metSlide;
   std::vector<std::vector<int>> shownBefore;
@@ -322,7 +322,7 @@ class Monkey {
       : session_(session), player_(session.player()), deck_(deck), layout_(LayoutOf(deck)) {}
 
   // Plays a sequence on a movie; `listenFor` marks the link clicks whose sound is to be waited
-  // for (all when empty). The reference also notes the slides shown in the frames before each
+  // for (all when empty). A single movie also notes the slides shown in the frames before each
   // click. With QOV_LIVE_FRAMES naming a folder, the picture where the show settled goes there as
   // <name>.png.
   Outcome Play(const std::string& movie, const Sequence& actions,
@@ -492,7 +492,7 @@ class Monkey {
     if (record_ == nullptr) return false;
     const int seen = Seen();
     record_->metSlide.push_back(seen);
-    if (reference_) record_->shownBefore.emplace_back(recent_.begin(), recent_.end());
+    if (LooksFrameByFrame()) record_->shownBefore.emplace_back(recent_.begin(), recent_.end());
     if (trace_) {
       traceText_ += "(" + std::to_string(seen);
       for (int s : recent_) traceText_ += " " + std::to_string(s);
@@ -515,7 +515,7 @@ class Monkey {
   void Frames(int n, bool look = false) {
     frame_ += n;
     const int single =
-        look && reference_ && record_ != nullptr ? std::min<int>(n, kBehindFrames) : 0;
+        look && LooksFrameByFrame() && record_ != nullptr ? std::min<int>(n, kBehindFrames) : 0;
     for (int k = 0; k < n - single; k += 3) {
       EXPECT_TRUE(player_.Step(std::min(3, n - single - k) * kFrameMs)) << player_.Error();
     }
@@ -526,6 +526,9 @@ class Monkey {
       if (recent_.size() > kBehindFrames) recent_.erase(recent_.begin());
     }
   }
+  // The single movies only: a divided show's loads end later when its frames are played one
+  // at a time.
+  bool LooksFrameByFrame() const { return reference_ || !divided_; }
   int Shown() {
     Bitmap b;
     EXPECT_TRUE(player_.PaintScaled(b, formcompare::kQuarter)) << player_.Error();
@@ -572,7 +575,7 @@ class Monkey {
   Outcome* record_ = nullptr;  // while the sequence plays
   bool reference_ = false, divided_ = false;
   bool drawn_ = false;       // something has shown in the movie area
-  std::vector<int> recent_;  // the reference's slides of the last frames, the oldest first
+  std::vector<int> recent_;  // a single movie's slides of the last frames, the oldest first
   int frame_ = 0;            // frames played since the sequence began
   const bool trace_ = std::getenv("QOV_MONKEY_TRACE") != nullptr;
   std::string traceText_;  // per frame and action the slide shown; per click what it met
@@ -615,17 +618,37 @@ std::string Convert(const deckgen::Deck& deck, const deckgen::Form& form,
   return deck.navi ? root / "deck_navi.swf" : movie;
 }
 
+// How many of a window's last frames show slide s.
+size_t FramesShowing(const std::vector<int>& window, int s) {
+  size_t n = 0;
+  while (n < window.size() && window[window.size() - 1 - n] == s) ++n;
+  return n;
+}
+
 // The first click at which a form met another slide than the single AS1 movie did, where that
 // other is one the single movie showed in the frames just before: the form was a few frames
 // behind it (a divided show loading the next slide movie; see kBehindFrames), and the click met
 // the slide left, which takes no clicks while the next one loads, or a transition a frame short
-// of its link. -1 for none, and when the first click that met otherwise met something else.
+// of its link. Also the click at which the single ActionScript 3 movie met the slide the single
+// AS1 movie met, but had shown it for fewer of those frames: a jump from a click handler shows
+// its frame a frame later there (the player runs a version 9 movie's goto that way). -1 for
+// none, and when the first click that met otherwise met something else.
 int FirstClickBehind(const Outcome& o, const Outcome& reference) {
   const size_t n =
       std::min({o.metSlide.size(), reference.metSlide.size(), reference.shownBefore.size()});
   for (size_t k = 0; k < n; ++k) {
-    if (o.metSlide[k] == reference.metSlide[k]) continue;
     const std::vector<int>& before = reference.shownBefore[k];
+    if (o.metSlide[k] == reference.metSlide[k]) {
+      // The same slide, come to later than one movie came to it in those frames: the click met
+      // an earlier frame of it, and a slide's first frames take no click yet.
+      const int s = o.metSlide[k];
+      if (k < o.shownBefore.size() && o.shownBefore[k].size() == before.size() &&
+          FramesShowing(before, s) < before.size() &&
+          FramesShowing(o.shownBefore[k], s) < FramesShowing(before, s)) {
+        return static_cast<int>(k);
+      }
+      continue;
+    }
     const bool late = std::find(before.begin(), before.end(), o.metSlide[k]) != before.end();
     return late ? static_cast<int>(k) : -1;
   }
@@ -778,6 +801,32 @@ TEST(ClickMonkeyRule, AFormIsBehindOnlyWhereItShowsWhatOneMovieJustShowed) {
   }
 }
 
+// The same slide met, but come to later than one movie came to it just before the click.
+TEST(ClickMonkeyRule, AFormIsBehindOnTheSameSlideOnlyWhereItCameToItLater) {
+  Outcome reference;
+  reference.metSlide = {1, 2, 2};
+  reference.shownBefore = {{0, 0, 1, 1}, {0, 0, 2, 2}, {2, 2, 2, 2}};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> windows;
+    int behind;
+  };
+  const Case cases[] = {
+      {"slide 2 come to a frame later", {{0, 0, 1, 1}, {0, 0, 0, 2}, {2, 2, 2, 2}}, 1},
+      {"slide 1 come to a frame later", {{0, 0, 0, 1}, {0, 0, 2, 2}, {2, 2, 2, 2}}, 0},
+      {"come to as early", {{0, 0, 1, 1}, {0, 0, 2, 2}, {2, 2, 2, 2}}, -1},
+      {"come to earlier", {{0, 1, 1, 1}, {0, 2, 2, 2}, {2, 2, 2, 2}}, -1},
+      {"one movie on it all those frames", {{0, 0, 1, 1}, {0, 0, 2, 2}, {0, 2, 2, 2}}, -1},
+      {"frames not looked at one by one", {{}, {}, {}}, -1},
+  };
+  for (const Case& c : cases) {
+    Outcome o;
+    o.metSlide = reference.metSlide;
+    o.shownBefore = c.windows;
+    EXPECT_EQ(FirstClickBehind(o, reference), c.behind) << c.what;
+  }
+}
+
 TEST(ClickMonkeyRule, ALinkClickIsExcusedOnlyRightAfterAJumpToItsOwnSlide) {
   deckgen::Deck deck;
   deck.linkTo = {1, 3, 0};  // slide 1 to itself, slide 2 to slide 3, slide 3 an address
@@ -924,6 +973,18 @@ TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpUnderWay) {
   ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w12 l w4 p w30", testsupport::As3InstallFolder(),
                           "jumpprev-AS1-divided", o));
   EXPECT_EQ(o.settled, 3);
+  EXPECT_EQ(o.errors, "");
+}
+
+// "last" as slide 3's fade plays (index item 3 from slide 1), a jump a divided show holds until
+// the copy at 6 plays slide 3, then "previous": the bar answers from slide 5, the jump held, as
+// one movie, which shows slide 5 at once, does (slide 2: it took it from slide 3, which shows).
+TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpHeld) {
+  const deckgen::Deck deck = deckgen::GenerateForClicks(3);
+  Outcome o;
+  ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w6 e w6 p w40",
+                          testsupport::As3InstallFolder(), "heldprev-AS1-divided", o));
+  EXPECT_EQ(o.settled, 4);
   EXPECT_EQ(o.errors, "");
 }
 
