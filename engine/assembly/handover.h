@@ -217,7 +217,8 @@ inline constexpr HandoverRule kHandoverRules[] = {
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
      "under way (the slide left's, whatever the target), ActionScript 1: it starts again and "
      "waits for the latest load under way; next and previous are the jump's target's neighbours "
-     "in both, as one movie shows the target at once"},
+     "in both, as one movie shows the target at once (the last slide's next is that slide: the "
+     "show's end from here showed the slide left)"},
     {HandoverState::kJumpEnd, HandoverEvent::kIndexItem, HandoverAnswer::kSupersedes,
      "nextlabel names the newer target; ActionScript 3: the end sequence goes on with the load "
      "under way (the slide left's, whatever the target), ActionScript 1: it starts again"},

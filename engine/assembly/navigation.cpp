@@ -136,10 +136,9 @@ void SetMainVariable(swf::Bytes& body, const swf::Bytes& owner, std::string_view
 swf::Bytes JumpTargetNeighbours(const swf::Bytes& owner) {
   // target = nextlabel - 0: the slide number of "%d.0", not above 0 for "END".
   constexpr const char* kTarget = "jumpslide";
-  const SlideNeighbourLabels edges = GetSlideNeighbourLabels(1, 1);
-  // name = (target + step) + ".0", or atEdge where target is the edge slide (pushed by edge).
+  // name = (target + step) + ".0", or what atEdge pushes where target is the slide edge pushes.
   const auto neighbour = [&](std::string_view name, int32_t step, const swf::Bytes& edge,
-                             std::string_view atEdge) {
+                             const swf::Bytes& atEdge) {
     swf::Bytes value;
     PushMainVariable(value, owner, kTarget);
     swf::WriteActionPushInteger(value, step < 0 ? -step : step);
@@ -152,10 +151,8 @@ swf::Bytes JumpTargetNeighbours(const swf::Bytes& owner) {
     swf::WriteActionStringAdd(value);
     swf::Bytes b;
     SetMainVariable(b, owner, name, value);
-    swf::Bytes label;
-    swf::WriteActionPushString(label, atEdge);
     swf::Bytes fixed;
-    SetMainVariable(fixed, owner, name, label);
+    SetMainVariable(fixed, owner, name, atEdge);
     PushMainVariable(b, owner, kTarget);
     Append(b, edge);
     swf::WriteActionEquals(b);
@@ -168,10 +165,14 @@ swf::Bytes JumpTargetNeighbours(const swf::Bytes& owner) {
   PushMainVariable(last, owner, "lastslide");
   swf::WriteActionPushInteger(last, 0);
   swf::WriteActionSubtract(last);
+  swf::Bytes lastLabel;
+  PushMainVariable(lastLabel, owner, "lastslide");
   swf::Bytes first;
   swf::WriteActionPushInteger(first, 1);
-  swf::Bytes set = neighbour("nextslide", 1, last, edges.next);
-  Append(set, neighbour("prevslide", -1, first, edges.prev));
+  swf::Bytes firstLabel;
+  swf::WriteActionPushString(firstLabel, GetSlideNeighbourLabels(1, 1).prev);
+  swf::Bytes set = neighbour("nextslide", 1, last, lastLabel);
+  Append(set, neighbour("prevslide", -1, first, firstLabel));
   swf::Bytes target;
   PushMainVariable(target, owner, "nextlabel");
   swf::WriteActionPushInteger(target, 0);
@@ -191,11 +192,10 @@ std::string JumpTargetNeighboursText(std::string_view main) {
   const std::string m(main);
   // The slide number of "%d.0"; NaN, not above 0, for "END".
   const std::string target = "parseInt(" + m + "nextlabel)";
-  const SlideNeighbourLabels edges = GetSlideNeighbourLabels(1, 1);
   return "if (" + target + ">0){\r\n" + m + "nextslide=" + target + "==parseInt(" + m +
-         "lastslide) ? \"" + edges.next + "\" : String(" + target + "+1)+\".0\";\r\n" + m +
-         "prevslide=" + target + "==1 ? \"" + edges.prev + "\" : String(" + target +
-         "-1)+\".0\";\r\n}\r\n";
+         "lastslide) ? " + m + "lastslide : String(" + target + "+1)+\".0\";\r\n" + m +
+         "prevslide=" + target + "==1 ? \"" + GetSlideNeighbourLabels(1, 1).prev +
+         "\" : String(" + target + "-1)+\".0\";\r\n}\r\n";
 }
 
 }  // namespace

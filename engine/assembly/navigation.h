@@ -35,11 +35,12 @@ int32_t WriteSlideNavVariablesAction(swf::MovieFilePair& pair, int32_t slide, in
 int32_t AddSlideNavVariablesScript(const std::string& folder, int32_t slide, int32_t lastSlide,
                                    uint32_t frame, FrameScriptFlags* flags);
 // AVM1 only (nothing when ScriptMode is 3 or AsOption is 1): nextslide and prevslide of the
-// slide whose start label ("%d.0") nextlabel holds, as that slide announces them; nothing for
-// another label ("END"). A divided show's jump reaches its target's first frame late (the slide
-// left's copies load first), and the bar's next and previous meanwhile answer from the target,
-// as one movie, which shows the target at once, answers them.
-// The edges come from lastslide.
+// slide whose start label ("%d.0") nextlabel holds, as that slide announces them, but for the
+// last slide's next, which is that slide again: "END" from here would end the show on the slide
+// left, where one movie shows the last slide. Nothing for another label ("END"). A divided show's
+// jump reaches its target's first frame late (the slide left's copies load first), and the bar's
+// next and previous meanwhile answer from the target, as one movie, which shows the target at
+// once, answers them.
 int32_t WriteJumpTargetNeighboursAction(swf::MovieFilePair& pair);
 // The same for ActionScript 3, as text (nothing in AVM1).
 int32_t AddJumpTargetNeighboursScript(const std::string& folder, uint32_t frame,

@@ -977,15 +977,23 @@ TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpUnderWay) {
 }
 
 // "last" as slide 3's fade plays (index item 3 from slide 1), a jump a divided show holds until
-// the copy at 6 plays slide 3, then "previous": the bar answers from slide 5, the jump held, as
-// one movie, which shows slide 5 at once, does (slide 2: it took it from slide 3, which shows).
+// the copy at 6 plays slide 3, then "previous" or "next": the bar answers from slide 5, the jump
+// held, as one movie, which shows slide 5 at once, does (it took them from slide 3, which shows,
+// and went to slide 2 or 4). "next" from the last slide ends the show there in one movie; a
+// divided show takes it as the jump to slide 5 (the show's end from slide 3 showed slide 3).
 TEST_F(ClickMonkeyLive, DividedAs1BarAnswersFromTheTargetOfAJumpHeld) {
   const deckgen::Deck deck = deckgen::GenerateForClicks(3);
-  Outcome o;
-  ASSERT_TRUE(PlayOneForm(deck, kForms[2], "w30 i3 w6 e w6 p w40",
-                          testsupport::As3InstallFolder(), "heldprev-AS1-divided", o));
-  EXPECT_EQ(o.settled, 4);
-  EXPECT_EQ(o.errors, "");
+  const struct {
+    const char* actions;
+    int settled;
+  } cases[] = {{"w30 i3 w6 e w6 p w40", 4}, {"w30 i3 w6 e w6 n w40", 5}};
+  for (const auto& c : cases) {
+    Outcome o;
+    ASSERT_TRUE(PlayOneForm(deck, kForms[2], c.actions, testsupport::As3InstallFolder(),
+                            "held-AS1-divided", o));
+    EXPECT_EQ(o.settled, c.settled) << c.actions;
+    EXPECT_EQ(o.errors, "") << c.actions;
+  }
 }
 
 void PlayMonkey(const std::string& install, std::vector<std::string> lines) {

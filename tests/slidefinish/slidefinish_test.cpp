@@ -424,7 +424,7 @@ TEST_F(SlideFinish, DividedAs3JumpAnswersNextAndPreviousFromItsTarget) {
   const std::string source = ReadAll(root.work() + "MainTimeline.as");
   const std::string neighbours =
       "if (parseInt(nextlabel)>0){\r\n"
-      "nextslide=parseInt(nextlabel)==parseInt(lastslide) ? \"END\" : "
+      "nextslide=parseInt(nextlabel)==parseInt(lastslide) ? lastslide : "
       "String(parseInt(nextlabel)+1)+\".0\";\r\n"
       "prevslide=parseInt(nextlabel)==1 ? \"1.0\" : String(parseInt(nextlabel)-1)+\".0\";\r\n}";
   size_t ends = 0;
