@@ -106,6 +106,11 @@ const char* const kOpenSequences[] = {
     // single ActionScript 3 movie, a frame or two behind it there, takes no click (frame by
     // frame both take it).
     "353: f l w8 l w14 i1 w11 d3 w12 l w13 d0 w2",
+    // The single ActionScript 3 movie takes one slide click fewer than the single AS1 movie on
+    // slide 1 (two click steps, a web link): a click a few frames before the slide's first stop,
+    // or a link click in the frame of a slide click; it stands on slide 1 where the AS1 movie
+    // goes on to slide 2.
+    "387: w8 c w13 w10 c l w15 w36 l w1 w30 D100 w12",
 };
 constexpr uint32_t kSequences = 4;
 
