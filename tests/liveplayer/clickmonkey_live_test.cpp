@@ -106,11 +106,13 @@ const char* const kOpenSequences[] = {
     // single ActionScript 3 movie, a frame or two behind it there, takes no click (frame by
     // frame both take it).
     "353: f l w8 l w14 i1 w11 d3 w12 l w13 d0 w2",
-    // The single ActionScript 3 movie takes one slide click fewer than the single AS1 movie on
-    // slide 1 (two click steps, a web link): a click a few frames before the slide's first stop,
-    // or a link click in the frame of a slide click; it stands on slide 1 where the AS1 movie
-    // goes on to slide 2.
+    // A double click 100 ms apart on slide 1's click steps: the single ActionScript 3 movie
+    // shows the step the first click goes to a frame later (the player runs a version 9 movie's
+    // jump that way), so the second click meets that step's button, not the next one's as in the
+    // single AS1 movie, and the show stands on slide 1 where the AS1 movie goes on to slide 2.
+    // The same with 110 ms ("396").
     "387: w8 c w13 w10 c l w15 w36 l w1 w30 D100 w12",
+    "396: w12 w10 w32 D110 w15 f c w12 c d1 w6 c w2 c w4",
 };
 constexpr uint32_t kSequences = 4;
 
