@@ -760,7 +760,8 @@ TEST_F(NaviTest, IndexSpriteFrames) {
 // ActionScript 3, divided: an index item pressed while slide 1 loads, before the main movie
 // sets nowslide, is dropped (no slide to end); the item's jump set nextlabel and played the main
 // movie from a null label, and slide 1 loaded again to go on to that slide; held while a slide's
-// change plays. One movie: as written before.
+// change plays, the bar's next and previous then answering from the item's slide. One movie: as
+// written before.
 TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
   driver::Settings().ScriptMode = 3;
   const std::vector<NaviIndexItem> items = {{10, 12, 13, 4, 4, 2}};
@@ -778,8 +779,15 @@ TEST_F(NaviTest, DividedIndexItemWaitsForTheFirstSlide) {
                        std::string(division == 1 ? "if (mainmc.nowslide==null) return;\r\n" : "") +
                        "mainmc.nextlabel=\"2.0\";\r\n" +
                        std::string(division == 1
-                                       ? "if (mainmc.jumphold>0) {mainmc.jumphold=2;} else "
-                                         "{mainmc.gotoAndPlay(mainmc.nowslide);}\r\n}\r\n"
+                                       ? "if (mainmc.jumphold>0) {mainmc.jumphold=2;\r\n"
+                                         "if (parseInt(mainmc.nextlabel)>0){\r\n"
+                                         "mainmc.nextslide=parseInt(mainmc.nextlabel)=="
+                                         "parseInt(mainmc.lastslide) ? mainmc.lastslide : "
+                                         "String(parseInt(mainmc.nextlabel)+1)+\".0\";\r\n"
+                                         "mainmc.prevslide=parseInt(mainmc.nextlabel)==1 ? "
+                                         "\"1.0\" : String(parseInt(mainmc.nextlabel)-1)+"
+                                         "\".0\";\r\n}\r\n"
+                                         "} else {mainmc.gotoAndPlay(mainmc.nowslide);}\r\n}\r\n"
                                        : "mainmc.gotoAndPlay(mainmc.nowslide);\r\n}\r\n")),
         std::string::npos)
         << functions;
