@@ -358,7 +358,7 @@ class Monkey {
     frame_ = 0;
     for (size_t at = 0; at < actions.size(); ++at) {
       const Action& a = actions[at];
-      // A click comes next: the reference notes the frames before it.
+      // A click comes next: a single movie notes the frames before it.
       const bool look = at + 1 < actions.size() && actions[at + 1].kind != 'w';
       switch (a.kind) {
         case 'c':
@@ -517,7 +517,7 @@ class Monkey {
     return shown == 0 && AreaEmpty(b, layout_) ? kNothing : shown;
   }
   // n frames, up to three to a step of the clock: the player plays them in one go, which takes
-  // a third of the time of a step per frame. Before a click (look), the reference plays the last
+  // a third of the time of a step per frame. Before a click (look), a single movie plays the last
   // kBehindFrames one at a time and notes what each shows.
   void Frames(int n, bool look = false) {
     frame_ += n;
@@ -740,9 +740,10 @@ void Judge(const deckgen::Deck& deck, const Sequence& actions, const Outcome* ou
                                o.linkClick[n] >= static_cast<size_t>(behind[f]);
       const bool lost = reference.linkSounds[n] && (n >= o.linkSounds.size() || !o.linkSounds[n]);
       // A divided show a jump to the slide shown left behind: that click alone.
-      const bool afterSelfJump = kForms[f].division != 0 && n < o.linkClick.size() &&
-                                 RepeatsASelfJump(deck, reference, n) &&
-                                 o.metSlide[o.linkClick[n]] == reference.metSlide[reference.linkClick[n]];
+      const bool afterSelfJump =
+          kForms[f].division != 0 && n < o.linkClick.size() &&
+          RepeatsASelfJump(deck, reference, n) &&
+          o.metSlide[o.linkClick[n]] == reference.metSlide[reference.linkClick[n]];
       excused = excused || (lost && (afterBehind || afterSelfJump) && !afterEmpty);
       if (lost && !afterEmpty && !afterBehind && !afterSelfJump) {
         ++tally.lostSounds[f];
